@@ -1,0 +1,78 @@
+# End-to-end harness: sourced by tests/e2e/test_*.sh.
+# Gives each test its own X server (Xvfb), HOME and XDG folders, and helpers to drive the
+# real programs with xdotool. Everything started here is stopped on exit.
+set -euo pipefail
+
+: "${KORVANLET_BIN_DIR:?KORVANLET_BIN_DIR must name the folder of the built programs}"
+E2E_PIDS=()
+
+e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -n "${E2E_ROOT:-}" ] && rm -rf "$E2E_ROOT"
+}
+
+# e2e_setup: private folders and an X server on a free display.
+e2e_setup() {
+    E2E_ROOT=$(mktemp -d)
+    trap e2e_cleanup EXIT
+    export HOME="$E2E_ROOT/home" XDG_CONFIG_HOME="$E2E_ROOT/config" XDG_RUNTIME_DIR="$E2E_ROOT/run"
+    export XDG_DATA_HOME="$E2E_ROOT/data" XDG_CACHE_HOME="$E2E_ROOT/cache"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    local fdfile="$E2E_ROOT/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.1
+    done
+    [ -s "$fdfile" ] || e2e_fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# e2e_start_wm: a window manager, for tests that need activation or stacking.
+e2e_start_wm() {
+    openbox >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    sleep 0.5
+}
+
+# e2e_start PROGRAM [ARGS...]: starts a built program in the background; sets E2E_LAST_PID.
+e2e_start() {
+    local prog="$1"; shift
+    "$KORVANLET_BIN_DIR/$prog" "$@" >"$E2E_ROOT/$prog.log" 2>&1 &
+    E2E_LAST_PID=$!
+    E2E_PIDS+=("$E2E_LAST_PID")
+}
+
+# e2e_wait_window NAME [SECONDS]: prints the id of the first visible window whose title matches NAME.
+e2e_wait_window() {
+    local name="$1" limit="${2:-20}" id="" i
+    for i in $(seq 1 $((limit * 10))); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_exit PID [SECONDS]: succeeds when the process has ended within the limit.
+e2e_wait_exit() {
+    local pid="$1" limit="${2:-10}" i
+    for i in $(seq 1 $((limit * 10))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_screenshot FILE: saves the whole screen as PNG (for looking at the program).
+e2e_screenshot() {
+    import -window root "$1"
+}
