@@ -1,0 +1,174 @@
+#include "database/KeyedList.h"
+#include "database/RecordList.h"
+#include "database/clsEvent.h"
+
+#include <gtest/gtest.h>
+
+void PrintTo(const RecordIndex &index, std::ostream *os)
+{
+    *os << "index " << index.value();
+}
+
+namespace {
+
+const QString Stamp = QStringLiteral("\x01\x02\x03\x04");
+
+QString record(const QString &body)
+{
+    return body + QLatin1Char('\t') + Stamp;
+}
+
+QList<RecordIndex> indexes(std::initializer_list<int> values)
+{
+    QList<RecordIndex> list;
+    for (const int v : values)
+        list.append(RecordIndex(v));
+    return list;
+}
+
+TEST(KeyedListTest, KeysIgnoreCaseAndTheFirstSpellingStays)
+{
+    KeyedList<QString> list;
+    EXPECT_TRUE(list.add(QStringLiteral("_Home"), QStringLiteral("Home")));
+    EXPECT_FALSE(list.add(QStringLiteral("_HOME"), QStringLiteral("HOME")));
+    EXPECT_TRUE(list.add(QStringLiteral("_Страна"), QStringLiteral("Страна")));
+    EXPECT_FALSE(list.add(QStringLiteral("_страна"), QStringLiteral("страна")));
+    EXPECT_TRUE(list.addFirst(QStringLiteral("_work"), QStringLiteral("work")));
+    EXPECT_EQ(list.items(), (QStringList{QStringLiteral("work"), QStringLiteral("Home"),
+                                         QStringLiteral("Страна")}));
+    ASSERT_NE(list.find(QStringLiteral("_hOmE")), nullptr);
+    EXPECT_EQ(*list.find(QStringLiteral("_hOmE")), QStringLiteral("Home"));
+
+    EXPECT_TRUE(list.remove(QStringLiteral("_home")));
+    EXPECT_FALSE(list.remove(QStringLiteral("_home")));
+    EXPECT_FALSE(list.contains(QStringLiteral("_Home")));
+    // A removed key may be used again, now with the new spelling.
+    EXPECT_TRUE(list.add(QStringLiteral("_HOME"), QStringLiteral("HOME")));
+    EXPECT_EQ(list.items(), (QStringList{QStringLiteral("work"), QStringLiteral("Страна"),
+                                         QStringLiteral("HOME")}));
+}
+
+TEST(DisplayOrderTest, KeysAreKAndTheDecimalIndex)
+{
+    EXPECT_EQ(DisplayOrder::key(RecordIndex(12)), QStringLiteral("k12"));
+    EXPECT_EQ(DisplayOrder::key(RecordIndex(0)), QStringLiteral("k0"));
+    EXPECT_EQ(RecordIndex::fromNumber(13), RecordIndex(12));
+    EXPECT_EQ(RecordIndex(12).number(), 13);
+}
+
+TEST(RecordListTest, MoveKeyToTop)
+{
+    RecordList list;
+    list.MoveKeyToTop(RecordIndex(4));
+    EXPECT_EQ(list.RecOrder.items(), indexes({4}));
+    EXPECT_TRUE(list.Modified);
+
+    EXPECT_FALSE(list.RecOrder.add(RecordIndex(4)));
+    list.RecOrder.add(RecordIndex(7));
+    list.RecOrder.add(RecordIndex(2));
+    list.MoveKeyToTop(RecordIndex(2));
+    EXPECT_EQ(list.RecOrder.items(), indexes({2, 4, 7}));
+
+    // Already on top: the order stays, the change flag is set all the same.
+    list.Modified = false;
+    list.MoveKeyToTop(RecordIndex(2));
+    EXPECT_EQ(list.RecOrder.items(), indexes({2, 4, 7}));
+    EXPECT_TRUE(list.Modified);
+}
+
+TEST(RecordListTest, GetRecordTextAndItsDeletedFlag)
+{
+    RecordList list;
+    list.Records = {record(QStringLiteral("live\r\nbody")),
+                    QString(QChar(u'\0')) + record(QStringLiteral("gone")),
+                    QString(),
+                    QStringLiteral("no tab here"),
+                    QString(QChar(u'\0')),
+                    record(QString())};
+    const struct {
+        int index;
+        bool flagBefore;
+        const char16_t *body;
+        bool flagAfter;
+        bool deleted;
+    } cases[] = {
+        {0, false, u"live\r\nbody", false, false},
+        {0, true, u"live\r\nbody", true, false}, // a live record leaves the flag alone
+        {1, false, u"gone", true, true},
+        {2, false, u"", false, false},           // vacant slot
+        {3, false, u"", false, false},           // no TAB: no body
+        {4, false, u"", false, true},            // a bare mark and no TAB
+        {5, false, u"", false, false},
+        {6, false, u"", false, false},           // outside the list
+        {-1, false, u"", false, false},
+    };
+    for (const auto &c : cases) {
+        bool flag = c.flagBefore;
+        EXPECT_EQ(list.GetRecordText(RecordIndex(c.index), flag), QString::fromUtf16(c.body))
+            << c.index;
+        EXPECT_EQ(flag, c.flagAfter) << c.index;
+        EXPECT_EQ(list.IsRecordDeleted(RecordIndex(c.index)), c.deleted) << c.index;
+    }
+}
+
+TEST(RecordListTest, IndexInListGivesTheNeighbour)
+{
+    RecordList list;
+    list.ShownRecordNumbers = indexes({5, 0, 9});
+    const struct {
+        int index;
+        std::optional<int> neighbour;
+    } cases[] = {{5, 0}, {0, 9}, {9, 0}, {3, std::nullopt}};
+    for (const auto &c : cases) {
+        const auto n = list.IndexInList(RecordIndex(c.index));
+        EXPECT_EQ(n.has_value(), c.neighbour.has_value()) << c.index;
+        if (n && c.neighbour) {
+            EXPECT_EQ(n->value(), *c.neighbour) << c.index;
+        }
+    }
+    list.ShownRecordNumbers = indexes({4});
+    EXPECT_FALSE(list.IndexInList(RecordIndex(4)).has_value());
+    list.ShownRecordNumbers.clear();
+    EXPECT_FALSE(list.IndexInList(RecordIndex(0)).has_value());
+}
+
+TEST(RecordListTest, MoveRecordToNewIndexLeavesAVacantSlot)
+{
+    RecordList list;
+    list.Records = {record(QStringLiteral("a")), record(QStringLiteral("b")),
+                    record(QStringLiteral("c"))};
+    list.RecOrder.add(RecordIndex(2));
+    list.RecOrder.add(RecordIndex(0));
+    QList<clsEvent> events(3);
+    events[0].DataId = RecordIndex(2);
+    events[1].DataId = RecordIndex(1);
+    events[2].DataId = RecordIndex(2);
+
+    const auto moved = list.MoveRecordToNewIndex(RecordIndex::fromNumber(3), events);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(*moved, RecordIndex(3));
+    ASSERT_EQ(list.Records.size(), 4);
+    EXPECT_TRUE(list.Records.at(2).isEmpty());
+    EXPECT_EQ(list.GetRecordText(RecordIndex(3)), QStringLiteral("c"));
+    EXPECT_EQ(events[0].DataId, RecordIndex(3));
+    EXPECT_EQ(events[1].DataId, RecordIndex(1));
+    EXPECT_EQ(events[2].DataId, RecordIndex(3));
+    // The old key stays and points at the vacant slot.
+    EXPECT_EQ(list.RecOrder.items(), indexes({3, 2, 0}));
+    EXPECT_TRUE(list.Modified);
+
+    // Moving a record out of the middle leaves a second vacant slot.
+    ASSERT_TRUE(list.MoveRecordToNewIndex(RecordIndex(0), events).has_value());
+    EXPECT_EQ(list.Records, (QStringList{QString(), record(QStringLiteral("b")), QString(),
+                                         record(QStringLiteral("c")), record(QStringLiteral("a"))}));
+    EXPECT_EQ(list.RecOrder.items(), indexes({4, 3, 2, 0}));
+
+    for (const int number : {0, 6, -3}) {
+        list.Modified = false;
+        EXPECT_FALSE(list.MoveRecordToNewIndex(RecordIndex::fromNumber(number), events)) << number;
+        EXPECT_EQ(list.Records.size(), 5);
+        EXPECT_FALSE(list.Modified);
+    }
+}
+
+} // namespace
