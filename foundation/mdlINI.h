@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <chrono>
+#include <vector>
+
+// Key-to-value settings with keys compared without regard to case. A key keeps the spelling
+// it was first added with, and entries keep their insertion order, which is the order of the
+// settings file. Values are what was stored: numbers and booleans from the code, text after a
+// reload from the file; read booleans with QVariant::toBool (it accepts "1", "-1", "True").
+class SettingsDictionary {
+public:
+    [[nodiscard]] bool contains(const QString &key) const;
+    // The stored value, or an empty text when the key is missing; never adds the key.
+    [[nodiscard]] QVariant value(const QString &key) const;
+    // The stored value as it is written to the file.
+    [[nodiscard]] QString text(const QString &key) const;
+    // Adds the entry when the key is missing; an existing key keeps its value.
+    void add(const QString &key, const QVariant &value);
+    // Adds the key when it is missing, then stores the value.
+    void set(const QString &key, const QVariant &value);
+    bool remove(const QString &key);
+    void clear();
+    [[nodiscard]] qsizetype count() const { return static_cast<qsizetype>(entries_.size()); }
+    [[nodiscard]] bool isEmpty() const { return entries_.empty(); }
+    // Keys in order, in the spelling they were first added with.
+    [[nodiscard]] QStringList keys() const;
+
+    // A value in the form the settings file stores it: True/False for booleans, numbers with ".".
+    [[nodiscard]] static QString valueText(const QVariant &value);
+
+private:
+    struct Entry {
+        QString key;
+        QVariant value;
+    };
+    std::vector<Entry> entries_;
+    QHash<QString, qsizetype> index_; // case-folded key -> position in entries_
+};
+
+// The program's settings: the dictionary, the encrypted file behind it and the deferred write.
+// SetOption restarts a one-shot timer; its tick writes the file, so a burst of changes is written
+// once, one interval after the last of them. The main window starts the timer when it loads.
+class SettingsStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds DefaultWriteDelay{60000};
+
+    explicit SettingsStore(QObject *parent = nullptr);
+
+    [[nodiscard]] SettingsDictionary &settings() { return settings_; }
+    [[nodiscard]] const SettingsDictionary &settings() const { return settings_; }
+    // The file last loaded; SaveSettings writes there. Empty before the first load.
+    [[nodiscard]] const QString &file() const { return file_; }
+
+    // Replaces the dictionary with the contents of the file at path (empty when unreadable).
+    void load(const QString &path);
+    // Writes the whole dictionary to the file; on failure the old file stays as it was.
+    [[nodiscard]] bool save();
+    // Deletes the file and loads again, which leaves the dictionary empty.
+    void reset();
+
+    // Stops and starts the deferred write anew (SetOption).
+    void restartDeferredWrite();
+    // Starts the deferred write when the main window loads; a pending one keeps its time.
+    void startDeferredWrite();
+    [[nodiscard]] bool deferredWritePending() const { return writeTimer_.isActive(); }
+    void setDeferredWriteDelay(std::chrono::milliseconds delay);
+    // Timer tick: stop the timer and write the file.
+    void deferredWriteTick();
+
+signals:
+    // After every attempt to write the file, with its outcome.
+    void written(bool ok);
+
+private:
+    SettingsDictionary settings_;
+    QString file_;
+    QTimer writeTimer_;
+};
+
+namespace mdlINI {
+
+// The program's settings store, created on first use; tests install their own with SetStore.
+[[nodiscard]] SettingsStore &Store();
+// Installs a store in place of the program's own one; nullptr goes back to the program's own.
+void SetStore(SettingsStore *store);
+
+// The settings dictionary of the store.
+[[nodiscard]] SettingsDictionary &Settings();
+
+// True when a decrypted text is a settings file: it holds "database=" in any case.
+[[nodiscard]] bool HasSettingsMark(const QString &text);
+// Fills dictionary from the plain text of a settings file; false (nothing added) when the text
+// lacks the "database=" mark.
+bool ReadSettingsText(const QString &text, SettingsDictionary &dictionary);
+// The plain text of the settings file for dictionary: key=value lines ending in CR LF. CR and LF
+// inside values are dropped so that a value cannot break into lines of its own.
+[[nodiscard]] QString BuildSettingsText(const SettingsDictionary &dictionary);
+
+void LoadSettings(const QString &path);
+void AddSetting(const QString &key, const QVariant &value);
+[[nodiscard]] bool SaveSettings();
+void ResetSettings();
+
+// Adds key with the default when it is missing, then returns the stored value.
+QVariant GetOption(const QString &key, const QVariant &defaultValue);
+// Stores the value (nothing for an empty key) and restarts the deferred write.
+void SetOption(const QString &key, const QVariant &value);
+
+} // namespace mdlINI
