@@ -1,0 +1,103 @@
+#include "platform/CryptoLib.h"
+
+#include <botan/block_cipher.h>
+#include <botan/cipher_mode.h>
+#include <botan/hash.h>
+#include <botan/pwdhash.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+
+namespace CryptoLib {
+
+namespace {
+
+const std::uint8_t *bytes(QByteArrayView view)
+{
+    return reinterpret_cast<const std::uint8_t *>(view.data());
+}
+
+bool validBlowfishKey(QByteArrayView key)
+{
+    return key.size() >= 1 && key.size() <= 56;
+}
+
+bool wholeBlocks(const QByteArray &data)
+{
+    return data.size() % BlowfishBlockSize == 0;
+}
+
+} // namespace
+
+QByteArray pbkdf2Sha256(QByteArrayView password, QByteArrayView salt, std::size_t iterations, qsizetype keyLength)
+{
+    if (keyLength <= 0)
+        return {};
+    try {
+        const auto family = Botan::PasswordHashFamily::create_or_throw("PBKDF2(SHA-256)");
+        const auto hash = family->from_params(iterations);
+        QByteArray key(keyLength, '\0');
+        // Length-based: the password may hold NUL bytes (UTF-16 text).
+        hash->derive_key(reinterpret_cast<std::uint8_t *>(key.data()), static_cast<std::size_t>(key.size()),
+                         password.data(), static_cast<std::size_t>(password.size()), bytes(salt),
+                         static_cast<std::size_t>(salt.size()));
+        return key;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, QByteArray &data)
+{
+    if (!validBlowfishKey(key))
+        return Status::BadKeyLength;
+    if (iv.size() != BlowfishBlockSize)
+        return Status::BadIvLength;
+    if (!wholeBlocks(data))
+        return Status::BadDataLength;
+    try {
+        const auto mode = Botan::Cipher_Mode::create_or_throw(
+            "Blowfish/CBC/NoPadding",
+            direction == Direction::Encrypt ? Botan::ENCRYPTION : Botan::DECRYPTION);
+        mode->set_key(bytes(key), static_cast<std::size_t>(key.size()));
+        mode->start(bytes(iv), static_cast<std::size_t>(iv.size()));
+        Botan::secure_vector<std::uint8_t> buffer(bytes(data), bytes(data) + data.size());
+        mode->finish(buffer);
+        if (buffer.size() != static_cast<std::size_t>(data.size()))
+            return Status::Failed;
+        std::copy(buffer.begin(), buffer.end(), data.begin());
+        return Status::Ok;
+    } catch (const std::exception &) {
+        return Status::Failed;
+    }
+}
+
+Status blowfishEcbDecrypt(QByteArrayView key, QByteArray &data)
+{
+    if (!validBlowfishKey(key))
+        return Status::BadKeyLength;
+    if (!wholeBlocks(data))
+        return Status::BadDataLength;
+    try {
+        // Botan 2 has no ECB mode object; the raw block cipher is ECB.
+        const auto cipher = Botan::BlockCipher::create_or_throw("Blowfish");
+        cipher->set_key(bytes(key), static_cast<std::size_t>(key.size()));
+        Botan::secure_vector<std::uint8_t> buffer(static_cast<std::size_t>(data.size()));
+        cipher->decrypt_n(bytes(data), buffer.data(), buffer.size() / BlowfishBlockSize);
+        std::copy(buffer.begin(), buffer.end(), data.begin());
+        return Status::Ok;
+    } catch (const std::exception &) {
+        return Status::Failed;
+    }
+}
+
+QByteArray md5(QByteArrayView message)
+{
+    const auto hash = Botan::HashFunction::create_or_throw("MD5");
+    hash->update(bytes(message), static_cast<std::size_t>(message.size()));
+    const auto digest = hash->final();
+    return QByteArray(reinterpret_cast<const char *>(digest.data()), static_cast<qsizetype>(digest.size()));
+}
+
+} // namespace CryptoLib
