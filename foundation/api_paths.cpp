@@ -1,0 +1,152 @@
+#include "foundation/api_paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUuid>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace api {
+
+QString ProgramFolder()
+{
+    const QString overridden = qEnvironmentVariable("KORVANLET_PROGRAM_DIR");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QCoreApplication::applicationDirPath();
+}
+
+QString GetFileNamePart(QStringView path)
+{
+    const qsizetype cut = path.lastIndexOf(PathSeparator);
+    return path.mid(cut + 1).toString();
+}
+
+QString GetFolderPart(QStringView path)
+{
+    const qsizetype cut = path.lastIndexOf(PathSeparator);
+    return cut < 0 ? QString() : path.left(cut).toString();
+}
+
+QString GetBaseName(QStringView path)
+{
+    const QString name = GetFileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool PathExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString GetDesktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString GetDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString GetDataFolder(QString &fallback, const QString &name)
+{
+    const QString programName =
+        name.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : name;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (fallback.isEmpty())
+        fallback = ProgramFolder();
+    if (base.isEmpty())
+        return fallback;
+    const QString folder = base + PathSeparator + GetBaseName(programName);
+    if (QFileInfo(folder).isDir())
+        return folder;
+    if (!QDir().mkpath(base)
+        || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return fallback;
+    return folder;
+}
+
+DisplayFolders systemDisplayFolders()
+{
+    return {GetDocumentsFolder(), GetDesktopFolder()};
+}
+
+QString CompactPath(QStringView path, bool shorten, const DisplayFolders &folders)
+{
+    const QString trimmed = path.trimmed().toString();
+    const QString folder = GetFolderPart(trimmed);
+    for (const QString &special : {folders.documents, folders.desktop}) {
+        if (!special.isEmpty() && folder == special)
+            return GetFileNamePart(special) + PathSeparator + GetFileNamePart(trimmed);
+    }
+    if (shorten) {
+        const QStringList parts = trimmed.split(PathSeparator);
+        if (parts.size() >= 4)
+            return parts.first() + PathSeparator + QStringLiteral("...") + PathSeparator + parts[parts.size() - 2]
+                   + PathSeparator + parts.last();
+    }
+    return trimmed;
+}
+
+QString FriendlyPath(QStringView path, const DisplayFolders &folders)
+{
+    const QString trimmed = path.trimmed().toString();
+    const QString folder = GetFolderPart(trimmed);
+    for (const QString &special : {folders.documents, folders.desktop}) {
+        if (!special.isEmpty() && folder == GetFileNamePart(special))
+            return special + PathSeparator + GetFileNamePart(trimmed);
+    }
+    return trimmed;
+}
+
+QString ReadUnicodeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype k = 0; k < text.size(); ++k)
+        text[k] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * k));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QString FormatFileSize(const QString &path, const QLocale &locale)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size < 1024)
+        return QString::number(size) + QStringLiteral(" B");
+    const bool kilo = size < 1048576;
+    const double scaled = static_cast<double>(size) / (kilo ? 1024.0 : 1048576.0);
+    // nearbyint rounds half to even under the default rounding mode.
+    const double rounded = std::nearbyint(scaled * 100.0) / 100.0;
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(rounded, 'f', QLocale::FloatingPointShortest) + (kilo ? QStringLiteral(" KB") : QStringLiteral(" MB"));
+}
+
+qint32 MachineSerial()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        return 0;
+    const QByteArray digest = QCryptographicHash::hash(id, QCryptographicHash::Sha256);
+    return qFromLittleEndian<qint32>(digest.constData());
+}
+
+QString NewGUID()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+} // namespace api

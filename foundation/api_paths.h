@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+// Paths, folders and files. Paths use "/" as separator; nothing here normalises case or
+// resolves relative paths.
+namespace api {
+
+inline constexpr QChar PathSeparator = u'/';
+
+// Folder of the program and its data files (language, templates, help, skins, sound):
+// KORVANLET_PROGRAM_DIR when set, else the folder of the executable.
+[[nodiscard]] QString ProgramFolder();
+
+// Split at every separator: the last part; the text before the last separator (empty without
+// one); the last part without its last extension ("a.b.c" gives "a.b").
+[[nodiscard]] QString GetFileNamePart(QStringView path);
+[[nodiscard]] QString GetFolderPart(QStringView path);
+[[nodiscard]] QString GetBaseName(QStringView path);
+
+// True when a file or folder of that name exists (a folder also with a trailing separator).
+// No wildcard matching.
+[[nodiscard]] bool PathExists(const QString &path);
+
+// The user's desktop and documents folders, or empty.
+[[nodiscard]] QString GetDesktopFolder();
+[[nodiscard]] QString GetDocumentsFolder();
+
+// The per-user data folder <config>/<base name of name>, created 0700 when missing; name defaults
+// to the program's file name. When the config location is unknown or the folder cannot be
+// created, the fallback is returned; an empty fallback is first set to the program folder.
+[[nodiscard]] QString GetDataFolder(QString &fallback, const QString &name = {});
+
+// The two folders whose files CompactPath shows by the folder's last name.
+struct DisplayFolders {
+    QString documents;
+    QString desktop;
+};
+[[nodiscard]] DisplayFolders systemDisplayFolders();
+
+// Display form of a path: "<folder name>/file" for a file directly in the documents or desktop
+// folder; with shorten and at least four parts "part0/.../second-to-last/last"; else the path
+// trimmed of blanks.
+[[nodiscard]] QString CompactPath(QStringView path, bool shorten,
+                                  const DisplayFolders &folders = systemDisplayFolders());
+
+// Inverse of the documents/desktop forms of CompactPath (names compared exactly).
+[[nodiscard]] QString FriendlyPath(QStringView path,
+                                   const DisplayFolders &folders = systemDisplayFolders());
+
+// A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable.
+[[nodiscard]] QString ReadUnicodeFile(const QString &path);
+
+// The file's size for display: "<n> B" below 1024, else KB below 2^20, else MB, rounded to two
+// decimals (half to even) and written with the locale's decimal point, without trailing zeros.
+[[nodiscard]] QString FormatFileSize(const QString &path, const QLocale &locale = QLocale());
+
+// A stable signed 32-bit value identifying this machine (0 when the system gives no id).
+[[nodiscard]] qint32 MachineSerial();
+
+// A new GUID as 32 upper-case hexadecimal digits without braces or dashes.
+[[nodiscard]] QString NewGUID();
+
+} // namespace api

@@ -1,0 +1,116 @@
+#include "foundation/VbConv.h"
+#include "foundation/VbDate.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QLocale American(QLocale::English, QLocale::UnitedStates);
+const QLocale German(QLocale::German, QLocale::Germany);
+
+TEST(VbConv, ToDoubleAndIsNumeric)
+{
+    const struct {
+        const char16_t *text;
+        const QLocale &locale;
+        std::optional<double> value;
+    } cases[] = {
+        {u"12", American, 12.0},      {u" 3 ", American, 3.0},      {u"12.5", American, 12.5},
+        {u"-4", American, -4.0},      {u"1e3", American, 1000.0},   {u"12,5", German, 12.5},
+        {u"12.5", German, 12.5},      {u"&H1F", American, 31.0},    {u"&HFFFF", American, -1.0},
+        {u"&O17", American, 15.0},    {u"abc", American, {}},       {u"", American, {}},
+        {u"  ", American, {}},        {u"12:30", American, {}},     {u"inf", American, {}},
+        {u"nan", American, {}},       {u"1.2.3", American, {}},     {u"&H", American, {}},
+        {u"Credit card", American, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(VbConv::ToDouble(c.text, c.locale), c.value);
+        EXPECT_EQ(VbConv::IsNumeric(c.text, c.locale), c.value.has_value());
+    }
+}
+
+TEST(VbConv, ValReadsTheLeadingNumber)
+{
+    const struct {
+        const char16_t *text;
+        double value;
+    } cases[] = {{u"12abc", 12},   {u" 1 2 3", 123}, {u"-3.5e2x", -350}, {u".5", 0.5},  {u"1e", 1},
+                 {u"2D2", 200},    {u"&HFF", 255},   {u"&HFFFF", -1},    {u"&O17z", 15}, {u"abc", 0},
+                 {u"", 0},         {u"1,5", 1},      {u"1e999", 0},      {u"-", 0},     {u"+7", 7}};
+    for (const auto &c : cases)
+        EXPECT_EQ(VbConv::Val(c.text), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(VbConv, CDateReadsUserAndIsoForms)
+{
+    const double afternoon = 45306.572916666664; // 2024-01-15 13:45
+    const struct {
+        const char16_t *text;
+        const QLocale &locale;
+        std::optional<double> value;
+    } cases[] = {
+        {u"1/15/2024 1:45 PM", American, afternoon},
+        {u"1/15/2024 1:45:00 pm", American, afternoon},
+        {u"1/15/24", American, 45306.0},
+        {u"Jan 15, 2024 13:45", American, afternoon},
+        {u"15.01.2024 13:45", German, afternoon},
+        {u"15.1.2024", German, 45306.0},
+        {u"15. Januar 2024", German, 45306.0},
+        {u"2024-01-15T13:45:00", German, afternoon},
+        {u"2024-01-15 13:45", American, afternoon},
+        {u"2024-01-15", American, 45306.0},
+        {u"13:45", German, 0.5729166666666666},
+        {u"12:00 AM", American, 0.0},
+        {u"1/1/1930", American, 10959.0},
+        {u"", American, {}},
+        {u"abc", American, {}},
+        {u"31.02.2024", German, {}},
+        {u"15.01.2024 25:00", German, {}},
+        {u"1/15/2024 13:45 PM", American, {}},
+        {u"15.01.2024 13:45 later", German, {}},
+        {u"1/15/12024", American, {}},
+        {u"2024-13-01", American, {}},
+        {u"15.01.2024 123:45", German, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(VbConv::CDate(c.text, c.locale), c.value);
+    }
+}
+
+TEST(VbConv, CDateReadsBackGeneralDateText)
+{
+    const QLocale locales[] = {American, German, QLocale(QLocale::Russian, QLocale::Russia),
+                               QLocale(QLocale::French, QLocale::France), QLocale::c()};
+    for (const QLocale &locale : locales) {
+        for (const double value : {45306.572916666664, 45306.0, 45292.00300925926, 0.5}) {
+            const QString text = VbDate::GeneralDateText(value, locale);
+            EXPECT_EQ(VbConv::CDate(text, locale), value) << locale.name().toStdString() << " " << text.toStdString();
+        }
+    }
+}
+
+TEST(VbConv, DateWithoutYearTakesTheCurrentYear)
+{
+    VbDate::setClock([] { return QDateTime(QDate(2031, 6, 1), QTime(8, 0)); });
+    EXPECT_EQ(VbConv::CDate(u"15.01.", German), VbDate::fromDateTime(QDate(2031, 1, 15), QTime(0, 0)));
+    VbDate::setClock({});
+}
+
+TEST(VbConv, ReadBoolAcceptsSettingsSpellings)
+{
+    const struct {
+        const char16_t *text;
+        bool fallback;
+        bool value;
+    } cases[] = {{u"True", false, true}, {u"true", false, true},  {u"FALSE", true, false}, {u"1", false, true},
+                 {u"-1", false, true},   {u"0", true, false},     {u" 0 ", true, false},   {u"yes", true, true},
+                 {u"yes", false, false}, {u"", true, true},       {u"2.5", false, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(VbConv::ReadBool(c.text, c.fallback), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+} // namespace
