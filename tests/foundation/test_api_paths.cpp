@@ -3,6 +3,10 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,193 @@ TEST(ApiPaths, PathExistsForFilesAndFolders)
     EXPECT_TRUE(api::PathExists(dir.path() + u'/'));
     EXPECT_FALSE(api::PathExists(dir.filePath(QStringLiteral("missing.db"))));
     EXPECT_FALSE(api::PathExists(dir.filePath(QStringLiteral("*.db"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApiPaths, SplitTable)
+{
+    const struct {
+        const char16_t *path;
+        const char16_t *file;
+        const char16_t *folder;
+        const char16_t *base;
+    } cases[] = {
+        {u"/home/jane/archive.tar.gz", u"archive.tar.gz", u"/home/jane", u"archive.tar"},
+        {u"/home/jane/README", u"README", u"/home/jane", u"README"},
+        {u"notes.db", u"notes.db", u"", u"notes"},
+        {u"/", u"", u"", u""},
+        {u"/notes.db", u"notes.db", u"", u"notes"},
+        {u"/home/jane/", u"", u"/home/jane", u""},
+        {u"/home/a.b/c", u"c", u"/home/a.b", u"c"},
+        {u"", u"", u"", u""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.path).toStdString());
+        EXPECT_EQ(api::GetFileNamePart(c.path), QString::fromUtf16(c.file));
+        EXPECT_EQ(api::GetFolderPart(c.path), QString::fromUtf16(c.folder));
+        EXPECT_EQ(api::GetBaseName(c.path), QString::fromUtf16(c.base));
+    }
+}
+
+TEST(ApiPaths, CompactAndFriendlyPathRoundTrip)
+{
+    const api::DisplayFolders folders{QStringLiteral("/home/jane/Documents"), QStringLiteral("/home/jane/Desktop")};
+    const struct {
+        const char16_t *path;
+        bool shorten;
+        const char16_t *shown;
+        bool readsBack;
+    } cases[] = {
+        {u" /home/jane/Documents/a.db ", true, u"Documents/a.db", true},
+        {u"/home/jane/Desktop/b.db", false, u"Desktop/b.db", true},
+        {u"/home/jane/documents/c.db", false, u"/home/jane/documents/c.db", true},
+        {u"/home/jane/Documents/sub/d.db", true, u"/.../sub/d.db", false},
+        {u"/home/jane/Documents/sub/d.db", false, u"/home/jane/Documents/sub/d.db", true},
+        {u"/a/b", true, u"/a/b", true},
+        {u"/a/b/c.db", true, u"/.../b/c.db", false},
+        {u"e.db", true, u"e.db", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.path).toStdString());
+        const QString shown = api::CompactPath(c.path, c.shorten, folders);
+        EXPECT_EQ(shown, QString::fromUtf16(c.shown));
+        if (c.readsBack) {
+            EXPECT_EQ(api::FriendlyPath(shown, folders), QString::fromUtf16(c.path).trimmed());
+        }
+    }
+    // Unknown special folders never match a bare file name.
+    EXPECT_EQ(api::CompactPath(u"f.db", false, api::DisplayFolders{}), QStringLiteral("f.db"));
+    EXPECT_EQ(api::FriendlyPath(u"f.db", api::DisplayFolders{}), QStringLiteral("f.db"));
+}
+
+TEST(ApiPaths, ReadUnicodeFileDropsOnlyTheByteOrderMark)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("\xFF\xFE" "a\0\x3F\x04", 6), QStringLiteral("a\u043F")},
+        {QByteArray("a\0\xFF\xFE", 4), QStringLiteral("a\uFEFF")},
+        {QByteArray("\x00\x00\xC3\xDF" "b", 5), QString(QChar(0)) + QChar(0xDFC3)},
+        {QByteArray("\xFF\xFE", 2), QString()},
+        {QByteArray(), QString()},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::number(n++));
+        ASSERT_TRUE(TestSupport::writeAll(path, c.bytes));
+        EXPECT_EQ(api::ReadUnicodeFile(path), c.text) << n;
+    }
+    EXPECT_EQ(api::ReadUnicodeFile(dir.filePath(QStringLiteral("missing"))), QString());
+}
+
+TEST(ApiPaths, FormatFileSizeInTwoLocales)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        qint64 size;
+        const char *c;
+        const char *comma;
+    } cases[] = {
+        {0, "0 B", "0 B"},
+        {1023, "1023 B", "1023 B"},
+        {1024, "1 KB", "1 KB"},
+        {1536, "1.5 KB", "1,5 KB"},
+        {1029, "1 KB", "1 KB"},          // 1.0048828125
+        {1034, "1.01 KB", "1,01 KB"},    // 1.009765625
+        {1048575, "1024 KB", "1024 KB"}, // 1023.9990234375
+        {1048576, "1 MB", "1 MB"},
+        {1053491, "1 MB", "1 MB"},         // 1.0046873092651367
+        {3 * 1048576 + 5243, "3.01 MB", "3,01 MB"},
+        {2100 * 1048576LL, "2100 MB", "2100 MB"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::number(c.size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        EXPECT_EQ(api::FormatFileSize(path, QLocale::c()), QString::fromLatin1(c.c));
+        EXPECT_EQ(api::FormatFileSize(path, german), QString::fromLatin1(c.comma));
+        QFile::remove(path);
+    }
+    EXPECT_EQ(api::FormatFileSize(dir.filePath(QStringLiteral("missing"))), QStringLiteral("0 B"));
+}
+
+TEST(ApiPaths, FormatFileSizeRoundsHalfToEven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 1.005 KB is not exact in binary; 1.125 and 1.375 are: halves go to the even neighbour.
+    const struct {
+        qint64 size;
+        const char *text;
+    } cases[] = {{1152, "1.12 KB"}, {1408, "1.38 KB"}, {1034, "1.01 KB"}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::number(c.size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        EXPECT_EQ(api::FormatFileSize(path, QLocale::c()), QString::fromLatin1(c.text));
+    }
+}
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { savedConfig_ = qgetenv("XDG_CONFIG_HOME"); }
+    void TearDown() override
+    {
+        if (savedConfig_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig_);
+    }
+    QByteArray savedConfig_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(DataFolderTest, CreatesThePrivateFolder)
+{
+    const QString config = dir_.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    QString fallback = QStringLiteral("/fallback");
+    const QString folder = api::GetDataFolder(fallback, QStringLiteral("Korvanlet.exe"));
+    EXPECT_EQ(folder, config + QStringLiteral("/Korvanlet"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(api::GetDataFolder(fallback, QStringLiteral("Korvanlet")), folder);
+    EXPECT_EQ(fallback, QStringLiteral("/fallback"));
+}
+
+TEST_F(DataFolderTest, FallsBackWhenTheFolderCannotBeMade)
+{
+    const QString blocker = dir_.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(TestSupport::writeAll(blocker, "not a folder"));
+    qputenv("XDG_CONFIG_HOME", blocker.toLocal8Bit());
+    QString fallback = QStringLiteral("/fallback");
+    EXPECT_EQ(api::GetDataFolder(fallback, QStringLiteral("Korvanlet")), QStringLiteral("/fallback"));
+    QString empty;
+    EXPECT_EQ(api::GetDataFolder(empty, QStringLiteral("Korvanlet")), api::ProgramFolder());
+    EXPECT_EQ(empty, api::ProgramFolder());
+}
+
+TEST(ApiPaths, GuidAndMachineSerial)
+{
+    const QString a = api::NewGUID();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, api::NewGUID());
+    EXPECT_EQ(api::MachineSerial(), api::MachineSerial());
+    if (!QSysInfo::machineUniqueId().isEmpty()) {
+        EXPECT_NE(api::MachineSerial(), 0);
+    }
 }
 
 } // namespace
