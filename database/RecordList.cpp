@@ -1,6 +1,7 @@
 #include "database/RecordList.h"
 
 #include "database/clsEvent.h"
+#include "foundation/VbDate.h"
 
 namespace {
 
@@ -59,6 +60,22 @@ QString RecordList::GetRecordText(RecordIndex index) const
 {
     bool deleted = false;
     return GetRecordText(index, deleted);
+}
+
+double RecordList::GetRecordDate(RecordIndex index) const
+{
+    const QString record = recordString(index);
+    const qsizetype tab = record.indexOf(BodyEnd);
+    if (tab < 0)
+        return 0;
+    return VbDate::StampToDate(QStringView(record).sliced(tab + 1));
+}
+
+QString RecordList::GetRecordDateText(RecordIndex index) const
+{
+    if (!recordString(index).contains(BodyEnd))
+        return {};
+    return VbDate::GeneralDateText(GetRecordDate(index));
 }
 
 void RecordList::MoveKeyToTop(RecordIndex index)

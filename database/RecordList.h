@@ -75,6 +75,14 @@ public:
     [[nodiscard]] QString GetRecordText(RecordIndex index, bool &deleted) const;
     [[nodiscard]] QString GetRecordText(RecordIndex index) const;
 
+    // The date stamp of the record's last commit (the text after the first TAB) as a date:
+    // days since 1899-12-30 with the time as the fraction; 0 outside the list, for a record
+    // string without a TAB and for a stamp that holds no valid date.
+    [[nodiscard]] double GetRecordDate(RecordIndex index) const;
+    // The same date as general date text (the user's short date and time); empty outside the
+    // list and for a record string without a TAB.
+    [[nodiscard]] QString GetRecordDateText(RecordIndex index) const;
+
     // Removes the record from the order if there, then puts it on top; sets Modified.
     void MoveKeyToTop(RecordIndex index);
 

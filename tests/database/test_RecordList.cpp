@@ -1,6 +1,13 @@
 #include "database/KeyedList.h"
 #include "database/RecordList.h"
 #include "database/clsEvent.h"
+#include "foundation/VbDate.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +116,27 @@ TEST(RecordListTest, GetRecordTextAndItsDeletedFlag)
         EXPECT_EQ(flag, c.flagAfter) << c.index;
         EXPECT_EQ(list.IsRecordDeleted(RecordIndex(c.index)), c.deleted) << c.index;
     }
+}
+
+TEST(RecordListTest, RecordDateFromTheStampAfterTheFirstTab)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const double when = VbDate::fromDateTime(QDate(2026, 5, 4), QTime(13, 7, 9));
+    RecordList list;
+    list.Records = {QStringLiteral("a\t") + VbDate::DateToStamp(when),
+                    QStringLiteral("x\t") + VbDate::DateToStamp(std::numeric_limits<double>::quiet_NaN()),
+                    QStringLiteral("y\t"),
+                    QString()};
+    EXPECT_DOUBLE_EQ(list.GetRecordDate(RecordIndex(0)), when);
+    EXPECT_EQ(list.GetRecordDateText(RecordIndex(0)), QStringLiteral("04.05.2026 13:07:09"));
+    EXPECT_EQ(list.GetRecordDate(RecordIndex(1)), 0.0);
+    EXPECT_EQ(list.GetRecordDate(RecordIndex(2)), 0.0);
+    EXPECT_EQ(list.GetRecordDate(RecordIndex(3)), 0.0);
+    EXPECT_TRUE(list.GetRecordDateText(RecordIndex(3)).isEmpty());
+    EXPECT_EQ(list.GetRecordDate(RecordIndex(4)), 0.0);
+    EXPECT_TRUE(list.GetRecordDateText(RecordIndex(4)).isEmpty());
+    QLocale::setDefault(saved);
 }
 
 TEST(RecordListTest, IndexInListGivesTheNeighbour)

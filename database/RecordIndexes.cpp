@@ -1,0 +1,162 @@
+#include "database/RecordIndexes.h"
+
+#include "database/RecordList.h"
+#include "foundation/VbConv.h"
+
+#include <QLatin1StringView>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr QLatin1StringView LineBreak("\r\n");
+constexpr QLatin1StringView TagsMarker("tags:");
+constexpr QLatin1StringView EventMarker("event:");
+
+// Web-address prefixes removed from a site name, tested in this order, with case.
+constexpr std::array<QLatin1StringView, 6> SitePrefixes = {
+    QLatin1StringView("http://www."), QLatin1StringView("https://www."),
+    QLatin1StringView("https://"),    QLatin1StringView("http://"),
+    QLatin1StringView("ftp://"),      QLatin1StringView("www.")};
+constexpr qsizetype SiteScanLength = 75;
+constexpr qsizetype SiteMaxLength = 63;
+
+// Calls use(value) for the trimmed, non-empty value after every occurrence of the marker, in
+// any case; a value ends at the first CR, LF or TAB (the TAB before the date stamp).
+template <typename Use>
+void forEachMarkedValue(const QString &record, QLatin1StringView marker, Use use)
+{
+    qsizetype p = record.indexOf(marker, 0, Qt::CaseInsensitive);
+    while (p >= 0) {
+        const qsizetype from = p + marker.size();
+        qsizetype end = from;
+        while (end < record.size() && record.at(end) != u'\r' && record.at(end) != u'\n'
+               && record.at(end) != u'\t')
+            ++end;
+        const QString value = RecordText::TrimBlanks(QStringView(record).sliced(from, end - from));
+        if (!value.isEmpty())
+            use(value);
+        p = record.indexOf(marker, from, Qt::CaseInsensitive);
+    }
+}
+
+QString capitalize(const QString &text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+} // namespace
+
+void RecordIndexes::IndexRecordTags(const RecordList &records, RecordIndex index)
+{
+    forEachMarkedValue(records.recordString(index), TagsMarker, [this](const QString &value) {
+        for (const QStringView piece : QStringView(value).tokenize(u',')) {
+            const QString tag = RecordText::TrimBlanks(piece);
+            if (tag.isEmpty())
+                continue;
+            const QString key = QLatin1Char('_') + tag;
+            TagNames.add(key, tag);
+            TagNames2.add(key, tag);
+        }
+    });
+}
+
+void RecordIndexes::IndexRecordParams(const RecordList &records, RecordIndex index)
+{
+    const QString body = records.GetRecordText(index);
+    if (!body.contains(QLatin1StringView(": ")))
+        return;
+    for (const QStringView line : QStringView(body).tokenize(LineBreak, Qt::SkipEmptyParts)) {
+        QString name;
+        QString value;
+        if (!RecordText::ParseParamLine(line, name, value))
+            continue;
+        ParamNames.add(QLatin1Char('k') + name, capitalize(name));
+        for (const QStringView piece : QStringView(value).tokenize(u',')) {
+            const QString alternative = RecordText::TrimBlanks(piece);
+            if (!alternative.isEmpty())
+                AddParamValue(name, alternative);
+        }
+    }
+}
+
+void RecordIndexes::IndexRecordEvent(const RecordList &records, RecordIndex index)
+{
+    forEachMarkedValue(records.recordString(index), EventMarker, [&](const QString &value) {
+        clsEvent event;
+        event.RunDate = VbConv::CDate(value).value_or(0.0);
+        event.DataId = index;
+        event.OK = false;
+        Events.append(event);
+    });
+}
+
+void RecordIndexes::IndexRecordSite(const RecordList &records, RecordIndex index)
+{
+    const QString body = records.GetRecordText(index);
+    QStringView text = QStringView(body).left(SiteScanLength);
+    for (const QLatin1StringView prefix : SitePrefixes) {
+        if (text.startsWith(prefix)) {
+            text = text.sliced(prefix.size());
+            break;
+        }
+    }
+    const qsizetype cr = text.indexOf(u'\r');
+    if (cr >= 0)
+        text = text.left(cr);
+    const QString site = text.left(SiteMaxLength).toString();
+    if (!RecordText::TrimBlanks(site).isEmpty())
+        SiteNames.add(QLatin1Char('k') + site, site);
+}
+
+void RecordIndexes::AddParamValue(const QString &Name, const QString &Value)
+{
+    ParamValues.append(ParamPair{Name, Value});
+}
+
+void RecordIndexes::TrimParamValues()
+{
+    ParamValues.squeeze();
+}
+
+void RecordIndexes::SortTagLists()
+{
+    SortCollection(TagNames);
+    SortCollection(TagNames2);
+}
+
+bool RecordIndexes::ParamExists(const QString &name) const
+{
+    return std::any_of(ParamValues.crbegin(), ParamValues.crend(), [&](const ParamPair &pair) {
+        return pair.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void RecordIndexes::SortCollection(KeyedList<QString> &collection)
+{
+    if (collection.isEmpty())
+        return;
+    // Sorted by the lower-case text, compared by character code.
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(collection.count());
+    for (const QString &text : collection)
+        keyed.append({text.toLower(), text});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    KeyedList<QString> sorted;
+    for (const auto &[lower, text] : std::as_const(keyed))
+        sorted.add(QLatin1Char('_') + text, text);
+    collection = std::move(sorted);
+}
+
+void RecordIndexes::clear()
+{
+    TagNames.clear();
+    TagNames2.clear();
+    ParamNames.clear();
+    ParamValues.clear();
+    SiteNames.clear();
+    Events.clear();
+}

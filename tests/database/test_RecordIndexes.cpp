@@ -1,0 +1,225 @@
+#include "database/RecordIndexes.h"
+#include "database/RecordList.h"
+#include "foundation/VbDate.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Stamp = QStringLiteral("\x01\x02\x03\x04");
+
+class RecordIndexesTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(m_saved); }
+
+    // Appends a live record with this body.
+    RecordIndex add(const QString &body) { return records.append(body + QLatin1Char('\t') + Stamp); }
+
+    RecordList records;
+    RecordIndexes indexes;
+
+private:
+    QLocale m_saved;
+};
+
+QStringList list(std::initializer_list<const char16_t *> texts)
+{
+    QStringList result;
+    for (const char16_t *t : texts)
+        result.append(QString::fromUtf16(t));
+    return result;
+}
+
+TEST_F(RecordIndexesTest, TagsIgnoreCaseAndDuplicates)
+{
+    indexes.IndexRecordTags(records, add(QStringLiteral("Shop\r\nTags: Home, work ,, Home")));
+    indexes.IndexRecordTags(records, add(QStringLiteral("Bank\r\ntags: home")));
+    indexes.IndexRecordTags(records, add(QStringLiteral("Note\r\nsee mytags: x\r\nTAGS:Work,  Car ")));
+    // The value stops at the TAB before the stamp, which is never read as a tag.
+    indexes.IndexRecordTags(records, add(QStringLiteral("Trip\r\nTags: Boat")));
+    indexes.IndexRecordTags(records, add(QStringLiteral("Tags:")));
+    EXPECT_EQ(indexes.TagNames.items(), list({u"Home", u"work", u"x", u"Car", u"Boat"}));
+    EXPECT_EQ(indexes.TagNames2.items(), indexes.TagNames.items());
+    EXPECT_TRUE(indexes.TagNames.contains(QStringLiteral("_WORK")));
+
+    indexes.TagNames.add(QStringLiteral("_Beta"), QStringLiteral("Beta"));
+    indexes.SortTagLists();
+    EXPECT_EQ(indexes.TagNames.items(),
+              list({u"Beta", u"Boat", u"Car", u"Home", u"work", u"x"}));
+    EXPECT_EQ(indexes.TagNames2.items(), list({u"Boat", u"Car", u"Home", u"work", u"x"}));
+}
+
+TEST_F(RecordIndexesTest, SortCollectionIgnoresCaseAndKeysItemsByUnderscore)
+{
+    KeyedList<QString> sites;
+    sites.add(QStringLiteral("kBeta"), QStringLiteral("Beta"));
+    sites.add(QStringLiteral("kalpha"), QStringLiteral("alpha"));
+    sites.add(QStringLiteral("k_x"), QStringLiteral("_x"));
+    RecordIndexes::SortCollection(sites);
+    EXPECT_EQ(sites.items(), list({u"_x", u"alpha", u"Beta"}));
+    EXPECT_TRUE(sites.contains(QStringLiteral("_ALPHA")));
+    EXPECT_FALSE(sites.contains(QStringLiteral("kalpha")));
+
+    KeyedList<QString> empty;
+    RecordIndexes::SortCollection(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST_F(RecordIndexesTest, ParamsNamesAndValues)
+{
+    indexes.IndexRecordParams(records,
+                              add(QStringLiteral("Mail\r\npassword*: a, b\r\n\r\nLogin: jane\r\n"
+                                                 "My old card: 1\r\n12: 30\r\nTags: t")));
+    indexes.IndexRecordParams(records, add(QStringLiteral("Other\r\nLOGIN: joe ,, \r\nUrl:")));
+    indexes.IndexRecordParams(records, add(QStringLiteral("No parameter:here")));
+    EXPECT_EQ(indexes.ParamNames.items(), list({u"Password*", u"Login", u"Tags"}));
+    EXPECT_EQ(indexes.ParamValues,
+              (QList<ParamPair>{{QStringLiteral("password*"), QStringLiteral("a")},
+                                {QStringLiteral("password*"), QStringLiteral("b")},
+                                {QStringLiteral("Login"), QStringLiteral("jane")},
+                                {QStringLiteral("Tags"), QStringLiteral("t")},
+                                {QStringLiteral("LOGIN"), QStringLiteral("joe")}}));
+    EXPECT_EQ(indexes.ParamValueCount(), 5);
+    EXPECT_TRUE(indexes.ParamExists(QStringLiteral("login")));
+    EXPECT_TRUE(indexes.ParamExists(QStringLiteral("PASSWORD*")));
+    EXPECT_FALSE(indexes.ParamExists(QStringLiteral("Url")));
+
+    indexes.TrimParamValues();
+    EXPECT_EQ(indexes.ParamValueCount(), 5);
+}
+
+TEST_F(RecordIndexesTest, DeletedRecordsAreIndexedWithoutTheirMark)
+{
+    const RecordIndex r = records.append(QChar(u'\0') + QStringLiteral("Site\r\nUser: ann\t") + Stamp);
+    indexes.IndexRecordParams(records, r);
+    indexes.IndexRecordSite(records, r);
+    EXPECT_EQ(indexes.ParamNames.items(), list({u"User"}));
+    EXPECT_EQ(indexes.SiteNames.items(), list({u"Site"}));
+}
+
+TEST_F(RecordIndexesTest, SiteNames)
+{
+    const QString name20 = QStringLiteral("example-site.example");
+    const QString long100 = QString(100, QLatin1Char('s'));
+    const struct {
+        QString body;
+        QString site; // empty: nothing added
+    } cases[] = {
+        {QStringLiteral("https://www.") + name20 + QStringLiteral("\r\nLogin: x"), name20},
+        {QStringLiteral("HTTPS://WWW.") + name20, QStringLiteral("HTTPS://WWW.") + name20},
+        {QStringLiteral("http://www.a.example/"), QStringLiteral("a.example/")},
+        {QStringLiteral("https://b.example"), QStringLiteral("b.example")},
+        {QStringLiteral("http://c.example"), QStringLiteral("c.example")},
+        {QStringLiteral("ftp://d.example"), QStringLiteral("d.example")},
+        {QStringLiteral("www.e.example"), QStringLiteral("e.example")},
+        {QStringLiteral("www.http://f"), QStringLiteral("http://f")}, // one prefix only
+        {long100, long100.left(63)},
+        {QStringLiteral("ten chars!"), QStringLiteral("ten chars!")},
+        {QStringLiteral(" padded \r\nx"), QStringLiteral(" padded ")},
+        {QStringLiteral("   \r\nx"), QString()},
+        {QStringLiteral("https://www."), QString()},
+        {QString(), QString()},
+        {QStringLiteral("line\nfeed only"), QStringLiteral("line\nfeed only")},
+    };
+    for (const auto &c : cases) {
+        RecordIndexes fresh;
+        fresh.IndexRecordSite(records, add(c.body));
+        if (c.site.isEmpty())
+            EXPECT_TRUE(fresh.SiteNames.isEmpty()) << c.body.toStdString();
+        else
+            EXPECT_EQ(fresh.SiteNames.items(), QStringList{c.site}) << c.body.toStdString();
+    }
+    // The prefix window is the first 75 characters: a first line of 80 keeps 63 after "www.".
+    RecordIndexes cut;
+    cut.IndexRecordSite(records, add(QStringLiteral("www.") + long100));
+    EXPECT_EQ(cut.SiteNames.items(), QStringList{long100.left(63)});
+
+    indexes.IndexRecordSite(records, add(QStringLiteral("Example\r\n")));
+    indexes.IndexRecordSite(records, add(QStringLiteral("www.EXAMPLE")));
+    EXPECT_EQ(indexes.SiteNames.items(), list({u"Example"}));
+}
+
+TEST_F(RecordIndexesTest, EventsInTheUsersDateFormat)
+{
+    const double due = VbDate::fromDateTime(QDate(2027, 3, 15), QTime(9, 30));
+    const double midnight = VbDate::fromDateTime(QDate(2027, 3, 15), QTime(0, 0));
+    const struct {
+        QLocale locale;
+        const char16_t *text;
+        double date;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"3/15/2027 9:30:00 AM", due},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"3/15/2027", midnight},
+        {QLocale(QLocale::German, QLocale::Germany), u"15.03.2027 09:30:00", due},
+        {QLocale(QLocale::German, QLocale::Germany), u"15.03.2027", midnight},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), u"15/03/2027 09:30:00", due},
+        {QLocale(QLocale::German, QLocale::Germany), u"2027-03-15 09:30", due},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"someday", 0.0},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        RecordList list;
+        RecordIndexes fresh;
+        const RecordIndex r = list.append(QStringLiteral("Dentist\r\nEvent: ")
+                                          + QString::fromUtf16(c.text) + QStringLiteral("\t")
+                                          + Stamp);
+        fresh.IndexRecordEvent(list, r);
+        ASSERT_EQ(fresh.Events.size(), 1) << c.locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(fresh.Events[0].RunDate, c.date)
+            << c.locale.name().toStdString() << " " << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(fresh.Events[0].DataId, r);
+        EXPECT_FALSE(fresh.Events[0].OK);
+        EXPECT_FALSE(fresh.Events[0].Show);
+    }
+
+    // The program's own format, as the date dialog writes it, reads back.
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Russian, QLocale::Russia)}) {
+        QLocale::setDefault(locale);
+        const QString written = locale.toString(QDateTime(QDate(2027, 3, 15), QTime(9, 30)),
+                                                VbDate::shortDateFormat(locale) + QLatin1Char(' ')
+                                                    + VbDate::longTimeFormat(locale));
+        RecordList list;
+        RecordIndexes fresh;
+        fresh.IndexRecordEvent(list, list.append(QStringLiteral("event: ") + written));
+        ASSERT_EQ(fresh.Events.size(), 1);
+        EXPECT_DOUBLE_EQ(fresh.Events[0].RunDate, due) << written.toStdString();
+    }
+}
+
+TEST_F(RecordIndexesTest, TwoEventLinesGiveTwoRemindersOfOneRecord)
+{
+    add(QStringLiteral("First"));
+    const RecordIndex r =
+        add(QStringLiteral("Trip\r\nEVENT: 1/2/2027\r\nnote\r\nevent:   \r\nEvent: 1/3/2027 8:00 PM"));
+    indexes.IndexRecordEvent(records, r);
+    ASSERT_EQ(indexes.Events.size(), 2);
+    EXPECT_EQ(indexes.Events[0].DataId, r);
+    EXPECT_EQ(indexes.Events[1].DataId, r);
+    EXPECT_DOUBLE_EQ(indexes.Events[0].RunDate, VbDate::fromDateTime(QDate(2027, 1, 2), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(indexes.Events[1].RunDate, VbDate::fromDateTime(QDate(2027, 1, 3), QTime(20, 0)));
+}
+
+TEST_F(RecordIndexesTest, ClearEmptiesEveryIndex)
+{
+    const RecordIndex r = add(QStringLiteral("www.a.example\r\nTags: t\r\nUser: u\r\nEvent: 1/2/2027"));
+    indexes.IndexRecordTags(records, r);
+    indexes.IndexRecordParams(records, r);
+    indexes.IndexRecordEvent(records, r);
+    indexes.IndexRecordSite(records, r);
+    indexes.clear();
+    EXPECT_TRUE(indexes.TagNames.isEmpty());
+    EXPECT_TRUE(indexes.TagNames2.isEmpty());
+    EXPECT_TRUE(indexes.ParamNames.isEmpty());
+    EXPECT_EQ(indexes.ParamValueCount(), 0);
+    EXPECT_TRUE(indexes.SiteNames.isEmpty());
+    EXPECT_TRUE(indexes.Events.isEmpty());
+}
+
+} // namespace
