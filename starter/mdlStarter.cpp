@@ -1,0 +1,62 @@
+#include "starter/mdlStarter.h"
+
+#include "BuildSettings.h"
+#include "platform/CommandChannel.h"
+#include "starter/frmCmd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mdlStarter {
+
+bool DetachFromSession()
+{
+    if (::getpgrp() == ::getpid()) {
+        const pid_t child = ::fork();
+        if (child > 0)
+            return false;
+    }
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null > STDIN_FILENO) {
+        ::dup2(null, STDIN_FILENO);
+        ::close(null);
+    }
+    return true;
+}
+
+int Main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", Starter::ProgramName, BuildSettings::ProgramVersion);
+            return 0;
+        }
+    }
+    if (!DetachFromSession())
+        return 0;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(Starter::ProgramName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::ProgramVersion));
+    // The starter outlives the folder it was started in, which may be on a removable drive.
+    QDir::setCurrent(QDir::rootPath());
+
+    InstanceLock lock(QString::fromLatin1(Starter::ProgramName));
+    if (!lock.tryLock())
+        return 0;
+    CommandServer server;
+    if (!server.listen(lock))
+        return 0;
+    Starter::frmCmd form(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                         + QLatin1String(Starter::SiblingName));
+    QObject::connect(&server, &CommandServer::commandReceived, &form, &Starter::frmCmd::Form_LinkExecute);
+    QObject::connect(&form, &Starter::frmCmd::closeRequested, &app, &QCoreApplication::quit);
+    return QCoreApplication::exec();
+}
+
+} // namespace mdlStarter
