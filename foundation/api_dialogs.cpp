@@ -1,0 +1,167 @@
+#include "foundation/api_dialogs.h"
+
+#include "foundation/ShellHooks.h"
+#include "foundation/api_desktop.h"
+#include "foundation/api_input.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace api {
+namespace {
+
+QString programTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+// The error texts of ShellOpen.
+enum class ShellError { NoAssociation, FileNotFound, PathNotFound, BadFormat };
+
+QString shellErrorText(ShellError error)
+{
+    switch (error) {
+    case ShellError::NoAssociation:
+        return QStringLiteral("Система не знает, что это за файл и чем его открывать. Выберите "
+                              "программу из списка или нажмите Отмена.");
+    case ShellError::FileNotFound:
+        return QStringLiteral("Ошибка: Файл не найден. Путь или имя файла указаны неправильно! ");
+    case ShellError::PathNotFound:
+        return QStringLiteral("Ошибка: Путь не найден. Указанная папка не существует! \"");
+    case ShellError::BadFormat:
+        return QStringLiteral("Ошибка:  Неизвестный формат файла!");
+    }
+    return {};
+}
+
+// Hands the target to the desktop; when nothing takes it, offers a program and starts it with the
+// target as its one argument.
+QString openWithDesktop(const QUrl &url, const QString &argument)
+{
+    ShellLauncher &shell = *desktop().shell;
+    if (shell.openUrl(url))
+        return {};
+    const QString text = shellErrorText(ShellError::NoAssociation);
+    const QString program = shell.chooseProgram(argument, text);
+    if (!program.isEmpty())
+        (void)shell.startProgram(program, {argument});
+    return text;
+}
+
+QString openLocalPath(const QString &path, const QString &fragment)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return shellErrorText(info.absoluteDir().exists() ? ShellError::FileNotFound : ShellError::PathNotFound);
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    if (!fragment.isEmpty())
+        url.setFragment(fragment);
+    return openWithDesktop(url, info.absoluteFilePath());
+}
+
+} // namespace
+
+int AskQuestion(const QString &prompt, const QString &title, bool skipWithShift, bool silent, bool threeButtons)
+{
+    if (silent || (skipWithShift && IsShiftDown()))
+        return -1;
+    const QString caption = title.isEmpty() ? programTitle() : title;
+    const int style = (threeButtons ? MessageBoxStyle::YesNoCancel : MessageBoxStyle::YesNo)
+                      + MessageBoxStyle::Question + MessageBoxStyle::SystemModal;
+    Shell::hooks().setSlideTimerEnabled(false);
+    const int answer = desktop().messageBoxes->show(prompt, caption, style, Shell::hooks().ownerWindow());
+    Shell::hooks().setSlideTimerEnabled(true);
+    if (threeButtons)
+        return answer;
+    return answer == MessageBoxAnswer::Yes ? 1 : 0;
+}
+
+QString ErrorReportText(const ErrorInfo *error, const QString &message)
+{
+    if (error == nullptr)
+        return message;
+    const QChar cr(u'\r');
+    return message + cr + cr + error->Description + cr + cr + QLatin1String("Module: ") + error->Source + cr
+           + QLatin1String("Error ") + QString::number(error->Number);
+}
+
+bool ReportError(const ErrorInfo *error, const QString &message, bool critical, int buttons, int *answer,
+                 const QString &title)
+{
+    if (error != nullptr && error->Number == 0)
+        return false;
+    const QString caption = (title.isEmpty() ? programTitle() : title) + QLatin1String(" - Error");
+    const int style = buttons + (critical ? MessageBoxStyle::Critical : MessageBoxStyle::Exclamation);
+    const int result = desktop().messageBoxes->show(ErrorReportText(error, message), caption, style,
+                                                    Shell::hooks().ownerWindow());
+    if (answer != nullptr)
+        *answer = result;
+    return true;
+}
+
+QString ShellOpen(const QString &target)
+{
+    QString text = target.trimmed();
+    if (text.isEmpty())
+        return shellErrorText(ShellError::FileNotFound);
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        text.prepend(QLatin1String("http://"));
+    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
+    const QRegularExpressionMatch scheme = schemePrefix.match(text);
+    if (!scheme.hasMatch())
+        return openLocalPath(text, QString());
+
+    const QString name = scheme.captured(1).toLower();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return shellErrorText(ShellError::BadFormat);
+    if (name == QLatin1String("http") || name == QLatin1String("https") || name == QLatin1String("mailto"))
+        return openWithDesktop(url, url.toString(QUrl::FullyEncoded));
+    if (name == QLatin1String("file")) {
+        const QString host = url.host().toLower();
+        if (!host.isEmpty() && host != QLatin1String("localhost"))
+            return shellErrorText(ShellError::BadFormat);
+        QUrl local = url;
+        local.setHost(QString());
+        return openLocalPath(local.toLocalFile(), url.fragment());
+    }
+    // Other schemes run handlers that outside text should not reach.
+    return shellErrorText(ShellError::BadFormat);
+}
+
+QString SelectFile(const QString &initialFolder, const QString &fileName, const QString &filter,
+                   const QString &title, bool multiple, QStringList &files, bool save,
+                   const QString &defaultExtension, QWidget *owner)
+{
+    files.clear();
+    FileDialogRequest request;
+    request.folder = initialFolder;
+    request.fileName = fileName;
+    if (filter.isEmpty()) {
+        request.nameFilters = {QStringLiteral("All Files (*)")};
+    } else {
+        // The text is both the description and the pattern; "*.*" means every file.
+        QString patterns = filter;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+        request.nameFilters = {filter + QLatin1String(" (") + patterns + QLatin1Char(')')};
+    }
+    request.title = title.isEmpty() ? QStringLiteral("Select file") : title;
+    request.multiple = multiple && !save;
+    request.save = save;
+    request.defaultSuffix = defaultExtension;
+    request.owner = owner != nullptr ? owner : Shell::hooks().ownerWindow();
+
+    const QStringList chosen = desktop().fileDialogs->choose(request);
+    if (chosen.isEmpty())
+        return {};
+    files = chosen;
+    if (chosen.size() == 1)
+        return chosen.first();
+    return QFileInfo(chosen.first()).absolutePath();
+}
+
+} // namespace api

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The program's boxes and dialogs outside its own windows: questions, the central error report,
+// opening documents and addresses, and the file dialogs.
+namespace api {
+
+// An error as the failing step describes it; Number 0 means no error.
+struct ErrorInfo {
+    qint32 Number = 0;
+    QString Description;
+    QString Source;
+};
+
+// Asks a Yes/No (or Yes/No/Cancel) question. Silent, or skip-with-Shift while Shift is held:
+// -1 without a box. Otherwise two buttons give 1 for Yes and 0 for No; three buttons give the
+// answer itself (6 Yes, 7 No, 2 Cancel). The main window's slide timer is held while the box is
+// open and is enabled afterwards.
+[[nodiscard]] int AskQuestion(const QString &prompt, const QString &title = QString(),
+                              bool skipWithShift = false, bool silent = false, bool threeButtons = false);
+
+// The central error box, captioned title (default: the program title) + " - Error", with the
+// critical or the exclamation icon and the given buttons (a message box style). With an error
+// whose number is 0 nothing is shown and the result is false; otherwise the answer is stored and
+// the result is true.
+bool ReportError(const ErrorInfo *error, const QString &message, bool critical = false, int buttons = 0,
+                 int *answer = nullptr, const QString &title = QString());
+
+// The text ReportError shows: the message alone, or with the error's description, source and
+// number, separated by single CRs.
+[[nodiscard]] QString ErrorReportText(const ErrorInfo *error, const QString &message);
+
+// Opens a web or mail address (http, https, mailto, or "www." taken as http) or an existing local
+// file or folder with the desktop's program for it. Returns an empty text on success, else the
+// error text for the caller to show; nothing else is opened. When no program takes the target the
+// user is offered a program to open it with.
+[[nodiscard]] QString ShellOpen(const QString &target);
+
+// The open (or save) file dialog. An empty filter offers all files; any other filter text is both
+// the description and the pattern. An empty title becomes "Select file". Returns the chosen path,
+// or, when several files were chosen, their folder; files receives every chosen path. Empty when
+// cancelled. The save dialog does not ask about replacing a file.
+// owner: the main window when none is given.
+[[nodiscard]] QString SelectFile(const QString &initialFolder, const QString &fileName, const QString &filter,
+                                 const QString &title, bool multiple, QStringList &files, bool save = false,
+                                 const QString &defaultExtension = QString(), QWidget *owner = nullptr);
+
+} // namespace api

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+// The desktop as the program reads and drives it: global key and button state, the pointer,
+// synthetic input, keyboard layouts, the active window and the pointer's shape. Each piece is a
+// small interface so that logic can be tested with a fake; X11Input is the real one.
+
+// Global state of keys and mouse buttons by Windows virtual-key code (1 left, 2 right and 4 middle
+// button, 16 Shift, 17 Ctrl, 18 Alt, ...), read from the server at the moment of the call.
+class KeyStateSource {
+public:
+    virtual ~KeyStateSource() = default;
+    [[nodiscard]] virtual bool isKeyDown(int virtualKey) const = 0;
+};
+
+class PointerSource {
+public:
+    virtual ~PointerSource() = default;
+    // Pointer position on the screen in logical pixels.
+    [[nodiscard]] virtual QPoint pointerPosition() const = 0;
+};
+
+// Synthetic input as if the user typed or clicked, delivered to whatever window has the focus.
+class InputSender {
+public:
+    virtual ~InputSender() = default;
+    // A key by virtual-key code; false when the key cannot be sent.
+    [[nodiscard]] virtual bool sendKey(int virtualKey, bool press) = 0;
+    // A mouse button: 1 left, 2 middle, 3 right (logical buttons, after any pointer mapping).
+    [[nodiscard]] virtual bool sendButton(int button, bool press) = 0;
+};
+
+// Keyboard layouts are the keyboard's groups. The group is global to the desktop, not per window;
+// desktops that switch layouts through an input-method framework may override a group change.
+class KeyboardLayoutSource {
+public:
+    virtual ~KeyboardLayoutSource() = default;
+    // Number of layouts, at least 1.
+    [[nodiscard]] virtual int layoutCount() const = 0;
+    // Index of the active layout, 0 to layoutCount() - 1.
+    [[nodiscard]] virtual int currentLayout() const = 0;
+    [[nodiscard]] virtual bool selectLayout(int index) = 0;
+    // Layout codes ("us", "ru") in layout order; may be empty when the desktop does not name them.
+    [[nodiscard]] virtual QStringList layoutCodes() const = 0;
+};
+
+class ForegroundSource {
+public:
+    virtual ~ForegroundSource() = default;
+    // Native id of the desktop's active window, 0 when none is known.
+    [[nodiscard]] virtual quint64 activeWindow() const = 0;
+    // Asks the window manager to activate the window as a pager would (stronger than a program's
+    // own request, which focus-stealing prevention may turn into a flashing task bar entry).
+    [[nodiscard]] virtual bool requestActivation(quint64 window) = 0;
+    // Theme name of the pointer's current shape ("left_ptr", "xterm", ...); empty when unknown.
+    [[nodiscard]] virtual QString cursorName() const = 0;
+};
+
+class DesktopInput : public KeyStateSource,
+                     public PointerSource,
+                     public InputSender,
+                     public KeyboardLayoutSource,
+                     public ForegroundSource {};

@@ -1,0 +1,63 @@
+#include "platform/FakeDesktopInput.h"
+
+bool FakeDesktopInput::isKeyDown(int virtualKey) const
+{
+    return keysDown.contains(virtualKey);
+}
+
+QPoint FakeDesktopInput::pointerPosition() const
+{
+    return pointer;
+}
+
+bool FakeDesktopInput::sendKey(int virtualKey, bool press)
+{
+    sentKeys.append({virtualKey, press});
+    return true;
+}
+
+bool FakeDesktopInput::sendButton(int button, bool press)
+{
+    sentButtons.append({button, press});
+    return true;
+}
+
+int FakeDesktopInput::layoutCount() const
+{
+    return layouts;
+}
+
+int FakeDesktopInput::currentLayout() const
+{
+    return layout;
+}
+
+bool FakeDesktopInput::selectLayout(int index)
+{
+    if (index < 0 || index >= layouts)
+        return false;
+    layout = index;
+    return true;
+}
+
+QStringList FakeDesktopInput::layoutCodes() const
+{
+    return codes;
+}
+
+quint64 FakeDesktopInput::activeWindow() const
+{
+    return active;
+}
+
+bool FakeDesktopInput::requestActivation(quint64 window)
+{
+    activationRequests.append(window);
+    active = window;
+    return true;
+}
+
+QString FakeDesktopInput::cursorName() const
+{
+    return cursor;
+}

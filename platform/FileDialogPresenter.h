@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The open and save file dialogs.
+struct FileDialogRequest {
+    QString folder;
+    QString fileName;
+    QStringList nameFilters; // Qt name filters, "Text (*.txt)"
+    QString title;
+    bool multiple = false;
+    bool save = false;
+    QString defaultSuffix; // save dialog: added to a name typed without one
+    QWidget *owner = nullptr;
+};
+
+class FileDialogPresenter {
+public:
+    virtual ~FileDialogPresenter() = default;
+    // The chosen files with full paths; empty when the user cancelled.
+    [[nodiscard]] virtual QStringList choose(const FileDialogRequest &request) = 0;
+};
+
+// A QFileDialog. The save dialog does not ask about replacing a file: callers ask themselves.
+// Without a real display (offscreen tests) it is Qt's own dialog so that it behaves the same
+// everywhere; otherwise the desktop's dialog where there is one.
+class QtFileDialogPresenter final : public FileDialogPresenter {
+public:
+    [[nodiscard]] QStringList choose(const FileDialogRequest &request) override;
+};
+
+// Shows nothing: records each request and answers from a script (then "cancelled").
+class FakeFileDialogPresenter final : public FileDialogPresenter {
+public:
+    QList<FileDialogRequest> requests;
+    QList<QStringList> answers;
+
+    [[nodiscard]] QStringList choose(const FileDialogRequest &request) override;
+};

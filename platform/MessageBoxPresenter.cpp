@@ -1,0 +1,91 @@
+#include "platform/MessageBoxPresenter.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace {
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+QList<ButtonAnswer> buttonsOf(int style)
+{
+    using QMB = QMessageBox;
+    switch (style & 0xF) {
+    case MessageBoxStyle::OkCancel:
+        return {{QMB::Ok, MessageBoxAnswer::Ok}, {QMB::Cancel, MessageBoxAnswer::Cancel}};
+    case MessageBoxStyle::AbortRetryIgnore:
+        return {{QMB::Abort, MessageBoxAnswer::Abort},
+                {QMB::Retry, MessageBoxAnswer::Retry},
+                {QMB::Ignore, MessageBoxAnswer::Ignore}};
+    case MessageBoxStyle::YesNoCancel:
+        return {{QMB::Yes, MessageBoxAnswer::Yes},
+                {QMB::No, MessageBoxAnswer::No},
+                {QMB::Cancel, MessageBoxAnswer::Cancel}};
+    case MessageBoxStyle::YesNo:
+        return {{QMB::Yes, MessageBoxAnswer::Yes}, {QMB::No, MessageBoxAnswer::No}};
+    case MessageBoxStyle::RetryCancel:
+        return {{QMB::Retry, MessageBoxAnswer::Retry}, {QMB::Cancel, MessageBoxAnswer::Cancel}};
+    default:
+        return {{QMB::Ok, MessageBoxAnswer::Ok}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0xF0) {
+    case MessageBoxStyle::Critical: return QMessageBox::Critical;
+    case MessageBoxStyle::Question: return QMessageBox::Question;
+    case MessageBoxStyle::Exclamation: return QMessageBox::Warning;
+    case MessageBoxStyle::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+QString QtMessageBoxPresenter::displayText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int QtMessageBoxPresenter::show(const QString &text, const QString &caption, int style, QWidget *owner)
+{
+    QMessageBox box(iconOf(style), caption, displayText(text), QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (style & MessageBoxStyle::SystemModal)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const QList<ButtonAnswer> buttons = buttonsOf(style);
+    for (const ButtonAnswer &b : buttons)
+        box.addButton(b.button);
+    const qsizetype defaultIndex = (style & MessageBoxStyle::DefaultButton3) ? 2
+                                   : (style & MessageBoxStyle::DefaultButton2) ? 1
+                                                                                : 0;
+    box.setDefaultButton(buttons.value(defaultIndex, buttons.first()).button);
+    // Closing the box counts as its Cancel (or its only) button, as the keyboard's Esc does.
+    for (const ButtonAnswer &b : buttons) {
+        if (b.answer == MessageBoxAnswer::Cancel || buttons.size() == 1)
+            box.setEscapeButton(b.button);
+    }
+    box.exec();
+    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    for (const ButtonAnswer &b : buttons) {
+        if (b.button == clicked)
+            return b.answer;
+    }
+    return MessageBoxAnswer::Cancel;
+}
+
+int FakeMessageBoxPresenter::show(const QString &text, const QString &caption, int style, QWidget *)
+{
+    shown.append({text, caption, style});
+    if (whileShown)
+        whileShown();
+    return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
+}

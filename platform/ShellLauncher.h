@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+// Opening documents and addresses with the desktop's programs, and starting a program.
+class ShellLauncher {
+public:
+    virtual ~ShellLauncher() = default;
+    // Hands the address to the desktop's handler for it; false when none took it.
+    [[nodiscard]] virtual bool openUrl(const QUrl &url) = 0;
+    // Lets the user pick a program to open the target with; empty when cancelled.
+    [[nodiscard]] virtual QString chooseProgram(const QString &target, const QString &prompt) = 0;
+    // Starts a program with an argument list (never through a shell); false when it did not start.
+    [[nodiscard]] virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+};
+
+// QDesktopServices, a file dialog over the program folders, and QProcess.
+class QtShellLauncher final : public ShellLauncher {
+public:
+    [[nodiscard]] bool openUrl(const QUrl &url) override;
+    [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
+    [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
+};
+
+// Opens nothing: records the calls and answers as told.
+class FakeShellLauncher final : public ShellLauncher {
+public:
+    struct Started {
+        QString program;
+        QStringList arguments;
+    };
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+    QList<QString> chooserTargets;
+    QString chosenProgram;
+    QList<Started> started;
+
+    [[nodiscard]] bool openUrl(const QUrl &url) override;
+    [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
+    [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
+};
