@@ -4,6 +4,7 @@
 #include "foundation/VbConv.h"
 
 #include <QLatin1StringView>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,14 @@
 namespace {
 
 constexpr QLatin1StringView LineBreak("\r\n");
-constexpr QLatin1StringView TagsMarker("tags:");
-constexpr QLatin1StringView EventMarker("event:");
+// The text that introduces a value, searched for without regard to case.
+struct Marker {
+    explicit Marker(QStringView text) : length(text.size()), matcher(text, Qt::CaseInsensitive) {}
+    qsizetype length;
+    QStringMatcher matcher;
+};
+const Marker TagsMarker(u"tags:");
+const Marker EventMarker(u"event:");
 
 // Web-address prefixes removed from a site name, tested in this order, with case.
 constexpr std::array<QLatin1StringView, 6> SitePrefixes = {
@@ -26,11 +33,11 @@ constexpr qsizetype SiteMaxLength = 63;
 // Calls use(value) for the trimmed, non-empty value after every occurrence of the marker, in
 // any case; a value ends at the first CR, LF or TAB (the TAB before the date stamp).
 template <typename Use>
-void forEachMarkedValue(const QString &record, QLatin1StringView marker, Use use)
+void forEachMarkedValue(const QString &record, const Marker &marker, Use use)
 {
-    qsizetype p = record.indexOf(marker, 0, Qt::CaseInsensitive);
+    qsizetype p = marker.matcher.indexIn(record, 0);
     while (p >= 0) {
-        const qsizetype from = p + marker.size();
+        const qsizetype from = p + marker.length;
         qsizetype end = from;
         while (end < record.size() && record.at(end) != u'\r' && record.at(end) != u'\n'
                && record.at(end) != u'\t')
@@ -38,7 +45,7 @@ void forEachMarkedValue(const QString &record, QLatin1StringView marker, Use use
         const QString value = RecordText::TrimBlanks(QStringView(record).sliced(from, end - from));
         if (!value.isEmpty())
             use(value);
-        p = record.indexOf(marker, from, Qt::CaseInsensitive);
+        p = marker.matcher.indexIn(record, from);
     }
 }
 

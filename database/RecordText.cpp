@@ -40,7 +40,7 @@ bool ParseParamLine(QStringView Line, QString &Name, QString &Value)
     Value.clear();
     if (colon >= 2) {
         Name = TrimBlanks(Line.left(colon));
-        if (!VbConv::IsNumeric(Name) && Name.count(Blank) <= 1)
+        if (Name.count(Blank) <= 1 && !VbConv::IsNumeric(Name))
             Value = TrimBlanks(Line.sliced(colon + 1));
     }
     return !Name.isEmpty() && !Value.isEmpty();
