@@ -2,6 +2,7 @@
 
 #include "database/RecordList.h"
 #include "foundation/VbConv.h"
+#include "foundation/api_text.h"
 
 #include <QLatin1StringView>
 #include <QStringMatcher>
@@ -49,11 +50,6 @@ void forEachMarkedValue(const QString &record, const Marker &marker, Use use)
     }
 }
 
-QString capitalize(const QString &text)
-{
-    return text.left(1).toUpper() + text.mid(1);
-}
-
 } // namespace
 
 void RecordIndexes::IndexRecordTags(const RecordList &records, RecordIndex index)
@@ -80,7 +76,7 @@ void RecordIndexes::IndexRecordParams(const RecordList &records, RecordIndex ind
         QString value;
         if (!RecordText::ParseParamLine(line, name, value))
             continue;
-        ParamNames.add(QLatin1Char('k') + name, capitalize(name));
+        ParamNames.add(QLatin1Char('k') + name, api::Capitalize(name));
         for (const QStringView piece : QStringView(value).tokenize(u',')) {
             const QString alternative = RecordText::TrimBlanks(piece);
             if (!alternative.isEmpty())
