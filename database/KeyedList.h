@@ -35,15 +35,6 @@ public:
 
     [[nodiscard]] bool contains(const QString &key) const { return m_keys.contains(fold(key)); }
 
-    // The item filed under the key, or nullptr.
-    [[nodiscard]] const T *find(const QString &key) const
-    {
-        const QString folded = fold(key);
-        if (!m_keys.contains(folded))
-            return nullptr;
-        return &m_items.at(m_folded.indexOf(folded));
-    }
-
     [[nodiscard]] qsizetype count() const { return m_items.size(); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
     [[nodiscard]] const T &at(qsizetype position) const { return m_items.at(position); }

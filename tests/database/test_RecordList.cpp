@@ -43,8 +43,7 @@ TEST(KeyedListTest, KeysIgnoreCaseAndTheFirstSpellingStays)
     EXPECT_TRUE(list.addFirst(QStringLiteral("_work"), QStringLiteral("work")));
     EXPECT_EQ(list.items(), (QStringList{QStringLiteral("work"), QStringLiteral("Home"),
                                          QStringLiteral("Страна")}));
-    ASSERT_NE(list.find(QStringLiteral("_hOmE")), nullptr);
-    EXPECT_EQ(*list.find(QStringLiteral("_hOmE")), QStringLiteral("Home"));
+    EXPECT_TRUE(list.contains(QStringLiteral("_hOmE")));
 
     EXPECT_TRUE(list.remove(QStringLiteral("_home")));
     EXPECT_FALSE(list.remove(QStringLiteral("_home")));
