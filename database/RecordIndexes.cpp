@@ -2,9 +2,11 @@
 
 #include "database/RecordList.h"
 #include "foundation/VbConv.h"
+#include "foundation/api_sort.h"
 #include "foundation/api_text.h"
 
 #include <QLatin1StringView>
+#include <QStringList>
 #include <QStringMatcher>
 
 #include <algorithm>
@@ -141,15 +143,10 @@ void RecordIndexes::SortCollection(KeyedList<QString> &collection)
 {
     if (collection.isEmpty())
         return;
-    // Sorted by the lower-case text, compared by character code.
-    QList<std::pair<QString, QString>> keyed;
-    keyed.reserve(collection.count());
-    for (const QString &text : collection)
-        keyed.append({text.toLower(), text});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts = collection.items();
+    api::SortText(texts);
     KeyedList<QString> sorted;
-    for (const auto &[lower, text] : std::as_const(keyed))
+    for (const QString &text : std::as_const(texts))
         sorted.add(QLatin1Char('_') + text, text);
     collection = std::move(sorted);
 }
