@@ -96,6 +96,9 @@ void SetStore(SettingsStore *store);
 // The settings dictionary of the store.
 [[nodiscard]] SettingsDictionary &Settings();
 
+// Path of the settings file: the data folder, the program's base name and ".ini".
+[[nodiscard]] QString SettingsFile();
+
 // True when a decrypted text is a settings file: it holds "database=" in any case.
 [[nodiscard]] bool HasSettingsMark(const QString &text);
 // Fills dictionary from the plain text of a settings file; false (nothing added) when the text

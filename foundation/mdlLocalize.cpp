@@ -1,20 +1,17 @@
 #include "foundation/mdlLocalize.h"
 
+#include "foundation/api_paths.h"
+
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
-#include <QtEndian>
 
 namespace mdlLocalize {
 namespace {
-
-// A language file is a few hundred lines; a far larger file is not read into memory.
-constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
 
 struct LanguageTables {
     QStringList stringTable;              // index n - 1: message n; index 0 keeps the raw header
@@ -26,20 +23,6 @@ LanguageTables &tables()
 {
     static LanguageTables current;
     return current;
-}
-
-// The file as UTF-16LE text without its byte-order mark; empty when it cannot be read.
-QString readLanguageFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxLanguageFileSize)
-        return {};
-    const QByteArray bytes = file.read(MaxLanguageFileSize);
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    qFromLittleEndian<char16_t>(bytes.constData(), text.size(), text.data());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
 }
 
 // The message number of a text "%N", or 0 when the text is not of that form.
@@ -132,10 +115,15 @@ void localizeToolTip(QWidget *widget, const QString &form)
 
 } // namespace
 
+void LoadLanguage(int language)
+{
+    LoadLanguageFile(api::ProgramFolder() + QStringLiteral("/localize.txt"), language);
+}
+
 void LoadLanguageFile(const QString &path, int language)
 {
     LanguageTables loaded;
-    const QString text = readLanguageFile(path);
+    const QString text = path.isEmpty() ? QString() : api::ReadUnicodeFile(path);
     if (!text.isEmpty())
         loaded.stringTable = text.split(QStringLiteral("\r\n"));
     if (!loaded.stringTable.isEmpty())

@@ -109,6 +109,14 @@ TEST(LanguageFile, ListsSplitIntoTheirItemsInEveryLanguage)
     mdlLocalize::LoadLanguageFile(QString(), 0);
 }
 
+TEST(LanguageFile, LoadLanguageReadsTheFileBesideTheProgram)
+{
+    mdlLocalize::LoadLanguage(1);
+    EXPECT_EQ(mdlLocalize::LanguageList().value(1), "Русский");
+    EXPECT_EQ(Translate(64), "Неверный пароль");
+    mdlLocalize::LoadLanguageFile(QString(), 0);
+}
+
 TEST(LanguageFile, OpenErrorsKeepTheirBuiltInRussianTexts)
 {
     mdlLocalize::LoadLanguageFile(LanguageFile, 1);

@@ -1,10 +1,20 @@
 #include "foundation/mdlINI.h"
 
+#include "common/TestSupport.h"
+#include "foundation/Crypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +159,175 @@ TEST_F(SettingsTest, SaveStopsThePendingWrite)
     ASSERT_TRUE(store.deferredWritePending());
     static_cast<void>(mdlINI::SaveSettings());
     EXPECT_FALSE(store.deferredWritePending());
+}
+
+mode_t accessMode(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+// A settings store on a settings file in a fresh folder.
+class SettingsFileTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("Korvanlet/Korvanlet.ini");
+        mdlINI::LoadSettings(path);
+    }
+
+    // The file decrypted in the current format, as text.
+    QString fileText() const
+    {
+        QByteArray plain;
+        if (!Crypto::DecryptFromFile(plain, Crypto::BuiltInPassPhrase(), path, true))
+            return {};
+        return Crypto::textFromUtf16le(plain);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SettingsFileTest, RoundTripKeepsOrderFirstSpellingAndValuesAsText)
+{
+    EXPECT_EQ(mdlINI::Settings().count(), 0) << "a missing file gives empty settings";
+    mdlINI::AddSetting("database", "/home/u/notes.kvl");
+    mdlINI::AddSetting("Autosave", 1);
+    mdlINI::AddSetting("ProxyServer", "10.0.0.1=x");
+    mdlINI::AddSetting("skin", true);
+    mdlINI::AddSetting("HotDbl", 0.35);
+    mdlINI::SetOption("AUTOSAVE", 0);
+    mdlINI::SetOption("Search_AB12", "Пароль\tß");
+    ASSERT_TRUE(mdlINI::SaveSettings());
+
+    EXPECT_FALSE(TestSupport::readAll(path).contains(Crypto::utf16leBytes(u"database"))) << "the file is encrypted";
+    EXPECT_EQ(fileText(), "database=/home/u/notes.kvl\r\nAutosave=0\r\nProxyServer=10.0.0.1=x\r\nskin=True\r\n"
+                          "HotDbl=0.35\r\nSearch_AB12=Пароль\tß\r\n");
+    EXPECT_EQ(accessMode(path), 0600);
+    EXPECT_EQ(accessMode(dir.filePath("Korvanlet")), 0700);
+
+    SettingsStore reloaded;
+    reloaded.load(path);
+    EXPECT_EQ(reloaded.settings().keys(), (QStringList{"database", "Autosave", "ProxyServer", "skin", "HotDbl", "Search_AB12"}));
+    EXPECT_EQ(reloaded.settings().value("autosave"), QVariant("0"));
+    EXPECT_TRUE(reloaded.settings().value("SKIN").toBool());
+    EXPECT_EQ(reloaded.settings().value("search_ab12"), QVariant("Пароль\tß"));
+}
+
+TEST_F(SettingsFileTest, FilesThatAreNotSettingsAreIgnoredWhole)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"not a multiple of the block size", "0123456789"},
+        {"random bytes", QByteArray(64, '\x5A')},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(TestSupport::writeAll(path, c.bytes));
+        mdlINI::LoadSettings(path);
+        EXPECT_EQ(mdlINI::Settings().count(), 0) << c.name;
+    }
+
+    QByteArray unmarked = Crypto::utf16leBytes(u"Lang=1\r\nfontsize=12\r\n");
+    ASSERT_TRUE(Crypto::EncryptToFile(unmarked, Crypto::BuiltInPassPhrase(), path));
+    mdlINI::LoadSettings(path);
+    EXPECT_EQ(mdlINI::Settings().count(), 0) << "a text without the database mark";
+
+    QByteArray marked = Crypto::utf16leBytes(u"# written by hand\r\nDataBase=\r\nLang=1\r\nlang=2\r\n");
+    ASSERT_TRUE(Crypto::EncryptToFile(marked, Crypto::BuiltInPassPhrase(), path));
+    mdlINI::LoadSettings(path);
+    EXPECT_EQ(mdlINI::Settings().keys(), (QStringList{"DataBase", "Lang"}));
+    EXPECT_EQ(mdlINI::Settings().text("LANG"), "1");
+}
+
+TEST_F(SettingsFileTest, OldFormatFileIsReadAndRewrittenInTheCurrentFormat)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(QFile::copy(TestSupport::dataPath("settings/old_format.ini"), path));
+    mdlINI::LoadSettings(path);
+    EXPECT_EQ(mdlINI::Settings().keys(), (QStringList{"database", "Autosave", "fontsize", "Lang"}));
+    EXPECT_EQ(mdlINI::Settings().text("database"), "/home/user/Old Notes.kvl");
+    EXPECT_FALSE(mdlINI::HasSettingsMark(fileText())) << "the fixture is not in the current format";
+
+    mdlINI::AddSetting("HotKey", 81);
+    ASSERT_TRUE(mdlINI::SaveSettings());
+    EXPECT_EQ(fileText(), "database=/home/user/Old Notes.kvl\r\nAutosave=0\r\nfontsize=10\r\nLang=1\r\nHotKey=81\r\n");
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileAndTheEntries)
+{
+    mdlINI::AddSetting("database", "");
+    ASSERT_TRUE(mdlINI::SaveSettings());
+    const QByteArray before = TestSupport::readAll(path);
+
+    mdlINI::SetOption("Recent", QString(4000, QLatin1Char('x')));
+    // Limit the size of any file this process writes, so that the new file cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = mdlINI::SaveSettings();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(TestSupport::readAll(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"Korvanlet.ini"})
+        << "no temporary file is left behind";
+    ASSERT_TRUE(mdlINI::SaveSettings()) << "the entries are still there to be written";
+    EXPECT_TRUE(fileText().endsWith("Recent=" + QString(4000, QLatin1Char('x')) + "\r\n"));
+}
+
+TEST_F(SettingsFileTest, DeferredWriteWritesTheFileOnce)
+{
+    store.setDeferredWriteDelay(20ms);
+    QSignalSpy writes(&store, &SettingsStore::written);
+    mdlINI::AddSetting("database", "");
+    for (int i = 0; i < 10; ++i)
+        mdlINI::SetOption("fontsize", 8 + i);
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(writes.wait(5000));
+    EXPECT_EQ(writes.takeFirst().value(0).toBool(), true);
+    EXPECT_EQ(fileText(), "database=\r\nfontsize=17\r\n");
+}
+
+TEST_F(SettingsFileTest, ResetDeletesTheFileAndEmptiesTheSettings)
+{
+    mdlINI::AddSetting("database", "/x");
+    ASSERT_TRUE(mdlINI::SaveSettings());
+    mdlINI::ResetSettings();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(mdlINI::Settings().count(), 0);
+    EXPECT_EQ(store.file(), path);
+}
+
+TEST_F(SettingsFileTest, EmptySettingsWriteAnEmptyFileThatReadsAsMissing)
+{
+    ASSERT_TRUE(mdlINI::SaveSettings());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    mdlINI::LoadSettings(path);
+    EXPECT_EQ(mdlINI::Settings().count(), 0);
+}
+
+TEST(SettingsFilePath, IsInTheProgramsFolderOfTheUserConfiguration)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString file = mdlINI::SettingsFile();
+    qputenv("XDG_CONFIG_HOME", previous);
+    EXPECT_EQ(file, config.filePath("test_foundation/test_foundation.ini"));
+    EXPECT_EQ(accessMode(config.filePath("test_foundation")), 0700);
 }
 
 } // namespace
