@@ -3,12 +3,17 @@
 #include "foundation/ShellHooks.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
+#include "foundation/api_windows.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
+#include <QWidget>
+
+#include <cmath>
 
 namespace api {
 namespace {
@@ -100,6 +105,22 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical, 
     if (answer != nullptr)
         *answer = result;
     return true;
+}
+
+void ShowModalForm(QWidget *form)
+{
+    if (form == nullptr)
+        return;
+    const QScreen *screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = form->frameGeometry().size();
+    // Half-way rounds to the even neighbour, as the conversion to a whole number always did.
+    const int left = area.x() + int(std::nearbyint(area.width() / 2.0 - size.width() / 2.0));
+    const int top = area.y() + int(std::nearbyint(area.height() / 2.0 - size.height() / 2.0));
+    SetTopMost(form, true, true, left, top);
+    ForceForeground(form);
 }
 
 QString ShellOpen(const QString &target)

@@ -34,6 +34,10 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical =
 // number, separated by single CRs.
 [[nodiscard]] QString ErrorReportText(const ErrorInfo *error, const QString &message);
 
+// Puts a dialog in the centre of its screen, on top of other windows, shows it without waiting
+// for it and brings it to the front. The dialog ends itself.
+void ShowModalForm(QWidget *form);
+
 // Opens a web or mail address (http, https, mailto, or "www." taken as http) or an existing local
 // file or folder with the desktop's program for it. Returns an empty text on success, else the
 // error text for the caller to show; nothing else is opened. When no program takes the target the
