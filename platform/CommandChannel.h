@@ -17,6 +17,10 @@ class QLocalSocket;
 // Only peers of the same user are served.
 namespace CommandChannel {
 
+// The two programs that serve a channel, each under its own name.
+inline constexpr char MainProgram[] = "Korvanlet";
+inline constexpr char StarterProgram[] = "KorvanletStarter";
+
 // Topic that joins a program's name to form its channel name.
 inline constexpr char Topic[] = "SendCmd";
 

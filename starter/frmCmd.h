@@ -6,17 +6,14 @@
 
 namespace Starter {
 
-// The starter's channel name and the one program it starts, which lies in its own folder.
-inline constexpr char ProgramName[] = "KorvanletStarter";
-inline constexpr char SiblingName[] = "Korvanlet";
-
 // The starter's hidden command form. It takes two commands: "Close" ends the starter, and the
 // sibling program's absolute path, "|" and a path make it wait until that path exists and then
 // start the sibling. No other program is ever started, and never through a shell.
 class frmCmd : public QObject {
     Q_OBJECT
 public:
-    // sibling: absolute path of the program this starter may start.
+    // sibling: absolute path of the program this starter may start: the main program in the
+    // starter's own folder.
     explicit frmCmd(QString sibling, QObject *parent = nullptr);
 
     // One command of another process. "Close" must match exactly; a run command only when its

@@ -33,7 +33,7 @@ int Main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--version") == 0) {
-            std::printf("%s %s\n", Starter::ProgramName, BuildSettings::ProgramVersion);
+            std::printf("%s %s\n", CommandChannel::StarterProgram, BuildSettings::ProgramVersion);
             return 0;
         }
     }
@@ -41,19 +41,19 @@ int Main(int argc, char *argv[])
         return 0;
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(Starter::ProgramName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(CommandChannel::StarterProgram));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::ProgramVersion));
     // The starter outlives the folder it was started in, which may be on a removable drive.
     QDir::setCurrent(QDir::rootPath());
 
-    InstanceLock lock(QString::fromLatin1(Starter::ProgramName));
+    InstanceLock lock(QString::fromLatin1(CommandChannel::StarterProgram));
     if (!lock.tryLock())
         return 0;
     CommandServer server;
     if (!server.listen(lock))
         return 0;
     Starter::frmCmd form(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                         + QLatin1String(Starter::SiblingName));
+                         + QLatin1String(CommandChannel::MainProgram));
     QObject::connect(&server, &CommandServer::commandReceived, &form, &Starter::frmCmd::Form_LinkExecute);
     QObject::connect(&form, &Starter::frmCmd::closeRequested, &app, &QCoreApplication::quit);
     return QCoreApplication::exec();

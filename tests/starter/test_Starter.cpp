@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString StarterName = QString::fromLatin1(Starter::ProgramName);
+const QString StarterName = QString::fromLatin1(CommandChannel::StarterProgram);
 
 // A program folder in a temporary place: a stand-in sibling "Korvanlet" that records its start
 // in a marker file, a second script that must never run, and a private XDG_RUNTIME_DIR.
