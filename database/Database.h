@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database/RecordList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Opening and saving the notes database: the only reader and the only writer of the file. Both
+// work on Database::State() and reach the window through Database::hooks().
+namespace Database {
+
+// Reads, decrypts and shows the database at Path. An empty password shows its lock panel and
+// checks the reminders of its reminder block; the master password (or the quick PIN) unlocks
+// it. Outcomes are shown to the user. A call made while another open runs is ignored.
+void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch);
+
+// Encrypts and writes the database file. RecordsText replaces the joined records (a new
+// database passes an empty text); Path and Password default to the open database's. Compact
+// drops the deleted records, behind a ".bac" copy of the old file. TouchDate sets the last-change
+// date to now. Returns the path written, or an empty text when nothing was written; failures are
+// reported to the user here and leave Modified set, so that the next save tries again.
+QString SaveDatabase(const std::optional<QString> &RecordsText = std::nullopt, const QString &Path = QString(),
+                     const std::optional<QString> &Password = std::nullopt, bool Compact = false,
+                     bool TouchDate = false);
+
+// Records and display order without the deleted records: the survivors keep their order, the
+// later records move down by the number of deleted ones before them, and the order loses the
+// deleted ones. Vacant slots are kept.
+struct CompactedRecords {
+    QStringList Records;
+    QList<RecordIndex> order;
+};
+[[nodiscard]] CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order);
+
+// Where a database on a removable volume that is gone may be now: the same path below another
+// of the given volume roots, the first that exists; empty when none.
+[[nodiscard]] QString FindOnOtherVolume(const QString &path, const QStringList &volumeRoots);
+
+// Roots of the removable volumes mounted now.
+[[nodiscard]] QStringList RemovableVolumeRoots();
+
+// The safety copy that a compacting save keeps until the new file is in place.
+[[nodiscard]] QString SafetyCopyPath(const QString &path);
+
+} // namespace Database

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "database/DatabaseFile.h"
+#include "database/RecordIndexes.h"
+#include "database/RecordList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The state of the open (or last opened) database, one object for the whole program.
+//
+// A database is unlocked exactly when MasterPassword is not empty and known when DatabasePath is
+// not empty. Records, RecOrder and Modified live in `list`; the reminders (`Events`) and the
+// other indexes in `indexes`.
+class DatabaseState {
+public:
+    DatabaseState();
+
+    QString DatabasePath;
+    QString MasterPassword;
+    RecordList list;
+    RecordIndexes indexes;
+    // Reminders up to this date have been acknowledged.
+    double EventCutoff = 0;
+    // The header values of the file.
+    DatabaseFile::Header header;
+
+    // Quick unlock: the 4-digit PIN (0 = none), the password it stands for and the database it
+    // belongs to.
+    int QuickPin = 0;
+    QString QuickPinPassword;
+    QString QuickPinPath;
+
+    // Paths of recently opened databases, newest first.
+    QStringList RecentFiles;
+
+    // Seconds since midnight of the last open; none before the first.
+    std::optional<int> LastOpenTime;
+
+    // True while OpenDatabase runs: nothing may save or start another open in that time.
+    bool OpenInProgress = false;
+
+    // Decoy trailers are drawn from this; tests fix it.
+    std::function<double()> random;
+    // The wait between two opens in the same second; tests make it free.
+    std::function<void(int milliseconds)> sleep;
+    // Where a database of a removable volume that is gone is looked for; tests give their own.
+    std::function<QStringList()> volumeRoots;
+
+    // Clears the per-database values before another database is read or created: records,
+    // order, Modified, the master password, the header values and the indexes. The path, the
+    // quick PIN and the recent list stay.
+    void ResetDatabaseState();
+
+    [[nodiscard]] bool NoDatabase() const { return MasterPassword.isEmpty(); }
+    [[nodiscard]] bool HasDatabasePath() const { return !DatabasePath.isEmpty(); }
+};
+
+namespace Database {
+
+// The program's database state, created on first use.
+[[nodiscard]] DatabaseState &State();
+
+// Installs a state in place of the program's own one (tests); nullptr goes back to it.
+void SetState(DatabaseState *state);
+
+} // namespace Database

@@ -1,0 +1,346 @@
+#include "database/Database.h"
+#include "database/DatabaseFile.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+
+#include "BuildSettings.h"
+#include "foundation/Crypto.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QFile>
+#include <QStorageInfo>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace Database {
+namespace {
+
+constexpr qsizetype RecentSettingCount = 5;
+
+// Marks the open as running for its lifetime, so that nothing saves a half-loaded database or
+// starts another open from the events that run meanwhile.
+class OpenGuard {
+public:
+    explicit OpenGuard(DatabaseState &state) : m_state(state) { m_state.OpenInProgress = true; }
+    ~OpenGuard() { release(); }
+    OpenGuard(const OpenGuard &) = delete;
+    OpenGuard &operator=(const OpenGuard &) = delete;
+    void release() { m_state.OpenInProgress = false; }
+
+private:
+    DatabaseState &m_state;
+};
+
+bool settingOn(const QString &key)
+{
+    return mdlINI::Settings().value(key).toBool();
+}
+
+bool isFourDigits(const QString &text)
+{
+    return text.size() == 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+               return c >= u'0' && c <= u'9';
+           });
+}
+
+int secondsSinceMidnight(double now)
+{
+    const double fraction = now - std::floor(now);
+    return int(std::lround(fraction * 86400.0)) % 86400;
+}
+
+QStringList listSetting(const QString &key)
+{
+    QStringList items;
+    for (const QString &item : mdlINI::Settings().text(key).split(u',')) {
+        const QString trimmed = item.trimmed();
+        if (!trimmed.isEmpty())
+            items.append(trimmed);
+    }
+    return items;
+}
+
+void storeRecentFiles(const DatabaseState &state)
+{
+    mdlINI::SetOption(QStringLiteral("Recent"), state.RecentFiles.mid(0, RecentSettingCount).join(u'\t'));
+}
+
+void putFirstInRecentFiles(DatabaseState &state, const QString &path)
+{
+    state.RecentFiles.removeIf([&path](const QString &p) { return p.compare(path, Qt::CaseInsensitive) == 0; });
+    state.RecentFiles.prepend(path);
+}
+
+// File read: the payload by the trailer rule, then the loader.
+DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString &password, qint64 &fileLength)
+{
+    DatabaseFile::LoadedDatabase failed;
+    failed.error = DatabaseFile::ReadError::Damaged;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed;
+    fileLength = file.size();
+    if (fileLength < DatabaseFile::MinFileLength || !file.seek(fileLength - 4))
+        return failed;
+    const QByteArray trailer = file.read(4);
+    if (trailer.size() != 4)
+        return failed;
+    const DatabaseFile::PayloadLocation location
+        = DatabaseFile::locatePayload(fileLength, qFromLittleEndian<qint32>(trailer.constData()));
+    if (location.error != DatabaseFile::ReadError::None) {
+        failed.error = location.error;
+        return failed;
+    }
+    try {
+        if (!file.seek(0))
+            return failed;
+        const QByteArray payload = file.read(location.payloadLength);
+        if (payload.size() != location.payloadLength)
+            return failed;
+        return DatabaseFile::loadPayload(payload, password, DatabaseFile::defaultCipher(),
+                                         Crypto::BuiltInPassPhrase(), VbDate::Now());
+    } catch (const std::bad_alloc &) {
+        return failed;
+    }
+}
+
+} // namespace
+
+QString FindOnOtherVolume(const QString &path, const QStringList &volumeRoots)
+{
+    static const QStringList mountParents{QStringLiteral("/media/"), QStringLiteral("/run/media/"),
+                                          QStringLiteral("/mnt/")};
+    // The part of the path below its volume: /media/<user>/<volume>/..., /run/media/<user>/<volume>/...
+    // or /mnt/<volume>/...
+    QString rest;
+    for (const QString &parent : mountParents) {
+        if (!path.startsWith(parent))
+            continue;
+        const int levels = parent == QStringLiteral("/mnt/") ? 1 : 2;
+        qsizetype at = parent.size() - 1;
+        for (int i = 0; i < levels && at >= 0; ++i)
+            at = path.indexOf(u'/', at + 1);
+        if (at >= 0)
+            rest = path.mid(at + 1);
+        break;
+    }
+    if (rest.isEmpty())
+        return QString();
+    for (const QString &root : volumeRoots) {
+        const QString candidate = root.endsWith(u'/') ? root + rest : root + u'/' + rest;
+        if (candidate != path && api::PathExists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+QStringList RemovableVolumeRoots()
+{
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (volume.isValid() && volume.isReady()
+            && (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/"))
+                || root.startsWith(QStringLiteral("/mnt/"))))
+            roots.append(root);
+    }
+    return roots;
+}
+
+void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch)
+{
+    DatabaseState &state = State();
+    DatabaseHooks &shell = hooks();
+    if (state.OpenInProgress)
+        return;
+
+    if (state.list.Modified)
+        SaveDatabase();
+    OpenGuard guard(state);
+
+    const double now = VbDate::Now();
+    const int secondsNow = secondsSinceMidnight(now);
+    if (state.LastOpenTime && (secondsNow - *state.LastOpenTime < 1 || secondsNow < *state.LastOpenTime)) {
+        state.sleep(1000);
+    }
+    state.LastOpenTime = secondsSinceMidnight(VbDate::Now());
+
+    QString path = Path;
+    QString password = Password;
+    // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
+    // wrong, the PIN is forgotten and the entry is tried as the password.
+    if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(QStringLiteral("disallowquickpin"))
+        && path == state.QuickPinPath) {
+        if (password.toInt() != state.QuickPin && password != state.QuickPinPassword) {
+            state.QuickPinPassword.clear();
+            state.QuickPin = 0;
+        } else {
+            password = state.QuickPinPassword;
+        }
+    }
+    if (shell.TestSwitch() && api::GetFileNamePart(path) == QStringLiteral("tavik.dat"))
+        password = QString::fromUtf8(BuildSettings::TestPassword);
+
+    state.DatabasePath = path;
+    state.ResetDatabaseState();
+    shell.resetOpenWindow(ClearSearch);
+
+    const auto failureEnding = [&] {
+        if (path.isEmpty()) {
+            shell.ShowStartPage(false, false);
+            return;
+        }
+        shell.SetMode(QStringLiteral("Lock"));
+        shell.setLockButtonPressed(true);
+        shell.showLockPrompt(
+            mdlLocalize::Translate(84, state.QuickPin != 0 ? mdlLocalize::Translate(85) : QString()));
+    };
+
+    if (!api::PathExists(path)) {
+        state.DatabasePath.clear();
+        const QString found = path.isEmpty() ? QString() : FindOnOtherVolume(path, state.volumeRoots());
+        if (!found.isEmpty()) {
+            if (!settingOn(QStringLiteral("disallowRecent"))) {
+                state.RecentFiles.removeIf([&](const QString &p) {
+                    return p.compare(path, Qt::CaseInsensitive) == 0 || p.compare(found, Qt::CaseInsensitive) == 0;
+                });
+                state.RecentFiles.prepend(found);
+                storeRecentFiles(state);
+            }
+            shell.FillRecentMenu();
+            path = found;
+            state.DatabasePath = found;
+        }
+    }
+    if (!api::PathExists(path)) {
+        shell.setLockError(settingOn(QStringLiteral("disallowRecent"))
+                               ? mdlLocalize::Translate(154)
+                               : mdlLocalize::Translate(83, api::CompactPath(path, true)));
+        shell.setPasswordEntryEnabled(false);
+        shell.retryMissingFile(path);
+        failureEnding();
+        return;
+    }
+    shell.setPasswordEntryEnabled(true);
+
+    qint64 fileLength = 0;
+    const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(path, password, fileLength);
+    if (loaded.error == DatabaseFile::ReadError::EmptyPayload) {
+        shell.setLockError(mdlLocalize::Translate(82));
+        failureEnding();
+        return;
+    }
+    if (loaded.error == DatabaseFile::ReadError::Damaged && fileLength < DatabaseFile::MinFileLength) {
+        shell.setLockError(mdlLocalize::Translate(81, api::GetFileNamePart(path)));
+        failureEnding();
+        return;
+    }
+
+    shell.ShowLockNotice(false);
+    state.indexes.Events.clear();
+    for (const double date : loaded.blockDates) {
+        clsEvent event;
+        event.RunDate = date;
+        state.indexes.Events.append(event);
+    }
+
+    if (DatabaseFile::keyPassword(password).isEmpty()) {
+        shell.SetMode(QStringLiteral("Lock"));
+        static_cast<void>(shell.CheckEvents(false));
+        failureEnding();
+        return;
+    }
+    if (loaded.error == DatabaseFile::ReadError::Damaged) {
+        shell.setLockError(mdlLocalize::Translate(81, api::GetFileNamePart(path)));
+        failureEnding();
+        return;
+    }
+    if (loaded.error == DatabaseFile::ReadError::WrongPassword) {
+        state.QuickPinPassword.clear();
+        state.QuickPin = 0;
+        shell.setLockError(mdlLocalize::Translate(64));
+        failureEnding();
+        return;
+    }
+
+    state.EventCutoff = loaded.eventCutoff;
+    DatabaseFile::readHeaderFields(loaded.headerText, state.header);
+    shell.ShowStatus(mdlLocalize::Translate(80, api::CompactPath(path, true)));
+
+    state.MasterPassword = password;
+    mdlINI::SetOption(QStringLiteral("Database"), path);
+    if (!settingOn(QStringLiteral("disallowRecent"))) {
+        putFirstInRecentFiles(state, path);
+        storeRecentFiles(state);
+    }
+    shell.FillRecentMenu();
+    static_cast<void>(mdlINI::SaveSettings());
+    shell.SetLockInfo(false);
+    shell.SetMode(QStringLiteral("Main"));
+    shell.setLockButtonPressed(false);
+    shell.showLoadingText(QStringLiteral("   ")
+                          + mdlLocalize::Translate(80, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
+                                                           + QStringLiteral(" KB) ...")));
+
+    // The records' reminder lines replace the bare dates of the block.
+    state.indexes.Events.clear();
+    for (const QString &name : listSetting(QStringLiteral("DefParams")))
+        state.indexes.ParamNames.add(QStringLiteral("k") + name, name);
+    state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
+    for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
+        state.list.RecOrder.add(RecordIndex(index));
+    for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
+        const QString &record = state.list.Records.at(i);
+        if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
+            continue;
+        const RecordIndex index{int(i)};
+        state.indexes.IndexRecordTags(state.list, index);
+        state.indexes.IndexRecordParams(state.list, index);
+        state.indexes.IndexRecordEvent(state.list, index);
+        state.indexes.IndexRecordSite(state.list, index);
+    }
+    for (const QString &tag : listSetting(QStringLiteral("DefTags"))) {
+        state.indexes.AddParamValue(QStringLiteral("Tags"), tag);
+        state.indexes.TagNames.add(QStringLiteral("_") + tag, tag);
+    }
+    state.indexes.TrimParamValues();
+    state.indexes.SortTagLists();
+    RecordIndexes::SortCollection(state.indexes.SiteNames);
+    shell.LoadSearches();
+
+    int sortMode = mdlINI::GetOption(QStringLiteral("Sort_") + state.header.DatabaseId, 1).toInt();
+    if (sortMode == 6 && shell.CalcHistoryEmpty())
+        sortMode = 1;
+
+    if (state.list.Records.isEmpty()) {
+        shell.ShowSortedList(1, ClearSearch);
+        shell.ShowStartPage(false, true);
+    } else {
+        shell.SetMode(QStringLiteral("Main"));
+        if (!shell.CheckEvents(false)) {
+            shell.ShowSortedList(sortMode, ClearSearch);
+            shell.focusRecordsView();
+        }
+    }
+
+    if (!settingOn(QStringLiteral("disallowquickpin"))) {
+        state.QuickPin = shell.GetQuickPin();
+        state.QuickPinPassword = password;
+        state.QuickPinPath = path;
+    }
+    shell.RefreshBackupStatus();
+    guard.release();
+
+    if (settingOn(QStringLiteral("disallowshortpasswords")) && Crypto::PasswordStrength(password) < 64) {
+        const QString question = mdlLocalize::Translate(144, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(145);
+        if (api::AskQuestion(question) != 0)
+            shell.ShowChangePassword();
+    }
+}
+
+} // namespace Database

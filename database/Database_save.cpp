@@ -1,0 +1,247 @@
+#include "database/Database.h"
+#include "database/DatabaseFile.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+
+#include "foundation/Crypto.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <functional>
+
+namespace Database {
+namespace {
+
+void reportError(const QString &message)
+{
+    api::ReportError(nullptr, message);
+}
+
+QString displayPath(const QString &path)
+{
+    return api::CompactPath(path, true);
+}
+
+// The stale bytes that the trailer rule keeps, read from the file being replaced.
+struct OldFile {
+    bool readable = true;
+    qint64 length = 0;
+    QByteArray tail;
+};
+
+OldFile readOldFile(const QString &path, qint64 payloadLength, double random,
+                    DatabaseFile::TrailerPlan &plan)
+{
+    OldFile old;
+    QFile file(path);
+    if (!file.exists()) {
+        plan = DatabaseFile::planWrite(0, payloadLength, random);
+        return old;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        old.readable = false;
+        return old;
+    }
+    old.length = file.size();
+    plan = DatabaseFile::planWrite(old.length, payloadLength, random);
+    if (plan.tailLength > 0) {
+        old.readable = file.seek(plan.tailFrom);
+        if (old.readable) {
+            old.tail = file.read(plan.tailLength);
+            old.readable = old.tail.size() == plan.tailLength;
+        }
+    }
+    return old;
+}
+
+// Writes the complete file beside the old one, flushes it to disk and renames it over the old
+// one: a failure at any point leaves the old file as it was. A new file is readable by its owner
+// only. beforeReplace runs after the new bytes are safely on disk and may still cancel.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace)
+{
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (beforeReplace && !beforeReplace()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString SafetyCopyPath(const QString &path)
+{
+    return path + QStringLiteral(".bac");
+}
+
+CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order)
+{
+    struct Pair {
+        int oldNumber;
+        int newNumber;
+    };
+    QList<Pair> pairs;
+    pairs.reserve(order.size());
+    for (const RecordIndex index : order)
+        pairs.append({index.value(), index.value()});
+
+    CompactedRecords result;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString &record = records.at(i);
+        if (record.isEmpty() || record.front() != QChar(u'\0')) {
+            result.Records.append(record);
+            continue;
+        }
+        for (Pair &pair : pairs) {
+            if (pair.oldNumber > i)
+                --pair.newNumber;
+            else if (pair.oldNumber == i)
+                pair.oldNumber = -1;
+        }
+    }
+    for (const Pair &pair : pairs) {
+        if (pair.oldNumber > -1)
+            result.order.append(RecordIndex(pair.newNumber));
+    }
+    return result;
+}
+
+QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+                     const std::optional<QString> &Password, bool Compact, bool TouchDate)
+{
+    DatabaseState &state = State();
+    DatabaseHooks &shell = hooks();
+    const QString path = Path.isEmpty() ? state.DatabasePath : Path;
+    if (path.isEmpty())
+        return QString();
+    // Half-loaded state must never reach the file: the save waits for the next chance.
+    if (state.OpenInProgress) {
+        state.list.Modified = true;
+        return QString();
+    }
+    const QString key = DatabaseFile::keyPassword(Password.value_or(state.MasterPassword));
+
+    // Compaction works on a copy that replaces the records only once the file is written.
+    std::optional<CompactedRecords> compacted;
+    QString recordsText;
+    if (RecordsText) {
+        recordsText = *RecordsText;
+    } else if (!Compact || state.list.Records.isEmpty()) {
+        recordsText = DatabaseFile::joinRecords(state.list.Records);
+    } else {
+        compacted = CompactRecords(state.list.Records, state.list.RecOrder.items());
+        recordsText = DatabaseFile::joinRecords(compacted->Records);
+    }
+
+    // A locked database is never written.
+    if (key.isEmpty())
+        return QString();
+    const auto fail = [&state, &shell](const QString &message, bool refreshBackupStatus) {
+        state.list.Modified = true;
+        reportError(message);
+        if (refreshBackupStatus)
+            shell.RefreshBackupStatus();
+        return QString();
+    };
+
+    const QFileInfo target(path);
+    if (!target.exists() && !QFileInfo(target.absolutePath()).isDir())
+        return fail(mdlLocalize::Translate(101, displayPath(path)), true);
+
+    if (state.header.DatabaseId.isEmpty())
+        state.header.DatabaseId = api::NewGUID();
+    if (TouchDate)
+        state.header.LastChangeDate = VbDate::Now();
+
+    const DatabaseFile::Cipher &cipher = DatabaseFile::defaultCipher();
+    const QList<RecordIndex> &order = compacted ? compacted->order : state.list.RecOrder.items();
+    QList<int> orderIndexes;
+    orderIndexes.reserve(std::min<qsizetype>(order.size(), DatabaseFile::OrderEntries));
+    for (qsizetype i = 0; i < order.size() && i < DatabaseFile::OrderEntries; ++i)
+        orderIndexes.append(order.at(i).value());
+    QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), recordsText,
+                                                state.EventCutoff, orderIndexes);
+    if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, key))
+        return fail(mdlLocalize::Translate(100), true);
+
+    QList<double> kept;
+    for (const clsEvent &event : state.indexes.Events) {
+        if (VbDate::key(event.RunDate) >= VbDate::key(state.EventCutoff))
+            kept.append(event.RunDate);
+    }
+    QByteArray block;
+    if (!kept.isEmpty()) {
+        block = DatabaseFile::buildEventsBlock(kept);
+        // Without its block the file still opens; only the locked reminder check misses them.
+        if (!cipher.encrypt(block, Crypto::BuiltInPassPhrase()))
+            block.clear();
+    }
+    const QByteArray payload = DatabaseFile::framePayload(image, block);
+
+    const double random = state.random();
+    DatabaseFile::TrailerPlan plan;
+    QByteArray tail;
+    std::function<bool()> beforeReplace;
+    bool safetyCopyFailed = false;
+    const QString safetyCopy = SafetyCopyPath(path);
+    if (compacted) {
+        // The compacted file is new and shorter: no stale tail. The old file is copied aside
+        // before the new one replaces it, so a complete database is always at one of the paths.
+        plan = DatabaseFile::planWrite(0, payload.size(), random);
+        beforeReplace = [&] {
+            QFile::remove(safetyCopy);
+            safetyCopyFailed = !QFile::copy(path, safetyCopy);
+            return !safetyCopyFailed;
+        };
+    } else {
+        const OldFile old = readOldFile(path, payload.size(), random, plan);
+        if (!old.readable)
+            return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+        tail = old.tail;
+    }
+    QByteArray bytes;
+    bytes.reserve(plan.fileLength(payload.size()));
+    bytes.append(payload);
+    bytes.append(tail);
+    bytes.append(4, '\0');
+    qToLittleEndian<qint32>(plan.trailer, bytes.data() + bytes.size() - 4);
+
+    if (!writeWholeFile(path, bytes, beforeReplace)) {
+        if (safetyCopyFailed)
+            return fail(mdlLocalize::Translate(99, displayPath(safetyCopy)), true);
+        return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+    }
+
+    state.list.Modified = false;
+    shell.ShowStatus(mdlLocalize::Translate(98));
+    if (compacted) {
+        state.list.Records = compacted->Records;
+        state.list.RecOrder.clear();
+        for (const RecordIndex index : compacted->order)
+            state.list.RecOrder.add(index);
+        QFile::remove(safetyCopy);
+        shell.SortList();
+    }
+    shell.RefreshBackupStatus();
+    return path;
+}
+
+} // namespace Database
