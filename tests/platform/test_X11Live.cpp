@@ -1,0 +1,127 @@
+// Run against a real X server by tests/e2e/test_x11_input.sh (Xvfb, a window manager, xdotool);
+// skipped on the offscreen platform of the ordinary test run.
+#include "platform/X11Input.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class X11Live : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the X11 platform";
+        ASSERT_TRUE(input.hasDisplay());
+    }
+
+    void TearDown() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("a")});
+        run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us")});
+    }
+
+    static void run(QStringList command)
+    {
+        const QString program = command.takeFirst();
+        ASSERT_EQ(QProcess::execute(program, command), 0) << program.toStdString();
+    }
+
+    X11Input input;
+};
+
+TEST_F(X11Live, KeysHeldWithXdotoolAreSeenGlobally)
+{
+    const QList<int> shiftCodes = input.keycodesFor(16);
+    EXPECT_EQ(shiftCodes.size(), 2);
+    EXPECT_FALSE(input.isKeyDown(16));
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(16); }, 5000));
+    EXPECT_FALSE(input.isKeyDown(17));
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("a")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(65); }, 5000));
+    EXPECT_FALSE(input.isKeyDown(66));
+    run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("a")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDown(16) && !input.isKeyDown(65); }, 5000));
+}
+
+TEST_F(X11Live, SentKeyReachesTheFocusedWindow)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    for (int vk : {72, 73}) { // H, I
+        ASSERT_TRUE(input.sendKey(vk, true));
+        ASSERT_TRUE(input.sendKey(vk, false));
+    }
+    ASSERT_TRUE(input.sendKey(16, true));
+    ASSERT_TRUE(input.sendKey(49, true)); // Shift+1
+    ASSERT_TRUE(input.sendKey(49, false));
+    ASSERT_TRUE(input.sendKey(16, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QLatin1String("hi!"); }, 5000))
+        << edit.text().toStdString();
+    EXPECT_FALSE(input.sendKey(42, true)); // no key for this code
+}
+
+TEST_F(X11Live, PointerPositionAndButtons)
+{
+    run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("123"), QStringLiteral("234")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.pointerPosition() == QPoint(123, 234); }, 5000))
+        << input.pointerPosition().x() << "," << input.pointerPosition().y();
+    run({QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("3")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(2); }, 5000));
+    EXPECT_FALSE(input.isKeyDown(1));
+    EXPECT_FALSE(input.isKeyDown(4));
+    ASSERT_TRUE(input.sendButton(3, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDown(2); }, 5000));
+}
+
+TEST_F(X11Live, LayoutsAreTheKeyboardGroups)
+{
+    run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us,ru")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.layoutCount() == 2; }, 5000));
+    EXPECT_EQ(input.layoutCodes(), (QStringList{QStringLiteral("us"), QStringLiteral("ru")}));
+    EXPECT_EQ(input.currentLayout(), 0);
+    ASSERT_TRUE(input.selectLayout(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.currentLayout() == 1; }, 5000));
+    EXPECT_FALSE(input.selectLayout(2));
+    ASSERT_TRUE(input.selectLayout(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.currentLayout() == 0; }, 5000));
+
+    // A first layout without Latin letters: the letter keys are still found, after the remap.
+    const QList<int> letterA = input.keycodesFor(65);
+    ASSERT_EQ(letterA.size(), 1);
+    run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("ru,us")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.layoutCodes().value(0) == QLatin1String("ru"); }, 5000));
+    EXPECT_EQ(input.keycodesFor(65), letterA);
+    run({QStringLiteral("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("us")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.layoutCount() == 1; }, 5000));
+}
+
+TEST_F(X11Live, ActiveWindowFollowsTheWindowManager)
+{
+    QLineEdit first;
+    QLineEdit second;
+    first.setWindowTitle(QStringLiteral("first"));
+    second.setWindowTitle(QStringLiteral("second"));
+    first.show();
+    second.show();
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(first.winId()); }, 5000));
+
+    ASSERT_TRUE(input.requestActivation(quint64(second.winId())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(second.winId()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
+}
+
+} // namespace
