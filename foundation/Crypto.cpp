@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "foundation/Ansi.h"
+#include "foundation/api_dialogs.h"
 #include "platform/CryptoLib.h"
 
 #include <QFile>
@@ -90,6 +91,12 @@ void unpad(QByteArray &data)
     }
 }
 
+// The one message the cryptography shows: the library's status through the central error report.
+void reportCipherError(CryptoLib::Status status)
+{
+    api::ReportError(nullptr, QStringLiteral("CryptoAPI Error: ") + QString::number(static_cast<int>(status)));
+}
+
 } // namespace
 
 QString BuiltInPassPhrase()
@@ -142,13 +149,18 @@ bool BlowfishEncrypt(const QByteArray &key, QByteArray &data)
     pad(padded);
     const QByteArray iv = settingBytes(BuildSettings::CipherIvHex);
     QByteArray cipher = padded;
-    if (CryptoLib::blowfishCbc(CryptoLib::Direction::Encrypt, key, iv, cipher) != CryptoLib::Status::Ok)
+    CryptoLib::Status status = CryptoLib::blowfishCbc(CryptoLib::Direction::Encrypt, key, iv, cipher);
+    if (status == CryptoLib::Status::Ok) {
+        // Read the cipher text back before it replaces the data.
+        QByteArray check = cipher;
+        status = CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key, iv, check);
+        if (status == CryptoLib::Status::Ok && check != padded)
+            status = CryptoLib::Status::Failed;
+    }
+    if (status != CryptoLib::Status::Ok) {
+        reportCipherError(status);
         return false;
-    // Read the cipher text back before it replaces the data.
-    QByteArray check = cipher;
-    if (CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key, iv, check) != CryptoLib::Status::Ok
-        || check != padded)
-        return false;
+    }
     data = cipher;
     return true;
 }

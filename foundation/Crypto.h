@@ -37,7 +37,8 @@ inline constexpr qsizetype KeyLength = 56;
 [[nodiscard]] bool DeriveKey(const QString &password, QByteArray &key, bool newFormat);
 
 // Pads and enciphers data in place in the new format, then checks that the cipher text reads
-// back. False, data untouched, for a key of fewer than 4 bytes, empty data or a failed check.
+// back. False, data untouched, for a key of fewer than 4 bytes, empty data, a library failure or
+// a failed check; the last two are also reported as "CryptoAPI Error: " and the status.
 [[nodiscard]] bool BlowfishEncrypt(const QByteArray &key, QByteArray &data);
 
 // Deciphers data in place and removes the padding. False, data untouched, for a key of fewer

@@ -1,6 +1,7 @@
 #include "foundation/Crypto.h"
 
 #include "BuildSettings.h"
+#include "common/FakeDesktop.h"
 #include "foundation/Ansi.h"
 #include "platform/CryptoLib.h"
 
@@ -109,6 +110,24 @@ TEST_F(CryptoTest, RefusalsLeaveTheDataUntouched)
     EXPECT_FALSE(Crypto::BlowfishEncrypt(shortKey, data));
     EXPECT_FALSE(Crypto::BlowfishDecrypt(shortKey, data, true));
     EXPECT_EQ(data, QByteArray("plain text"));
+}
+
+TEST_F(CryptoTest, LibraryFailureWhileEncryptingIsReported)
+{
+    TestSupport::FakeDesktop desktop;
+    QByteArray data("plain text");
+    // Blowfish takes at most 56 key bytes.
+    EXPECT_FALSE(Crypto::BlowfishEncrypt(QByteArray(57, 'k'), data));
+    EXPECT_EQ(data, QByteArray("plain text"));
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown[0].text, QStringLiteral("CryptoAPI Error: 1"));
+    EXPECT_TRUE(desktop.boxes->shown[0].caption.endsWith(QStringLiteral(" - Error")));
+    EXPECT_EQ(desktop.boxes->shown[0].style, 48);
+
+    // Decrypting shows nothing.
+    data = QByteArray(16, 'x');
+    EXPECT_FALSE(Crypto::BlowfishDecrypt(QByteArray(57, 'k'), data, true));
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
 }
 
 TEST_F(CryptoTest, UnpaddingCutsBeforeTheLastNonZeroByteAmongTheLastNine)
