@@ -175,14 +175,18 @@ TEST_F(ChannelTest, FolderOthersCouldReachIsRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.make());
-        EXPECT_TRUE(CommandChannel::RuntimeFolder().isEmpty());
-        EXPECT_TRUE(CommandChannel::ChannelPath(Program).isEmpty());
-        InstanceLock lock(Program);
-        EXPECT_FALSE(lock.tryLock());
-        EXPECT_FALSE(lock.heldElsewhere());
-        CommandServer server;
-        EXPECT_FALSE(server.listen(lock));
+        if (c.make()) {
+            EXPECT_TRUE(CommandChannel::RuntimeFolder().isEmpty());
+            EXPECT_TRUE(CommandChannel::ChannelPath(Program).isEmpty());
+            InstanceLock lock(Program);
+            EXPECT_FALSE(lock.tryLock());
+            EXPECT_FALSE(lock.heldElsewhere());
+            CommandServer server;
+            EXPECT_FALSE(server.listen(lock));
+        } else {
+            // Only root may give a folder away.
+            EXPECT_NE(::getuid(), 0u);
+        }
         QFile::remove(folder());
         QDir(folder()).removeRecursively();
         ::rmdir(native.constData());
