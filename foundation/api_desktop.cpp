@@ -2,6 +2,8 @@
 
 #include "platform/X11Input.h"
 
+#include <utility>
+
 namespace api {
 namespace {
 

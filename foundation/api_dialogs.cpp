@@ -4,6 +4,7 @@
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
 #include "foundation/api_windows.h"
+#include "foundation/mdlLocalize.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,23 +24,12 @@ QString programTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-// The error texts of ShellOpen.
-enum class ShellError { NoAssociation, FileNotFound, PathNotFound, BadFormat };
+// The error texts of ShellOpen: messages of the language file.
+enum class ShellError { NoAssociation = 180, FileNotFound = 182, PathNotFound = 183, BadFormat = 184 };
 
 QString shellErrorText(ShellError error)
 {
-    switch (error) {
-    case ShellError::NoAssociation:
-        return QStringLiteral("Система не знает, что это за файл и чем его открывать. Выберите "
-                              "программу из списка или нажмите Отмена.");
-    case ShellError::FileNotFound:
-        return QStringLiteral("Ошибка: Файл не найден. Путь или имя файла указаны неправильно! ");
-    case ShellError::PathNotFound:
-        return QStringLiteral("Ошибка: Путь не найден. Указанная папка не существует! \"");
-    case ShellError::BadFormat:
-        return QStringLiteral("Ошибка:  Неизвестный формат файла!");
-    }
-    return {};
+    return mdlLocalize::Translate(int(error));
 }
 
 // Hands the target to the desktop; when nothing takes it, offers a program and starts it with the

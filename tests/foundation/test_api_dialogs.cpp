@@ -1,6 +1,7 @@
 #include "common/FakeDesktop.h"
 #include "common/TestSupport.h"
 #include "foundation/api_dialogs.h"
+#include "foundation/mdlLocalize.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -183,10 +184,13 @@ protected:
 
     void SetUp() override
     {
+        mdlLocalize::LoadLanguage(1);
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("notes.txt"));
         ASSERT_TRUE(TestSupport::writeAll(file, "x"));
     }
+    // No language loaded, as before.
+    void TearDown() override { mdlLocalize::LoadLanguageFile(QString(), 0); }
 };
 
 TEST_F(ShellOpenTest, MissingFileReturnsTheTextAndOpensNothing)
@@ -196,6 +200,17 @@ TEST_F(ShellOpenTest, MissingFileReturnsTheTextAndOpensNothing)
     EXPECT_TRUE(desktop.shell->opened.isEmpty());
     EXPECT_TRUE(desktop.shell->chooserTargets.isEmpty());
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+}
+
+TEST_F(ShellOpenTest, TextsFollowTheChosenLanguage)
+{
+    mdlLocalize::LoadLanguage(0);
+    EXPECT_EQ(api::ShellOpen(dir.filePath(QStringLiteral("missing.txt"))),
+              QStringLiteral("Error: File not found. The path or file name is wrong! "));
+    EXPECT_EQ(api::ShellOpen(QStringLiteral("javascript:alert(1)")), QStringLiteral("Error:  Unknown file format!"));
+    desktop.shell->openSucceeds = false;
+    EXPECT_EQ(api::ShellOpen(file), QStringLiteral("The system does not know what kind of file this is or how to "
+                                                   "open it. Choose a program from the list or press Cancel."));
 }
 
 TEST_F(ShellOpenTest, MissingFolderReturnsThePathText)
@@ -263,7 +278,7 @@ TEST_F(ShellOpenTest, WithoutAnAssociatedProgramOffersOneAndPassesThePathAsAnArg
 
     const QString text = api::ShellOpen(tricky);
 
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Система не знает")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Выберите программу из списка или нажмите Отмена.")));
     EXPECT_EQ(desktop.shell->chooserTargets, QStringList{tricky});
     ASSERT_EQ(desktop.shell->started.size(), 1);
     EXPECT_EQ(desktop.shell->started[0].program, QStringLiteral("/usr/bin/editor"));
