@@ -12,6 +12,13 @@ e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # The starter leaves the test's process tree on purpose: end it through its lock file.
+    local lock="${XDG_RUNTIME_DIR:-}/korvanlet/KorvanletStarter.lock"
+    if [ -n "${E2E_ROOT:-}" ] && [ -f "$lock" ]; then
+        pid=$(head -n1 "$lock")
+        [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$KORVANLET_BIN_DIR/KorvanletStarter" ] \
+            && kill "$pid" 2>/dev/null || true
+    fi
     [ -n "${E2E_ROOT:-}" ] && rm -rf "$E2E_ROOT"
 }
 
