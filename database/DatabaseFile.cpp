@@ -1,6 +1,5 @@
 #include "database/DatabaseFile.h"
 
-#include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
 
 #include <QtEndian>
@@ -49,18 +48,6 @@ QString readText(const QByteArray &bytes, qint64 offset, qint64 byteCount)
     return text;
 }
 
-class CryptoCipher : public Cipher {
-public:
-    bool encrypt(QByteArray &data, const QString &password) const override
-    {
-        return Crypto::EncryptBytes(data, password);
-    }
-    bool decrypt(QByteArray &data, const QString &password, bool newFormat) const override
-    {
-        return Crypto::DecryptBytes(data, password, newFormat);
-    }
-};
-
 QByteArray magicBytes()
 {
     const QString &magic = DatabaseMagic();
@@ -81,12 +68,6 @@ const QString &DatabaseMagic()
 {
     static const QString magic = QStringLiteral("Korvanlet Database");
     return magic;
-}
-
-const Cipher &defaultCipher()
-{
-    static const CryptoCipher cipher;
-    return cipher;
 }
 
 QString keyPassword(const QString &password)

@@ -1,6 +1,8 @@
 #include "database/DatabaseFile.h"
 #include "tests/database/DatabaseTestCipher.h"
 
+#include "common/TestSupport.h"
+
 #include "foundation/Crypto.h"
 
 #include <QRandomGenerator>
@@ -484,4 +486,34 @@ TEST(DatabaseFile, RealCipherRoundTrip)
     EXPECT_EQ(locked.error, ReadError::None);
     EXPECT_FALSE(locked.imageRead);
     EXPECT_EQ(locked.blockDates.size(), 2);
+}
+
+// The fuzzer's seed files, laid out independently of the writer, read as the layout says.
+TEST(DatabaseFile, SeedFilesFollowTheLayout)
+{
+    TestCipher cipher;
+    cipher.transparent = true;
+    const QString seeds = QStringLiteral(KORVANLET_SOURCE_DIR "/tests/fuzz/seeds/");
+    const LoadedDatabase loaded
+        = loadFileBytes(TestSupport::readAll(seeds + QStringLiteral("database.bin")), Password, cipher, PassPhrase, Now);
+    ASSERT_EQ(loaded.error, ReadError::None);
+    EXPECT_EQ(loaded.blockDates, (QList<double>{45306.5, 45400.25}));
+    EXPECT_EQ(loaded.eventCutoff, 45000.0);
+    const QStringList records = splitRecords(loaded.recordsText);
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records.at(0), QStringLiteral("Login: jane\t") + stampOfBits(std::bit_cast<quint64>(45306.0)));
+    EXPECT_EQ(records.at(1).front(), QChar(u'\0'));
+    EXPECT_TRUE(records.at(2).isEmpty());
+    EXPECT_EQ(orderFromEntries(loaded.orderEntries, records.size()), (QList<int>{3, 0}));
+    Header header;
+    readHeaderFields(loaded.headerText, header);
+    EXPECT_EQ(header.DatabaseId, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_EQ(header.LastChangeDate, 45306.5);
+    EXPECT_EQ(header.BackupEnabled, 1);
+    EXPECT_EQ(header.BackupEmail, QStringLiteral("a@b.example"));
+    EXPECT_EQ(header.UploadStatus, QStringLiteral("ok"));
+
+    const ParsedImage image = parseImage(TestSupport::readAll(seeds + QStringLiteral("image.bin")));
+    EXPECT_EQ(image.error, ReadError::None);
+    EXPECT_EQ(image.recordsText, loaded.recordsText);
 }
