@@ -3,10 +3,10 @@
 #include "BuildSettings.h"
 #include "foundation/Ansi.h"
 #include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
 #include "platform/CryptoLib.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <string_view>
@@ -223,14 +223,7 @@ bool EncryptToFile(QByteArray &data, const QString &password, const QString &pat
 {
     if (!data.isEmpty() && !EncryptBytes(data, password))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return api::WriteFileSafely(path, data);
 }
 
 bool DecryptFromFile(QByteArray &data, const QString &password, const QString &path, bool newFormat)

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -105,6 +106,21 @@ QString FriendlyPath(QStringView path, const DisplayFolders &folders)
             return special + PathSeparator + GetFileNamePart(trimmed);
     }
     return trimmed;
+}
+
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile does not count a failed final flush as a write error, so flush explicitly:
+    // commit() must never rename a cut-off file over the old one.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
+        || !file.flush() || (beforeReplace && !beforeReplace())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString ReadUnicodeFile(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -49,6 +51,13 @@ struct DisplayFolders {
 // Inverse of the documents/desktop forms of CompactPath (names compared exactly).
 [[nodiscard]] QString FriendlyPath(QStringView path,
                                    const DisplayFolders &folders = systemDisplayFolders());
+
+// Replaces a file's contents without risk to the old ones: the bytes go to a temporary file
+// beside it, are flushed and synced, and the temporary file is renamed over the old one. The file
+// ends up readable and writable by its owner only. beforeReplace, when given, runs once the new
+// bytes are safely on disk and can still cancel. On any failure the old file is left as it was.
+[[nodiscard]] bool WriteFileSafely(const QString &path, const QByteArray &bytes,
+                                   const std::function<bool()> &beforeReplace = {});
 
 // A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable.
 [[nodiscard]] QString ReadUnicodeFile(const QString &path);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,23 +34,6 @@ bool ensurePrivateFolder(const QString &folder)
     return QDir().mkpath(QFileInfo(folder).absolutePath())
            && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
-
-// Replaces the file through a temporary file beside it, so that a failed write keeps the old one.
-// The buffer is flushed before the commit: QSaveFile does not count a failed final flush as a
-// write error and would otherwise put a cut-off file in place of the old one.
-bool writeFileSafely(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
-        || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 void SettingsStore::load(const QString &path)
@@ -68,8 +50,7 @@ bool SettingsStore::save()
     bool ok = !file_.isEmpty() && ensurePrivateFolder(QFileInfo(file_).absolutePath());
     if (ok) {
         QByteArray bytes = Crypto::utf16leBytes(mdlINI::BuildSettingsText(settings_));
-        ok = (bytes.isEmpty() || Crypto::EncryptBytes(bytes, Crypto::BuiltInPassPhrase()))
-             && writeFileSafely(file_, bytes);
+        ok = Crypto::EncryptToFile(bytes, Crypto::BuiltInPassPhrase(), file_);
     }
     emit written(ok);
     return ok;
