@@ -93,7 +93,14 @@ std::optional<QDateTime> toDateTime(double d)
     const auto parts = split(d);
     if (!parts)
         return std::nullopt;
-    return QDateTime(epoch().addDays(parts->day), QTime::fromMSecsSinceStartOfDay(parts->second * 1000));
+    const QDate date = epoch().addDays(parts->day);
+    const QDateTime exact(date, QTime::fromMSecsSinceStartOfDay(parts->second * 1000));
+    if (exact.isValid())
+        return exact;
+    // A wall-clock time skipped by a daylight-saving change: the same distance from the previous
+    // noon, which lands as far past the gap as the time lies in it.
+    const QDateTime noonBefore(date.addDays(-1), QTime(12, 0));
+    return noonBefore.addSecs(12 * 3600 + parts->second);
 }
 
 double fromDateTime(QDate date, QTime time)

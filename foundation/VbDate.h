@@ -29,7 +29,8 @@ inline constexpr double MaxDate = 2958465.999988426;
 
 // Calendar date and wall-clock time of a value, rounded to the nearest second; no value for
 // "no date". Negative values count the time forward from the start of the day:
-// -1.25 is 1899-12-29 06:00.
+// -1.25 is 1899-12-29 06:00. A local time skipped by a daylight-saving change becomes the
+// instant as far past the change as the time lies in the gap.
 [[nodiscard]] std::optional<QDate> toDate(double d);
 [[nodiscard]] std::optional<QTime> toTime(double d);
 [[nodiscard]] std::optional<QDateTime> toDateTime(double d);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <random>
 
@@ -141,6 +142,28 @@ TEST(VbDate, GeneralDateTextDropsTheEmptyHalf)
     EXPECT_EQ(VbDate::GeneralDateText(std::nan(""), german), QStringLiteral("00:00:00"));
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(VbDate::GeneralDateText(45292.00300925926, american), QStringLiteral("1/1/2024 12:04:20 AM"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VbDate, WallClockTimeInADaylightSavingGapStillConverts)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const double skipped = VbDate::fromDateTime(QDate(2024, 3, 31), QTime(2, 30));
+    const auto converted = VbDate::toDateTime(skipped);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_TRUE(converted->isValid());
+    EXPECT_EQ(*converted, QDateTime(QDate(2024, 3, 31), QTime(3, 30)));
+    EXPECT_EQ(VbDate::toDateTime(45306.5), QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
 }
 
 } // namespace
