@@ -162,9 +162,12 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
         return QString();
     };
 
+    // A missing file is created by the write itself, so that no empty file is ever left behind.
     const QFileInfo target(path);
-    if (!target.exists() && !QFileInfo(target.absolutePath()).isDir())
-        return fail(mdlLocalize::Translate(101, displayPath(path)), true);
+    const bool creating = !target.exists();
+    const QString cannotCreate = mdlLocalize::Translate(101, displayPath(path));
+    if (creating && !QFileInfo(target.absolutePath()).isDir())
+        return fail(cannotCreate, true);
 
     if (state.header.DatabaseId.isEmpty())
         state.header.DatabaseId = api::NewGUID();
@@ -227,6 +230,8 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     if (!writeWholeFile(path, bytes, beforeReplace)) {
         if (safetyCopyFailed)
             return fail(mdlLocalize::Translate(99, displayPath(safetyCopy)), true);
+        if (creating && !QFileInfo::exists(path))
+            return fail(cannotCreate, true);
         return fail(mdlLocalize::Translate(97, displayPath(path)), false);
     }
 

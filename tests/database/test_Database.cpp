@@ -297,7 +297,9 @@ TEST_F(DatabaseTest, SaveGuardsAndTouchDate)
     EXPECT_TRUE(SaveDatabase(std::nullopt, QString(), Password).isEmpty());
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_TRUE(SaveDatabase(std::nullopt, dir.filePath(QStringLiteral("missing/folder/x.dat")), Password).isEmpty());
-    EXPECT_EQ(boxes.shown.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text,
+              mdlLocalize::Translate(101, api::CompactPath(dir.filePath(QStringLiteral("missing/folder/x.dat")), true)));
     EXPECT_TRUE(state.list.Modified);
 
     state.header.LastChangeDate = 40000.0;
@@ -476,14 +478,18 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const QString written = SaveDatabase();
     const QString compacted = SaveDatabase(std::nullopt, QString(), std::nullopt, true);
+    const QString created = SaveDatabase(std::nullopt, path(QStringLiteral("new.dat")));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_TRUE(written.isEmpty());
     EXPECT_TRUE(compacted.isEmpty());
+    EXPECT_TRUE(created.isEmpty());
     EXPECT_TRUE(state.list.Modified);
-    ASSERT_GE(boxes.shown.size(), 2);
+    ASSERT_EQ(boxes.shown.size(), 3);
     EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(97, api::CompactPath(path(), true)));
+    EXPECT_EQ(boxes.shown.last().text,
+              mdlLocalize::Translate(101, api::CompactPath(path(QStringLiteral("new.dat")), true)));
     EXPECT_EQ(TestSupport::readAll(path()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
