@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <array>
+
 namespace {
 
 class X11Live : public ::testing::Test {
@@ -122,6 +126,47 @@ TEST_F(X11Live, ActiveWindowFollowsTheWindowManager)
     ASSERT_TRUE(input.requestActivation(quint64(second.winId())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(second.winId()); }, 5000));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
+}
+
+TEST_F(X11Live, PrimaryButtonIsReleasedThroughALeftHandedMapping)
+{
+    // A second client swaps the physical buttons 1 and 3, as a left-handed user has them.
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    std::array<unsigned char, 256> original{};
+    const int count = XGetPointerMapping(other, original.data(), int(original.size()));
+    ASSERT_GE(count, 3);
+    std::array<unsigned char, 256> swapped = original;
+    std::swap(swapped[0], swapped[2]);
+    ASSERT_EQ(XSetPointerMapping(other, swapped.data(), count), MappingSuccess);
+    XSync(other, False);
+
+    run({QStringLiteral("xdotool"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    // The physical button 1 is now the logical (secondary) button 3.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(2); }, 5000));
+    ASSERT_TRUE(input.sendButton(3, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDown(2); }, 5000));
+    ASSERT_TRUE(input.sendButton(1, true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(1); }, 5000));
+    ASSERT_TRUE(input.sendButton(1, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDown(1); }, 5000));
+
+    XSetPointerMapping(other, original.data(), count);
+    XCloseDisplay(other);
+}
+
+TEST_F(X11Live, PointerOverATextFieldShowsATextCursor)
+{
+    QLineEdit edit;
+    edit.setGeometry(200, 200, 200, 40);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const QPoint centre = edit.mapToGlobal(edit.rect().center());
+    run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(centre.x()),
+         QString::number(centre.y())});
+    const QStringList textCursors{QStringLiteral("xterm"), QStringLiteral("text"), QStringLiteral("ibeam")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textCursors.contains(input.cursorName()); }, 5000))
+        << input.cursorName().toStdString();
 }
 
 } // namespace
