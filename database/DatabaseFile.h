@@ -21,7 +21,6 @@ namespace DatabaseFile {
 [[nodiscard]] const QString &DatabaseMagic();
 
 inline constexpr int SectionTableBytes = 128;
-inline constexpr int SectionCount = 32;
 inline constexpr int OrderEntries = 100;
 inline constexpr int OrderBytes = OrderEntries * 4;
 inline constexpr int CutoffBytes = 8;

@@ -54,9 +54,6 @@ public:
     // order, Modified, the master password, the header values and the indexes. The path, the
     // quick PIN and the recent list stay.
     void ResetDatabaseState();
-
-    [[nodiscard]] bool NoDatabase() const { return MasterPassword.isEmpty(); }
-    [[nodiscard]] bool HasDatabasePath() const { return !DatabasePath.isEmpty(); }
 };
 
 namespace Database {
