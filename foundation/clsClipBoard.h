@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QMimeData;
+
+// The program's clipboard: text in and out, and a snapshot of everything on the clipboard that
+// can be put back after the program lent the clipboard for a paste into another program.
+// Program text uses CR LF; text put on the clipboard uses the platform's LF, and text read from
+// it comes back with CR LF.
+class clsClipBoard {
+public:
+    // Windows format ids the callers ask about.
+    static constexpr int CF_TEXT = 1;
+    static constexpr int CF_UNICODETEXT = 13;
+    static constexpr int CF_HDROP = 15;
+
+    // storeTime bounds how long Store may spend asking a slow clipboard owner for its formats.
+    explicit clsClipBoard(std::chrono::milliseconds storeTime = std::chrono::milliseconds(2000));
+    ~clsClipBoard();
+    clsClipBoard(const clsClipBoard &) = delete;
+    clsClipBoard &operator=(const clsClipBoard &) = delete;
+
+    // Takes a snapshot of every format on the clipboard, whatever its size, as long as the owner
+    // delivers within the time bound. Protocol targets (TARGETS, TIMESTAMP, ...) are left out.
+    void Store();
+    // Puts the snapshot back (an empty snapshot empties the clipboard); it can be restored again.
+    void Restore();
+
+    // Puts a text on the clipboard; with clear unset the other formats there stay. An empty text
+    // changes nothing.
+    void Copy(const QString &text, bool clear);
+    // Empties the clipboard.
+    void Clear();
+
+    // The clipboard's text up to the first NUL, with CR LF line breaks.
+    [[nodiscard]] QString GetUniText() const;
+    // Whether the clipboard offers data of a format id (text for 1 and 13, files for 15).
+    [[nodiscard]] bool IsDataAvailableForFormat(int formatId) const;
+
+private:
+    std::chrono::milliseconds m_storeTime;
+    std::unique_ptr<QMimeData> m_snapshot;
+};

@@ -1,0 +1,290 @@
+#include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
+#include "foundation/RichTextSeparator.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two code units
+const QChar kNbsp(0x00A0);
+const QChar kObject(QChar::ObjectReplacementCharacter);
+
+// A records-view-like document: record "a", separator in its own paragraph, record "b".
+void showWithSeparator(RichText &view)
+{
+    auto doc = view.newDocument();
+    QTextCursor cursor(doc.get());
+    RichTextDocument::insertText(cursor, u"a\r\n", QTextCharFormat());
+    RichTextSeparator::insert(cursor, Qt::lightGray, Qt::white);
+    RichTextDocument::insertText(cursor, u"\r\nb", QTextCharFormat());
+    view.swapDocument(std::move(doc));
+}
+
+struct MappingCase {
+    const char *name;
+    QString text;
+    bool separator; // text stands for showWithSeparator's document
+    // Program offset -> expected document position, for every offset 0..length.
+    std::vector<int> positions;
+};
+
+class OffsetMapping : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(OffsetMapping, MapsEveryOffsetBothWays)
+{
+    const MappingCase &c = GetParam();
+    RichText view;
+    if (c.separator)
+        showWithSeparator(view);
+    else
+        view.setText(c.text);
+
+    ASSERT_EQ(view.text(), c.text) << "text reads back unchanged";
+    ASSERT_EQ(view.textLength(), c.text.size());
+    ASSERT_EQ(c.positions.size(), size_t(c.text.size()) + 1);
+    const QTextDocument &doc = *view.document();
+    for (int offset = 0; offset <= c.text.size(); ++offset) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        const int position = view.positionFromOffset(offset);
+        EXPECT_EQ(position, c.positions[size_t(offset)]);
+        const bool onLf = offset > 0 && offset < c.text.size() && c.text[offset] == u'\n' && c.text[offset - 1] == u'\r';
+        // Back again: exact, except that the LF of a CR LF shares the CR's paragraph break.
+        EXPECT_EQ(view.offsetFromPosition(position), onLf ? offset - 1 : offset);
+        if (offset == c.text.size())
+            continue;
+        // The document shows the character itself, a paragraph break for CR LF, or a stand-in.
+        const char16_t shown = doc.characterAt(position).unicode();
+        switch (c.text[offset].unicode()) {
+        case u'\r':
+        case u'\n':
+        case 0x2029:
+            EXPECT_TRUE(shown == 0x2029 || shown == 0x2028) << int(shown);
+            break;
+        case 0xFDD0:
+            EXPECT_EQ(shown, 0xFFFD);
+            break;
+        default:
+            EXPECT_EQ(shown, c.text[offset].unicode());
+        }
+    }
+    // Beyond the ends the mapping clamps.
+    EXPECT_EQ(view.positionFromOffset(-3), 0);
+    EXPECT_EQ(view.positionFromOffset(c.text.size() + 7), doc.characterCount() - 1);
+    EXPECT_EQ(view.offsetFromPosition(doc.characterCount() + 5), c.text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OffsetMapping,
+    ::testing::Values(
+        MappingCase{"FirstAndLastOfLines", QStringLiteral("ab\r\ncd\r\nef"), false,
+                    {0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8}},
+        MappingCase{"EmptyLinesAndFinalBreak", QStringLiteral("\r\n\r\nx\r\n"), false,
+                    {0, 0, 1, 1, 2, 3, 3, 4}},
+        MappingCase{"Separator", QStringLiteral("a\r\n") + kObject + QStringLiteral("\r\nb"), true,
+                    {0, 1, 1, 2, 3, 3, 4, 5}},
+        MappingCase{"LoneCrAndLf", QStringLiteral("a\rb\nc\r\nd\n\re"), false,
+                    {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10}},
+        MappingCase{"SurrogatePair", kEmoji + QStringLiteral("x\r\n") + kEmoji, false,
+                    {0, 1, 2, 3, 3, 4, 5, 6}},
+        MappingCase{"NoBreakSpaceAndRawSeparators",
+                    QStringLiteral("a") + kNbsp + QStringLiteral("b") + QChar(0x2029) + QChar(0x2028)
+                        + QChar(0xFDD0) + QStringLiteral("\r\n") + kNbsp,
+                    false, {0, 1, 2, 3, 4, 5, 6, 6, 7, 8}},
+        MappingCase{"Empty", QString(), false, {0}}),
+    [](const testing::TestParamInfo<MappingCase> &info) { return info.param.name; });
+
+TEST(RichText, LoneBreaksStayInsideTheirParagraph)
+{
+    RichText view;
+    view.setText(QStringLiteral("one\rtwo\nthree\r\nfour"));
+    EXPECT_EQ(view.document()->blockCount(), 2);
+    EXPECT_EQ(view.lineFromChar(9), 0);  // "three"
+    EXPECT_EQ(view.lineFromChar(13), 0); // the CR of the only CR LF
+    EXPECT_EQ(view.lineFromChar(14), 0); // its LF
+    EXPECT_EQ(view.lineFromChar(15), 1); // "four"
+}
+
+TEST(RichText, ChangeSignalFiresForCharactersOnly)
+{
+    RichText view;
+    view.setText(QStringLiteral("alpha\r\nbeta gamma"));
+    QSignalSpy changes(&view, &RichText::charactersChanged);
+
+    view.setSelection(2, 9);
+    view.setSelBold(true);
+    view.setSelUnderline(true);
+    view.setSelColor(Qt::red);
+    view.setSelFontSize(15);
+    view.setSelIndent(10);
+    view.setLineHeightPercent(120);
+    view.document()->undo(); // undoing a format change is formatting too
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(view.text(), QStringLiteral("alpha\r\nbeta gamma"));
+
+    view.setSelection(8, 1); // "e" of beta: typed over with another character of equal length
+    QTest::keyClick(&view, Qt::Key_X);
+    EXPECT_EQ(view.text(), QStringLiteral("alpha\r\nbxta gamma"));
+    EXPECT_EQ(changes.count(), 1);
+
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(changes.count(), 2);
+
+    view.setSelection(0, 5);
+    view.setSelText(QStringLiteral("omega"));
+    EXPECT_EQ(changes.count(), 3);
+    view.setText(QStringLiteral("other"));
+    EXPECT_EQ(changes.count(), 4);
+    view.setSelText(QString()); // nothing selected, nothing inserted
+    EXPECT_EQ(changes.count(), 4);
+
+    auto same = view.newDocument();
+    same->setPlainText(QStringLiteral("other"));
+    view.swapDocument(std::move(same));
+    EXPECT_EQ(changes.count(), 4);
+    auto different = view.newDocument();
+    different->setPlainText(QStringLiteral("new"));
+    view.swapDocument(std::move(different));
+    EXPECT_EQ(changes.count(), 5);
+    view.setSelection(0, 3);
+    view.setSelUnderline(true);
+    EXPECT_EQ(changes.count(), 5);
+    QTest::keyClicks(&view, QStringLiteral("z"));
+    EXPECT_EQ(changes.count(), 6);
+    EXPECT_EQ(view.text(), QStringLiteral("z"));
+}
+
+TEST(RichText, SetSelTextReplacesTheSelectionOrInsertsAtTheCaret)
+{
+    RichText view;
+    view.setText(QStringLiteral("ab\r\ncd"));
+    view.setSelection(1, 4); // "b", CR LF, "c"
+    EXPECT_EQ(view.selText(), QStringLiteral("b\r\nc"));
+
+    view.setSelText(QStringLiteral("X\r\nY\nZ") + kEmoji);
+    EXPECT_EQ(view.text(), QStringLiteral("aX\r\nY\nZ") + kEmoji + QStringLiteral("d"));
+    EXPECT_EQ(view.selStart(), 9);
+    EXPECT_EQ(view.selLength(), 0);
+
+    view.setSelStart(0);
+    view.setSelText(QStringLiteral(">"));
+    EXPECT_EQ(view.text(), QStringLiteral(">aX\r\nY\nZ") + kEmoji + QStringLiteral("d"));
+    EXPECT_EQ(view.selStart(), 1);
+
+    // A selection ending on the LF of a CR LF ends at its CR.
+    view.setSelection(1, 3);
+    EXPECT_EQ(view.selText(), QStringLiteral("aX"));
+    EXPECT_EQ(view.selLength(), 2);
+    // Out-of-range requests are clamped like the caret property of a text box.
+    view.setSelection(5, 1000);
+    EXPECT_EQ(view.selText(), QStringLiteral("Y\nZ") + kEmoji + QStringLiteral("d"));
+    view.setSelection(-4, 2);
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(view.selLength(), 2);
+}
+
+TEST(RichText, TypingAfterALoneBreakKeepsTheText)
+{
+    RichText editor;
+    editor.setText(QStringLiteral("a\nb"));
+    editor.setSelStart(2);
+    QTest::keyClicks(&editor, QStringLiteral("q"));
+    EXPECT_EQ(editor.text(), QStringLiteral("a\nqb"));
+}
+
+class ShownText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(500, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    RichText view;
+};
+
+TEST_F(ShownText, CharAtFindsTheFirstAndLastCharacterOfALink)
+{
+    // Link "www.example.com" on the second line, offsets 16 to 30.
+    view.setText(QStringLiteral("first line\r\nsee www.example.com now"));
+    const int first = 16;
+    const int last = 30;
+    ASSERT_EQ(view.text().mid(first, last - first + 1), QStringLiteral("www.example.com"));
+
+    for (const int offset : {first - 1, first, last, last + 1}) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        const QPoint left = view.charPos(offset);
+        const QPoint right = view.charPos(offset + 1);
+        ASSERT_GT(right.x(), left.x() + 2);
+        const int y = left.y() + 5;
+        EXPECT_EQ(view.charAt(QPoint(left.x() + 1, y)), offset);
+        EXPECT_EQ(view.charAt(QPoint((left.x() + right.x()) / 2, y)), offset);
+        EXPECT_EQ(view.charAt(QPoint(right.x() - 1, y)), offset);
+    }
+    // Left of the text the first character of the line is hit, right of it the line's end.
+    const QPoint lineStart = view.charPos(12);
+    EXPECT_EQ(view.charAt(QPoint(0, lineStart.y() + 5)), 12);
+    EXPECT_EQ(view.charAt(QPoint(490, view.charPos(0).y() + 5)), 10);
+}
+
+TEST_F(ShownText, CharPosGrowsAlongALineAndDownTheLines)
+{
+    view.setText(QStringLiteral("abc\r\n") + kEmoji + QStringLiteral("d"));
+    EXPECT_LT(view.charPos(0).x(), view.charPos(1).x());
+    EXPECT_LT(view.charPos(1).x(), view.charPos(2).x());
+    EXPECT_EQ(view.charPos(0).y(), view.charPos(2).y());
+    EXPECT_GT(view.charPos(5).y(), view.charPos(0).y());
+    EXPECT_EQ(view.charPos(5).x(), view.charPos(0).x());
+    EXPECT_LT(view.charPos(5).x(), view.charPos(7).x()); // past the emoji's two code units
+}
+
+TEST_F(ShownText, SeparatorSpansTheViewWidthWithoutScrolling)
+{
+    showWithSeparator(view);
+    const int separator = 3;
+    const int wide = view.charPos(separator + 1).x() - view.charPos(separator).x();
+    EXPECT_GT(wide, view.viewport()->width() - 30);
+    EXPECT_GE(view.charPos(separator + 3).y() - view.charPos(separator).y(), RichTextSeparator::Height);
+
+    view.resize(250, 200);
+    QCoreApplication::processEvents();
+    const int narrow = view.charPos(separator + 1).x() - view.charPos(separator).x();
+    EXPECT_GT(narrow, view.viewport()->width() - 30);
+    EXPECT_LT(narrow, wide);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.charAt(QPoint(view.charPos(separator).x() + narrow / 2,
+                                 view.charPos(separator).y() + 5)),
+              separator);
+}
+
+TEST(RichText, SwappedDocumentKeepsTheControlsSettingsAndSeparators)
+{
+    RichText view;
+    QFont font = view.font();
+    font.setPointSize(17);
+    view.setFont(font);
+    auto doc = view.newDocument();
+    EXPECT_FALSE(doc->isUndoRedoEnabled());
+    EXPECT_EQ(doc->defaultFont().pointSize(), 17);
+    QPointer<QTextDocument> first = doc.get();
+    showWithSeparator(view);
+    view.swapDocument(std::move(doc));
+    EXPECT_EQ(view.document(), first.data());
+    EXPECT_TRUE(view.text().isEmpty());
+    showWithSeparator(view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "a replaced document is freed";
+    EXPECT_NE(view.document()->documentLayout()->handlerForObject(RichTextSeparator::ObjectType),
+              nullptr);
+}
+
+} // namespace
