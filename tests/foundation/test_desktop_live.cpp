@@ -1,8 +1,12 @@
 // Run against a real X server by tests/e2e/test_x11_input.sh; skipped on the offscreen platform.
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
+#include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -76,6 +80,77 @@ TEST_F(DesktopLive, SwitchingCyclesThroughTheLayouts)
     ASSERT_TRUE(QTest::qWaitFor([] { return api::desktop().input->layoutCount() == 1; }, 5000));
     api::LoadKeyboardLayouts();
     EXPECT_EQ(api::GetLayoutIndex(), 1);
+}
+
+TEST_F(DesktopLive, ForceForegroundActivatesTheWindowAndTheProgramIsInFront)
+{
+    QLineEdit first;
+    QLineEdit second;
+    first.show();
+    second.show();
+    api::ForceForeground(&second);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    EXPECT_TRUE(api::IsAppForeground());
+    api::ForceForeground(&first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return api::desktop().input->activeWindow() == quint64(first.winId()); }, 5000));
+    EXPECT_EQ(api::GetForeignCursor(), 0);
+}
+
+// The window manager's state list of a window, as xprop prints it.
+QString windowManagerState(const QWidget &window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                         QStringLiteral("_NET_WM_STATE")});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+TEST_F(DesktopLive, TopMostReachesTheWindowManager)
+{
+    QLineEdit window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    api::SetTopMost(&window, true, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowManagerState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); },
+                                5000))
+        << windowManagerState(window).toStdString();
+    EXPECT_TRUE(window.isVisible());
+    api::SetTopMost(&window, false, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowManagerState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); },
+                                5000));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(DesktopLive, PlacementDoesNotCreepByTheFrameAcrossRestarts)
+{
+    SettingsStore store;
+    mdlINI::SetStore(&store);
+    const QString prefix = QStringLiteral("WindowsfrmCreep.");
+    const QStringList saved{QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("400"), QStringLiteral("480")};
+    const QStringList keys{QStringLiteral("0.Left"), QStringLiteral("0.Top"), QStringLiteral("0.Right"),
+                           QStringLiteral("0.Bottom")};
+    store.settings().set(prefix + QStringLiteral("0.Set"), 1);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        store.settings().set(prefix + keys[i], saved[i]);
+
+    for (int start = 0; start < 3; ++start) {
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmCreep"));
+        api::RestoreFormPosition(&form, true, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The window manager's frame arrives later than the window.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() != form.geometry(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().topLeft() == QPoint(100, 80); }, 5000))
+            << "start " << start << ": " << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        EXPECT_EQ(form.size(), QSize(300, 400));
+        api::SaveFormPosition(&form);
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(store.settings().text(prefix + keys[i]), saved[i]) << "start " << start;
+    }
+    mdlINI::SetStore(nullptr);
 }
 
 } // namespace
