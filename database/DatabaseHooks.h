@@ -1,6 +1,13 @@
 #pragma once
 
+#include "database/RecordIndex.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
+
+class EditorControl;
 
 // What opening and saving a database need of application control and the main window, which
 // live above the database layer. Application control registers its implementation; until then
@@ -9,23 +16,49 @@ class DatabaseHooks {
 public:
     virtual ~DatabaseHooks() = default;
 
-    // Mode of the main window ("Lock", "Main", ...).
-    virtual void SetMode(const QString & /*mode*/) {}
-    // One-line status output.
-    virtual void ShowStatus(const QString & /*text*/) {}
-    // The reminder notice of the lock panel.
-    virtual void ShowLockNotice(bool /*show*/) {}
+    // Mode of the main window ("Lock", "Main", "Edit", ...); the caption is used by "Edit" only.
+    virtual void SetMode(const QString & /*mode*/, const QString & /*caption*/ = QString()) {}
+    [[nodiscard]] virtual QString Mode() const { return QString(); }
+    // One-line status output; keep: it stays until the next message; hold: it keeps later
+    // messages away for a moment.
+    virtual void ShowStatus(const QString & /*text*/, bool /*keep*/ = false, bool /*hold*/ = false) {}
+    // The reminder notice of the lock panel and its text.
+    virtual void ShowLockNotice(bool /*show*/, const QString & /*text*/ = QString()) {}
     // The information panel above the records list.
     virtual void SetLockInfo(bool /*show*/) {}
     virtual void FillRecentMenu() {}
     virtual void ShowStartPage(bool /*force*/, bool /*showWindow*/) {}
     virtual void ShowChangePassword() {}
-    // Lists the records in a sort mode.
-    virtual void ShowSortedList(int /*mode*/, bool /*clearSearch*/) {}
+    // Lists the records in a sort mode. saveOption stores the mode for the database; render
+    // false only switches the mode; keepRecord is the number (index + 1) of the record to show, 0 for none.
+    virtual void ShowSortedList(int /*mode*/, bool /*clearSearch*/, bool /*saveOption*/ = true, bool /*render*/ = true,
+                                int /*keepRecord*/ = 0)
+    {
+    }
     // Lists the records again in the current sort mode.
     virtual void SortList() {}
-    // Reminder check; true when it went on to show reminders.
-    [[nodiscard]] virtual bool CheckEvents(bool /*silent*/) { return false; }
+    // The list shown before the edit comes back in the current sort mode, on the given record.
+    virtual void ShowListAgain(RecordIndex /*record*/) {}
+    // Renders the records view: the given records (nothing: all that match the search text);
+    // redraw false keeps what the view shows; keepRecord is the number (index + 1) of the record to show;
+    // ascending false walks the list from its end.
+    virtual void ShowRecords(const std::optional<QList<RecordIndex>> & /*list*/, bool /*redraw*/, int /*keepRecord*/ = 0,
+                             int /*caretPos*/ = 0, bool /*ascending*/ = true)
+    {
+    }
+    // The list mode shown (0 to 6); 5 is the list of deleted records.
+    [[nodiscard]] virtual int SortMode() const { return 1; }
+    // Leaves the list of deleted records for the default list mode.
+    virtual void LeaveDeletedList() {}
+    // True while the records view shows the database information page.
+    [[nodiscard]] virtual bool FileInfoShown() const { return false; }
+    // The records touched by the selection of the records view.
+    [[nodiscard]] virtual QList<RecordIndex> SelRecords() const { return {}; }
+    // Brings the main window up; slideUp brings it out from a screen edge too.
+    virtual void ShowMainWindow(bool /*slideUp*/) {}
+    virtual void ResetCopyStack() {}
+    // Refills the search drop-down after the indexes grew.
+    virtual void FillSearchList() {}
     // Quick PIN stored for the open database (0 = none).
     [[nodiscard]] virtual int GetQuickPin() { return 0; }
     virtual void LoadSearches() {}
@@ -53,6 +86,25 @@ public:
     virtual void showLoadingText(const QString & /*text*/) {}
     // After the records are listed: focus to the records view, its caret hidden.
     virtual void focusRecordsView() {}
+
+    // The edit panel. The record editor and the tag strip above it; null while no window.
+    [[nodiscard]] virtual EditorControl *RecordEditor() { return nullptr; }
+    [[nodiscard]] virtual EditorControl *TagStrip() { return nullptr; }
+    // Left indent of the text views, in pixels.
+    [[nodiscard]] virtual int TextMargin() const { return 0; }
+    // The 3-second auto-save timer of the editor.
+    virtual void SetAutoSaveTimer(bool /*enabled*/) {}
+    // The save icon of the caption bar.
+    virtual void SetSaveIconVisible(bool /*visible*/) {}
+    // The parameter icon beside the editor line at the caret.
+    virtual void ParamIco() {}
+    // Lays the edit panel out after the tag strip changed.
+    virtual void ResizeTags(bool /*force*/) {}
+    // The pick list under the editor's caret.
+    [[nodiscard]] virtual bool PickListVisible() const { return false; }
+    virtual void ClosePickList() {}
+    // The editor's undo and redo commands.
+    virtual void RefreshUndoCommands(bool /*canUndo*/, bool /*canRedo*/) {}
 };
 
 namespace Database {

@@ -1,6 +1,7 @@
 #include "database/DatabaseState.h"
 
 #include "database/Database.h"
+#include "database/Database_edit.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -10,6 +11,8 @@ DatabaseState::DatabaseState()
       sleep([](int milliseconds) { QThread::msleep(milliseconds); }),
       volumeRoots(&Database::RemovableVolumeRoots)
 {
+    EditUndo = clsUndo(&Database::UndoStates());
+    RecordUndo = clsUndo(&Database::UndoStates());
 }
 
 void DatabaseState::ResetDatabaseState()
@@ -20,6 +23,18 @@ void DatabaseState::ResetDatabaseState()
     // LastChangeDate and UploadStatus go too: a header that lacks them must not inherit the
     // previous database's backup state.
     header = DatabaseFile::Header();
+    // The block of a locked database holds only its own unacknowledged reminders; another
+    // database's cut-off must not hide them.
+    EventCutoff = 0;
+    EventsDue = false;
+    CurrentRecord = 0;
+    SavedCurrentRecord = 0;
+    AutoSavedRecord = 0;
+    EditDirty = false;
+    EditUndo.clear();
+    TagPositions.clear();
+    // Its indexes would restore unrelated records of the next database.
+    RecordUndo.clear();
 }
 
 namespace Database {

@@ -3,6 +3,7 @@
 #include "database/DatabaseFile.h"
 #include "database/RecordIndexes.h"
 #include "database/RecordList.h"
+#include "foundation/clsUndo.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,30 @@ public:
     QString QuickPinPassword;
     QString QuickPinPath;
 
+    // Reminders fell due while the database was locked (the last check).
+    bool EventsDue = false;
+
+    // Record editing. CurrentRecord is the record number (index + 1) being edited or at the
+    // caret, 0 for a new record; SavedCurrentRecord the one before a new record was started;
+    // AutoSavedRecord the one committed while the editor stayed open (0: none in this edit).
+    int CurrentRecord = 0;
+    int SavedCurrentRecord = 0;
+    int AutoSavedRecord = 0;
+    // The editor's text changed since the last commit.
+    bool EditDirty = false;
+    // The editor's states for undo, new for every edit.
+    clsUndo EditUndo;
+    // One state per deletion of records, for the records view's undo. Its record indexes are
+    // valid only for this database until the next compaction.
+    clsUndo RecordUndo;
+    // The entries of the tag strip: offsets in its text and the tag.
+    struct TagPosition {
+        int start = 0;
+        int end = 0;
+        QString entry;
+    };
+    QList<TagPosition> TagPositions;
+
     // Paths of recently opened databases, newest first.
     QStringList RecentFiles;
 
@@ -51,8 +76,9 @@ public:
     std::function<QStringList()> volumeRoots;
 
     // Clears the per-database values before another database is read or created: records,
-    // order, Modified, the master password, the header values and the indexes. The path, the
-    // quick PIN and the recent list stay.
+    // order, Modified, the master password, the header values, the indexes, the reminder
+    // cut-off, the record being edited and the deletions to undo. The path, the quick PIN and
+    // the recent list stay.
     void ResetDatabaseState();
 };
 

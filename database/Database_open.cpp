@@ -1,6 +1,8 @@
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
 #include "database/DatabaseHooks.h"
+#include "database/Database_edit.h"
+#include "database/Database_events.h"
 #include "database/DatabaseState.h"
 
 #include "BuildSettings.h"
@@ -158,6 +160,9 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     DatabaseHooks &shell = hooks();
     if (state.OpenInProgress)
         return;
+    // The edit in progress belongs to the database about to be replaced.
+    if (!CommitPendingEdit())
+        return;
 
     if (state.list.Modified)
         SaveDatabase();
@@ -251,7 +256,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
 
     if (DatabaseFile::keyPassword(password).isEmpty()) {
         shell.SetMode(QStringLiteral("Lock"));
-        static_cast<void>(shell.CheckEvents(false));
+        static_cast<void>(CheckEvents(false));
         failureEnding();
         return;
     }
@@ -322,7 +327,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         shell.ShowStartPage(false, true);
     } else {
         shell.SetMode(QStringLiteral("Main"));
-        if (!shell.CheckEvents(false)) {
+        if (!CheckEvents(false)) {
             shell.ShowSortedList(sortMode, ClearSearch);
             shell.focusRecordsView();
         }

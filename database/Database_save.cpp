@@ -243,6 +243,8 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
         for (const RecordIndex index : compacted->order)
             state.list.RecOrder.add(index);
         QFile::remove(safetyCopy);
+        // The deletions to undo name indexes that compaction has just renumbered.
+        state.RecordUndo.clear();
         shell.SortList();
     }
     shell.RefreshBackupStatus();

@@ -57,8 +57,7 @@ public:
     QString prompt;
     QString loadingText;
     QString retryPath;
-    int checkEventsCalls = 0;
-    bool checkEventsResult = false;
+    QString lockNotice;
     int quickPin = 0;
     bool testSwitch = false;
     int sortListCalls = 0;
@@ -67,20 +66,21 @@ public:
     int changePasswordCalls = 0;
     std::function<void()> whileLoading;
 
-    void SetMode(const QString &mode) override { modes.append(mode); }
-    void ShowStatus(const QString &text) override { status = text; }
+    void SetMode(const QString &mode, const QString &) override { modes.append(mode); }
+    QString Mode() const override { return modes.isEmpty() ? QString() : modes.last(); }
+    void ShowStatus(const QString &text, bool, bool) override { status = text; }
+    void ShowLockNotice(bool show, const QString &text) override
+    {
+        if (show)
+            lockNotice = text;
+    }
     void setLockError(const QString &text) override { lockError = text; }
     void showLockPrompt(const QString &text) override { prompt = text; }
     void retryMissingFile(const QString &path) override { retryPath = path; }
-    void ShowSortedList(int mode, bool) override { sortedListModes.append(mode); }
+    void ShowSortedList(int mode, bool, bool, bool, int) override { sortedListModes.append(mode); }
     void SortList() override { ++sortListCalls; }
     void ShowStartPage(bool, bool) override { ++startPageCalls; }
     void ShowChangePassword() override { ++changePasswordCalls; }
-    bool CheckEvents(bool) override
-    {
-        ++checkEventsCalls;
-        return checkEventsResult;
-    }
     int GetQuickPin() override { return quickPin; }
     bool TestSwitch() override { return testSwitch; }
     void showLoadingText(const QString &text) override
@@ -216,7 +216,9 @@ TEST_F(DatabaseTest, ReminderBlockAndLockedOpen)
     EXPECT_EQ(state.indexes.Events.at(0).RunDate, 45306.25);
     EXPECT_EQ(state.indexes.Events.at(1).RunDate, 45400.5);
     EXPECT_EQ(state.indexes.Events.at(1).DataId, RecordIndex(0));
-    EXPECT_EQ(shell.checkEventsCalls, 1);
+    // The reminder check ran on the lock road: the first date is due, the second one is later.
+    EXPECT_TRUE(state.EventsDue);
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 1));
     EXPECT_EQ(shell.modes.last(), QStringLiteral("Lock"));
     EXPECT_TRUE(shell.lockError.isEmpty());
     EXPECT_EQ(shell.prompt, mdlLocalize::Translate(84, QString()));

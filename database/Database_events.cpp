@@ -1,0 +1,107 @@
+#include "database/Database_events.h"
+
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "foundation/VbConv.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_paths.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <optional>
+
+namespace Database {
+
+bool CheckEvents(bool Silent)
+{
+    DatabaseState &state = State();
+    DatabaseHooks &shell = hooks();
+    struct Reminder {
+        double RunDate;
+        RecordIndex DataId;
+    };
+    QList<Reminder> all;
+    const double cutoff = VbDate::key(state.EventCutoff);
+    int dueCount = 0;
+    std::optional<double> latestDate;
+    RecordIndex latestRecord;
+    bool newlyDue = false;
+    for (clsEvent &event : state.indexes.Events) {
+        all.append({VbDate::key(event.RunDate), event.DataId});
+        if (!VbDate::isValid(event.RunDate))
+            continue;
+        if (!(event.RunDate > cutoff && event.RunDate <= VbDate::Now()))
+            continue;
+        ++dueCount;
+        if (!latestDate || event.RunDate > *latestDate) {
+            latestDate = event.RunDate;
+            latestRecord = event.DataId;
+        }
+        if (!Silent && !event.Show) {
+            event.Show = true;
+            newlyDue = true;
+            // While locked nothing is loaded: there is no record to move.
+            if (state.list.isValid(event.DataId))
+                state.list.MoveKeyToTop(event.DataId);
+        }
+    }
+    state.EventsDue = false;
+    if (!Silent && !newlyDue)
+        return false;
+
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Reminder &a, const Reminder &b) { return a.RunDate < b.RunDate; });
+    const QString mode = shell.Mode();
+    if (mode == QLatin1String("Main")) {
+        QList<RecordIndex> records;
+        records.reserve(all.size());
+        for (const Reminder &reminder : all)
+            records.append(reminder.DataId);
+        shell.ShowSortedList(2, true, false, false);
+        shell.ShowRecords(records, true, latestDate ? latestRecord.number() : 1, 0, false);
+        shell.SetLockInfo(true);
+        if (!Silent) {
+            shell.ShowMainWindow(true);
+            PlayEventSound();
+        }
+    } else if (mode == QLatin1String("Lock")) {
+        state.EventsDue = true;
+        shell.ShowLockNotice(true, mdlLocalize::Translate(75, dueCount));
+        shell.ShowMainWindow(true);
+        PlayEventSound();
+    }
+    return true;
+}
+
+bool CheckEventsAtMinute()
+{
+    const std::optional<QTime> time = VbDate::toTime(VbDate::Now());
+    if (!time || time->second() != 0)
+        return false;
+    return CheckEvents(false);
+}
+
+void PlayEventSound()
+{
+    if (!VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("EventsSound"), 1).toString()))
+        return;
+    const QString file = mdlINI::GetOption(QStringLiteral("EventsSoundFile"),
+                                           api::ProgramFolder() + api::PathSeparator + QStringLiteral("event.wav"))
+                             .toString();
+    if (api::PathExists(file))
+        api::PlaySoundFile(file);
+}
+
+void AcknowledgeEvents()
+{
+    DatabaseState &state = State();
+    state.EventCutoff = VbDate::Now();
+    static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
+}
+
+} // namespace Database

@@ -1,0 +1,793 @@
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "database/Database_delete.h"
+#include "database/Database_edit.h"
+#include "database/Database_events.h"
+#include "database/EditorControl.h"
+
+#include "common/FakeDesktop.h"
+#include "common/TestSupport.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "platform/Sound.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Database;
+
+namespace {
+
+const QString Password = QStringLiteral("correct horse battery");
+constexpr int VkShift = 16;
+
+// A rich-text control that keeps its text and selection.
+class FakeEditor : public EditorControl {
+public:
+    QString content;
+    int start = 0;
+    int length = 0;
+    bool visible = true;
+    int focusCount = 0;
+    int indent = -1;
+    // Every span given a colour.
+    struct Span {
+        int start;
+        int length;
+        QColor color;
+    };
+    QList<Span> coloured;
+
+    QString text() const override { return content; }
+    void setText(const QString &text) override
+    {
+        content = text;
+        start = 0;
+        length = 0;
+    }
+    int selStart() const override { return start; }
+    void setSelection(int s, int l) override
+    {
+        start = s;
+        length = l;
+    }
+    void setSelIndent(int pixels) override { indent = pixels; }
+    void setSelColor(const QColor &color) override { coloured.append({start, length, color}); }
+    void setSelUnderline(bool) override {}
+    void setParagraphFormat() override {}
+    void setVisible(bool v) override { visible = v; }
+    void setFocus() override { ++focusCount; }
+};
+
+// Records what the database layer asks of the window, and keeps the mode as SetMode sets it.
+class EditingHooks : public DatabaseHooks {
+public:
+    QString mode = QStringLiteral("Main");
+    QString caption;
+    QString status;
+    bool statusKept = false;
+    QString lockNotice;
+    int raised = 0;
+    int sortMode = 1;
+    int leftDeleted = 0;
+    bool fileInfoShown = false;
+    QList<RecordIndex> selection;
+    FakeEditor editor;
+    FakeEditor tags;
+    struct Listing {
+        std::optional<QList<RecordIndex>> list;
+        bool redraw;
+        int keepRecord;
+        bool ascending;
+    };
+    QList<Listing> listings;
+    struct Sorted {
+        int mode;
+        bool clearSearch;
+        bool render;
+        int keepRecord;
+    };
+    QList<Sorted> sorted;
+    QList<RecordIndex> shownAgain;
+
+    void SetMode(const QString &m, const QString &c) override
+    {
+        mode = m;
+        caption = c;
+    }
+    QString Mode() const override { return mode; }
+    void ShowStatus(const QString &text, bool keep, bool) override
+    {
+        status = text;
+        statusKept = keep;
+    }
+    void ShowLockNotice(bool show, const QString &text) override { lockNotice = show ? text : QString(); }
+    void ShowSortedList(int m, bool clearSearch, bool, bool render, int keepRecord) override
+    {
+        sorted.append({m, clearSearch, render, keepRecord});
+    }
+    void ShowListAgain(RecordIndex record) override { shownAgain.append(record); }
+    void ShowRecords(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord, int,
+                     bool ascending) override
+    {
+        listings.append({list, redraw, keepRecord, ascending});
+        // Rendering the records view switches to the records.
+        mode = QStringLiteral("Main");
+    }
+    int SortMode() const override { return sortMode; }
+    void LeaveDeletedList() override
+    {
+        ++leftDeleted;
+        sortMode = 1;
+    }
+    bool FileInfoShown() const override { return fileInfoShown; }
+    QList<RecordIndex> SelRecords() const override { return selection; }
+    void ShowMainWindow(bool) override { ++raised; }
+    EditorControl *RecordEditor() override { return &editor; }
+    EditorControl *TagStrip() override { return &tags; }
+};
+
+class CountingSound : public SoundPlayer {
+public:
+    QStringList *played;
+    explicit CountingSound(QStringList *sink) : played(sink) {}
+    void playFile(const QString &path) override { played->append(path); }
+};
+
+QString body(const DatabaseState &state, int index)
+{
+    return state.list.GetRecordText(RecordIndex(index));
+}
+
+QList<int> eventRecords(const DatabaseState &state)
+{
+    QList<int> out;
+    for (const clsEvent &event : state.indexes.Events)
+        out << event.DataId.value();
+    return out;
+}
+
+class EditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.random = [] { return 0.5; };
+        state.sleep = [](int) {};
+        state.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&state);
+        Database::setHooks(&shell);
+        mdlINI::SetStore(&settings);
+        VbDate::setClock([this] { return now; });
+        mdlLocalize::LoadLanguage(0);
+        Sound::setPlayer(std::make_unique<CountingSound>(&played));
+        soundFile = dir.filePath(QStringLiteral("event.wav"));
+        ASSERT_TRUE(TestSupport::writeAll(soundFile, "RIFF"));
+        mdlINI::SetOption(QStringLiteral("EventsSoundFile"), soundFile);
+    }
+
+    void TearDown() override
+    {
+        Sound::setPlayer(nullptr);
+        VbDate::setClock({});
+        mdlINI::SetStore(nullptr);
+        Database::setHooks(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
+
+    // An unlocked database with these record bodies, written to the file and opened from it.
+    void openWith(const QStringList &bodies)
+    {
+        state.ResetDatabaseState();
+        for (const QString &b : bodies)
+            state.list.Records << b + QLatin1Char('\t') + VbDate::DateToStamp(45000.0);
+        ASSERT_EQ(SaveDatabase(std::nullopt, path(), Password), path());
+        reopen();
+    }
+
+    void reopen()
+    {
+        shell.mode = QStringLiteral("Lock");
+        OpenDatabase(path(), Password, false);
+        ASSERT_EQ(state.MasterPassword, Password);
+    }
+
+    void editRecord(int number, const QString &newText)
+    {
+        state.CurrentRecord = number;
+        BeginEdit(QString());
+        ASSERT_EQ(shell.mode, QStringLiteral("Edit"));
+        shell.editor.setText(newText);
+        state.EditDirty = true;
+    }
+
+    QTemporaryDir dir;
+    DatabaseState state;
+    EditingHooks shell;
+    SettingsStore settings;
+    TestSupport::FakeDesktop desktop;
+    FakeMessageBoxPresenter &boxes = *desktop.boxes;
+    QStringList played;
+    QString soundFile;
+    QDateTime now{QDate(2024, 3, 10), QTime(9, 30, 0)};
+};
+
+TEST(NormalizeRecordBody, Table)
+{
+    const struct {
+        const char16_t *text;
+        const char16_t *body;
+    } cases[] = {
+        {u"Tom\tJerry", u"Tom Jerry"},
+        {u"First\r\n\r\n   \r\n\r\nThird", u"First\r\n\r\nThird"},
+        {u"Login:\r\nPassword*: x", u"Login: \r\nPassword*: x"},
+        {u"   Bank\r\n  PIN: 1234  ", u"Bank\r\nPIN: 1234"},
+        {u"\r\n\r\n\r\nText\r\n\r\n\r\n", u"Text"},
+        {u"a\r\n\r\n\r\n\r\nb", u"a\r\n\r\nb"},
+        {u" \t \r\n \r\n", u""},
+        {u"", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalizeRecordBody(QString::fromUtf16(c.text)), QString::fromUtf16(c.body))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
+{
+    openWith({QStringLiteral("One"), QStringLiteral("Two")});
+    editRecord(1, QStringLiteral("  Site\tname\r\nLogin:\r\n  Note\r\n\r\n  \r\n\r\nLast"));
+    SaveEditedRecord(true);
+
+    EXPECT_EQ(body(state, 0), QStringLiteral("Site name\r\nLogin: \r\nNote\r\n\r\nLast"));
+    EXPECT_EQ(state.list.GetRecordDate(RecordIndex(0)), VbDate::Now());
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(0));
+    EXPECT_FALSE(state.list.Modified);
+    EXPECT_FALSE(state.EditDirty);
+    EXPECT_EQ(shell.status, mdlLocalize::Translate(137));
+    // Closed on the record.
+    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.shownAgain, QList<RecordIndex>{RecordIndex(0)});
+    EXPECT_TRUE(shell.editor.content.isEmpty());
+}
+
+TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
+{
+    openWith({QStringLiteral("One"), QStringLiteral("Two")});
+    state.CurrentRecord = 2;
+    EditAtPosition(QStringLiteral("Dentist"), 3);
+    EXPECT_EQ(state.SavedCurrentRecord, 2);
+    EXPECT_EQ(state.CurrentRecord, 0);
+    EXPECT_EQ(shell.caption, mdlLocalize::Translate(127));
+    EXPECT_EQ(shell.editor.content, QStringLiteral("Dentist"));
+    EXPECT_EQ(shell.editor.selStart(), 3);
+    EXPECT_EQ(shell.status, mdlLocalize::Translate(95));
+    EXPECT_TRUE(shell.statusKept);
+    ASSERT_EQ(state.EditUndo.UndoCol().size(), 1);
+    EXPECT_EQ(state.EditUndo.UndoCol().first().Data, QStringLiteral("\t0"));
+
+    shell.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-12 10:00"));
+    state.EditDirty = true;
+    SaveEditedRecord(false);
+    ASSERT_EQ(state.list.Records.size(), 3);
+    EXPECT_EQ(state.CurrentRecord, 3);
+    EXPECT_EQ(state.AutoSavedRecord, 3);
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(2));
+    EXPECT_EQ(eventRecords(state), QList<int>{2});
+    EXPECT_EQ(shell.mode, QStringLiteral("Edit"));
+
+    // A second commit changes the same record, and leaving closes on it without a question.
+    shell.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-13 10:00"));
+    SaveEditedRecord(false);
+    EXPECT_EQ(state.list.Records.size(), 3);
+    EXPECT_EQ(eventRecords(state), QList<int>{2});
+    EndEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.shownAgain.last(), RecordIndex(2));
+    EXPECT_EQ(state.AutoSavedRecord, 0);
+}
+
+TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)
+{
+    openWith({QStringLiteral("Mail\r\nTags: work, home")});
+    state.CurrentRecord = 1;
+    BeginEdit(QString());
+    const QString label = mdlLocalize::Translate(152) + QLatin1Char(' ');
+    ASSERT_EQ(state.TagPositions.size(), state.indexes.TagNames.count() + 1);
+    EXPECT_TRUE(shell.tags.content.startsWith(label));
+    for (const DatabaseState::TagPosition &position : state.TagPositions)
+        EXPECT_EQ(shell.tags.content.mid(position.start, position.end - position.start), position.entry);
+    EXPECT_EQ(state.TagPositions.first().start, label.size());
+    EXPECT_EQ(state.TagPositions.last().entry, mdlLocalize::Translate(153));
+    EXPECT_EQ(shell.tags.coloured.last().color, QColor(255, 0, 0));
+    EXPECT_EQ(shell.tags.coloured.first().color, QColor(0, 150, 150));
+    EXPECT_EQ(shell.editor.content, QStringLiteral("Mail\r\nTags: work, home"));
+    EXPECT_TRUE(shell.editor.visible);
+}
+
+TEST_F(EditingTest, EmptiedRecordKeepsItsBodyUnderTheDeletedMark)
+{
+    openWith({QStringLiteral("Secret\r\nEvent: 2024-03-01 08:00"), QStringLiteral("Other")});
+    ASSERT_EQ(eventRecords(state), QList<int>{0});
+    editRecord(1, QStringLiteral("  \r\n\t\r\n"));
+    SaveEditedRecord(true);
+
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(0)));
+    EXPECT_EQ(body(state, 0), QStringLiteral("Secret\r\nEvent: 2024-03-01 08:00"));
+    EXPECT_TRUE(state.indexes.Events.isEmpty());
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(0));
+
+    shell.selection = {RecordIndex(0)};
+    RestoreDeletedRecords();
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
+    EXPECT_EQ(eventRecords(state), QList<int>{0});
+
+    // Through the file: the text is back after reopening.
+    static_cast<void>(SaveDatabase());
+    reopen();
+    EXPECT_EQ(body(state, 0), QStringLiteral("Secret\r\nEvent: 2024-03-01 08:00"));
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
+}
+
+TEST_F(EditingTest, CommittedTextAndReminderSurviveReopening)
+{
+    openWith({QStringLiteral("One")});
+    editRecord(1, QStringLiteral("One\r\nEvent: 2024-03-10 09:45"));
+    SaveEditedRecord(true);
+    state.ResetDatabaseState();
+    reopen();
+    EXPECT_EQ(body(state, 0), QStringLiteral("One\r\nEvent: 2024-03-10 09:45"));
+    ASSERT_EQ(state.indexes.Events.size(), 1);
+    EXPECT_EQ(state.indexes.Events.first().RunDate, VbDate::fromDateTime(QDate(2024, 3, 10), QTime(9, 45)));
+
+    // Locked, the reminder block alone announces it when it falls due.
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 45));
+    OpenDatabase(path(), QString(), false);
+    EXPECT_TRUE(state.EventsDue);
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 1));
+}
+
+TEST_F(EditingTest, EndEditBranches)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    const struct {
+        int answer; // 0: Shift held, no box
+        bool committed;
+        const char *modeAfter;
+    } cases[] = {
+        {MessageBoxAnswer::Yes, true, "Main"},
+        {MessageBoxAnswer::No, false, "Main"},
+        {MessageBoxAnswer::Cancel, false, "Edit"},
+        {0, false, "Edit"},
+    };
+    for (const auto &c : cases) {
+        openWith({QStringLiteral("One")});
+        editRecord(1, QStringLiteral("Changed"));
+        boxes.shown.clear();
+        boxes.answers = {c.answer};
+        desktop.input->keysDown.clear();
+        if (c.answer == 0)
+            desktop.input->keysDown.insert(VkShift);
+        const int focusBefore = shell.editor.focusCount;
+        EndEdit();
+        EXPECT_EQ(boxes.shown.size(), c.answer == 0 ? 0 : 1) << c.answer;
+        EXPECT_EQ(body(state, 0), c.committed ? QStringLiteral("Changed") : QStringLiteral("One")) << c.answer;
+        EXPECT_EQ(shell.mode, QString::fromLatin1(c.modeAfter)) << c.answer;
+        if (QString::fromLatin1(c.modeAfter) == QLatin1String("Edit")) {
+            EXPECT_GT(shell.editor.focusCount, focusBefore);
+        }
+        EXPECT_TRUE(shell.status.isEmpty());
+    }
+    desktop.input->keysDown.clear();
+
+    // BeginEdit while editing is EndEdit.
+    openWith({QStringLiteral("One")});
+    editRecord(1, QStringLiteral("Again"));
+    boxes.answers = {MessageBoxAnswer::Yes};
+    BeginEdit(QString());
+    EXPECT_EQ(body(state, 0), QStringLiteral("Again"));
+    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+}
+
+TEST_F(EditingTest, AutoSaveCommitsWithoutAsking)
+{
+    openWith({QStringLiteral("One")});
+    editRecord(1, QStringLiteral("Typed"));
+    EndEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(body(state, 0), QStringLiteral("Typed"));
+    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+}
+
+TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    openWith({QStringLiteral("One")});
+    editRecord(1, QStringLiteral("Unsaved work"));
+    boxes.answers = {MessageBoxAnswer::Cancel};
+    EXPECT_FALSE(CommitPendingEdit());
+    // Cancelled: the open does not go on and the edit stays.
+    OpenDatabase(path(), Password, false);
+    EXPECT_EQ(shell.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(shell.editor.content, QStringLiteral("Unsaved work"));
+
+    boxes.answers = {MessageBoxAnswer::Yes};
+    OpenDatabase(path(), Password, false);
+    EXPECT_EQ(state.MasterPassword, Password);
+    EXPECT_EQ(body(state, 0), QStringLiteral("Unsaved work"));
+    EXPECT_TRUE(CommitPendingEdit());
+}
+
+TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
+{
+    BeginEdit(QStringLiteral("x"));
+    EXPECT_NE(shell.mode, QStringLiteral("Edit"));
+    shell.editor.setText(QStringLiteral("x"));
+    SaveEditedRecord(false);
+    EXPECT_TRUE(state.list.Records.isEmpty());
+
+    openWith({QStringLiteral("One")});
+    shell.fileInfoShown = true;
+    state.CurrentRecord = 1;
+    BeginEdit(QString());
+    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    shell.selection = {RecordIndex(0)};
+    DeleteRecords();
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
+    state.list.Records[0].prepend(QChar(u'\0'));
+    RestoreDeletedRecords();
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(0)));
+}
+
+TEST_F(EditingTest, DeletionMarksLiveRecordsAndRecordsTheirIndexes)
+{
+    QStringList bodies;
+    for (int i = 0; i < 8; ++i)
+        bodies << QStringLiteral("R%1\r\nEvent: 2024-04-0%2 10:00").arg(i).arg(i + 1);
+    openWith(bodies);
+    state.list.Records[7].prepend(QChar(u'\0'));
+    state.list.Records.append(QString()); // a vacant slot
+    state.list.ShownRecordNumbers = {RecordIndex(1), RecordIndex(3), RecordIndex(5)};
+
+    shell.selection = {RecordIndex(3), RecordIndex(7), RecordIndex(8), RecordIndex(42)};
+    DeleteRecords();
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(3)));
+    EXPECT_TRUE(state.list.Records.at(8).isEmpty());
+    ASSERT_EQ(state.RecordUndo.UndoCol().size(), 1);
+    EXPECT_EQ(state.RecordUndo.UndoCol().first().Mode, QStringLiteral("DelRec"));
+    EXPECT_EQ(state.RecordUndo.UndoCol().first().Data, QStringLiteral("3"));
+    EXPECT_FALSE(eventRecords(state).contains(3));
+    EXPECT_FALSE(state.list.RecOrder.contains(RecordIndex(3)));
+    EXPECT_FALSE(state.list.Modified);
+    // The last selected record (the vacant slot 8) is not listed: no neighbour.
+    EXPECT_EQ(shell.sorted.last().keepRecord, 0);
+
+    // The caret goes to the listed record after the last deleted one, or before it at the end.
+    shell.selection = {RecordIndex(1), RecordIndex(3)};
+    DeleteRecords();
+    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(5).number());
+    EXPECT_EQ(state.RecordUndo.UndoCol().first().Data, QStringLiteral("1"));
+    shell.selection = {RecordIndex(5)};
+    DeleteRecords();
+    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(3).number());
+
+    // A selection of deleted records only marks nothing and records nothing.
+    const qsizetype states = state.RecordUndo.UndoCol().size();
+    shell.selection = {RecordIndex(7)};
+    DeleteRecords();
+    EXPECT_EQ(state.RecordUndo.UndoCol().size(), states);
+}
+
+TEST_F(EditingTest, ConfirmAsksUnlessToldNotToOrShiftIsHeld)
+{
+    const struct {
+        bool withoutPrompt;
+        bool shift;
+        int answer;
+        int boxes;
+        bool deleted;
+    } cases[] = {
+        {false, false, MessageBoxAnswer::Yes, 1, true},
+        {false, false, MessageBoxAnswer::No, 1, false},
+        {false, true, MessageBoxAnswer::No, 0, true},
+        {true, false, MessageBoxAnswer::No, 0, true},
+    };
+    for (const auto &c : cases) {
+        openWith({QStringLiteral("One"), QStringLiteral("Two")});
+        mdlINI::SetOption(QStringLiteral("DeleteWithoutPrompt"), c.withoutPrompt ? 1 : 0);
+        desktop.input->keysDown.clear();
+        if (c.shift)
+            desktop.input->keysDown.insert(VkShift);
+        boxes.shown.clear();
+        boxes.answers = {c.answer};
+        state.CurrentRecord = 2;
+        shell.selection = {RecordIndex(1)};
+        ConfirmDeleteRecords();
+        EXPECT_EQ(boxes.shown.size(), c.boxes);
+        EXPECT_EQ(state.list.IsRecordDeleted(RecordIndex(1)), c.deleted);
+    }
+    desktop.input->keysDown.clear();
+}
+
+TEST_F(EditingTest, RestoringPutsOnlyTheLastOnTopWithTheirReminders)
+{
+    QStringList bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies << QStringLiteral("R%1\r\nEvent: 2024-04-0%2 10:00").arg(i).arg(i + 1);
+    openWith(bodies);
+    state.list.RecOrder.clear();
+    for (int i = 0; i < 6; ++i)
+        state.list.RecOrder.add(RecordIndex(i));
+    shell.selection = {RecordIndex(3), RecordIndex(5)};
+    DeleteRecords();
+    ASSERT_EQ(eventRecords(state), (QList<int>{0, 1, 2, 4}));
+
+    // Restoring a live record changes nothing.
+    const QString live = state.list.Records.at(0);
+    EXPECT_FALSE(RestoreRecord(RecordIndex(0)));
+    EXPECT_EQ(state.list.Records.at(0), live);
+
+    shell.sortMode = 5;
+    shell.selection = {RecordIndex(3), RecordIndex(0), RecordIndex(5)};
+    RestoreDeletedRecords();
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(3)));
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(5)));
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(5));
+    EXPECT_FALSE(state.list.RecOrder.contains(RecordIndex(3)));
+    // Both got their reminders back, the live one kept its one reminder.
+    EXPECT_EQ(eventRecords(state), (QList<int>{0, 1, 2, 4, 3, 5}));
+    EXPECT_TRUE(state.list.Modified);
+    EXPECT_EQ(shell.leftDeleted, 1);
+    EXPECT_TRUE(shell.sorted.last().clearSearch);
+    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(5).number());
+}
+
+TEST_F(EditingTest, UndoRestoresTheLatestDeletionAndSaves)
+{
+    QStringList bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies << QStringLiteral("R%1\r\nEvent: 2024-04-0%2 10:00").arg(i).arg(i + 1);
+    openWith(bodies);
+    shell.selection = {RecordIndex(3)};
+    DeleteRecords();
+    shell.selection = {RecordIndex(5), RecordIndex(1)};
+    DeleteRecords();
+
+    state.RecordUndo.UndoCurrent();
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(5)));
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(1)));
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(3)));
+    EXPECT_TRUE(eventRecords(state).contains(5));
+    EXPECT_TRUE(eventRecords(state).contains(1));
+    EXPECT_FALSE(state.list.Modified); // saved
+    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(5).number());
+
+    state.RecordUndo.UndoCurrent();
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(3)));
+    EXPECT_EQ(eventRecords(state).count(3), 1);
+    state.RecordUndo.UndoCurrent();
+    EXPECT_EQ(eventRecords(state).count(3), 1);
+
+    // Saved: the file has every record live.
+    reopen();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(i))) << i;
+}
+
+TEST_F(EditingTest, UndoDataSkipsPiecesThatAreNoRecords)
+{
+    openWith({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    state.list.Records[0].prepend(QChar(u'\0'));
+    state.list.Records[2].prepend(QChar(u'\0'));
+    UndoDeletion(QStringLiteral("x 2 -1 99"));
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(0)));
+    EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(2)));
+}
+
+TEST_F(EditingTest, DeletionsToUndoDoNotOutliveTheDatabase)
+{
+    openWith({QStringLiteral("A"), QStringLiteral("B")});
+    shell.selection = {RecordIndex(1)};
+    DeleteRecords();
+    ASSERT_EQ(state.RecordUndo.UndoCol().size(), 1);
+
+    // Another database opens: Ctrl+Z must not restore its record 1.
+    const QString other = dir.filePath(QStringLiteral("other.dat"));
+    state.ResetDatabaseState();
+    state.list.Records = {QChar(u'\0') + QStringLiteral("X\t") + VbDate::DateToStamp(45000.0),
+                          QChar(u'\0') + QStringLiteral("Y\t") + VbDate::DateToStamp(45000.0)};
+    ASSERT_EQ(SaveDatabase(std::nullopt, other, Password), other);
+    OpenDatabase(other, Password, false);
+    EXPECT_TRUE(state.RecordUndo.UndoCol().isEmpty());
+    state.RecordUndo.UndoCurrent();
+    EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(1)));
+
+    // Compaction renumbers: the deletions recorded before it go.
+    OpenDatabase(path(), Password, false);
+    state.list.Records.append(QStringLiteral("C\t") + VbDate::DateToStamp(45000.0));
+    shell.selection = {RecordIndex(2)};
+    DeleteRecords();
+    ASSERT_FALSE(state.RecordUndo.UndoCol().isEmpty());
+    ASSERT_EQ(SaveDatabase(std::nullopt, QString(), std::nullopt, true), path());
+    EXPECT_TRUE(state.RecordUndo.UndoCol().isEmpty());
+}
+
+// Reminders with an injected clock.
+class RemindersTest : public EditingTest {
+protected:
+    void addEvent(double runDate, int record)
+    {
+        clsEvent event;
+        event.RunDate = runDate;
+        event.DataId = RecordIndex(record);
+        state.indexes.Events.append(event);
+    }
+    static double at(int hour, int minute, int second = 0)
+    {
+        return VbDate::fromDateTime(QDate(2024, 3, 10), QTime(hour, minute, second));
+    }
+    void unlockedWith(int records)
+    {
+        state.MasterPassword = Password;
+        state.DatabasePath = path();
+        for (int i = 0; i < records; ++i)
+            state.list.Records << QStringLiteral("R%1\t").arg(i) + VbDate::DateToStamp(45000.0);
+        for (int i = 0; i < records; ++i)
+            state.list.RecOrder.add(RecordIndex(i));
+    }
+};
+
+TEST_F(RemindersTest, DueAfterTheCutoffUpToNow)
+{
+    unlockedWith(4);
+    state.EventCutoff = at(9, 0);
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 30, 0));
+    const struct {
+        double runDate;
+        bool due;
+    } cases[] = {
+        {at(9, 0), false},        // exactly at the cut-off
+        {at(9, 0, 1), true},      // just after it
+        {at(9, 30), true},        // the current minute at second 0
+        {at(9, 30, 1), false},    // one second later
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {1e300, false},
+        {0, false},
+    };
+    for (const auto &c : cases) {
+        state.indexes.Events.clear();
+        addEvent(c.runDate, 1);
+        shell.mode = QStringLiteral("Main");
+        EXPECT_EQ(CheckEvents(false), c.due) << c.runDate;
+        EXPECT_EQ(state.indexes.Events.first().Show, c.due);
+    }
+}
+
+TEST_F(RemindersTest, TickChecksAtSecondZeroOnly)
+{
+    unlockedWith(2);
+    addEvent(at(9, 31), 1);
+    for (const int second : {1, 30, 59}) {
+        now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, second));
+        EXPECT_FALSE(CheckEventsAtMinute()) << second;
+    }
+    EXPECT_FALSE(state.indexes.Events.first().Show);
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, 0));
+    EXPECT_TRUE(CheckEventsAtMinute());
+    EXPECT_EQ(played, QStringList{soundFile});
+}
+
+TEST_F(RemindersTest, TwoDueInOneMinuteNotifyOnce)
+{
+    unlockedWith(5);
+    addEvent(at(9, 29), 1);
+    addEvent(at(9, 29, 30), 3);
+    addEvent(at(11, 0), 4);
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 30, 0));
+    ASSERT_TRUE(CheckEvents(false));
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(3));
+    EXPECT_EQ(state.list.RecOrder.at(1), RecordIndex(1));
+    EXPECT_EQ(played.size(), 1);
+    EXPECT_EQ(shell.raised, 1);
+    EXPECT_EQ(shell.sorted.last().mode, 2);
+    EXPECT_FALSE(shell.sorted.last().render);
+    ASSERT_FALSE(shell.listings.isEmpty());
+    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(3).number());
+    EXPECT_FALSE(shell.listings.last().ascending);
+    EXPECT_EQ(*shell.listings.last().list, (QList<RecordIndex>{RecordIndex(1), RecordIndex(3), RecordIndex(4)}));
+
+    // Nothing new: nothing notified.
+    EXPECT_FALSE(CheckEvents(false));
+    EXPECT_EQ(played.size(), 1);
+    EXPECT_EQ(shell.raised, 1);
+}
+
+TEST_F(RemindersTest, SilentCheckListsWithoutTouchingAnything)
+{
+    unlockedWith(3);
+    addEvent(at(12, 0), 2);
+    addEvent(at(8, 0), 0);
+    const QList<RecordIndex> order = state.list.RecOrder.items();
+    EXPECT_TRUE(CheckEvents(true));
+    EXPECT_EQ(state.list.RecOrder.items(), order);
+    EXPECT_FALSE(state.indexes.Events.at(1).Show);
+    EXPECT_EQ(*shell.listings.last().list, (QList<RecordIndex>{RecordIndex(0), RecordIndex(2)}));
+    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(0).number());
+    EXPECT_TRUE(played.isEmpty());
+    EXPECT_EQ(shell.raised, 0);
+
+    // With no reminder at all a silent check still lists.
+    state.indexes.Events.clear();
+    EXPECT_TRUE(CheckEvents(true));
+    EXPECT_EQ(shell.listings.last().keepRecord, 1);
+}
+
+TEST_F(RemindersTest, LockedDatabaseShowsTheNotice)
+{
+    // The locked road: bare dates of the reminder block, nothing loaded.
+    addEvent(at(9, 0), 0);
+    addEvent(at(9, 15), 0);
+    addEvent(at(10, 0), 0);
+    shell.mode = QStringLiteral("Lock");
+    ASSERT_TRUE(CheckEvents(false));
+    EXPECT_TRUE(state.EventsDue);
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 2));
+    EXPECT_EQ(shell.raised, 1);
+    EXPECT_EQ(played.size(), 1);
+    EXPECT_TRUE(state.list.RecOrder.isEmpty());
+    EXPECT_FALSE(state.list.Modified);
+    // The next check clears the flag.
+    EXPECT_FALSE(CheckEvents(false));
+    EXPECT_FALSE(state.EventsDue);
+}
+
+TEST_F(RemindersTest, OtherModesOnlyMarkNotified)
+{
+    unlockedWith(2);
+    addEvent(at(9, 0), 1);
+    shell.mode = QStringLiteral("Edit");
+    EXPECT_TRUE(CheckEvents(false));
+    EXPECT_TRUE(state.indexes.Events.first().Show);
+    EXPECT_TRUE(shell.listings.isEmpty());
+    EXPECT_TRUE(played.isEmpty());
+}
+
+TEST_F(RemindersTest, SoundFollowsItsSettings)
+{
+    mdlINI::SetOption(QStringLiteral("EventsSound"), 0);
+    PlayEventSound();
+    mdlINI::SetOption(QStringLiteral("EventsSound"), 1);
+    mdlINI::SetOption(QStringLiteral("EventsSoundFile"), dir.filePath(QStringLiteral("missing.wav")));
+    PlayEventSound();
+    EXPECT_TRUE(played.isEmpty());
+    mdlINI::SetOption(QStringLiteral("EventsSoundFile"), soundFile);
+    PlayEventSound();
+    EXPECT_EQ(played, QStringList{soundFile});
+}
+
+TEST_F(RemindersTest, AcknowledgedRemindersAreNotDueAgainNorWritten)
+{
+    openWith({QStringLiteral("Call\r\nEvent: 2024-03-10 09:00"), QStringLiteral("Later\r\nEvent: 2024-03-10 18:00")});
+    ASSERT_EQ(state.indexes.Events.size(), 2);
+    AcknowledgeEvents();
+    EXPECT_EQ(state.EventCutoff, VbDate::Now());
+    for (clsEvent &event : state.indexes.Events)
+        event.Show = false;
+    shell.mode = QStringLiteral("Main");
+    EXPECT_FALSE(CheckEvents(false));
+
+    // The block holds only the later reminder: the locked road sees one date.
+    state.ResetDatabaseState();
+    OpenDatabase(path(), QString(), false);
+    ASSERT_EQ(state.indexes.Events.size(), 1);
+    EXPECT_EQ(state.indexes.Events.first().RunDate, at(18, 0));
+}
+
+} // namespace
