@@ -133,7 +133,7 @@ void BeginEdit(const QString &Text)
     DatabaseState &state = State();
     DatabaseHooks &shell = hooks();
     shell.ResetCopyStack();
-    if (state.NoDatabase())
+    if (state.MasterPassword.isEmpty())
         return;
     if (shell.Mode() == EditMode) {
         EndEdit();
@@ -189,7 +189,7 @@ void SaveEditedRecord(bool CloseEditor)
 {
     DatabaseState &state = State();
     DatabaseHooks &shell = hooks();
-    if (state.NoDatabase())
+    if (state.MasterPassword.isEmpty())
         return;
     shell.SetAutoSaveTimer(false);
     EditorControl *editor = shell.RecordEditor();
