@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <functional>
@@ -59,30 +58,6 @@ OldFile readOldFile(const QString &path, qint64 payloadLength, double random,
         }
     }
     return old;
-}
-
-// Writes the complete file beside the old one, flushes it to disk and renames it over the old
-// one: a failure at any point leaves the old file as it was. A new file is readable by its owner
-// only. beforeReplace runs after the new bytes are safely on disk and may still cancel.
-bool writeWholeFile(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace)
-{
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (beforeReplace && !beforeReplace()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -227,7 +202,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     bytes.append(4, '\0');
     qToLittleEndian<qint32>(plan.trailer, bytes.data() + bytes.size() - 4);
 
-    if (!writeWholeFile(path, bytes, beforeReplace)) {
+    if (!api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting)) {
         if (safetyCopyFailed)
             return fail(mdlLocalize::Translate(99, displayPath(safetyCopy)), true);
         if (creating && !QFileInfo::exists(path))

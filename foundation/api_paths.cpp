@@ -108,14 +108,18 @@ QString FriendlyPath(QStringView path, const DisplayFolders &folders)
     return trimmed;
 }
 
-bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace)
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
+                     FileMode mode)
 {
+    // QSaveFile gives the new file the old one's rights; a new file gets the owner-only ones.
+    const bool setRights = mode == FileMode::Private || !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // QSaveFile does not count a failed final flush as a write error, so flush explicitly:
     // commit() must never rename a cut-off file over the old one.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
+    if ((setRights && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || file.write(bytes) != bytes.size()
         || !file.flush() || (beforeReplace && !beforeReplace())) {
         file.cancelWriting();
         return false;

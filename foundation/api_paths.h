@@ -52,12 +52,17 @@ struct DisplayFolders {
 [[nodiscard]] QString FriendlyPath(QStringView path,
                                    const DisplayFolders &folders = systemDisplayFolders());
 
+// Access rights of a file written by WriteFileSafely: readable and writable by its owner only,
+// or, for a file that already exists, the rights it had (a new file is still owner-only).
+enum class FileMode { Private, KeepExisting };
+
 // Replaces a file's contents without risk to the old ones: the bytes go to a temporary file
-// beside it, are flushed and synced, and the temporary file is renamed over the old one. The file
-// ends up readable and writable by its owner only. beforeReplace, when given, runs once the new
-// bytes are safely on disk and can still cancel. On any failure the old file is left as it was.
+// beside it, are flushed and synced, and the temporary file is renamed over the old one.
+// beforeReplace, when given, runs once the new bytes are safely on disk and can still cancel.
+// On any failure the old file is left as it was.
 [[nodiscard]] bool WriteFileSafely(const QString &path, const QByteArray &bytes,
-                                   const std::function<bool()> &beforeReplace = {});
+                                   const std::function<bool()> &beforeReplace = {},
+                                   FileMode mode = FileMode::Private);
 
 // A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable.
 [[nodiscard]] QString ReadUnicodeFile(const QString &path);
