@@ -1,0 +1,123 @@
+#include "app/mdlMain_sort.h"
+
+#include "database/KeyedList.h"
+#include "database/RecordList.h"
+#include "foundation/mdlINI.h"
+
+#include <algorithm>
+
+namespace mdlMain {
+
+QList<int> DisplayOrderList(const RecordList &records)
+{
+    KeyedList<int> order;
+    for (const RecordIndex index : records.RecOrder)
+        order.add(DisplayOrder::key(index), index.value());
+    for (int i = static_cast<int>(records.Records.size()) - 1; i >= 0; --i)
+        order.add(DisplayOrder::key(RecordIndex(i)), i);
+    QList<int> list(order.items().begin(), order.items().end());
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+QList<int> DateOrderList(const RecordList &records)
+{
+    struct Dated {
+        double date;
+        int number;
+    };
+    QList<Dated> dated;
+    for (int i = 0; i < records.Records.size(); ++i) {
+        const QString &record = records.Records[i];
+        if (record.isEmpty() || record.front() == QChar(0))
+            continue;
+        dated.append({records.GetRecordDate(RecordIndex(i)), i});
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const Dated &a, const Dated &b) { return a.date < b.date; });
+    QList<int> list;
+    list.reserve(dated.size());
+    for (const Dated &d : dated)
+        list.append(d.number);
+    return list;
+}
+
+void ShowSortedList(const SortContext &context, int mode, bool saveOption, bool render,
+                    bool clearSearch, const std::optional<ViewList> &list, int keepRecord)
+{
+    SortState &state = *context.state;
+    SortHost &host = *context.host;
+    if (mode < 0)
+        mode = ListMode::DisplayOrder;
+    if (mode != state.SortMode) {
+        state.AppliedSortMode = state.SortMode;
+        state.SortMode = mode;
+    }
+    host.markSortTab(mode);
+    if (saveOption)
+        mdlINI::SetOption(QStringLiteral("Sort_") + context.databaseId, mode);
+    if (!render)
+        return;
+
+    bool ascending = false;
+    std::optional<QList<int>> base;
+    switch (mode) {
+    case ListMode::NumberDescending:
+    case ListMode::NumberAscending:
+    case ListMode::Deleted:
+        state.ShowingDeleted = mode == ListMode::Deleted;
+        host.SetLockInfo(false);
+        ascending = mode == ListMode::NumberAscending;
+        if (mode != ListMode::Deleted)
+            state.DefaultSortMode = mode;
+        break;
+    case ListMode::DisplayOrder:
+        state.ShowingDeleted = false;
+        host.SetLockInfo(false);
+        if (context.records)
+            base = DisplayOrderList(*context.records);
+        state.DefaultSortMode = mode;
+        break;
+    case ListMode::Reminders:
+        state.ShowingDeleted = false;
+        host.CheckEvents(true);
+        return;
+    case ListMode::ByDate:
+        state.ShowingDeleted = false;
+        host.SetLockInfo(false);
+        if (!context.records || context.records->Records.isEmpty())
+            return;
+        base = DateOrderList(*context.records);
+        state.DefaultSortMode = mode;
+        break;
+    case ListMode::Calculator:
+        state.ShowingDeleted = false;
+        host.focusSearchBox();
+        host.ClearSearchBox();
+        host.SetLockInfo(false);
+        host.ShowCalcHistory(QString(), QString());
+        return;
+    default:
+        return;
+    }
+
+    if (clearSearch) {
+        host.ClearSearchBox();
+        host.ShowRecords(ViewRequest{ViewList::search(QString()), keepRecord, 0, ascending, base});
+    } else {
+        host.Calculate(ascending, list, keepRecord, base);
+    }
+}
+
+void SortList(const SortContext &context, const std::optional<ViewList> &list, int record, int sortBy)
+{
+    int mode = sortBy;
+    if (sortBy < 0) {
+        mode = context.state->SortMode;
+        if (mode != ListMode::NumberDescending && mode != ListMode::DisplayOrder && mode != ListMode::ByDate
+            && mode != ListMode::NumberAscending && mode != ListMode::Deleted)
+            mode = context.state->DefaultSortMode;
+    }
+    ShowSortedList(context, mode, true, true, false, list, record + 1);
+}
+
+} // namespace mdlMain

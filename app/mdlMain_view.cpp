@@ -1,0 +1,172 @@
+#include "app/mdlMain_view.h"
+
+#include "database/RecordList.h"
+#include "foundation/VbConv.h"
+
+#include <algorithm>
+#include <array>
+
+namespace mdlMain {
+
+void QuickSortText(QList<SearchMatch> &values)
+{
+    std::sort(values.begin(), values.end());
+}
+
+QStringList SearchWords(const QString &text)
+{
+    const QString source = text == QStringLiteral("=") ? QStringLiteral("\r\n=") : text;
+    return source.split(u' ', Qt::SkipEmptyParts);
+}
+
+namespace {
+
+const std::array<QColor, 4> SearchPalette = {QColor(255, 128, 0), QColor(0, 128, 255),
+                                             QColor(0, 255, 128), QColor(128, 0, 255)};
+
+bool matchesAll(QStringView body, const QStringList &words)
+{
+    return std::all_of(words.begin(), words.end(),
+                       [body](const QString &word) { return body.contains(word, Qt::CaseInsensitive); });
+}
+
+void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
+{
+    for (const Link &link : model.links.links()) {
+        const int length = link.end - link.start;
+        switch (link.kind) {
+        case LinkKind::Address:
+        case LinkKind::Action:
+            painter.paint(link.start + 1, length, ColorDarkBlue, false, true);
+            break;
+        case LinkKind::Tag:
+            painter.paint(link.start + 1, length, ColorTeal);
+            break;
+        case LinkKind::Value: {
+            if (link.kindName != QStringLiteral("Event"))
+                break;
+            const std::optional<double> date = VbConv::CDate(link.target);
+            if (!date)
+                break;
+            const int from = link.start - 6;
+            const int span = length + 7;
+            if (*date < context.eventCutoff)
+                painter.paint(from, span, context.colorGrey);
+            else if (*date > 0 && *date <= context.now)
+                painter.paint(from, span, ColorRed, true);
+            else if (*date > 0)
+                painter.paint(from, span, ColorLightBlue);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
+{
+    ViewModel model;
+    const RecordList *records = context.records;
+    const qsizetype recordCount = records ? records->Records.size() : 0;
+    model.RecStart.fill(-1, std::max<qsizetype>(recordCount, 1));
+    model.RecEnd.fill(-1, std::max<qsizetype>(recordCount, 1));
+    model.links.ClearLinks();
+
+    const bool fileInfo = request.list.kind == ViewList::Kind::FileInfo;
+    QList<int> walk;
+    if (fileInfo)
+        walk = {0};
+    else if (request.subset)
+        walk = *request.subset;
+    else if (request.list.kind == ViewList::Kind::Array)
+        walk = request.list.records;
+    else {
+        walk.reserve(recordCount);
+        for (int i = 0; i < recordCount; ++i)
+            walk.append(i);
+    }
+    if (request.list.kind == ViewList::Kind::Text)
+        model.searchWords = SearchWords(request.list.text);
+
+    QStringList shownTexts;
+    QStringList plainTexts;
+    QList<int> deletedShown;
+    int offset = 0;
+    const qsizetype n = walk.size();
+    for (qsizetype step = 0; step < n; ++step) {
+        const int number = walk[request.ascending ? step : n - 1 - step];
+        QString text;
+        bool deleted = false;
+        if (fileInfo) {
+            text = context.fileInfoText;
+        } else {
+            if (!records || number < 0 || number >= recordCount)
+                continue;
+            text = records->GetRecordText(RecordIndex(number), deleted);
+            if (deleted != context.showingDeleted)
+                continue;
+        }
+        if (text.isEmpty())
+            continue;
+        if (!fileInfo && number != request.keepRecord - 1 && !matchesAll(text, model.searchWords))
+            continue;
+
+        QString plain;
+        shownTexts.append(DetectLinks(text, offset, plain, fileInfo, context.endings, model.links));
+        plainTexts.append(plain);
+        model.ShownRecordNumbers.append(number);
+        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
+        if (!fileInfo) {
+            if (deleted)
+                deletedShown.append(number);
+            model.RecStart[number] = offset;
+            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
+            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
+            if (number == request.keepRecord - 1)
+                model.caretTarget = model.RecStart[number];
+        }
+        if (model.ShownRecordNumbers.size() == MaxShownRecords) {
+            model.truncated = true;
+            break;
+        }
+    }
+    model.FileInfoShown = fileInfo && !shownTexts.isEmpty();
+    model.links.TrimLinks();
+    if (!shownTexts.isEmpty()) {
+        model.displayText = shownTexts.join(SeparatorMark) + SeparatorMark;
+        model.ViewText = plainTexts.join(ViewTextSeparator);
+    }
+
+    RunPainter painter;
+    paintLinks(model, context, painter);
+    for (const int number : deletedShown)
+        painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number],
+                      context.colorGrey);
+    for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
+        const QString &word = model.searchWords[j];
+        qsizetype from = 0;
+        for (int found = 0; found < MaxMatchesPerWord; ++found) {
+            const qsizetype at = model.ViewText.indexOf(word, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            painter.paint(static_cast<int>(at), static_cast<int>(word.size()), SearchPalette[j % 4], true);
+            model.SearchMatches.append({static_cast<int>(at), static_cast<int>(word.size())});
+            from = at + word.size();
+        }
+    }
+    QuickSortText(model.SearchMatches);
+    model.runs = painter.runs(static_cast<int>(model.displayText.size()));
+
+    if (request.caretPos > 0)
+        model.caretTarget = request.caretPos;
+    model.NoteCount = static_cast<int>(model.ShownRecordNumbers.size());
+    model.statusMessage = model.truncated ? MsgTruncated
+                          : context.showingDeleted ? MsgDeletedCount
+                                                   : MsgRecordCount;
+    return model;
+}
+
+} // namespace mdlMain

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/LinkTable.h"
+#include "app/RunPainter.h"
+#include "app/mdlMain_links.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class RecordList;
+
+namespace mdlMain {
+
+// One coloured occurrence of a search word in the view.
+struct SearchMatch {
+    int start = 0;
+    int length = 0;
+
+    // The packed form offset + length / 1000 that other parts step through.
+    [[nodiscard]] double encoded() const { return start + length / 1000.0; }
+    friend auto operator<=>(const SearchMatch &, const SearchMatch &) = default;
+};
+
+// Sorts the search matches by offset, then by length.
+void QuickSortText(QList<SearchMatch> &values);
+
+// What a rendering lists.
+struct ViewList {
+    enum class Kind { Text, Array, FileInfo };
+    Kind kind = Kind::Text;
+    // Kind::Text: the search text ("" lists all records).
+    QString text;
+    // Kind::Array: record numbers.
+    QList<int> records;
+
+    [[nodiscard]] static ViewList search(const QString &text) { return {Kind::Text, text, {}}; }
+    [[nodiscard]] static ViewList array(const QList<int> &records) { return {Kind::Array, {}, records}; }
+    [[nodiscard]] static ViewList fileInfo() { return {Kind::FileInfo, {}, {}}; }
+};
+
+struct ViewRequest {
+    ViewList list;
+    // A record number + 1 that is listed even when it does not match; the caret goes to its
+    // start. 0: none.
+    int keepRecord = 0;
+    // Above 0: the caret goes to this offset instead.
+    int caretPos = 0;
+    // Walk the list from its first entry to its last (else from the last to the first).
+    bool ascending = false;
+    // When given, the list that is walked; a search text still filters it.
+    std::optional<QList<int>> subset;
+};
+
+// What a rendering reads besides the request.
+struct ViewContext {
+    const RecordList *records = nullptr;
+    // List deleted records only (else live records only).
+    bool showingDeleted = false;
+    DomainEndings endings;
+    // Text of the database information page.
+    QString fileInfoText;
+    // Now and the reminder cut-off, as dates.
+    double now = 0;
+    double eventCutoff = 0;
+    // Deleted records and acknowledged reminders.
+    QColor colorGrey = QColor(102, 102, 102);
+};
+
+inline const QColor ColorDarkBlue{0, 0, 204};
+inline const QColor ColorTeal{0, 150, 150};
+inline const QColor ColorRed{255, 0, 0};
+inline const QColor ColorLightBlue{100, 180, 255};
+
+// Status messages of a rendering.
+inline constexpr int MsgTruncated = 87;
+inline constexpr int MsgRecordCount = 88;
+inline constexpr int MsgDeletedCount = 138;
+
+// At most this many records per rendering, and coloured occurrences per search word.
+inline constexpr int MaxShownRecords = 1000;
+inline constexpr int MaxMatchesPerWord = 100;
+
+// Written after each record in the display text; the view shows a separator line there.
+inline const QString SeparatorMark = QString(5, u'~');
+// Between records in ViewText: the same length as the separator in the view.
+inline const QString ViewTextSeparator = QStringLiteral("\r\n\t\r\n");
+
+// The result of a rendering, before it is written into the view. Offsets of ViewText, the
+// display text, the view, the spans and the runs agree.
+struct ViewModel {
+    // Display texts joined by SeparatorMark, plus one trailing.
+    QString displayText;
+    // Offsets in displayText where a separator stands (each 5 characters).
+    QList<int> separatorOffsets;
+    // Plain texts joined by ViewTextSeparator.
+    QString ViewText;
+    // By record number: first offset and exclusive end of the record in the view; -1 when not listed.
+    QList<int> RecStart;
+    QList<int> RecEnd;
+    QList<int> ShownRecordNumbers;
+    LinkTable links;
+    QList<FormatRun> runs;
+    QStringList searchWords;
+    QList<SearchMatch> SearchMatches;
+    int NoteCount = 0;
+    bool truncated = false;
+    bool FileInfoShown = false;
+    // Message for the status line (with NoteCount as %1).
+    int statusMessage = MsgRecordCount;
+    // Offset the caret goes to.
+    int caretTarget = 0;
+};
+
+// The search words of a search text: split at blanks, empty pieces dropped; a text that is
+// exactly "=" looks for lines that start with "=".
+[[nodiscard]] QStringList SearchWords(const QString &text);
+
+// Chooses, lays out and formats the records of one rendering.
+[[nodiscard]] ViewModel BuildView(const ViewRequest &request, const ViewContext &context);
+
+} // namespace mdlMain

@@ -1,0 +1,195 @@
+#include "app/mdlMain_view.h"
+#include "database/RecordList.h"
+#include "foundation/VbConv.h"
+#include "foundation/VbDate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mdlMain;
+
+QString record(const QString &body, double date = 45000, bool deleted = false)
+{
+    return (deleted ? QString(QChar(0)) : QString()) + body + u'\t' + VbDate::DateToStamp(date);
+}
+
+double date(const char *text)
+{
+    return *VbConv::CDate(QString::fromLatin1(text));
+}
+
+class ViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.Records = {record("First\r\nurl: www.example.com"), record("Deleted one", 45000, true),
+                        record("Second record\r\nPassword*: apple"), record("Third\r\nTags: x, y")};
+        context.records = &list;
+        context.endings = DomainEndingsFrom(QStringLiteral("com.net"));
+    }
+
+    ViewModel build(const ViewList &what, int keep = 0, bool ascending = false)
+    {
+        return BuildView(ViewRequest{what, keep, 0, ascending, std::nullopt}, context);
+    }
+
+    RecordList list;
+    ViewContext context;
+};
+
+TEST_F(ViewFixture, AllRecordsGiveTextsRangesAndLinks)
+{
+    const ViewModel m = build(ViewList::search(QString()));
+    EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{3, 2, 0}));
+    EXPECT_EQ(m.RecStart, (QList<int>{58, -1, 22, 0}));
+    EXPECT_EQ(m.RecEnd, (QList<int>{85, -1, 53, 17}));
+    EXPECT_EQ(m.ViewText, QStringLiteral("Third\r\nTags: x, y\r\n\t\r\nSecond record\r\nPassword*: apple"
+                                         "\r\n\t\r\nFirst\r\nurl: www.example.com"));
+    EXPECT_EQ(m.displayText, QStringLiteral("Third\r\nTags: x, y~~~~~Second record\r\nPassword*: *****"
+                                            "~~~~~First\r\nurl: www.example.com~~~~~"));
+    EXPECT_EQ(m.separatorOffsets, (QList<int>{17, 53, 85}));
+    EXPECT_EQ(m.ViewText.size() + 5, m.displayText.size());
+    ASSERT_EQ(m.links.LinkCount(), 6);
+    const auto span = [&](int i) { return std::pair(m.links.at(i).start, m.links.at(i).end); };
+    EXPECT_EQ(span(0), std::pair(12, 16));  // Tags value
+    EXPECT_EQ(span(1), std::pair(11, 13));  // tag x
+    EXPECT_EQ(span(2), std::pair(14, 16));  // tag y
+    EXPECT_EQ(span(3), std::pair(47, 52));  // hidden value
+    EXPECT_EQ(m.links.at(3).target, "apple");
+    EXPECT_EQ(span(4), std::pair(69, 84));  // address
+    EXPECT_EQ(m.links.at(4).kind, LinkKind::Address);
+    EXPECT_EQ(m.ViewText.mid(m.links.at(3).start + 1, 5), "apple");
+    EXPECT_EQ(m.NoteCount, 3);
+    EXPECT_EQ(m.statusMessage, MsgRecordCount);
+    EXPECT_FALSE(m.FileInfoShown);
+    // Tags teal; the address dark blue and underlined.
+    EXPECT_TRUE(m.runs.contains(FormatRun{12, 2, ColorTeal, false, false}));
+    EXPECT_TRUE(m.runs.contains(FormatRun{70, 15, ColorDarkBlue, false, true}));
+}
+
+TEST_F(ViewFixture, SearchIsAndInAnyCaseAndColoursMaskedValues)
+{
+    EXPECT_EQ(build(ViewList::search("APPLE third")).NoteCount, 0);
+    const ViewModel m = build(ViewList::search("APPLE second"));
+    EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{2}));
+    EXPECT_EQ(m.searchWords, (QStringList{"APPLE", "second"}));
+    ASSERT_EQ(m.SearchMatches.size(), 2);
+    EXPECT_EQ(m.SearchMatches[0], (SearchMatch{0, 6}));
+    EXPECT_EQ(m.SearchMatches[1], (SearchMatch{26, 5}));
+    EXPECT_EQ(m.displayText.mid(26, 5), "*****");
+    EXPECT_TRUE(m.runs.contains(FormatRun{26, 5, QColor(255, 128, 0), true, false}));
+    EXPECT_TRUE(m.runs.contains(FormatRun{0, 6, QColor(0, 128, 255), true, false}));
+}
+
+TEST_F(ViewFixture, KeptRecordIsShownAndGetsTheCaret)
+{
+    const ViewModel m = build(ViewList::search("apple"), 1);
+    EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{2, 0}));
+    EXPECT_EQ(m.caretTarget, 36);
+    EXPECT_EQ(m.RecStart[0], 36);
+}
+
+TEST_F(ViewFixture, DeletedListAndInformationPage)
+{
+    context.showingDeleted = true;
+    const ViewModel deleted = build(ViewList::search(QString()));
+    EXPECT_EQ(deleted.ShownRecordNumbers, (QList<int>{1}));
+    EXPECT_EQ(deleted.statusMessage, MsgDeletedCount);
+    EXPECT_EQ(deleted.runs, (QList<FormatRun>{{0, 11, context.colorGrey, false, false}}));
+
+    context.showingDeleted = false;
+    context.fileInfoText = QStringLiteral("Password*: open\r\n[Action:05 Back]");
+    const ViewModel info = build(ViewList::fileInfo());
+    EXPECT_TRUE(info.FileInfoShown);
+    EXPECT_EQ(info.RecStart, (QList<int>{-1, -1, -1, -1}));
+    EXPECT_EQ(info.displayText, QStringLiteral("Password*: open\r\nBack~~~~~"));
+}
+
+TEST(View, ThousandRecordCutAndDeletedRecordsInBetween)
+{
+    for (const int count : {999, 1000, 1001}) {
+        RecordList list;
+        for (int i = 0; i < count; ++i)
+            list.Records.append(record(QStringLiteral("note %1").arg(i)));
+        list.Records.insert(500, record("gone", 45000, true));
+        ViewContext context;
+        context.records = &list;
+        const ViewModel m = BuildView(ViewRequest{ViewList::search("note"), 0, 0, true, std::nullopt}, context);
+        EXPECT_EQ(m.NoteCount, std::min(count, 1000));
+        EXPECT_EQ(m.statusMessage, count >= 1000 ? MsgTruncated : MsgRecordCount) << count;
+        EXPECT_EQ(m.ShownRecordNumbers[500], 501);
+    }
+}
+
+TEST(View, ArrayListSubsetAndSeparatorOffsetsAgree)
+{
+    RecordList list;
+    list.Records = {record("a\r\nb"), record("ccc"), record("dd ~~~~~ dd")};
+    ViewContext context;
+    context.records = &list;
+    const ViewModel m = BuildView(ViewRequest{ViewList::array({0, 2}), 0, 0, true, std::nullopt}, context);
+    EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{0, 2}));
+    EXPECT_EQ(m.separatorOffsets, (QList<int>{4, 20}));
+    const ViewModel s = BuildView(ViewRequest{ViewList::search("C"), 0, 0, false, QList<int>{1, 2}}, context);
+    EXPECT_EQ(s.ShownRecordNumbers, (QList<int>{1}));
+    EXPECT_EQ(SearchWords("="), QStringList{"\r\n="});
+    EXPECT_EQ(SearchWords("  a   b "), (QStringList{"a", "b"}));
+}
+
+TEST(View, SearchWordColouredAtMostHundredTimes)
+{
+    RecordList list;
+    list.Records = {record(QStringLiteral("x ").repeated(150))};
+    ViewContext context;
+    context.records = &list;
+    const ViewModel m = BuildView(ViewRequest{ViewList::search("X"), 0, 0, true, std::nullopt}, context);
+    EXPECT_EQ(m.SearchMatches.size(), 100);
+    EXPECT_EQ(m.SearchMatches.back(), (SearchMatch{198, 1}));
+}
+
+TEST(View, EventLinesColouredByDate)
+{
+    RecordList list;
+    list.Records = {record("Event: 2024-04-01 10:00"), record("Event: 2024-06-01 11:00"),
+                    record("Event: 2024-06-02 10:00"), record("event: 2024-06-01 11:00")};
+    ViewContext context;
+    context.records = &list;
+    context.now = date("2024-06-01 12:00");
+    context.eventCutoff = date("2024-05-01 00:00");
+    const ViewModel m = BuildView(ViewRequest{ViewList::search(QString()), 0, 0, true, std::nullopt}, context);
+    EXPECT_EQ(m.runs, (QList<FormatRun>{{0, 23, context.colorGrey, false, false},
+                                        {28, 23, ColorRed, true, false},
+                                        {56, 23, ColorLightBlue, false, false}}));
+}
+
+TEST(RunPainter, LaterColourWinsBoldAndUnderlineAddUp)
+{
+    RunPainter painter;
+    painter.paint(0, 10, Qt::red);
+    painter.paint(5, 10, Qt::blue, true);
+    painter.paint(8, 4, QColor(), false, true);
+    painter.paint(30, 5, Qt::green);
+    painter.paint(20, 0, Qt::green);
+    EXPECT_EQ(painter.runs(32), (QList<FormatRun>{{0, 5, QColor(Qt::red), false, false},
+                                                  {5, 3, QColor(Qt::blue), true, false},
+                                                  {8, 4, QColor(Qt::blue), true, true},
+                                                  {12, 3, QColor(Qt::blue), true, false},
+                                                  {30, 2, QColor(Qt::green), false, false}}));
+    EXPECT_TRUE(RunPainter().runs(10).isEmpty());
+}
+
+TEST(QuickSortText, SortsByOffsetThenLength)
+{
+    QList<SearchMatch> empty;
+    QuickSortText(empty);
+    EXPECT_TRUE(empty.isEmpty());
+    QList<SearchMatch> m = {{30, 4}, {5, 6}, {12, 3}, {12, 1}};
+    QuickSortText(m);
+    QList<double> encoded;
+    for (const SearchMatch &s : m)
+        encoded.append(s.encoded());
+    EXPECT_EQ(encoded, (QList<double>{5.006, 12.001, 12.003, 30.004}));
+}
+
+} // namespace
