@@ -1,0 +1,147 @@
+#include "app/mdlMain_searches.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/Crypto.h"
+#include "foundation/mdlINI.h"
+#include "tools/clsMath.h"
+
+#include <algorithm>
+
+namespace mdlMain {
+
+namespace {
+
+SearchState *installedSearches = nullptr;
+
+// A decrypted text that can be a stored history: what the saver writes ends in "|" and holds
+// no control characters or broken surrogate pairs; the bytes of another key rarely do.
+bool LooksLikeHistoryText(const QString &text)
+{
+    if (!text.endsWith(QLatin1Char('|')))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SearchState &Searches()
+{
+    static SearchState programSearches;
+    return installedSearches ? *installedSearches : programSearches;
+}
+
+void SetSearches(SearchState *state)
+{
+    installedSearches = state;
+}
+
+QString SearchKey(const QString &text)
+{
+    return QLatin1Char('_') + text;
+}
+
+QString SearchSettingKey(const QString &databaseId)
+{
+    return QStringLiteral("Search_") + databaseId;
+}
+
+QString SearchHistoryText(const KeyedList<QString> &history)
+{
+    QString text;
+    int stored = 0;
+    for (const QString &entry : history) {
+        if (stored == MaxStoredSearches)
+            break;
+        if (entry.isEmpty())
+            continue;
+        text += entry + QLatin1Char('|');
+        ++stored;
+    }
+    return text;
+}
+
+void ReadSearchHistoryText(const QString &text, KeyedList<QString> &history)
+{
+    if (!LooksLikeHistoryText(text))
+        return;
+    const QStringList parts = text.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &part : parts)
+        history.add(SearchKey(part), part);
+}
+
+bool IsSearchWorthSaving(const QString &text, int resultCount, clsMath &calculator)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && resultCount > 0 && !text.contains(QLatin1Char('|'))
+           && calculator.ParseExpression(trimmed).isEmpty();
+}
+
+void AddSearchToHistory(KeyedList<QString> &history, const QString &text)
+{
+    history.remove(SearchKey(text));
+    history.addFirst(SearchKey(text), text);
+}
+
+bool SaveSearch(const QString &lastSearchText, int lastResultCount)
+{
+    if (!IsSearchWorthSaving(lastSearchText, lastResultCount, Calculator()))
+        return false;
+    KeyedList<QString> &history = Searches().SearchHistory;
+    AddSearchToHistory(history, lastSearchText);
+    // The searches found the user's notes: they are kept under the database's own password.
+    const DatabaseState &database = Database::State();
+    if (!database.MasterPassword.isEmpty()) {
+        const QString stored = Crypto::EncryptToHex(SearchHistoryText(history), database.MasterPassword);
+        if (!stored.isEmpty())
+            mdlINI::SetOption(SearchSettingKey(database.header.DatabaseId), stored);
+    }
+    return true;
+}
+
+void LoadSearches()
+{
+    KeyedList<QString> &history = Searches().SearchHistory;
+    history.clear();
+    const DatabaseState &database = Database::State();
+    if (database.MasterPassword.isEmpty())
+        return;
+    const QString stored =
+        mdlINI::GetOption(SearchSettingKey(database.header.DatabaseId), QString()).toString();
+    if (stored.isEmpty())
+        return;
+    ReadSearchHistoryText(Crypto::DecryptFromHexAlt(stored, database.MasterPassword, true), history);
+}
+
+QList<SearchListRow> SearchListRows(const KeyedList<QString> &history, const KeyedList<QString> &tags,
+                                    const KeyedList<QString> &sites)
+{
+    const qsizetype rows = std::max({history.count(), tags.count(), sites.count()});
+    const auto cell = [](const KeyedList<QString> &list, qsizetype i) {
+        return i < list.count() ? list.at(i) : QString();
+    };
+    QList<SearchListRow> result;
+    result.reserve(rows);
+    for (qsizetype i = 0; i < rows; ++i)
+        result.append({cell(history, i), cell(tags, i), cell(sites, i)});
+    return result;
+}
+
+int SearchListHeight(int rowHeight, qsizetype rows)
+{
+    const qint64 height = qint64(rowHeight) * rows + 4;
+    return static_cast<int>(std::min<qint64>(height, SearchListMaxHeight));
+}
+
+} // namespace mdlMain
