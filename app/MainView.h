@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+// What the main window shows for a mode: the one work panel, the caption and info bars and the
+// caption's text and colour. An empty optional leaves that part as it is.
+struct ModeView {
+    bool pctMain = false;
+    bool pctLock = false;
+    bool pctEdit = false;
+    bool pctNew = false;
+    bool pctChange = false;
+    bool pctStart = false;
+    bool pctCaption = false;
+    bool pctInfo = false;
+    bool pctSave = false;
+    bool pctPin = false; // the PIN pad and its picture imgPin
+    std::optional<bool> pctCaptionClose;
+    std::optional<QString> caption;
+    std::optional<QColor> captionColor;
+    enum class Focus { Keep, Password, RecordsUnlessSearch };
+    Focus focus = Focus::Keep;
+
+    friend bool operator==(const ModeView &, const ModeView &) = default;
+};
+
+// The commands of the main toolbar by the numbers their states take (the toolbar's click
+// handler numbers them from 0, one less).
+namespace ToolbarButton {
+inline constexpr int Lock = 1;
+inline constexpr int NewRecord = 3;
+inline constexpr int Copy = 4;
+inline constexpr int Paste = 5;
+inline constexpr int Delete = 6;
+inline constexpr int Menu = 8;
+} // namespace ToolbarButton
+
+// The main window as application control drives it. The window implements it and registers
+// itself with mdlMain::SetView when it loads; without one application control changes state only.
+class MainView {
+public:
+    virtual ~MainView() = default;
+
+    // Panels, caption and focus of a mode.
+    virtual void applyMode(const ModeView &view) = 0;
+    // Places every panel and control for the current size and mode.
+    virtual void Form_Resize() = 0;
+    // The alert icon of the caption bar.
+    virtual void setAlertIconVisible(bool visible) = 0;
+    // The file-start page over the records view; with show the focus goes to the search box.
+    virtual void setFileStartVisible(bool show) = 0;
+    // The reminder notice in the caption bar of the records panel: the caption bar with the text
+    // in place of the search row, or the search row back.
+    virtual void setLockInfo(bool show, const QString &text, const QColor &colour) = 0;
+
+    // Status line and its hide timer (one-shot; its tick empties the line).
+    virtual void setInfoText(const QString &text) = 0;
+    virtual void startInfoTimer(int milliseconds) = 0;
+    virtual void stopInfoTimer() = 0;
+    // Notice strip of the lock panel.
+    virtual void showLockNotice(bool show, const QString &text) = 0;
+    // Link clicks in the records view are ignored while this one-shot timer runs.
+    virtual void startPreventClickTimer(int milliseconds) = 0;
+    // Pointer over the records view and the tag box: 0 the arrow, 1 the pointing hand.
+    virtual void setMouseCursor(int kind) = 0;
+    // Puts the tray icon up with a tip.
+    virtual void showTrayIcon(const QString &tip) = 0;
+    // The search box's text and its search timer.
+    virtual void clearSearchBox() = 0;
+
+    // Showing and hiding the window.
+    virtual void setSlideTimerEnabled(bool enabled) = 0;
+    virtual void showOnTop() = 0;
+    virtual void focusForMode(const QString &mode) = 0;
+    virtual void RefreshSkin() = 0;
+    // Fades the window out and hides it; without a tray to come back from it is minimised.
+    virtual void fadeOutAndHide() = 0;
+
+    // Main toolbar and main menu.
+    [[nodiscard]] virtual bool toolbarButtonEnabled(int button) const = 0;
+    virtual void setToolbarButtonEnabled(int button, bool enabled) = 0;
+    virtual void setToolbarButtonPressed(int button, bool pressed) = 0;
+    virtual void setToolbarButtonTip(int button, const QString &tip) = 0;
+    virtual void setMenuEnabled(const QString &entry, bool enabled) = 0;
+    // Selection length of the record editor.
+    [[nodiscard]] virtual int editorSelLength() const = 0;
+};

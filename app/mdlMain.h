@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/MainView.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// Application control's program-wide state of the main window.
+struct MainState {
+    // "Start", "New", "Lock", "Main", "Edit", "Change"; empty until start-up first sets a mode.
+    QString Mode;
+    // The reminder notice is up over the records view.
+    bool LockInfoShown = false;
+    // Record number at the caret of the records view (from 1), 0 for none.
+    int CurrentRecord = 0;
+    // The program was started with "/hdn": the tray icon goes up at the first show.
+    bool HiddenStart = false;
+    // The skin has been painted by a show.
+    bool FirstShowDone = false;
+    // Clock value when ShowStatus last showed a held message; 0 for none.
+    double HeldAt = 0;
+    // Pressed states last sent to the first 16 toolbar buttons.
+    std::array<bool, 16> ButtonStates{};
+
+    // Colours of the window, computed by start-up from the system colours.
+    QColor ColorGrey{102, 102, 102};
+    QColor ColorCyan{0, 200, 255};
+    QColor ColorTeal{0, 150, 150};
+    QColor ColorLightBlue{100, 180, 255};
+
+    // Seconds since midnight (the status line's clock); tests set their own.
+    std::function<double()> clock;
+    // The hot key as shown in the tray tip; empty while no hot key is known.
+    std::function<QString()> hotKeyText;
+};
+
+// Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the
+// toolbar and the main menu.
+struct CommandState {
+    QHash<int, bool> buttonEnabled; // by toolbar button number
+    bool lockPressed = false;
+    QString deleteTip; // empty: the tip stays
+    QHash<QString, bool> menuEnabled;
+};
+
+// What the command state depends on.
+struct CommandInputs {
+    QString mode;
+    bool noDatabase = true;
+    bool hasDatabasePath = false;
+    bool currentRecordUsable = false; // a current record that is not deleted
+    bool editorHasSelection = false;
+};
+
+namespace mdlMain {
+
+[[nodiscard]] MainState &State();
+// Installs a state in place of the program's own one (tests); nullptr goes back to it.
+void SetState(MainState *state);
+
+// The main window registers itself on load and passes nullptr on unload.
+void SetView(MainView *view);
+[[nodiscard]] MainView *View();
+
+// True when no database is unlocked (no master password is held).
+[[nodiscard]] bool NoDatabase();
+// True when a database path is known.
+[[nodiscard]] bool HasDatabasePath();
+
+// --- Modes ------------------------------------------------------------------------------------
+
+// What the window shows in a mode. pinAllowed: a quick PIN is set and allowed; autoSave: the
+// setting "AutoSave".
+[[nodiscard]] ModeView ModeViewFor(const QString &mode, const QString &caption, bool hasDatabasePath,
+                                   bool pinAllowed, bool autoSave, const MainState &state);
+// Switches the window to a mode; caption replaces message 76 in "Edit" when not empty.
+void SetMode(const QString &newMode, const QString &caption = QString());
+// The alert icon of the caption bar: up in "Main" while the reminder notice is.
+void ArrangeCaption();
+// Shows or hides the reminder notice over the records view.
+void SetLockInfo(bool show);
+
+// --- Showing and hiding, status line -------------------------------------------------------------
+
+void ShowMainWindow(bool slideUp);
+void HideMainWindow();
+// Shows message in the status line, capitalised; it goes after 1.5 s unless keep. With hold,
+// messages of the next second are dropped.
+void ShowStatus(const QString &message, bool keep = false, bool hold = false);
+void ShowLockNotice(bool show, const QString &text);
+void PreventClicks();
+// 0 the arrow, 1 the pointing hand; other values do nothing.
+void SetMouseCursor(int kind);
+void RefreshTrayTip();
+// "Korvanlet (" & hot-key text & ")".
+[[nodiscard]] QString TrayTip(const QString &hotKeyText);
+
+// --- Commands ---------------------------------------------------------------------------------
+
+[[nodiscard]] CommandState ComputeCommandState(const CommandInputs &inputs);
+void RefreshCommands();
+void SetToolbarButtonEnabled(int index, bool value);
+void SetToolbarButtonPressed(int index, bool value);
+void ShowSearchPanel(bool show);
+void ClearSearchBox();
+
+} // namespace mdlMain

@@ -1,0 +1,98 @@
+#include "app/mdlMain.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/mdlLocalize.h"
+
+namespace mdlMain {
+
+CommandState ComputeCommandState(const CommandInputs &in)
+{
+    CommandState cs;
+    const bool edit = in.mode == QLatin1String("Edit");
+    const bool main = in.mode == QLatin1String("Main");
+    cs.buttonEnabled[ToolbarButton::Lock] = !edit && in.hasDatabasePath;
+    for (const int button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
+        cs.buttonEnabled[button] = !in.noDatabase;
+    bool deleteEnabled = false;
+    if (!in.noDatabase && main) {
+        deleteEnabled = in.currentRecordUsable;
+        cs.deleteTip = mdlLocalize::Translate(102);
+    } else if (!in.noDatabase && edit) {
+        deleteEnabled = in.editorHasSelection;
+        cs.deleteTip = mdlLocalize::Translate(103);
+    }
+    cs.buttonEnabled[ToolbarButton::Delete] = deleteEnabled;
+    cs.lockPressed = in.noDatabase && in.hasDatabasePath;
+
+    auto &menu = cs.menuEnabled;
+    menu[QStringLiteral("mnuChange")] = !in.noDatabase && !edit;
+    for (const char *entry : {"mnuStartPage", "mnuCreate", "mnuOpen", "mnuAbout", "mnuExit"})
+        menu[QString::fromLatin1(entry)] = !edit;
+    menu[QStringLiteral("mnuBackupRestore")] = true;
+    menu[QStringLiteral("mnuRestore")] = true;
+    for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo", "mnuQuickPin"})
+        menu[QString::fromLatin1(entry)] = main;
+    menu[QStringLiteral("mnuSettings")] =
+        main || in.mode == QLatin1String("Lock") || in.mode == QLatin1String("Start");
+    return cs;
+}
+
+void RefreshCommands()
+{
+    MainView *view = View();
+    if (view == nullptr)
+        return;
+    const DatabaseState &db = Database::State();
+    CommandInputs in;
+    in.mode = State().Mode;
+    in.noDatabase = NoDatabase();
+    in.hasDatabasePath = HasDatabasePath();
+    const RecordIndex current = RecordIndex::fromNumber(State().CurrentRecord);
+    in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
+    in.editorHasSelection = view->editorSelLength() != 0;
+    const CommandState cs = ComputeCommandState(in);
+    for (auto it = cs.buttonEnabled.cbegin(); it != cs.buttonEnabled.cend(); ++it)
+        SetToolbarButtonEnabled(it.key(), it.value());
+    if (!cs.deleteTip.isEmpty())
+        view->setToolbarButtonTip(ToolbarButton::Delete, cs.deleteTip);
+    SetToolbarButtonPressed(ToolbarButton::Lock, cs.lockPressed);
+    for (auto it = cs.menuEnabled.cbegin(); it != cs.menuEnabled.cend(); ++it)
+        view->setMenuEnabled(it.key(), it.value());
+}
+
+void SetToolbarButtonEnabled(int index, bool value)
+{
+    MainView *view = View();
+    if (view != nullptr && view->toolbarButtonEnabled(index) != value)
+        view->setToolbarButtonEnabled(index, value);
+}
+
+void SetToolbarButtonPressed(int index, bool value)
+{
+    MainState &state = State();
+    const bool cached = index >= 0 && index < static_cast<int>(state.ButtonStates.size());
+    if (cached && state.ButtonStates[static_cast<std::size_t>(index)] == value)
+        return;
+    if (MainView *view = View())
+        view->setToolbarButtonPressed(index, value);
+    if (cached)
+        state.ButtonStates[static_cast<std::size_t>(index)] = value;
+}
+
+void ShowSearchPanel(bool show)
+{
+    MainView *view = View();
+    if (view == nullptr)
+        return;
+    view->setFileStartVisible(show);
+    if (show)
+        SetLockInfo(false);
+}
+
+void ClearSearchBox()
+{
+    if (MainView *view = View())
+        view->clearSearchBox();
+}
+
+} // namespace mdlMain

@@ -1,0 +1,140 @@
+#include "app/mdlMain.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QTime>
+
+namespace mdlMain {
+namespace {
+
+MainState &ownState()
+{
+    static MainState state;
+    return state;
+}
+
+MainState *g_state = nullptr;
+MainView *g_view = nullptr;
+
+bool settingOn(const QString &key)
+{
+    return mdlINI::Settings().value(key).toBool();
+}
+
+} // namespace
+
+MainState &State()
+{
+    MainState &state = g_state != nullptr ? *g_state : ownState();
+    if (!state.clock)
+        state.clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+    return state;
+}
+
+void SetState(MainState *state)
+{
+    g_state = state;
+}
+
+void SetView(MainView *view)
+{
+    g_view = view;
+}
+
+MainView *View()
+{
+    return g_view;
+}
+
+bool NoDatabase()
+{
+    return Database::State().MasterPassword.isEmpty();
+}
+
+bool HasDatabasePath()
+{
+    return !Database::State().DatabasePath.isEmpty();
+}
+
+ModeView ModeViewFor(const QString &mode, const QString &caption, bool hasDatabasePath, bool pinAllowed,
+                     bool autoSave, const MainState &state)
+{
+    ModeView view;
+    const QColor black(0, 0, 0);
+    if (mode == QLatin1String("Main")) {
+        view.pctMain = true;
+        view.pctInfo = true;
+        view.focus = ModeView::Focus::RecordsUnlessSearch;
+    } else if (mode == QLatin1String("Edit")) {
+        view.pctEdit = true;
+        view.pctInfo = true;
+        view.pctCaption = true;
+        view.pctSave = !autoSave;
+        view.pctCaptionClose = true;
+        view.caption = caption.isEmpty() ? mdlLocalize::Translate(76) : caption;
+        view.captionColor = state.ColorGrey;
+    } else if (mode == QLatin1String("Lock")) {
+        view.pctLock = true;
+        view.pctPin = pinAllowed;
+        view.focus = ModeView::Focus::Password;
+    } else if (mode == QLatin1String("New")) {
+        view.pctNew = true;
+        view.pctCaption = true;
+        view.pctCaptionClose = true;
+        view.caption = mdlLocalize::Translate(77);
+        view.captionColor = black;
+    } else if (mode == QLatin1String("Change")) {
+        view.pctChange = true;
+        view.pctCaption = true;
+        view.pctCaptionClose = true;
+        view.captionColor = black;
+    } else if (mode == QLatin1String("Start")) {
+        view.pctStart = true;
+        view.pctCaption = true;
+        view.pctCaptionClose = hasDatabasePath;
+        view.caption = mdlLocalize::Translate(79);
+        view.captionColor = state.ColorGrey;
+    }
+    return view;
+}
+
+void ArrangeCaption()
+{
+    MainState &state = State();
+    if (g_view != nullptr)
+        g_view->setAlertIconVisible(state.Mode == QLatin1String("Main") && state.LockInfoShown);
+}
+
+void SetLockInfo(bool show)
+{
+    MainState &state = State();
+    state.LockInfoShown = show;
+    ArrangeCaption();
+    if (g_view != nullptr)
+        g_view->setLockInfo(show, mdlLocalize::Translate(86), state.ColorLightBlue);
+}
+
+void SetMode(const QString &newMode, const QString &caption)
+{
+    MainState &state = State();
+    state.Mode = newMode;
+    ArrangeCaption();
+    const DatabaseState &db = Database::State();
+    const bool pinAllowed = db.QuickPin >= 1 && !settingOn(QStringLiteral("disallowquickpin"));
+    const ModeView view = ModeViewFor(newMode, caption, HasDatabasePath(), pinAllowed,
+                                      settingOn(QStringLiteral("AutoSave")), state);
+    if (newMode == QLatin1String("Main") || newMode == QLatin1String("Edit"))
+        ShowSearchPanel(false);
+    if (g_view != nullptr)
+        g_view->applyMode(view);
+    if (newMode == QLatin1String("Main"))
+        SetLockInfo(state.LockInfoShown);
+    RefreshCommands();
+    if (g_view != nullptr)
+        g_view->Form_Resize();
+    ArrangeCaption();
+}
+
+} // namespace mdlMain

@@ -1,0 +1,87 @@
+#include "app/mdlMain.h"
+
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+
+#include <cmath>
+
+namespace mdlMain {
+
+void ShowMainWindow(bool /*slideUp*/)
+{
+    MainState &state = State();
+    MainView *view = View();
+    if (view == nullptr)
+        return;
+    if (state.HiddenStart)
+        RefreshTrayTip();
+    view->setSlideTimerEnabled(false);
+    // Opaque again after a fade-out, above the other windows.
+    view->showOnTop();
+    view->focusForMode(state.Mode);
+    view->setSlideTimerEnabled(true);
+    if (!state.FirstShowDone) {
+        view->RefreshSkin();
+        state.FirstShowDone = true;
+    }
+}
+
+void HideMainWindow()
+{
+    MainView *view = View();
+    if (view == nullptr)
+        return;
+    view->fadeOutAndHide();
+}
+
+void ShowStatus(const QString &message, bool keep, bool hold)
+{
+    MainState &state = State();
+    const double now = state.clock();
+    // A held message stays at least a second; across midnight the clock starts again and the
+    // difference is large.
+    if (state.HeldAt != 0 && std::abs(now - state.HeldAt) <= 1.0)
+        return;
+    if (MainView *view = View()) {
+        view->setInfoText(api::Capitalize(message));
+        view->stopInfoTimer();
+        if (!keep)
+            view->startInfoTimer(1500);
+    }
+    if (hold)
+        state.HeldAt = now;
+}
+
+void ShowLockNotice(bool show, const QString &text)
+{
+    if (MainView *view = View())
+        view->showLockNotice(show, text);
+}
+
+void PreventClicks()
+{
+    if (MainView *view = View())
+        view->startPreventClickTimer(100);
+}
+
+void SetMouseCursor(int kind)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    if (MainView *view = View())
+        view->setMouseCursor(kind);
+}
+
+QString TrayTip(const QString &hotKeyText)
+{
+    return QStringLiteral("Korvanlet (") + hotKeyText + QLatin1Char(')');
+}
+
+void RefreshTrayTip()
+{
+    MainState &state = State();
+    if (MainView *view = View())
+        view->showTrayIcon(TrayTip(state.hotKeyText ? state.hotKeyText() : QString()));
+}
+
+} // namespace mdlMain

@@ -1,0 +1,279 @@
+#include "app/mdlMain.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+// Records what application control asks of the window.
+class FakeView : public MainView {
+public:
+    QStringList calls;
+    ModeView lastMode;
+    QString infoText;
+    int infoTimer = 0; // running interval, 0 stopped
+    QHash<int, bool> enabled;
+    QHash<QString, bool> menus;
+    int pressedCalls = 0;
+    int selLength = 0;
+
+    void applyMode(const ModeView &view) override
+    {
+        lastMode = view;
+        calls << QStringLiteral("applyMode");
+    }
+    void Form_Resize() override { calls << QStringLiteral("Form_Resize"); }
+    void setAlertIconVisible(bool) override {}
+    void setFileStartVisible(bool show) override { calls << QStringLiteral("fileStart %1").arg(show); }
+    void setLockInfo(bool, const QString &, const QColor &) override {}
+    void setInfoText(const QString &text) override { infoText = text; }
+    void startInfoTimer(int ms) override { infoTimer = ms; }
+    void stopInfoTimer() override { infoTimer = 0; }
+    void showLockNotice(bool, const QString &) override {}
+    void startPreventClickTimer(int) override {}
+    void setMouseCursor(int) override {}
+    void showTrayIcon(const QString &) override {}
+    void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
+    void showOnTop() override {}
+    void focusForMode(const QString &) override {}
+    void RefreshSkin() override {}
+    void fadeOutAndHide() override {}
+    bool toolbarButtonEnabled(int button) const override { return enabled.value(button, false); }
+    void setToolbarButtonEnabled(int button, bool on) override { enabled[button] = on; }
+    void setToolbarButtonPressed(int, bool) override { ++pressedCalls; }
+    void setToolbarButtonTip(int, const QString &) override {}
+    void setMenuEnabled(const QString &entry, bool on) override { menus[entry] = on; }
+    int editorSelLength() const override { return selLength; }
+};
+
+class MainFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        mdlMain::SetView(&view);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        state.clock = [this] { return now; };
+    }
+    void TearDown() override
+    {
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    MainState state;
+    FakeView view;
+    DatabaseState db;
+    SettingsStore store;
+    double now = 36000;
+};
+
+struct ModeRow {
+    const char *mode;
+    // Visible: M main, L lock, E edit, N new, C change, S start, c caption bar, i info bar.
+    const char *shown;
+};
+
+class ModeTable : public ::testing::TestWithParam<ModeRow> {};
+
+TEST_P(ModeTable, ShowsOnePanelAndItsBars)
+{
+    const ModeRow &row = GetParam();
+    const ModeView v = mdlMain::ModeViewFor(QString::fromLatin1(row.mode), QString(), true, false, true, MainState());
+    const QString shown = QString::fromLatin1(row.shown);
+    EXPECT_EQ(v.pctMain, shown.contains(QLatin1Char('M')));
+    EXPECT_EQ(v.pctLock, shown.contains(QLatin1Char('L')));
+    EXPECT_EQ(v.pctEdit, shown.contains(QLatin1Char('E')));
+    EXPECT_EQ(v.pctNew, shown.contains(QLatin1Char('N')));
+    EXPECT_EQ(v.pctChange, shown.contains(QLatin1Char('C')));
+    EXPECT_EQ(v.pctStart, shown.contains(QLatin1Char('S')));
+    EXPECT_EQ(v.pctCaption, shown.contains(QLatin1Char('c')));
+    EXPECT_EQ(v.pctInfo, shown.contains(QLatin1Char('i')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTable,
+                         ::testing::Values(ModeRow{"Start", "Sc"}, ModeRow{"New", "Nc"}, ModeRow{"Lock", "L"},
+                                           ModeRow{"Main", "Mi"}, ModeRow{"Edit", "Eci"},
+                                           ModeRow{"Change", "Cc"}, ModeRow{"Other", ""}));
+
+TEST(ModeView, CaptionsColoursAndCloseBox)
+{
+    mdlLocalize::LoadLanguage(0);
+    const MainState s;
+    const ModeView start = mdlMain::ModeViewFor(QStringLiteral("Start"), QString(), false, false, false, s);
+    EXPECT_EQ(start.caption, mdlLocalize::Translate(79));
+    EXPECT_EQ(start.captionColor, s.ColorGrey);
+    EXPECT_EQ(start.pctCaptionClose, false);
+    EXPECT_EQ(mdlMain::ModeViewFor(QStringLiteral("Start"), QString(), true, false, false, s).pctCaptionClose, true);
+
+    const ModeView edit = mdlMain::ModeViewFor(QStringLiteral("Edit"), QString(), true, false, false, s);
+    EXPECT_EQ(edit.caption, mdlLocalize::Translate(76));
+    EXPECT_TRUE(edit.pctSave);
+    EXPECT_FALSE(mdlMain::ModeViewFor(QStringLiteral("Edit"), QString(), true, false, true, s).pctSave);
+    EXPECT_EQ(mdlMain::ModeViewFor(QStringLiteral("Edit"), QStringLiteral("X"), true, false, true, s).caption,
+              QStringLiteral("X"));
+
+    const ModeView change = mdlMain::ModeViewFor(QStringLiteral("Change"), QString(), true, false, false, s);
+    EXPECT_FALSE(change.caption.has_value()) << "the caller sets the change panel's caption";
+    EXPECT_EQ(change.captionColor, QColor(0, 0, 0));
+    // Lock and Main leave the caption bar's contents alone.
+    const ModeView lock = mdlMain::ModeViewFor(QStringLiteral("Lock"), QString(), true, true, false, s);
+    EXPECT_FALSE(lock.caption.has_value());
+    EXPECT_FALSE(lock.pctCaptionClose.has_value());
+    EXPECT_EQ(lock.focus, ModeView::Focus::Password);
+}
+
+TEST_F(MainFixture, PinPadFollowsQuickPinAndTheSetting)
+{
+    struct Row {
+        int pin;
+        bool disallowed;
+        bool shown;
+    };
+    for (const Row row : {Row{0, false, false}, Row{1234, true, false}, Row{1234, false, true}}) {
+        db.QuickPin = row.pin;
+        mdlINI::Settings().set(QStringLiteral("disallowquickpin"), row.disallowed);
+        mdlMain::SetMode(QStringLiteral("Lock"));
+        EXPECT_EQ(view.lastMode.pctPin, row.shown) << row.pin << row.disallowed;
+    }
+}
+
+TEST_F(MainFixture, SetModeRefreshesCommandsAndLayoutEveryTime)
+{
+    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(QStringLiteral("Main"));
+    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+    EXPECT_EQ(view.calls.count(QStringLiteral("Form_Resize")), 2);
+    EXPECT_EQ(view.calls.count(QStringLiteral("applyMode")), 2);
+    // The menus were refreshed for "Main".
+    EXPECT_TRUE(view.menus.value(QStringLiteral("mnuTools")));
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("fileStart 0")));
+}
+
+TEST_F(MainFixture, StatusLineGoesAfterOneAndAHalfSecondsUnlessKept)
+{
+    mdlMain::ShowStatus(QStringLiteral("x"));
+    EXPECT_EQ(view.infoText, QStringLiteral("X"));
+    EXPECT_EQ(view.infoTimer, 1500);
+    mdlMain::ShowStatus(QStringLiteral("saved"), true);
+    EXPECT_EQ(view.infoText, QStringLiteral("Saved"));
+    EXPECT_EQ(view.infoTimer, 0);
+}
+
+TEST_F(MainFixture, HeldMessageDropsTheNextSecondsMessages)
+{
+    mdlMain::ShowStatus(QStringLiteral("held"), false, true);
+    now += 0.5;
+    mdlMain::ShowStatus(QStringLiteral("dropped"));
+    EXPECT_EQ(view.infoText, QStringLiteral("Held"));
+    now += 0.7;
+    mdlMain::ShowStatus(QStringLiteral("shown"));
+    EXPECT_EQ(view.infoText, QStringLiteral("Shown"));
+}
+
+TEST_F(MainFixture, HeldMessageBeforeMidnightDoesNotBlockAfterIt)
+{
+    now = 86399.8;
+    mdlMain::ShowStatus(QStringLiteral("late"), false, true);
+    now = 0.3;
+    mdlMain::ShowStatus(QStringLiteral("early"));
+    EXPECT_EQ(view.infoText, QStringLiteral("Early"));
+}
+
+TEST_F(MainFixture, MessagesRightAfterMidnightAreShownWithNothingHeld)
+{
+    now = 0.4;
+    mdlMain::ShowStatus(QStringLiteral("first"));
+    EXPECT_EQ(view.infoText, QStringLiteral("First"));
+}
+
+struct CommandRow {
+    const char *mode;
+    bool noDatabase;
+    bool hasPath;
+    bool recordUsable;
+    bool selection;
+    // Enabled buttons 1 lock, 3 new, 4 copy, 5 paste, 6 delete, then the lock button pressed.
+    const char *buttons;
+    bool pressed;
+    bool settings;
+    bool tools;
+    bool startPage;
+};
+
+class Commands : public ::testing::TestWithParam<CommandRow> {};
+
+TEST_P(Commands, FollowModeDatabaseAndSelection)
+{
+    const CommandRow &r = GetParam();
+    const CommandState cs = mdlMain::ComputeCommandState(
+        {QString::fromLatin1(r.mode), r.noDatabase, r.hasPath, r.recordUsable, r.selection});
+    QString buttons;
+    for (const int b : {1, 3, 4, 5, 6})
+        buttons += cs.buttonEnabled.value(b) ? QString::number(b) : QStringLiteral("-");
+    EXPECT_EQ(buttons, QString::fromLatin1(r.buttons));
+    EXPECT_EQ(cs.lockPressed, r.pressed);
+    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuSettings")), r.settings);
+    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuTools")), r.tools);
+    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuStartPage")), r.startPage);
+    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuExit")), r.startPage);
+    EXPECT_TRUE(cs.menuEnabled.value(QStringLiteral("mnuRestore")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Commands,
+    ::testing::Values(
+        // Locked known file: lock enabled and pressed, the record commands off.
+        CommandRow{"Lock", true, true, false, false, "1----", true, true, false, true},
+        // Main on a live record, and on a deleted one.
+        CommandRow{"Main", false, true, true, false, "13456", false, true, true, true},
+        CommandRow{"Main", false, true, false, false, "1345-", false, true, true, true},
+        // Edit: delete follows the editor's selection; lock, settings and exit are off.
+        CommandRow{"Edit", false, true, true, false, "-345-", false, false, false, false},
+        CommandRow{"Edit", false, true, true, true, "-3456", false, false, false, false},
+        // Start page with no file known.
+        CommandRow{"Start", true, false, false, false, "-----", false, true, false, true},
+        CommandRow{"New", true, false, false, false, "-----", false, false, false, true}));
+
+TEST_F(MainFixture, PressedStateReachesTheToolbarOnlyWhenItChanges)
+{
+    mdlMain::SetToolbarButtonPressed(1, true);
+    mdlMain::SetToolbarButtonPressed(1, true);
+    EXPECT_EQ(view.pressedCalls, 1);
+    mdlMain::SetToolbarButtonPressed(1, false);
+    EXPECT_EQ(view.pressedCalls, 2);
+    // Outside the cache every call reaches the toolbar.
+    mdlMain::SetToolbarButtonPressed(20, true);
+    mdlMain::SetToolbarButtonPressed(20, true);
+    EXPECT_EQ(view.pressedCalls, 4);
+}
+
+TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)
+{
+    db.DatabasePath = QStringLiteral("/tmp/a.db");
+    db.MasterPassword = QStringLiteral("pw");
+    db.list.append(QStringLiteral("live\tSTMP"));
+    db.list.append(QString(QChar(0)) + QStringLiteral("gone\tSTMP"));
+    state.Mode = QStringLiteral("Main");
+    for (const auto &[record, enabled] : {std::pair{1, true}, std::pair{2, false}, std::pair{3, false}}) {
+        state.CurrentRecord = record;
+        mdlMain::RefreshCommands();
+        EXPECT_EQ(view.enabled.value(ToolbarButton::Delete), enabled) << record;
+    }
+    state.Mode = QStringLiteral("Edit");
+    view.selLength = 1;
+    mdlMain::RefreshCommands();
+    EXPECT_TRUE(view.enabled.value(ToolbarButton::Delete));
+    EXPECT_FALSE(view.enabled.value(ToolbarButton::Lock));
+}
+
+} // namespace
