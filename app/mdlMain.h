@@ -15,8 +15,6 @@ struct MainState {
     QString Mode;
     // The reminder notice is up over the records view.
     bool LockInfoShown = false;
-    // Record number at the caret of the records view (from 1), 0 for none.
-    int CurrentRecord = 0;
     // The program was started with "/hdn": the tray icon goes up at the first show.
     bool HiddenStart = false;
     // The skin has been painted by a show.

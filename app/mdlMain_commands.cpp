@@ -47,7 +47,7 @@ void RefreshCommands()
     in.mode = State().Mode;
     in.noDatabase = NoDatabase();
     in.hasDatabasePath = HasDatabasePath();
-    const RecordIndex current = RecordIndex::fromNumber(State().CurrentRecord);
+    const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
     in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
     in.editorHasSelection = view->editorSelLength() != 0;
     const CommandState cs = ComputeCommandState(in);

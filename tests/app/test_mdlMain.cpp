@@ -265,7 +265,7 @@ TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)
     db.list.append(QString(QChar(0)) + QStringLiteral("gone\tSTMP"));
     state.Mode = QStringLiteral("Main");
     for (const auto &[record, enabled] : {std::pair{1, true}, std::pair{2, false}, std::pair{3, false}}) {
-        state.CurrentRecord = record;
+        db.CurrentRecord = record;
         mdlMain::RefreshCommands();
         EXPECT_EQ(view.enabled.value(ToolbarButton::Delete), enabled) << record;
     }
