@@ -2,7 +2,9 @@
 
 #include "foundation/RichTextDocument.h"
 #include "foundation/RichTextSeparator.h"
+#include "foundation/clsClipBoard.h"
 
+#include <QMimeData>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -258,4 +260,19 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc)
         old->deleteLater();
     if (m_raw != oldRaw)
         Q_EMIT charactersChanged();
+}
+
+QMimeData *RichText::createMimeDataFromSelection() const
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(clsClipBoard::toClipboardText(selText()));
+    return data.release();
+}
+
+void RichText::insertFromMimeData(const QMimeData *source)
+{
+    if (source == nullptr || !source->hasText())
+        return;
+    setSelText(clsClipBoard::fromClipboardText(source->text()));
+    ensureCursorVisible();
 }

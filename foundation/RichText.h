@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QMimeData;
 class QTextCursor;
 class QTextDocument;
 
@@ -80,6 +81,12 @@ public:
     [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
     // Shows the given document in place of the current one, which is deleted.
     void swapDocument(std::unique_ptr<QTextDocument> doc);
+
+protected:
+    // Copy, cut, drag and paste carry the program's text exactly (no-break spaces, lone line
+    // breaks) with the clipboard's line breaks.
+    [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 Q_SIGNALS:
     // Characters were added or removed, by the user or the program; formatting alone never fires.

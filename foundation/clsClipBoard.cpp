@@ -82,8 +82,7 @@ void clsClipBoard::Copy(const QString &text, bool clear)
 {
     if (text.isEmpty())
         return;
-    QString platformText = text;
-    platformText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString platformText = toClipboardText(text);
     if (clear) {
         clipboard()->setText(platformText);
         return;
@@ -100,12 +99,7 @@ void clsClipBoard::Clear()
 
 QString clsClipBoard::GetUniText() const
 {
-    QString text = clipboard()->text();
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    return text.replace(lineBreak, QStringLiteral("\r\n"));
+    return fromClipboardText(clipboard()->text());
 }
 
 bool clsClipBoard::IsDataAvailableForFormat(int formatId) const
@@ -122,4 +116,20 @@ bool clsClipBoard::IsDataAvailableForFormat(int formatId) const
     default:
         return false;
     }
+}
+
+QString clsClipBoard::toClipboardText(const QString &text)
+{
+    QString out = text;
+    return out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString clsClipBoard::fromClipboardText(const QString &text)
+{
+    QString out = text;
+    const qsizetype nul = out.indexOf(QChar(0));
+    if (nul >= 0)
+        out.truncate(nul);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return out.replace(lineBreak, QStringLiteral("\r\n"));
 }

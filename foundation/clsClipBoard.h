@@ -41,6 +41,11 @@ public:
     // Whether the clipboard offers data of a format id (text for 1 and 13, files for 15).
     [[nodiscard]] bool IsDataAvailableForFormat(int formatId) const;
 
+    // Program text (CR LF) as it goes on the clipboard (LF), and clipboard text (any line
+    // breaks, possibly a NUL) as the program takes it.
+    [[nodiscard]] static QString toClipboardText(const QString &text);
+    [[nodiscard]] static QString fromClipboardText(const QString &text);
+
 private:
     std::chrono::milliseconds m_storeTime;
     std::unique_ptr<QMimeData> m_snapshot;

@@ -3,6 +3,8 @@
 #include "foundation/RichTextSeparator.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -285,6 +287,28 @@ TEST(RichText, SwappedDocumentKeepsTheControlsSettingsAndSeparators)
     EXPECT_TRUE(first.isNull()) << "a replaced document is freed";
     EXPECT_NE(view.document()->documentLayout()->handlerForObject(RichTextSeparator::ObjectType),
               nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichText, CopyAndPasteCarryTheProgramText)
+{
+    RichText editor;
+    editor.setText(QStringLiteral("a") + kNbsp + QStringLiteral("b\r\nc"));
+    editor.setSelection(0, 6);
+    editor.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a") + kNbsp + QStringLiteral("b\nc"));
+
+    QSignalSpy changes(&editor, &RichText::charactersChanged);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ry") + QChar(0x2029) + QStringLiteral("z\n"));
+    editor.setSelection(2, 3);
+    editor.paste();
+    EXPECT_EQ(editor.text(), QStringLiteral("a") + kNbsp + QStringLiteral("x\r\ny") + QChar(0x2029)
+                                 + QStringLiteral("z\r\nc"));
+    EXPECT_EQ(editor.selStart(), 10);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 } // namespace
