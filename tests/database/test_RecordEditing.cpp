@@ -9,6 +9,7 @@
 #include "common/FakeDesktop.h"
 #include "common/TestSupport.h"
 #include "foundation/VbDate.h"
+#include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "platform/Sound.h"
@@ -770,6 +771,18 @@ TEST_F(RemindersTest, SoundFollowsItsSettings)
     mdlINI::SetOption(QStringLiteral("EventsSoundFile"), soundFile);
     PlayEventSound();
     EXPECT_EQ(played, QStringList{soundFile});
+}
+
+// By default the program's own tone beside the program is played.
+TEST_F(RemindersTest, DefaultSoundIsTheShippedTone)
+{
+    ASSERT_TRUE(settings.settings().remove(QStringLiteral("EventsSoundFile")));
+    PlayEventSound();
+    const QString shipped = api::ProgramFolder() + QStringLiteral("/event.wav");
+    ASSERT_EQ(played, QStringList{shipped});
+    const QByteArray wave = TestSupport::readAll(shipped);
+    EXPECT_TRUE(wave.startsWith("RIFF"));
+    EXPECT_EQ(wave.mid(8, 4), QByteArray("WAVE"));
 }
 
 TEST_F(RemindersTest, AcknowledgedRemindersAreNotDueAgainNorWritten)
