@@ -238,6 +238,23 @@ TEST_F(ShownText, CharAtFindsTheFirstAndLastCharacterOfALink)
     EXPECT_EQ(view.charAt(QPoint(490, view.charPos(0).y() + 5)), 10);
 }
 
+TEST_F(ShownText, CharAtOnWrappedLines)
+{
+    view.resize(120, 200);
+    QCoreApplication::processEvents();
+    view.setText(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"));
+    // Find the first wrap: the first offset whose top lies below offset 0's.
+    int wrap = 1;
+    while (wrap < view.textLength() && view.charPos(wrap).y() == view.charPos(0).y())
+        ++wrap;
+    ASSERT_LT(wrap, view.textLength()) << "the text wraps";
+    const int y1 = view.charPos(0).y() + 5;
+    const int y2 = view.charPos(wrap).y() + 5;
+    EXPECT_EQ(view.charAt(QPoint(view.viewport()->width() - 2, y1)), wrap - 1);
+    EXPECT_EQ(view.charAt(QPoint(view.charPos(wrap).x() + 1, y2)), wrap);
+    EXPECT_EQ(view.charAt(QPoint(0, y2)), wrap);
+}
+
 TEST_F(ShownText, CharPosGrowsAlongALineAndDownTheLines)
 {
     view.setText(QStringLiteral("abc\r\n") + kEmoji + QStringLiteral("d"));
