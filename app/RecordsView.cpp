@@ -1,0 +1,369 @@
+#include "app/RecordsView.h"
+
+#include "app/mdlMain_render.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_richtext.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QScopeGuard>
+#include <QTextCursor>
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace mdlMain;
+
+namespace {
+
+// Status messages.
+constexpr int MsgRendering = 62;
+constexpr int MsgLockInfo = 86;
+constexpr int MsgSelectedRecords = 90;
+constexpr int MsgLastChanged = 91;
+constexpr int MsgDomainEndings = 200;
+
+const QString SelectionSeparator = QStringLiteral("\r\n\r\n--------------------\r\n\r\n");
+
+// The list modes' view of the window: the search box and the tabs through the host, the records
+// through the view itself.
+class SortAdapter : public SortHost {
+public:
+    explicit SortAdapter(RecordsView &view) : m_view(view) {}
+
+    void markSortTab(int mode) override { m_view.host().markSortTab(mode); }
+    void SetLockInfo(bool show) override { m_view.SetLockInfo(show); }
+    void CheckEvents(bool silent) override { m_view.host().CheckEvents(silent); }
+    void focusSearchBox() override { m_view.host().focusSearchBox(); }
+    void ClearSearchBox() override { m_view.host().ClearSearchBox(); }
+    void ShowCalcHistory(const QString &expr, const QString &result) override
+    {
+        m_view.host().ShowCalcHistory(expr, result);
+    }
+    void ShowRecords(const ViewRequest &request) override { m_view.ShowRecords(request); }
+    void Calculate(bool ascending, const std::optional<ViewList> &list, int keepRecord,
+                   const std::optional<QList<int>> &subset) override
+    {
+        if (m_view.host().ShowCalculation())
+            return;
+        m_view.ShowRecords(list.value_or(ViewList::search(m_view.host().searchBoxText())), true,
+                           keepRecord, 0, ascending, subset);
+        m_view.host().focusSearchBox();
+    }
+
+private:
+    RecordsView &m_view;
+};
+
+RecordsView *g_installed = nullptr;
+
+} // namespace
+
+RecordsView::RecordsView()
+{
+    m_model.RecStart = {-1};
+    m_model.RecEnd = {-1};
+}
+
+void RecordsView::setHost(RecordsViewHost *host)
+{
+    m_host = host ? host : &m_defaultHost;
+}
+
+void RecordsView::ShowRecords(const ViewRequest &request)
+{
+    ShowRecords(request.list, true, request.keepRecord, request.caretPos, request.ascending, request.subset);
+}
+
+void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord, int caretPos,
+                              bool ascending, const std::optional<QList<int>> &subset)
+{
+    m_host->SetMode(QStringLiteral("Main"));
+    if (!redraw) {
+        m_host->focusRecordsView();
+        return;
+    }
+    const ViewRequest request{list, keepRecord, caretPos, ascending, subset};
+    if (m_rendering) {
+        m_pending = request;
+        return;
+    }
+    m_rendering = true;
+    const auto done = qScopeGuard([this] { m_rendering = false; });
+    render(request);
+    while (m_pending) {
+        const ViewRequest next = *m_pending;
+        m_pending.reset();
+        render(next);
+    }
+}
+
+void RecordsView::render(const ViewRequest &request)
+{
+    m_host->hideCopyIcon();
+    ShownList = request.list;
+    ResetViewSelection();
+    m_host->ShowStatus(mdlLocalize::Translate(MsgRendering), false, false);
+
+    DatabaseState &db = Database::State();
+    RichText *control = m_host->recordsView();
+    ViewContext context;
+    context.records = &db.list;
+    context.showingDeleted = sort.ShowingDeleted;
+    context.endings = DomainEndingsFrom(mdlLocalize::Translate(MsgDomainEndings));
+    if (request.list.kind == ViewList::Kind::FileInfo)
+        context.fileInfoText = m_host->FileInfoText();
+    context.now = VbDate::Now();
+    context.eventCutoff = db.EventCutoff;
+    if (control)
+        context.colorGrey = ColorGrey(control->palette());
+    m_model = BuildView(request, context);
+    db.list.ShownRecordNumbers.clear();
+    for (const int number : std::as_const(m_model.ShownRecordNumbers))
+        db.list.ShownRecordNumbers.append(RecordIndex(number));
+    SearchMatchIndex = -1;
+
+    SettingSelection = true;
+    if (control)
+        ShowViewDocument(*control, RenderViewDocument(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+                         m_model.caretTarget);
+    SettingSelection = false;
+    m_lastSelection.reset();
+
+    m_host->ShowStatus(mdlLocalize::Translate(m_model.statusMessage, m_model.NoteCount), true, true);
+    if (request.list.kind == ViewList::Kind::Text)
+        LastSearchText = request.list.text;
+    else if (request.list.kind == ViewList::Kind::FileInfo)
+        LastSearchText = QStringLiteral("[fileinfo]");
+    LastResultCount = m_model.NoteCount;
+    UpdateSelection();
+}
+
+void RecordsView::SetLockInfo(bool show)
+{
+    LockInfoShown = show;
+    m_host->showLockInfo(show, mdlLocalize::Translate(MsgLockInfo), ColorLightBlue);
+}
+
+QList<double> RecordsView::SearchMatches() const
+{
+    QList<double> out;
+    out.reserve(m_model.SearchMatches.size());
+    for (const SearchMatch &m : m_model.SearchMatches)
+        out.append(m.encoded());
+    return out;
+}
+
+void RecordsView::ShowSortedList(int mode, bool saveOption, bool render, bool clearSearch,
+                                 const std::optional<ViewList> &list, int keepRecord)
+{
+    SortAdapter adapter(*this);
+    const DatabaseState &db = Database::State();
+    mdlMain::ShowSortedList(SortContext{&sort, &adapter, &db.list, db.header.DatabaseId}, mode,
+                            saveOption, render, clearSearch, list, keepRecord);
+}
+
+void RecordsView::SortList(const std::optional<ViewList> &list, int record, int sortBy)
+{
+    SortAdapter adapter(*this);
+    const DatabaseState &db = Database::State();
+    mdlMain::SortList(SortContext{&sort, &adapter, &db.list, db.header.DatabaseId}, list, record, sortBy);
+}
+
+void RecordsView::ResetViewSelection()
+{
+    CurrentRecord = 0;
+    SavedCurrentRecord = 0;
+    SelRecordOffset = 0;
+    SelRecordLength = 0;
+    SelRecords.clear();
+}
+
+int RecordsView::UpdateSelection()
+{
+    ResetViewSelection();
+    SelRecordCount = 0;
+    RichText *control = m_host->recordsView();
+    const int s = control ? control->selStart() : 0;
+    const int length = control ? control->selLength() : 0;
+    const int e = s + length;
+    if (!Database::State().list.Records.isEmpty()) {
+        SelStartPos = 1000000000;
+        SelEndPos = -1000000000;
+        for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+            const int start = m_model.RecStart[r];
+            const int end = m_model.RecEnd[r];
+            if (end < 1)
+                continue;
+            const bool touched = (start <= s && s <= end) || (start <= e && e <= end) || (s <= start && end <= e);
+            if (!touched)
+                continue;
+            SelRecords.append(r);
+            CurrentRecord = r + 1;
+            SelStartPos = std::min(SelStartPos, start);
+            SelEndPos = std::max(SelEndPos, end);
+        }
+        SelRecordCount = static_cast<int>(SelRecords.size());
+        m_host->ShowStatus(QString(), false, false);
+        if (SelRecordCount == 1) {
+            const int r = SelRecords.front();
+            // A selection starting in the separator before the record counts from its start.
+            SelRecordOffset = std::max(0, s - m_model.RecStart[r]);
+            SelRecordLength = length;
+            m_host->ShowStatus(mdlLocalize::Translate(MsgLastChanged,
+                                                      Database::State().list.GetRecordDateText(RecordIndex(r))),
+                               false, false);
+        } else if (SelRecordCount > 1) {
+            SelectRecordRange();
+            m_host->ShowStatus(mdlLocalize::Translate(MsgSelectedRecords, SelRecordCount), false, false);
+        }
+    }
+    int pos = control ? control->selStart() : 0;
+    UpdateSelectionText(pos);
+    PositionCopyIcon();
+    m_host->RefreshCommands();
+    return SelRecordCount;
+}
+
+void RecordsView::UpdateSelectionText(int &pos)
+{
+    RichText *control = m_host->recordsView();
+    const int s = control ? control->selStart() : 0;
+    const int length = control ? control->selLength() : 0;
+    int offset = 0;
+    const int number = RecordAtPos(s, offset);
+    if (number > 0) {
+        ContextRecord = number - 1;
+        ContextPos = offset;
+    }
+    if (length >= 1) {
+        ContextKind = 0;
+        ContextLinkName.clear();
+        ContextWord.clear();
+        SelectedText = m_model.ViewText.mid(s, length).replace(ViewTextSeparator, SelectionSeparator);
+        return;
+    }
+    if (pos < 0 && control)
+        pos = api::GetCharAtCursor(*control);
+    int kind = 0;
+    QString name;
+    SelectedText = m_model.links.GetLinkAt(pos, kind, name);
+    ContextKind = kind;
+    ContextLinkName = name;
+    ContextWord = ContextRecord >= 0
+                      ? WordAt(Database::State().list.GetRecordText(RecordIndex(ContextRecord)), ContextPos)
+                      : QString();
+}
+
+int RecordsView::RecordAtPos(int pos, int &offset) const
+{
+    for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+        if (m_model.RecEnd[r] < 1)
+            continue;
+        if (m_model.RecStart[r] <= pos && pos <= m_model.RecEnd[r]) {
+            offset = pos - m_model.RecStart[r];
+            return r + 1;
+        }
+    }
+    return 0;
+}
+
+int RecordsView::GetRecordAtCaret() const
+{
+    RichText *control = m_host->recordsView();
+    int offset = 0;
+    return control ? RecordAtPos(control->selStart(), offset) : 0;
+}
+
+void RecordsView::SelectRecordRange()
+{
+    if (RichText *control = m_host->recordsView()) {
+        SettingSelection = true;
+        control->setSelection(SelStartPos, SelEndPos - SelStartPos);
+        SettingSelection = false;
+        m_lastSelection.reset();
+    }
+    m_host->CopyIco(false);
+}
+
+void RecordsView::PositionCopyIcon()
+{
+    SelectorPlacement placement;
+    RichText *control = m_host->recordsView();
+    if (SelRecordCount > 0 && control) {
+        const int viewHeight = control->viewport()->height();
+        const int top = control->charPos(SelStartPos).y();
+        const int bottom = control->charBottom(std::max(SelStartPos, SelEndPos - 1));
+        placement.top = std::max(top, 0);
+        placement.scrollTop = top < 0;
+        placement.scrollBottom = bottom > viewHeight;
+        placement.height = std::min(bottom, viewHeight) - placement.top;
+        placement.selectorVisible = placement.height > 0;
+    }
+    m_host->placeSelector(placement);
+}
+
+void RecordsView::UpdateSearchMatchIndex(int caret)
+{
+    SearchMatchIndex = -1;
+    for (qsizetype i = 0; i < m_model.SearchMatches.size(); ++i) {
+        if (m_model.SearchMatches[i].encoded() > caret) {
+            SearchMatchIndex = static_cast<int>(i) - 1;
+            return;
+        }
+    }
+}
+
+void RecordsView::OnSelectionChanged()
+{
+    RichText *control = m_host->recordsView();
+    if (SettingSelection || !control)
+        return;
+    const QTextCursor cursor = control->textCursor();
+    const std::pair<int, int> now{cursor.anchor(), cursor.position()};
+    if (m_lastSelection == now)
+        return;
+    m_lastSelection = now;
+    UpdateSelection();
+    if (SearchMatchCount() >= 1)
+        UpdateSearchMatchIndex(control->selStart());
+}
+
+namespace mdlMain {
+
+QString WordAt(const QString &text, int pos)
+{
+    static const QString delimiters = QStringLiteral(" ~!@#$%^&*()-+|\\{}[]:\";'`<>?,./\r\n\t");
+    const qsizetype at = std::clamp<qsizetype>(pos, 0, text.size());
+    qsizetype start = 0;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (delimiters.contains(text[i])) {
+            start = i + 1;
+            break;
+        }
+    }
+    qsizetype end = text.size();
+    for (qsizetype i = at; i < text.size(); ++i) {
+        if (delimiters.contains(text[i])) {
+            end = i;
+            break;
+        }
+    }
+    return end > start ? text.mid(start, end - start) : QString();
+}
+
+RecordsView &View()
+{
+    if (g_installed)
+        return *g_installed;
+    static RecordsView view;
+    return view;
+}
+
+void SetView(RecordsView *view)
+{
+    g_installed = view;
+}
+
+} // namespace mdlMain

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "app/mdlMain_sort.h"
+#include "app/mdlMain_view.h"
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+class RichText;
+
+// Where the selector strip and its icons go beside the records view (viewport pixels).
+struct SelectorPlacement {
+    bool selectorVisible = false;
+    // Top of the selected range, and the visible part's height.
+    int top = 0;
+    int height = 0;
+    // The range starts above / ends below the visible part.
+    bool scrollTop = false;
+    bool scrollBottom = false;
+};
+
+// What the records view needs of the main window and the search box. The main window registers
+// its implementation; the defaults do nothing, so the view's logic runs without a window.
+class RecordsViewHost {
+public:
+    virtual ~RecordsViewHost() = default;
+    // The records view control `text`; nullptr while there is none.
+    [[nodiscard]] virtual RichText *recordsView() { return nullptr; }
+    virtual void SetMode(const QString & /*mode*/) {}
+    // The status line (keep: stays until the next; hold: keeps others away for a second).
+    virtual void ShowStatus(const QString & /*text*/, bool /*keep*/, bool /*hold*/) {}
+    virtual void focusRecordsView() {}
+    virtual void hideCopyIcon() {}
+    // Places the copy icon for the caret or selection.
+    virtual void CopyIco(bool /*param*/) {}
+    // The lock-information notice above the view: shown with its caption and colour, or hidden
+    // (the search row shows instead).
+    virtual void showLockInfo(bool /*show*/, const QString & /*caption*/, const QColor & /*color*/) {}
+    virtual void placeSelector(const SelectorPlacement & /*placement*/) {}
+    virtual void RefreshCommands() {}
+    // Left indent of the text views, pixels.
+    [[nodiscard]] virtual int TextMargin() { return 10; }
+    // The database information page.
+    [[nodiscard]] virtual QString FileInfoText() { return {}; }
+    // The search box's text.
+    [[nodiscard]] virtual QString searchBoxText() { return {}; }
+
+    // List modes.
+    virtual void markSortTab(int /*mode*/) {}
+    virtual void CheckEvents(bool /*silent*/) {}
+    virtual void focusSearchBox() {}
+    virtual void ClearSearchBox() {}
+    virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
+    // When the search box holds a calculation: shows its result in the calculator history and
+    // returns true; false lets the search box's text list the records.
+    [[nodiscard]] virtual bool ShowCalculation() { return false; }
+};
+
+// The records view: what is shown (the last rendering), the selection state derived from the
+// control, and the list mode. One object for the program, reached through View().
+class RecordsView {
+public:
+    RecordsView();
+
+    void setHost(RecordsViewHost *host);
+    [[nodiscard]] RecordsViewHost &host() { return *m_host; }
+
+    // --- Rendering ---------------------------------------------------------------------------
+
+    // Rebuilds the view. A call made while a rendering runs is kept (the latest one) and run
+    // once when that rendering has finished.
+    void ShowRecords(const mdlMain::ViewList &list, bool redraw = true, int keepRecord = 0,
+                     int caretPos = 0, bool ascending = false,
+                     const std::optional<QList<int>> &subset = std::nullopt);
+    void ShowRecords(const mdlMain::ViewRequest &request);
+
+    void SetLockInfo(bool show);
+
+    // The last rendering.
+    [[nodiscard]] const mdlMain::ViewModel &model() const { return m_model; }
+    [[nodiscard]] const QString &ViewText() const { return m_model.ViewText; }
+    [[nodiscard]] const LinkTable &links() const { return m_model.links; }
+    [[nodiscard]] int NoteCount() const { return m_model.NoteCount; }
+    // The search matches in their packed form (offset + length / 1000).
+    [[nodiscard]] QList<double> SearchMatches() const;
+    [[nodiscard]] int SearchMatchCount() const { return static_cast<int>(m_model.SearchMatches.size()); }
+
+    mdlMain::ViewList ShownList;
+    QString LastSearchText;
+    int LastResultCount = 0;
+    int SearchMatchIndex = -1;
+    bool SettingSelection = false;
+    bool LockInfoShown = false;
+
+    // --- List modes --------------------------------------------------------------------------
+
+    mdlMain::SortState sort;
+    void ShowSortedList(int mode, bool saveOption, bool render, bool clearSearch,
+                        const std::optional<mdlMain::ViewList> &list = std::nullopt, int keepRecord = 0);
+    void SortList(const std::optional<mdlMain::ViewList> &list = std::nullopt, int record = -1, int sortBy = -1);
+
+    // --- Selection -----------------------------------------------------------------------------
+
+    // Record indexes touched by the selection, highest first.
+    QList<int> SelRecords;
+    int SelRecordCount = 0;
+    int SelStartPos = 0;
+    int SelEndPos = 0;
+    int SelRecordOffset = 0;
+    int SelRecordLength = 0;
+    // Lowest touched record index + 1; 0 when none.
+    int CurrentRecord = 0;
+    int SavedCurrentRecord = 0;
+    // Record index at the caret (-1: none) and the caret's offset inside it.
+    int ContextRecord = -1;
+    int ContextPos = 0;
+    int ContextKind = 0;
+    QString ContextLinkName;
+    QString ContextWord;
+    QString SelectedText;
+
+    void ResetViewSelection();
+    // Derives the selection state from the control; returns the number of touched records.
+    int UpdateSelection();
+    // Context of a position (below 0: the character under the mouse pointer, written back).
+    void UpdateSelectionText(int &pos);
+    // Record index + 1 whose range holds pos, 0 when none; offset := pos - its start.
+    [[nodiscard]] int RecordAtPos(int pos, int &offset) const;
+    // Record index + 1 whose range holds the caret, 0 when none.
+    [[nodiscard]] int GetRecordAtCaret() const;
+    void SelectRecordRange();
+    void PositionCopyIcon();
+    // Follows the caret: the match stepped to next is the first one after it.
+    void UpdateSearchMatchIndex(int caret);
+
+    // Selection change of the control (caret moved or selection changed); a repeat of the last
+    // handled (anchor, position) is skipped.
+    void OnSelectionChanged();
+
+private:
+    void render(const mdlMain::ViewRequest &request);
+
+    RecordsViewHost m_defaultHost;
+    RecordsViewHost *m_host = &m_defaultHost;
+    mdlMain::ViewModel m_model;
+    bool m_rendering = false;
+    std::optional<mdlMain::ViewRequest> m_pending;
+    std::optional<std::pair<int, int>> m_lastSelection;
+};
+
+namespace mdlMain {
+
+// The word of text around a 1-based position: from after the last delimiter at or before pos to
+// before the first delimiter after it.
+[[nodiscard]] QString WordAt(const QString &text, int pos);
+
+// The program's records view, created on first use.
+[[nodiscard]] RecordsView &View();
+// Installs a view in place of the program's own (tests); nullptr goes back to it.
+void SetView(RecordsView *view);
+
+} // namespace mdlMain

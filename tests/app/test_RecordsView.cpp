@@ -1,0 +1,239 @@
+#include "app/RecordsView.h"
+#include "app/mdlMain_render.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mdlMain;
+
+QString record(const QString &body, bool deleted = false)
+{
+    return (deleted ? QString(QChar(0)) : QString()) + body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
+class TestHost : public RecordsViewHost {
+public:
+    RichText *recordsView() override { return &control; }
+    void ShowStatus(const QString &text, bool, bool) override
+    {
+        status.append(text);
+        if (onStatus)
+            onStatus();
+    }
+    RichText control;
+    QStringList status;
+    std::function<void()> onStatus;
+};
+
+class RecordsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlLocalize::LoadLanguage(0);
+        Database::SetState(&db);
+        SetView(&view);
+        view.setHost(&host);
+        host.control.resize(400, 200);
+        host.control.show();
+        db.list.Records = {record("First\r\nurl: www.example.com"), record("Deleted one", true),
+                           record("Second record\r\nPassword*: apple"), record("Third\r\nTags: x, y")};
+    }
+    void TearDown() override
+    {
+        view.setHost(nullptr);
+        SetView(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QTextCharFormat formatAt(int offset)
+    {
+        QTextCursor cursor(host.control.document());
+        cursor.setPosition(host.control.positionFromOffset(offset) + 1);
+        return cursor.charFormat();
+    }
+
+    // Clicks into the middle of the character cell at an offset, as the mouse would.
+    int hitCharacter(int offset)
+    {
+        QTextCursor cursor(host.control.document());
+        cursor.setPosition(host.control.positionFromOffset(offset));
+        const QRect left = host.control.cursorRect(cursor);
+        cursor.setPosition(cursor.position() + 1);
+        const QRect right = host.control.cursorRect(cursor);
+        return host.control.charAt(QPoint((left.left() + right.left()) / 2, left.center().y()));
+    }
+
+    DatabaseState db;
+    RecordsView view;
+    TestHost host;
+};
+
+TEST_F(RecordsViewTest, ControlOffsetsAgreeWithViewTextAndLinks)
+{
+    view.ShowRecords(ViewList::search(QString()));
+    const ViewModel &m = view.model();
+    EXPECT_EQ(m.RecStart, (QList<int>{58, -1, 22, 0}));
+    EXPECT_EQ(m.RecEnd, (QList<int>{85, -1, 53, 17}));
+    const QString shown = host.control.text();
+    ASSERT_EQ(shown.size(), m.displayText.size());
+    for (const int r : {0, 2, 3})
+        EXPECT_EQ(shown.mid(m.RecStart[r], m.RecEnd[r] - m.RecStart[r]),
+                  m.displayText.mid(m.RecStart[r], m.RecEnd[r] - m.RecStart[r]));
+    // The separator: line break, one object, line break.
+    EXPECT_EQ(shown.mid(17, 5), QStringLiteral("\r\n") + QChar(QChar::ObjectReplacementCharacter) + "\r\n");
+    EXPECT_EQ(db.list.ShownRecordNumbers, (QList<RecordIndex>{RecordIndex(3), RecordIndex(2), RecordIndex(0)}));
+    EXPECT_TRUE(host.status.contains(mdlLocalize::Translate(88, 3)));
+    EXPECT_EQ(view.LastSearchText, QString());
+
+    // Selecting a record's range in the control reads the record back from ViewText.
+    host.control.setSelection(m.RecStart[2], m.RecEnd[2] - m.RecStart[2]);
+    EXPECT_EQ(host.control.selText(), QStringLiteral("Second record\r\nPassword*: *****"));
+    EXPECT_EQ(view.ViewText().mid(m.RecStart[2], m.RecEnd[2] - m.RecStart[2]),
+              QStringLiteral("Second record\r\nPassword*: apple"));
+
+    // The address: dark blue, underlined; a click on its first and on its last character hits it.
+    const Link *address = nullptr;
+    for (const Link &l : m.links.links())
+        if (l.kind == LinkKind::Address)
+            address = &l;
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(formatAt(address->start + 1).foreground().color(), ColorDarkBlue);
+    EXPECT_TRUE(formatAt(address->end).fontUnderline());
+    EXPECT_FALSE(formatAt(address->end + 1).fontUnderline());
+    int kind = 0;
+    QString name;
+    for (const int offset : {address->start + 1, address->end}) {
+        const int hit = hitCharacter(offset);
+        EXPECT_EQ(hit, offset);
+        EXPECT_EQ(m.links.GetLinkAt(hit, kind, name), "http://www.example.com");
+    }
+    EXPECT_EQ(m.links.GetLinkAt(hitCharacter(address->start), kind, name), QString());
+}
+
+TEST_F(RecordsViewTest, SearchColoursMaskedValueAndKeepsRecord)
+{
+    view.ShowRecords(ViewList::search(QStringLiteral("APPLE")), true, 1);
+    const ViewModel &m = view.model();
+    EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{2, 0}));
+    EXPECT_EQ(host.control.text().mid(26, 5), "*****");
+    EXPECT_EQ(formatAt(26).foreground().color(), QColor(255, 128, 0));
+    EXPECT_EQ(formatAt(30).fontWeight(), QFont::Bold);
+    EXPECT_NE(formatAt(31).fontWeight(), QFont::Bold);
+    EXPECT_EQ(view.SearchMatches(), (QList<double>{26.005}));
+    EXPECT_EQ(view.SearchMatchIndex, -1);
+    EXPECT_EQ(view.LastSearchText, "APPLE");
+    EXPECT_EQ(host.control.selStart(), m.RecStart[0]);
+}
+
+TEST_F(RecordsViewTest, KeptRecordScrolledToTheTop)
+{
+    for (int i = 0; i < 60; ++i)
+        db.list.Records.append(record(QStringLiteral("line %1\r\nmore").arg(i)));
+    view.ShowRecords(ViewList::search(QString()), true, 31);
+    const int target = view.model().RecStart[30];
+    ASSERT_GT(target, 0);
+    EXPECT_EQ(host.control.selStart(), target);
+    EXPECT_GT(host.control.verticalScrollBar()->value(), 0);
+    EXPECT_LE(std::abs(host.control.charPos(target).y()), 2);
+}
+
+TEST_F(RecordsViewTest, RenderAskedForDuringARenderRunsOnceAfterIt)
+{
+    int renders = 0;
+    host.onStatus = [&] {
+        if (host.status.back() == mdlLocalize::Translate(62)) {
+            ++renders;
+            view.ShowRecords(ViewList::search(QStringLiteral("third")));
+            view.ShowRecords(ViewList::search(QStringLiteral("second")));
+        }
+    };
+    host.onStatus = [&, inner = host.onStatus] {
+        if (renders < 2)
+            inner();
+    };
+    view.ShowRecords(ViewList::search(QString()));
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(view.LastSearchText, "second");
+    EXPECT_EQ(view.model().ShownRecordNumbers, (QList<int>{2}));
+}
+
+TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
+{
+    view.ShowRecords(ViewList::search(QString()));
+    const ViewModel &m = view.model();
+
+    // Caret inside one record.
+    host.control.setSelStart(m.RecStart[2] + 3);
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.SelRecords, QList<int>{2});
+    EXPECT_EQ(view.SelRecordOffset, 3);
+    EXPECT_EQ(view.CurrentRecord, 3);
+    EXPECT_EQ(host.status.back(), mdlLocalize::Translate(91, db.list.GetRecordDateText(RecordIndex(2))));
+
+    // Caret on the masked value: the value in clear, the parameter name.
+    host.control.setSelStart(m.RecStart[2] + 28);
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.SelectedText, "apple");
+    EXPECT_EQ(view.ContextLinkName, "Password*");
+    EXPECT_EQ(view.ContextKind, LinkKind::Value);
+    EXPECT_EQ(view.ContextRecord, 2);
+
+    // The separator's first character belongs to the record before it.
+    host.control.setSelStart(m.RecEnd[3]);
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.SelRecords, QList<int>{3});
+
+    // From the middle of one record to the middle of the next: both, widened to whole records.
+    host.control.setSelection(m.RecStart[3] + 2, m.RecStart[2] + 4 - (m.RecStart[3] + 2));
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.SelRecords, (QList<int>{3, 2}));
+    EXPECT_EQ(host.control.selStart(), m.RecStart[3]);
+    EXPECT_EQ(host.control.selLength(), m.RecEnd[2] - m.RecStart[3]);
+    EXPECT_EQ(host.status.back(), mdlLocalize::Translate(90, 2));
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.SelectedText, QStringLiteral("Third\r\nTags: x, y\r\n\r\n--------------------\r\n\r\n"
+                                                 "Second record\r\nPassword*: apple"));
+    EXPECT_EQ(view.CurrentRecord, 3);
+}
+
+TEST_F(RecordsViewTest, SearchMatchIndexFollowsTheCaret)
+{
+    db.list.Records = {record(QString(10, u'.') + "abc" + QString(37, u'.') + "abc" + QString(37, u'.') + "abc")};
+    view.ShowRecords(ViewList::search(QStringLiteral("abc")));
+    ASSERT_EQ(view.SearchMatches(), (QList<double>{10.003, 50.003, 90.003}));
+    for (const auto &[caret, index] : {std::pair(50, 0), std::pair(95, -1), std::pair(0, -1), std::pair(11, 0)}) {
+        view.UpdateSearchMatchIndex(caret);
+        EXPECT_EQ(view.SearchMatchIndex, index) << caret;
+    }
+}
+
+TEST(WordAt, Table)
+{
+    EXPECT_EQ(WordAt("first.second", 8), "second");
+    EXPECT_EQ(WordAt("first.second", 3), "first");
+    EXPECT_EQ(WordAt("one two", 7), "two");
+    EXPECT_EQ(WordAt("one two", 0), "one");
+    EXPECT_EQ(WordAt("a, b", 2), QString());
+    EXPECT_EQ(WordAt("", 1), QString());
+}
+
+TEST(ColorGrey, BlendsBackgroundAndText)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    EXPECT_EQ(ColorGrey(palette), QColor(102, 102, 102));
+    EXPECT_EQ(ColorGreyLight(palette), QColor(153, 153, 153));
+}
+
+} // namespace
