@@ -1,5 +1,6 @@
 #include "app/RecordsView.h"
 
+#include "app/mdlMain.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Status messages.
 constexpr int MsgRendering = 62;
-constexpr int MsgLockInfo = 86;
 constexpr int MsgSelectedRecords = 90;
 constexpr int MsgLastChanged = 91;
 constexpr int MsgDomainEndings = 200;
@@ -33,10 +33,10 @@ public:
     explicit SortAdapter(RecordsView &view) : m_view(view) {}
 
     void markSortTab(int mode) override { m_view.host().markSortTab(mode); }
-    void SetLockInfo(bool show) override { m_view.SetLockInfo(show); }
+    void SetLockInfo(bool show) override { mdlMain::SetLockInfo(show); }
     void CheckEvents(bool silent) override { m_view.host().CheckEvents(silent); }
     void focusSearchBox() override { m_view.host().focusSearchBox(); }
-    void ClearSearchBox() override { m_view.host().ClearSearchBox(); }
+    void ClearSearchBox() override { mdlMain::ClearSearchBox(); }
     void ShowCalcHistory(const QString &expr, const QString &result) override
     {
         m_view.host().ShowCalcHistory(expr, result);
@@ -79,7 +79,7 @@ void RecordsView::ShowRecords(const ViewRequest &request)
 void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord, int caretPos,
                               bool ascending, const std::optional<QList<int>> &subset)
 {
-    m_host->SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(QStringLiteral("Main"));
     if (!redraw) {
         m_host->focusRecordsView();
         return;
@@ -104,7 +104,7 @@ void RecordsView::render(const ViewRequest &request)
     m_host->hideCopyIcon();
     ShownList = request.list;
     ResetViewSelection();
-    m_host->ShowStatus(mdlLocalize::Translate(MsgRendering), false, false);
+    mdlMain::ShowStatus(mdlLocalize::Translate(MsgRendering), false, false);
 
     DatabaseState &db = Database::State();
     RichText *control = m_host->recordsView();
@@ -116,8 +116,7 @@ void RecordsView::render(const ViewRequest &request)
         context.fileInfoText = m_host->FileInfoText();
     context.now = VbDate::Now();
     context.eventCutoff = db.EventCutoff;
-    if (control)
-        context.colorGrey = ColorGrey(control->palette());
+    context.colorGrey = mdlMain::State().ColorGrey;
     m_model = BuildView(request, context);
     db.list.ShownRecordNumbers.clear();
     for (const int number : std::as_const(m_model.ShownRecordNumbers))
@@ -131,19 +130,13 @@ void RecordsView::render(const ViewRequest &request)
     SettingSelection = false;
     m_lastSelection.reset();
 
-    m_host->ShowStatus(mdlLocalize::Translate(m_model.statusMessage, m_model.NoteCount), true, true);
+    mdlMain::ShowStatus(mdlLocalize::Translate(m_model.statusMessage, m_model.NoteCount), true, true);
     if (request.list.kind == ViewList::Kind::Text)
         LastSearchText = request.list.text;
     else if (request.list.kind == ViewList::Kind::FileInfo)
         LastSearchText = QStringLiteral("[fileinfo]");
     LastResultCount = m_model.NoteCount;
     UpdateSelection();
-}
-
-void RecordsView::SetLockInfo(bool show)
-{
-    LockInfoShown = show;
-    m_host->showLockInfo(show, mdlLocalize::Translate(MsgLockInfo), ColorLightBlue);
 }
 
 QList<double> RecordsView::SearchMatches() const
@@ -173,8 +166,9 @@ void RecordsView::SortList(const std::optional<ViewList> &list, int record, int 
 
 void RecordsView::ResetViewSelection()
 {
-    CurrentRecord = 0;
-    SavedCurrentRecord = 0;
+    DatabaseState &db = Database::State();
+    db.CurrentRecord = 0;
+    db.SavedCurrentRecord = 0;
     SelRecordOffset = 0;
     SelRecordLength = 0;
     SelRecords.clear();
@@ -200,29 +194,29 @@ int RecordsView::UpdateSelection()
             if (!touched)
                 continue;
             SelRecords.append(r);
-            CurrentRecord = r + 1;
+            Database::State().CurrentRecord = r + 1;
             SelStartPos = std::min(SelStartPos, start);
             SelEndPos = std::max(SelEndPos, end);
         }
         SelRecordCount = static_cast<int>(SelRecords.size());
-        m_host->ShowStatus(QString(), false, false);
+        mdlMain::ShowStatus(QString(), false, false);
         if (SelRecordCount == 1) {
             const int r = SelRecords.front();
             // A selection starting in the separator before the record counts from its start.
             SelRecordOffset = std::max(0, s - m_model.RecStart[r]);
             SelRecordLength = length;
-            m_host->ShowStatus(mdlLocalize::Translate(MsgLastChanged,
+            mdlMain::ShowStatus(mdlLocalize::Translate(MsgLastChanged,
                                                       Database::State().list.GetRecordDateText(RecordIndex(r))),
                                false, false);
         } else if (SelRecordCount > 1) {
             SelectRecordRange();
-            m_host->ShowStatus(mdlLocalize::Translate(MsgSelectedRecords, SelRecordCount), false, false);
+            mdlMain::ShowStatus(mdlLocalize::Translate(MsgSelectedRecords, SelRecordCount), false, false);
         }
     }
     int pos = control ? control->selStart() : 0;
     UpdateSelectionText(pos);
     PositionCopyIcon();
-    m_host->RefreshCommands();
+    mdlMain::RefreshCommands();
     return SelRecordCount;
 }
 
@@ -353,7 +347,9 @@ QString WordAt(const QString &text, int pos)
     return end > start ? text.mid(start, end - start) : QString();
 }
 
-RecordsView &View()
+} // namespace mdlMain
+
+RecordsView &RecordsView::instance()
 {
     if (g_installed)
         return *g_installed;
@@ -361,9 +357,7 @@ RecordsView &View()
     return view;
 }
 
-void SetView(RecordsView *view)
+void RecordsView::setInstance(RecordsView *view)
 {
     g_installed = view;
 }
-
-} // namespace mdlMain

@@ -30,18 +30,11 @@ public:
     virtual ~RecordsViewHost() = default;
     // The records view control `text`; nullptr while there is none.
     [[nodiscard]] virtual RichText *recordsView() { return nullptr; }
-    virtual void SetMode(const QString & /*mode*/) {}
-    // The status line (keep: stays until the next; hold: keeps others away for a second).
-    virtual void ShowStatus(const QString & /*text*/, bool /*keep*/, bool /*hold*/) {}
     virtual void focusRecordsView() {}
     virtual void hideCopyIcon() {}
     // Places the copy icon for the caret or selection.
     virtual void CopyIco(bool /*param*/) {}
-    // The lock-information notice above the view: shown with its caption and colour, or hidden
-    // (the search row shows instead).
-    virtual void showLockInfo(bool /*show*/, const QString & /*caption*/, const QColor & /*color*/) {}
     virtual void placeSelector(const SelectorPlacement & /*placement*/) {}
-    virtual void RefreshCommands() {}
     // Left indent of the text views, pixels.
     [[nodiscard]] virtual int TextMargin() { return 10; }
     // The database information page.
@@ -53,7 +46,6 @@ public:
     virtual void markSortTab(int /*mode*/) {}
     virtual void CheckEvents(bool /*silent*/) {}
     virtual void focusSearchBox() {}
-    virtual void ClearSearchBox() {}
     virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
     // When the search box holds a calculation: shows its result in the calculator history and
     // returns true; false lets the search box's text list the records.
@@ -61,10 +53,16 @@ public:
 };
 
 // The records view: what is shown (the last rendering), the selection state derived from the
-// control, and the list mode. One object for the program, reached through View().
+// control, and the list mode. One object for the program, reached through instance(). Mode,
+// status line, lock notice and command state go through application control (mdlMain).
 class RecordsView {
 public:
     RecordsView();
+
+    // The program's records view, created on first use.
+    [[nodiscard]] static RecordsView &instance();
+    // Installs a view in place of the program's own (tests); nullptr goes back to it.
+    static void setInstance(RecordsView *view);
 
     void setHost(RecordsViewHost *host);
     [[nodiscard]] RecordsViewHost &host() { return *m_host; }
@@ -77,8 +75,6 @@ public:
                      int caretPos = 0, bool ascending = false,
                      const std::optional<QList<int>> &subset = std::nullopt);
     void ShowRecords(const mdlMain::ViewRequest &request);
-
-    void SetLockInfo(bool show);
 
     // The last rendering.
     [[nodiscard]] const mdlMain::ViewModel &model() const { return m_model; }
@@ -94,7 +90,6 @@ public:
     int LastResultCount = 0;
     int SearchMatchIndex = -1;
     bool SettingSelection = false;
-    bool LockInfoShown = false;
 
     // --- List modes --------------------------------------------------------------------------
 
@@ -112,9 +107,6 @@ public:
     int SelEndPos = 0;
     int SelRecordOffset = 0;
     int SelRecordLength = 0;
-    // Lowest touched record index + 1; 0 when none.
-    int CurrentRecord = 0;
-    int SavedCurrentRecord = 0;
     // Record index at the caret (-1: none) and the caret's offset inside it.
     int ContextRecord = -1;
     int ContextPos = 0;
@@ -124,7 +116,8 @@ public:
     QString SelectedText;
 
     void ResetViewSelection();
-    // Derives the selection state from the control; returns the number of touched records.
+    // Derives the selection state from the control, with the database's CurrentRecord (lowest
+    // touched record index + 1, 0 when none); returns the number of touched records.
     int UpdateSelection();
     // Context of a position (below 0: the character under the mouse pointer, written back).
     void UpdateSelectionText(int &pos);
@@ -157,10 +150,5 @@ namespace mdlMain {
 // The word of text around a 1-based position: from after the last delimiter at or before pos to
 // before the first delimiter after it.
 [[nodiscard]] QString WordAt(const QString &text, int pos);
-
-// The program's records view, created on first use.
-[[nodiscard]] RecordsView &View();
-// Installs a view in place of the program's own (tests); nullptr goes back to it.
-void SetView(RecordsView *view);
 
 } // namespace mdlMain

@@ -1,4 +1,5 @@
 #include "app/RecordsView.h"
+#include "app/mdlMain.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -24,15 +25,44 @@ QString record(const QString &body, bool deleted = false)
 class TestHost : public RecordsViewHost {
 public:
     RichText *recordsView() override { return &control; }
-    void ShowStatus(const QString &text, bool, bool) override
+    RichText control;
+};
+
+// The main window as far as the records view reaches it: the status line.
+class StatusView : public MainView {
+public:
+    void setInfoText(const QString &text) override
     {
         status.append(text);
         if (onStatus)
             onStatus();
     }
-    RichText control;
     QStringList status;
     std::function<void()> onStatus;
+
+    void applyMode(const ModeView &) override {}
+    void Form_Resize() override {}
+    void setAlertIconVisible(bool) override {}
+    void setFileStartVisible(bool) override {}
+    void setLockInfo(bool, const QString &, const QColor &) override {}
+    void startInfoTimer(int) override {}
+    void stopInfoTimer() override {}
+    void showLockNotice(bool, const QString &) override {}
+    void startPreventClickTimer(int) override {}
+    void setMouseCursor(int) override {}
+    void showTrayIcon(const QString &) override {}
+    void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
+    void showOnTop() override {}
+    void focusForMode(const QString &) override {}
+    void RefreshSkin() override {}
+    void fadeOutAndHide() override {}
+    bool toolbarButtonEnabled(int) const override { return false; }
+    void setToolbarButtonEnabled(int, bool) override {}
+    void setToolbarButtonPressed(int, bool) override {}
+    void setToolbarButtonTip(int, const QString &) override {}
+    void setMenuEnabled(const QString &, bool) override {}
+    int editorSelLength() const override { return 0; }
 };
 
 class RecordsViewTest : public ::testing::Test {
@@ -41,7 +71,11 @@ protected:
     {
         mdlLocalize::LoadLanguage(0);
         Database::SetState(&db);
-        SetView(&view);
+        mdlMain::SetState(&state);
+        mdlMain::SetView(&window);
+        // Every status message comes two seconds after the last, so none is held off.
+        state.clock = [this] { return now += 2; };
+        RecordsView::setInstance(&view);
         view.setHost(&host);
         host.control.resize(400, 200);
         host.control.show();
@@ -51,7 +85,9 @@ protected:
     void TearDown() override
     {
         view.setHost(nullptr);
-        SetView(nullptr);
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
         Database::SetState(nullptr);
     }
 
@@ -74,6 +110,9 @@ protected:
     }
 
     DatabaseState db;
+    MainState state;
+    double now = 1000;
+    StatusView window;
     RecordsView view;
     TestHost host;
 };
@@ -92,7 +131,7 @@ TEST_F(RecordsViewTest, ControlOffsetsAgreeWithViewTextAndLinks)
     // The separator: line break, one object, line break.
     EXPECT_EQ(shown.mid(17, 5), QStringLiteral("\r\n") + QChar(QChar::ObjectReplacementCharacter) + "\r\n");
     EXPECT_EQ(db.list.ShownRecordNumbers, (QList<RecordIndex>{RecordIndex(3), RecordIndex(2), RecordIndex(0)}));
-    EXPECT_TRUE(host.status.contains(mdlLocalize::Translate(88, 3)));
+    EXPECT_TRUE(window.status.contains(mdlLocalize::Translate(88, 3)));
     EXPECT_EQ(view.LastSearchText, QString());
 
     // Selecting a record's range in the control reads the record back from ViewText.
@@ -150,14 +189,14 @@ TEST_F(RecordsViewTest, KeptRecordScrolledToTheTop)
 TEST_F(RecordsViewTest, RenderAskedForDuringARenderRunsOnceAfterIt)
 {
     int renders = 0;
-    host.onStatus = [&] {
-        if (host.status.back() == mdlLocalize::Translate(62)) {
+    window.onStatus = [&] {
+        if (window.status.back() == mdlLocalize::Translate(62)) {
             ++renders;
             view.ShowRecords(ViewList::search(QStringLiteral("third")));
             view.ShowRecords(ViewList::search(QStringLiteral("second")));
         }
     };
-    host.onStatus = [&, inner = host.onStatus] {
+    window.onStatus = [&, inner = window.onStatus] {
         if (renders < 2)
             inner();
     };
@@ -177,8 +216,8 @@ TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
     view.OnSelectionChanged();
     EXPECT_EQ(view.SelRecords, QList<int>{2});
     EXPECT_EQ(view.SelRecordOffset, 3);
-    EXPECT_EQ(view.CurrentRecord, 3);
-    EXPECT_EQ(host.status.back(), mdlLocalize::Translate(91, db.list.GetRecordDateText(RecordIndex(2))));
+    EXPECT_EQ(db.CurrentRecord, 3);
+    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(91, db.list.GetRecordDateText(RecordIndex(2))));
 
     // Caret on the masked value: the value in clear, the parameter name.
     host.control.setSelStart(m.RecStart[2] + 28);
@@ -199,11 +238,11 @@ TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
     EXPECT_EQ(view.SelRecords, (QList<int>{3, 2}));
     EXPECT_EQ(host.control.selStart(), m.RecStart[3]);
     EXPECT_EQ(host.control.selLength(), m.RecEnd[2] - m.RecStart[3]);
-    EXPECT_EQ(host.status.back(), mdlLocalize::Translate(90, 2));
+    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(90, 2));
     view.OnSelectionChanged();
     EXPECT_EQ(view.SelectedText, QStringLiteral("Third\r\nTags: x, y\r\n\r\n--------------------\r\n\r\n"
                                                  "Second record\r\nPassword*: apple"));
-    EXPECT_EQ(view.CurrentRecord, 3);
+    EXPECT_EQ(db.CurrentRecord, 3);
 }
 
 TEST_F(RecordsViewTest, SearchMatchIndexFollowsTheCaret)
