@@ -9,8 +9,8 @@
 
 class EditorControl;
 
-// What opening and saving a database need of application control and the main window, which
-// live above the database layer. Application control registers its implementation; until then
+// What the database layer (opening, saving, editing, deleting, reminders) needs of application
+// control and the main window, which live above it. Application control registers its implementation; until then
 // the defaults do nothing visible, so the database layer works and tests without any window.
 class DatabaseHooks {
 public:
@@ -30,7 +30,8 @@ public:
     virtual void ShowStartPage(bool /*force*/, bool /*showWindow*/) {}
     virtual void ShowChangePassword() {}
     // Lists the records in a sort mode. saveOption stores the mode for the database; render
-    // false only switches the mode; keepRecord is the number (index + 1) of the record to show, 0 for none.
+    // false only switches the mode; keepRecord is the number (index + 1) of the record to show,
+    // 0 for none.
     virtual void ShowSortedList(int /*mode*/, bool /*clearSearch*/, bool /*saveOption*/ = true, bool /*render*/ = true,
                                 int /*keepRecord*/ = 0)
     {
@@ -40,8 +41,8 @@ public:
     // The list shown before the edit comes back in the current sort mode, on the given record.
     virtual void ShowListAgain(RecordIndex /*record*/) {}
     // Renders the records view: the given records (nothing: all that match the search text);
-    // redraw false keeps what the view shows; keepRecord is the number (index + 1) of the record to show;
-    // ascending false walks the list from its end.
+    // redraw false keeps what the view shows; keepRecord is the number (index + 1) of the record
+    // to show; ascending false walks the list from its end.
     virtual void ShowRecords(const std::optional<QList<RecordIndex>> & /*list*/, bool /*redraw*/, int /*keepRecord*/ = 0,
                              int /*caretPos*/ = 0, bool /*ascending*/ = true)
     {
@@ -52,7 +53,8 @@ public:
     virtual void LeaveDeletedList() {}
     // True while the records view shows the database information page.
     [[nodiscard]] virtual bool FileInfoShown() const { return false; }
-    // The records touched by the selection of the records view.
+    // The records touched by the selection of the records view, in the view's order of them;
+    // deleting and restoring treat the last one as the record to show next.
     [[nodiscard]] virtual QList<RecordIndex> SelRecords() const { return {}; }
     // Brings the main window up; slideUp brings it out from a screen edge too.
     virtual void ShowMainWindow(bool /*slideUp*/) {}
