@@ -1,0 +1,324 @@
+#include "mainwindow/frmMain_search.h"
+
+#include "app/mdlMain_searches.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTableWidget>
+
+#include <cmath>
+
+std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1)
+{
+    if (x < 0)
+        return std::nullopt;
+    const auto part = [w](double fraction) { return static_cast<int>(std::lround(w * fraction)); };
+    if (x <= w0)
+        return SearchColumns{{part(0.7), part(0.1), part(0.2)}, 0};
+    if (x <= w0 + w1)
+        return SearchColumns{{part(0.1), part(0.7), part(0.2)}, 1};
+    return SearchColumns{{part(0.1), part(0.1), part(0.8)}, 2};
+}
+
+QString SearchMatchStatus(int index, int count, int noteCount)
+{
+    return QString::number(index + 1) + QStringLiteral(" of ")
+           + (count >= 100 ? QStringLiteral(" first ") : QString()) + QString::number(count)
+           + QStringLiteral(" in ") + QString::number(noteCount) + QStringLiteral(" notes");
+}
+
+QString NextSkinFile(const QString &current, const QString &folder, int count)
+{
+    qint64 n = static_cast<qint64>(VbConv::Val(QFileInfo(current).completeBaseName())) + 1;
+    if (n > count || n < 1)
+        n = 1;
+    const QString file = QDir(folder).filePath(QString::number(n) + QStringLiteral(".jpg"));
+    return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
+}
+
+SearchBox::SearchBox(const Controls &controls, SearchBoxHost &host, QObject *parent)
+    : QObject(parent), m_controls(controls), m_host(host)
+{
+    tmrSearch.setSingleShot(true);
+    tmrSearch.setInterval(SearchDelay);
+    connect(&tmrSearch, &QTimer::timeout, this, &SearchBox::tmrSearch_Timer);
+    // Not single-shot: while the drop list is open the save is tried again every 5 s.
+    tmrSearchList.setInterval(SaveDelay);
+    connect(&tmrSearchList, &QTimer::timeout, this, &SearchBox::tmrSearchList_Timer);
+
+    RichText *box = m_controls.txtSearch;
+    box->setLineWrapMode(QTextEdit::NoWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTabChangesFocus(true);
+    box->installEventFilter(this);
+    connect(box, &RichText::charactersChanged, this, &SearchBox::txtSearch_Change);
+
+    QTableWidget *list = m_controls.lstSearch;
+    list->setColumnCount(3);
+    list->horizontalHeader()->hide();
+    list->verticalHeader()->hide();
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setMouseTracking(true);
+    list->viewport()->setMouseTracking(true);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    list->hide();
+
+    for (QWidget *button : {m_controls.pctClearSearch, m_controls.pctDropdown})
+        button->installEventFilter(this);
+    for (QWidget *tab : m_controls.pctSort)
+        tab->installEventFilter(this);
+    m_controls.pctClearSearch->setVisible(!box->text().isEmpty());
+    m_controls.pctDropdown->setVisible(box->text().isEmpty());
+}
+
+void SearchBox::txtSearch_Change()
+{
+    const bool hasText = m_controls.txtSearch->textLength() > 0;
+    m_controls.pctClearSearch->setVisible(hasText);
+    m_controls.pctDropdown->setVisible(!hasText);
+    m_matchIndex = 0;
+    tmrSearch.start(SearchDelay);
+    tmrSearchList.start(SaveDelay);
+    m_host.ShowStatus(mdlLocalize::Translate(MsgSearchHint), false, false);
+}
+
+bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (key == Qt::Key_Down) {
+        if (ctrl)
+            ToggleSearchDropDown();
+        else
+            m_host.focusRecordsView();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        m_controls.lstSearch->hide();
+        const SearchOutcome outcome = m_host.searchOutcome();
+        if (m_controls.txtSearch->text() != outcome.LastSearchText) {
+            tmrSearch_Timer();
+            return true;
+        }
+        const int count = static_cast<int>(outcome.SearchMatches.size());
+        // Nothing to step through: no match to select and no counter to show.
+        if (count == 0)
+            return true;
+        ++m_matchIndex;
+        if (m_matchIndex > count - 1 || m_matchIndex < 0)
+            m_matchIndex = 0;
+        const auto [start, length] = outcome.SearchMatches.at(m_matchIndex);
+        m_host.selectMatch(start, length);
+        m_host.ShowStatus(SearchMatchStatus(m_matchIndex, count, outcome.NoteCount), true, false);
+        return true;
+    }
+    if (key == Qt::Key_Space && !ctrl && m_controls.txtSearch->selStart() == 0) {
+        m_host.EditAtPosition();
+        return true;
+    }
+    if (ctrl && key != Qt::Key_Control)
+        return m_host.InsertKeyCode(key);
+    return false;
+}
+
+void SearchBox::txtSearch_GotFocus()
+{
+    m_host.setFocusedControl(QStringLiteral("txtSearch"));
+    m_controls.lstSearch->hide();
+}
+
+void SearchBox::tmrSearch_Timer()
+{
+    tmrSearch.stop();
+    m_host.SortList();
+}
+
+void SearchBox::tmrSearchList_Timer()
+{
+    if (m_controls.lstSearch->isVisible())
+        return;
+    tmrSearchList.stop();
+    const SearchOutcome outcome = m_host.searchOutcome();
+    if (mdlMain::SaveSearch(outcome.LastSearchText, outcome.LastResultCount))
+        FillSearchList();
+}
+
+bool SearchBox::lstSearch_KeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    PickSearchFromList();
+    return true;
+}
+
+bool SearchBox::lstSearch_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool backspace = key == Qt::Key_Backspace;
+    if (!backspace && (typed.isEmpty() || typed.at(0).unicode() <= 32))
+        return false;
+    RichText *box = m_controls.txtSearch;
+    box->setFocus();
+    const int p = box->selStart();
+    if (backspace) {
+        // At the start there is nothing before the caret to delete.
+        if (p > 0) {
+            box->setSelection(p - 1, 1);
+            box->setSelText(QString());
+        }
+    } else {
+        box->setSelText(typed);
+        box->setSelLength(0);
+        box->setSelStart(p + static_cast<int>(typed.size()));
+    }
+    return true;
+}
+
+void SearchBox::lstSearch_MouseMove(int x)
+{
+    QTableWidget *list = m_controls.lstSearch;
+    const auto columns = SearchListColumns(x, list->width(), list->columnWidth(0), list->columnWidth(1));
+    if (!columns)
+        return;
+    const QColor active = QApplication::palette().color(QPalette::WindowText);
+    const QColor grey = m_host.colorGreyLight();
+    for (int c = 0; c < 3; ++c) {
+        list->setColumnWidth(c, columns->widths[c]);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            if (QTableWidgetItem *item = list->item(r, c))
+                item->setForeground(c == columns->active ? active : grey);
+        }
+    }
+}
+
+void SearchBox::pctClearSearch_Click()
+{
+    m_controls.txtSearch->setText(QString());
+    tmrSearch_Timer();
+}
+
+void SearchBox::pctSort_Click(int index)
+{
+    m_host.ShowSortedList(index);
+}
+
+void SearchBox::pctSearchClick()
+{
+    mdlINI::SetOption(QStringLiteral("skin"), 1);
+    const QString folder = QDir(api::ProgramFolder()).filePath(QStringLiteral("skin"));
+    const int count = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
+    const QString file = NextSkinFile(
+        mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(), folder, count);
+    mdlINI::SetOption(QStringLiteral("skinfile"), file);
+    m_host.applySkin(file);
+}
+
+void SearchBox::FillSearchList()
+{
+    const RecordIndexes &indexes = Database::State().indexes;
+    const QList<mdlMain::SearchListRow> rows =
+        mdlMain::SearchListRows(mdlMain::Searches().SearchHistory, indexes.TagNames2, indexes.SiteNames);
+    QTableWidget *list = m_controls.lstSearch;
+    list->clearContents();
+    list->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const mdlMain::SearchListRow &row = rows.at(r);
+        const QString cells[] = {row.search, row.tag, row.site};
+        for (int c = 0; c < 3; ++c)
+            list->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    list->resize(list->width(),
+                 mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), rows.size()));
+}
+
+void SearchBox::LoadSearches()
+{
+    mdlMain::LoadSearches();
+    FillSearchList();
+}
+
+void SearchBox::ToggleSearchDropDown()
+{
+    QTableWidget *list = m_controls.lstSearch;
+    const int third = static_cast<int>(list->width() / 3.1);
+    list->setColumnWidth(0, third);
+    list->setColumnWidth(1, third);
+    list->setVisible(!list->isVisible());
+    if (list->isVisible()) {
+        list->raise();
+        list->setFocus();
+    } else {
+        m_controls.txtSearch->setFocus();
+    }
+}
+
+void SearchBox::PickSearchFromList()
+{
+    QTableWidget *list = m_controls.lstSearch;
+    const QTableWidgetItem *item = list->currentItem();
+    const QString text = item ? item->text() : QString();
+    RichText *box = m_controls.txtSearch;
+    box->setText(text);
+    box->setSelStart(box->textLength());
+    list->hide();
+    tmrSearch_Timer();
+}
+
+bool SearchBox::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_controls.txtSearch) {
+        if (type == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            return txtSearch_KeyDown(key->key(), key->modifiers());
+        }
+        if (type == QEvent::FocusIn)
+            txtSearch_GotFocus();
+        return false;
+    }
+    QTableWidget *list = m_controls.lstSearch;
+    if (watched == list && type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return lstSearch_KeyDown(key->key()) || lstSearch_KeyPress(key->text(), key->key(), key->modifiers());
+    }
+    if (watched == list->viewport()) {
+        if (type == QEvent::MouseMove)
+            lstSearch_MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+        else if (type == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, &SearchBox::PickSearchFromList);
+        return false;
+    }
+    if (type != QEvent::MouseButtonRelease)
+        return false;
+    if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return false;
+    if (watched == m_controls.pctClearSearch) {
+        pctClearSearch_Click();
+        return true;
+    }
+    if (watched == m_controls.pctDropdown) {
+        ToggleSearchDropDown();
+        return true;
+    }
+    for (int i = 0; i < static_cast<int>(m_controls.pctSort.size()); ++i) {
+        if (watched == m_controls.pctSort[i]) {
+            pctSort_Click(i);
+            return true;
+        }
+    }
+    return false;
+}
