@@ -1,8 +1,11 @@
 #include "mainwindow/frmMain_search.h"
 
+#include "app/mdlMain_calc.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
+#include "foundation/RichTextSeparator.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -17,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -46,6 +51,41 @@ QString NextSkinFile(const QString &current, const QString &folder, int count)
         n = 1;
     const QString file = QDir(folder).filePath(QString::number(n) + QStringLiteral(".jpg"));
     return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
+}
+
+mdlMain::CalcViewModel ShowCalcHistory(RichText &view, const QString &expr, const QString &result,
+                                       int textMargin, const QColor &lineColour)
+{
+    QString &history = mdlMain::Searches().CalcHistory;
+    if (!expr.isEmpty())
+        mdlMain::AddCalcEntry(history, expr, result);
+    mdlMain::CalcViewModel model = mdlMain::BuildCalcView(history, expr, result);
+
+    std::unique_ptr<QTextDocument> doc = view.newDocument();
+    QTextCursor cursor(doc.get());
+    const QTextCharFormat plain;
+    const QString lineBreak = QStringLiteral("\r\n");
+    const QColor background = view.palette().color(QPalette::Base);
+    int from = 0;
+    for (const int at : std::as_const(model.separatorOffsets)) {
+        RichTextDocument::insertText(cursor, QStringView(model.displayText).mid(from, at - from), plain);
+        // Line break, separator, line break: five offsets, like the mark it stands for.
+        RichTextDocument::insertText(cursor, lineBreak, plain);
+        RichTextSeparator::insert(cursor, lineColour, background);
+        RichTextDocument::insertText(cursor, lineBreak, plain);
+        from = at + 5;
+    }
+    RichTextDocument::insertText(cursor, QStringView(model.displayText).mid(from), plain);
+    view.swapDocument(std::move(doc));
+
+    view.setSelection(0, view.textLength());
+    view.setSelIndent(textMargin);
+    if (model.resultLength > 0) {
+        view.setSelection(model.resultStart, model.resultLength);
+        view.setSelFontSize(mdlMain::CalcResultPointSize);
+    }
+    view.setSelStart(0);
+    return model;
 }
 
 SearchBox::SearchBox(const Controls &controls, SearchBoxHost &host, QObject *parent)

@@ -10,6 +10,9 @@
 #include <optional>
 #include <utility>
 
+namespace mdlMain {
+struct CalcViewModel;
+}
 class QLabel;
 class QTableWidget;
 class QWidget;
@@ -64,6 +67,13 @@ struct SearchColumns {
 // The background picture after current (the "skinfile" setting) among count pictures named by
 // number in folder; the first when current names none or the last.
 [[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);
+
+// The calculator view: adds the calculation (none when expr is empty) to the calculator's
+// history and writes the history into the records view, each separator a line in lineColour,
+// every paragraph indented by textMargin pixels and the newest result large. The caret goes to
+// the start. The returned model holds ViewText and the entries for their link spans.
+mdlMain::CalcViewModel ShowCalcHistory(RichText &view, const QString &expr, const QString &result,
+                                       int textMargin, const QColor &lineColour);
 
 // The search row of the main window: the search box txtSearch (one line of rich text), its
 // clear and drop-down buttons, the drop list lstSearch and the sort tabs. It searches 500 ms

@@ -1,9 +1,11 @@
 #include "mainwindow/frmMain_search.h"
 
+#include "app/mdlMain_calc.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/mdlINI.h"
+#include "tools/clsMath.h"
 
 #include "common/TestSupport.h"
 
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -286,6 +290,65 @@ TEST_F(SearchBoxTest, ButtonsAndSortTabs)
 
     QTest::mouseClick(dropdown, Qt::LeftButton);
     EXPECT_TRUE(lstSearch->isVisible());
+}
+
+qreal PointSizeAt(const RichText &view, int offset)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(view.positionFromOffset(offset) + 1);
+    return cursor.charFormat().fontPointSize();
+}
+
+TEST_F(SearchBoxTest, AnExpressionInTheSearchBoxShowsItsResultLarge)
+{
+    RichText view(&window);
+    view.setText(QStringLiteral("secret record text"));
+    // The window's search: a calculation shows the calculator view, anything else the records.
+    struct CalcHost : FakeHost {
+        void SortList() override
+        {
+            FakeHost::SortList();
+            clsMath calculator(QLatin1Char('.'));
+            if (const auto calc = mdlMain::CalculationOf(box->text(), calculator))
+                model = ShowCalcHistory(*view, calc->expr, calc->result, 12, QColor(153, 153, 153));
+        }
+        RichText *view = nullptr;
+        mdlMain::CalcViewModel model;
+    } calcHost;
+    calcHost.box = txtSearch;
+    calcHost.view = &view;
+    SearchBox::Controls controls{txtSearch, lstSearch, clear, dropdown, {}};
+    std::copy(tabs.begin(), tabs.end(), controls.pctSort.begin());
+    search.reset();
+    SearchBox box(controls, calcHost);
+
+    type(QStringLiteral(" 2+3"));
+    box.tmrSearch_Timer();
+    const QString entry = QStringLiteral("2+3\r\n=\r\n5");
+    EXPECT_EQ(view.text(), QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\uFFFC\r\n"));
+    EXPECT_EQ(view.textLength(), calcHost.model.displayText.size());
+    EXPECT_EQ(PointSizeAt(view, 3 + 7), mdlMain::CalcResultPointSize);
+    EXPECT_NE(PointSizeAt(view, 2), mdlMain::CalcResultPointSize);
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(calcHost.model.ViewText, QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\t\r\n"));
+
+    // The same calculation again adds nothing; another one goes on top.
+    box.tmrSearch_Timer();
+    EXPECT_EQ(searchState.CalcHistory, entry + QStringLiteral("~~~~~"));
+    txtSearch->setText(QStringLiteral("10/4"));
+    box.tmrSearch_Timer();
+    EXPECT_TRUE(view.text().startsWith(QStringLiteral("\r\n10/4\r\n=\r\n2.5\r\n\uFFFC\r\n2+3")));
+    EXPECT_EQ(PointSizeAt(view, 4 + 7), mdlMain::CalcResultPointSize);
+    EXPECT_NE(PointSizeAt(view, 4 + 7 + 3 + 5 + 3 + 7), mdlMain::CalcResultPointSize);
+}
+
+TEST_F(SearchBoxTest, EmptyCalculatorHistoryShowsALineBreak)
+{
+    RichText view(&window);
+    view.setText(QStringLiteral("old"));
+    const mdlMain::CalcViewModel model = ShowCalcHistory(view, QString(), QString(), 12, Qt::gray);
+    EXPECT_EQ(view.text(), QStringLiteral("\r\n"));
+    EXPECT_EQ(model.ViewText, QStringLiteral("\r\n"));
 }
 
 TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)
