@@ -1,5 +1,8 @@
 #include "database/RecordList.h"
 
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
 #include "database/clsEvent.h"
 #include "foundation/VbDate.h"
 
@@ -119,3 +122,17 @@ void RecordList::clear()
     Modified = false;
     ShownRecordNumbers.clear();
 }
+
+namespace Database {
+
+void MoveSelectedToTop(RecordIndex index)
+{
+    DatabaseState &state = State();
+    if (!state.list.MoveRecordToNewIndex(index, state.indexes.Events))
+        return;
+    // A failed save is reported there and leaves Modified set for the next one.
+    SaveDatabase();
+    hooks().SortList();
+}
+
+} // namespace Database

@@ -1,0 +1,94 @@
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "database/RecordList.h"
+
+#include "common/FakeDesktop.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListingHooks : public DatabaseHooks {
+public:
+    int sortListCalls = 0;
+    void SortList() override { ++sortListCalls; }
+};
+
+class MoveSelectedToTopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.random = [] { return 0.5; };
+        state.sleep = [](int) {};
+        state.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&state);
+        Database::setHooks(&shell);
+        mdlINI::SetStore(&settings);
+        mdlLocalize::LoadLanguage(0);
+    }
+
+    void TearDown() override
+    {
+        mdlINI::SetStore(nullptr);
+        Database::setHooks(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QTemporaryDir dir;
+    DatabaseState state;
+    ListingHooks shell;
+    SettingsStore settings;
+    TestSupport::FakeDesktop desktop;
+};
+
+TEST_F(MoveSelectedToTopTest, MovesSavesAndListsAgain)
+{
+    const QString password = QStringLiteral("secret phrase");
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    const double changed = 45000.5;
+    const auto record = [](const char *body) {
+        return QString::fromLatin1(body) + QLatin1Char('\t') + VbDate::DateToStamp(45306.25);
+    };
+    state.list.Records = {record("a"), record("b"), record("c\r\nEvent: 2030-01-02")};
+    state.list.RecOrder.add(RecordIndex(2));
+    state.list.RecOrder.add(RecordIndex(0));
+    state.indexes.IndexRecordEvent(state.list, RecordIndex(2));
+    state.DatabasePath = path;
+    state.MasterPassword = password;
+    state.header.LastChangeDate = changed;
+
+    Database::MoveSelectedToTop(RecordIndex::fromNumber(3));
+    EXPECT_FALSE(state.list.Modified); // saved
+    EXPECT_EQ(state.header.LastChangeDate, changed);
+    EXPECT_EQ(shell.sortListCalls, 1);
+    // The old key stays, pointing at the vacant slot.
+    EXPECT_EQ(state.list.RecOrder.items(), (QList<RecordIndex>{RecordIndex(3), RecordIndex(2), RecordIndex(0)}));
+    ASSERT_EQ(state.indexes.Events.size(), 1);
+    EXPECT_EQ(state.indexes.Events.at(0).DataId, RecordIndex(3));
+
+    state.ResetDatabaseState();
+    Database::OpenDatabase(path, password, false);
+    ASSERT_EQ(state.list.Records.size(), 4);
+    EXPECT_TRUE(state.list.Records.at(2).isEmpty());
+    EXPECT_EQ(state.list.GetRecordText(RecordIndex(3)), QStringLiteral("c\r\nEvent: 2030-01-02"));
+    ASSERT_FALSE(state.list.RecOrder.isEmpty());
+    EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(3));
+    EXPECT_EQ(state.header.LastChangeDate, changed);
+
+    // Outside the records: nothing moves, nothing is saved or listed.
+    shell.sortListCalls = 0;
+    for (const int number : {0, 5}) {
+        Database::MoveSelectedToTop(RecordIndex::fromNumber(number));
+        EXPECT_EQ(state.list.Records.size(), 4);
+        EXPECT_EQ(shell.sortListCalls, 0);
+    }
+}
+
+} // namespace
