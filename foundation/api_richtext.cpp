@@ -28,6 +28,7 @@ void SetTextW(RichText &ctl, const QString &text, bool intoSelection)
 void SetParagraphFormat(RichText &ctl)
 {
     ctl.setLineHeightPercent(120);
+    ctl.setSelStart(0);
 }
 
 QString GetCurrentLine(const RichText &ctl, int &lineStart, int &lineLength)

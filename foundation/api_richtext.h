@@ -15,7 +15,7 @@ namespace api {
 // Fires the control's charactersChanged like typing does.
 void SetTextW(RichText &ctl, const QString &text, bool intoSelection);
 
-// Line spacing of every paragraph: 1.2 lines.
+// Line spacing of every paragraph: 1.2 lines; the caret goes to the start.
 void SetParagraphFormat(RichText &ctl);
 
 // The text of the caret's line; fills its start offset and length. An empty line gives the

@@ -1,7 +1,9 @@
 #include "foundation/RichText.h"
 #include "foundation/api_richtext.h"
 
+#include <QCursor>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextDocument>
 
@@ -23,8 +25,7 @@ TEST(ApiRichText, SetAndGetRoundTripWholeAndSelection)
     EXPECT_EQ(api::GetRichTextW(ctl, true), QStringLiteral("\u043F\u0440\u0438\u0432\u0435\u0442 \U0001F600"));
 
     api::SetTextW(ctl, QStringLiteral("!"), true);
-    EXPECT_EQ(api::GetRichTextW(ctl, false),
-              QStringLiteral("first\r\n\r\n!  x\r\nend").replace(QStringLiteral("!  "), QStringLiteral("! ")));
+    EXPECT_EQ(api::GetRichTextW(ctl, false), QStringLiteral("first\r\n\r\n! x\r\nend"));
     ctl.setSelStart(0);
     api::SetTextW(ctl, QStringLiteral("0\r\n"), true);
     EXPECT_TRUE(api::GetRichTextW(ctl, false).startsWith(QStringLiteral("0\r\nfirst\r\n")));
@@ -79,6 +80,34 @@ TEST(ApiRichText, CharPosOfTheCaretIsWrittenBack)
     int next = 23;
     EXPECT_GT(api::GetCharPos(ctl, next, false).x(), caret.x());
     EXPECT_EQ(api::GetCharPos(ctl, index, true), ctl.viewport()->mapToGlobal(caret));
+}
+
+TEST(ApiRichText, ParagraphFormatSpacesEveryLine)
+{
+    RichText ctl;
+    api::SetTextW(ctl, kText, false);
+    ctl.setSelection(3, 4);
+    api::SetParagraphFormat(ctl);
+    for (QTextBlock block = ctl.document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeight(), 120);
+        EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    }
+    EXPECT_EQ(ctl.selStart(), 0);
+    EXPECT_EQ(ctl.selLength(), 0);
+    EXPECT_EQ(api::GetRichTextW(ctl, false), kText);
+}
+
+TEST(ApiRichText, CharAtCursorUsesThePointerPosition)
+{
+    RichText ctl;
+    ctl.resize(400, 200);
+    ctl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctl));
+    api::SetTextW(ctl, kText, false);
+    for (const int offset : {0, 4, 9, 22, 24}) {
+        QCursor::setPos(ctl.viewport()->mapToGlobal(ctl.charPos(offset) + QPoint(1, 5)));
+        EXPECT_EQ(api::GetCharAtCursor(ctl), offset) << offset;
+    }
 }
 
 TEST(ApiRichText, PositionAtCharFitsTheListToItsText)
