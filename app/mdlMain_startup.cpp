@@ -1,0 +1,413 @@
+#include "app/mdlMain_startup.h"
+
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_input.h"
+#include "foundation/api_paths.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace mdlMain {
+namespace {
+
+// A copy started with "/lock" by a restart waits this long for the old copy to let go of the lock.
+constexpr int LockWaitMs = 3000;
+constexpr int LockPollMs = 100;
+
+StartupState &ownStartup()
+{
+    static StartupState state;
+    return state;
+}
+
+StartupState *g_startup = nullptr;
+ProgramForms *g_forms = nullptr;
+
+// Registry values of the design: kept in a settings file of their own, never read by the program.
+void WriteRegistryValue(const QString &name, const QString &value)
+{
+    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Korvanlet-registry"));
+    registry.beginGroup(QStringLiteral("Main"));
+    registry.setValue(name, value);
+    registry.endGroup();
+    registry.sync();
+}
+
+void WaitForLock(InstanceLock &lock)
+{
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (!lock.tryLock() && lock.heldElsewhere() && !deadline.hasExpired())
+        QThread::msleep(LockPollMs);
+}
+
+void StartStarter(StartupState &state)
+{
+    const QString starter = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                            + QLatin1String(CommandChannel::StarterProgram);
+    if (QFileInfo(starter).isExecutable())
+        state.startDetached(starter, {});
+}
+
+void MeasureScreen(StartupState &state)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QSize size = QGuiApplication::screens().size() < 2 ? screen->size() : screen->virtualSize();
+    state.ScreenWidth = size.width();
+    state.ScreenHeight = size.height();
+}
+
+double GreyOf(const QColor &colour)
+{
+    return (colour.red() + colour.green() + colour.blue()) / 3.0;
+}
+
+void BuildColours(StartupState &state)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor background = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const auto [grey, greyLight] = GreyLevels(GreyOf(background), GreyOf(text));
+    state.ColorGrey = QColor(grey, grey, grey);
+    state.ColorGreyLight = QColor(greyLight, greyLight, greyLight);
+    state.SeparatorLine = state.ColorGreyLight;
+    state.SeparatorBackground = background;
+}
+
+void LoadCursors(StartupState &state)
+{
+    struct Picture {
+        const char *file;
+        QPoint hotSpot;
+        Qt::CursorShape fallback;
+    };
+    // The hot spots are the arrow's point and the tip of the hand's finger.
+    const std::array<Picture, 2> pictures{{{"arrow.png", {1, 1}, Qt::ArrowCursor},
+                                           {"hand.png", {11, 1}, Qt::PointingHandCursor}}};
+    const QString folder = api::ProgramFolder() + QStringLiteral("/cursors/");
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const QPixmap pixmap(folder + QLatin1String(pictures[i].file));
+        state.cursors[i] = pixmap.isNull() ? QCursor(pictures[i].fallback)
+                                           : QCursor(pixmap, pictures[i].hotSpot.x(), pictures[i].hotSpot.y());
+    }
+}
+
+bool SettingTrue(const QString &key)
+{
+    return VbConv::ReadBool(mdlINI::Settings().text(key));
+}
+
+// A whole-number setting; a text that is no number reads as 0, a huge one is bounded.
+int SettingInt(const QString &key)
+{
+    constexpr double Bound = 1e6;
+    return static_cast<int>(std::clamp(VbConv::Val(mdlINI::Settings().text(key)), -Bound, Bound));
+}
+
+void OpenFirstDatabase(const StartupState &state)
+{
+    const OpenDecision decision = DecideOpen(
+        state.commandLine, mdlINI::Settings().text(QStringLiteral("Database")), state.KeptPassword);
+    if (decision.kind == OpenDecision::Kind::StartPage) {
+        if (g_forms != nullptr)
+            g_forms->ShowStartPage(false, true);
+        return;
+    }
+    Database::OpenDatabase(decision.path, decision.password, false);
+}
+
+void ShowFirstWindow(const StartupState &state)
+{
+    if (g_forms == nullptr)
+        return;
+    switch (DecideShow(state.commandLine, g_forms->WindowAtScreenEdge())) {
+    case ShowDecision::Nothing:
+        break;
+    case ShowDecision::ShowInPlace:
+        g_forms->ShowMainWindow(false);
+        break;
+    case ShowDecision::ShowThenHide:
+        g_forms->ShowMainWindow(false);
+        g_forms->StartHideTimer();
+        break;
+    case ShowDecision::ShowSlidingUp:
+        g_forms->ShowMainWindow(true);
+        break;
+    }
+}
+
+} // namespace
+
+StartupState &Startup()
+{
+    StartupState &state = g_startup != nullptr ? *g_startup : ownStartup();
+    if (!state.arguments)
+        state.arguments = [] { return QCoreApplication::arguments().mid(1); };
+    if (!state.startDetached)
+        state.startDetached = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    if (!state.sendCommand)
+        state.sendCommand = [](const QString &command, const QString &program) {
+            SendDdeCommand(command, program);
+        };
+    if (!state.terminate)
+        state.terminate = [](int code) {
+            std::fflush(nullptr);
+            ::_exit(code);
+        };
+    return state;
+}
+
+void SetStartup(StartupState *state)
+{
+    g_startup = state;
+}
+
+void SetForms(ProgramForms *forms)
+{
+    g_forms = forms;
+}
+
+ProgramForms *Forms()
+{
+    return g_forms;
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &token = arguments[i];
+        if (token == QLatin1String("/lock"))
+            line.lock = true;
+        else if (token == QLatin1String("/hdn"))
+            line.hdn = true;
+        else if (token == QLatin1String("/t"))
+            line.test = true;
+        else if (token == QLatin1String("/h") && i == arguments.size() - 1)
+            line.hTrailing = true;
+        else if (line.path.isEmpty() && !token.isEmpty())
+            line.path = QFileInfo(token).absoluteFilePath();
+    }
+    return line;
+}
+
+std::pair<int, int> GreyLevels(double a, double b)
+{
+    // std::nearbyint rounds half to even under the default rounding mode.
+    const double roundedA = std::nearbyint(a);
+    const double roundedB = std::nearbyint(b);
+    const int grey = static_cast<int>(std::nearbyint((roundedA - (roundedA - roundedB) / 5 + roundedB) / 2));
+    const int greyLight = static_cast<int>(std::nearbyint((roundedB - (roundedB - roundedA) / 5 + roundedA) / 2));
+    return {grey, greyLight};
+}
+
+void RegisterDefaults(const std::function<void(int language)> &loadLanguage)
+{
+    const QString folder = api::ProgramFolder();
+    const auto add = [](const char *key, const QVariant &value) {
+        mdlINI::AddSetting(QString::fromLatin1(key), value);
+    };
+    add("database", QString());
+    add("Autosave", 1);
+    add("fontsize", 8);
+    add("Autorun", 1);
+    add("HotKey", 81);
+    add("HotShift", 91);
+    add("HotDbl", 0);
+    add("CheckUpdates", 1);
+    add("UseHotKeys", 1);
+    add("Proxy", 0);
+    add("ProxyServer", QStringLiteral("192.0.2.1"));
+    add("ProxyPort", QStringLiteral("8080"));
+    add("ProxyLogin", QString());
+    add("ProxyPassword", QString());
+    add("ShowSupertagsIcon", 1);
+    add("ShowCopySelectionIcon", 1);
+    add("ShowCopyLineIcon", 0);
+    add("LangH", 0);
+    add("Lang", 0);
+    add("Recent", QString());
+    add("EventsSoundFile", folder + QStringLiteral("/event.wav"));
+    add("EventsSound", 1);
+    add("skinfile", folder + QStringLiteral("/skin/1.jpg"));
+    add("skin", 1);
+    add("randomskin", 0);
+    add("emptyline", 1);
+    add("DeleteWithoutPrompt", 0);
+    add("lockrestart", 0);
+    add("DisallowQuickPin", 0);
+    add("disallowshortpasswords", 0);
+    add("disallowrecent", 0);
+    add("locknoactivity", 1);
+    add("lockaftertime", 4);
+    add("LockWhenHide", 1);
+    add("HideWhenLock", 1);
+    add("DblClick", 0);
+    add("DefParams",
+        QStringLiteral("Card Number*,Card Holder,CVC,Email,Event,Expiration,Login,Name,Password*,Phone,Pin,Tags,Username"));
+    add("AllowCopyStack", 2);
+    loadLanguage(SettingInt(QStringLiteral("Lang")));
+    add("DefTags", mdlLocalize::Translate(210));
+}
+
+QStringList SplitUnique(const QString &text, QChar separator)
+{
+    QStringList pieces;
+    QSet<QString> seen;
+    for (const QString &piece : text.split(separator, Qt::SkipEmptyParts)) {
+        const QString key = piece.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        pieces.append(piece);
+    }
+    return pieces;
+}
+
+QStringList ReadResourceLines(const QString &relativePath)
+{
+    QFile file(api::ProgramFolder() + QLatin1Char('/') + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting, const QString &keptPassword)
+{
+    if (!commandLine.path.isEmpty())
+        return {OpenDecision::Kind::OpenLocked, commandLine.path, {}};
+    if (databaseSetting.isEmpty())
+        return {OpenDecision::Kind::StartPage, {}, {}};
+    if (commandLine.lock)
+        return {OpenDecision::Kind::OpenLocked, databaseSetting, {}};
+    return {OpenDecision::Kind::OpenWithPassword, databaseSetting, keptPassword};
+}
+
+ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge)
+{
+    if (commandLine.hdn)
+        return ShowDecision::Nothing;
+    if (commandLine.lock || commandLine.hTrailing) {
+        if (!atScreenEdge)
+            return ShowDecision::Nothing;
+        return commandLine.hTrailing ? ShowDecision::ShowThenHide : ShowDecision::ShowInPlace;
+    }
+    return ShowDecision::ShowSlidingUp;
+}
+
+bool Main()
+{
+    StartupState &state = Startup();
+    const bool firstRun = !state.firstRunDone;
+    state.StartupDone = false;
+    if (firstRun)
+        state.commandLine = ParseCommandLine(state.arguments());
+    state.TestSwitch = state.commandLine.test;
+    state.HiddenStart = state.commandLine.hdn;
+    WriteRegistryValue(QStringLiteral("Open"), QString());
+
+    // The single-instance test and the channel belong to the first run only: on a re-run they
+    // would find this very process.
+    if (firstRun) {
+        state.instanceLock = std::make_unique<InstanceLock>(QString::fromLatin1(CommandChannel::MainProgram));
+        if (state.commandLine.lock)
+            WaitForLock(*state.instanceLock);
+        if (RelayToRunningCopy(*state.instanceLock, state.commandLine.path, state.commandLine.lock)
+            == StartRole::Relayed)
+            return false;
+    }
+
+    api::LoadKeyboardLayouts();
+    StartStarter(state);
+
+    if (state.commandForm)
+        state.commandForm->SetTarget(nullptr);
+    if (g_forms != nullptr && g_forms->MainFormLoaded()) {
+        g_forms->RemoveTrayIcon();
+        g_forms->UnloadAllForms();
+    }
+    if (firstRun)
+        state.commandForm = std::make_unique<frmCmd>(*state.instanceLock);
+
+    WriteRegistryValue(QStringLiteral("AppPath"), api::ProgramFolder());
+    MeasureScreen(state);
+    LoadCursors(state);
+    const bool swapped = api::MouseButtonsSwapped();
+    state.VkPrimaryButton = swapped ? 2 : 1;
+    state.VkSecondaryButton = swapped ? 1 : 2;
+    state.NameExtensions = ReadResourceLines(QStringLiteral("names/extensions.txt"));
+    state.NameWords = ReadResourceLines(QStringLiteral("names/words.txt"));
+    BuildColours(state);
+    state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));
+    state.SortMode = -1;
+    state.DefaultSortMode = 1;
+
+    mdlINI::LoadSettings(mdlINI::SettingsFile());
+    RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
+    state.DomainEndings = SplitUnique(mdlLocalize::Translate(200), QLatin1Char('.'));
+    state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("SlideOut"), 1).toString());
+    DatabaseState &db = Database::State();
+    db.RecentFiles.clear();
+    if (!SettingTrue(QStringLiteral("disallowRecent")))
+        db.RecentFiles = SplitUnique(mdlINI::Settings().text(QStringLiteral("Recent")), QLatin1Char('\t'));
+
+    if (g_forms != nullptr) {
+        g_forms->LoadMainWindow();
+        if (!state.HiddenStart)
+            g_forms->RefreshTrayTip();
+        g_forms->FillRecentMenu();
+        g_forms->SetLayoutButtonsVisible(api::KeyboardLayouts().size() > 1);
+        g_forms->SetFontSize(SettingInt(QStringLiteral("FontSize")));
+    }
+    state.AutoSaveOn = SettingTrue(QStringLiteral("AutoSave"));
+    if (g_forms != nullptr) {
+        g_forms->InitWindowSlide();
+        if (state.commandForm)
+            state.commandForm->SetTarget(g_forms->commandTarget());
+    }
+
+    OpenFirstDatabase(state);
+    if (g_forms != nullptr)
+        g_forms->StartEventsAndUpdateCheck();
+    state.KeptPassword.clear();
+    ShowFirstWindow(state);
+    QCoreApplication::processEvents();
+    if (g_forms != nullptr)
+        g_forms->ReadTemplates();
+
+    state.StartupDone = true;
+    state.firstRunDone = true;
+    return true;
+}
+
+} // namespace mdlMain

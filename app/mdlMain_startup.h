@@ -1,0 +1,190 @@
+#pragma once
+
+#include "app/frmCmd.h"
+#include "platform/CommandChannel.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The command line of the program, read as tokens: "/lock", "/hdn" and "/t" are switches only as
+// whole tokens, "/h" only as the last token; the first other token is the database path, made
+// absolute because a running copy that it is relayed to has another working folder.
+struct CommandLine {
+    bool lock = false;      // "/lock": no relay; the last database opens locked
+    bool hdn = false;       // "/hdn": no tray icon and no window at start
+    bool hTrailing = false; // "/h" last: start in the tray
+    bool test = false;      // "/t": test mode
+    QString path;           // database to open, absolute; empty for none
+
+    friend bool operator==(const CommandLine &, const CommandLine &) = default;
+};
+
+// What start-up and exit do to the forms and the window, which live in the main-window layer
+// above application control. The main-window layer implements it and hands it to SetForms.
+class ProgramForms {
+public:
+    virtual ~ProgramForms() = default;
+
+    // True from the main window's load to its unload.
+    [[nodiscard]] virtual bool MainFormLoaded() const = 0;
+    // Loads frmMain; its load handler runs.
+    virtual void LoadMainWindow() = 0;
+    // Unloads every loaded form. The widgets are deleted once the current event has returned,
+    // so that a form's own handler may lead here.
+    virtual void UnloadAllForms() = 0;
+    // Takes the tray icon away.
+    virtual void RemoveTrayIcon() = 0;
+    // Puts the tray icon up with its tip.
+    virtual void RefreshTrayTip() = 0;
+    virtual void FillRecentMenu() = 0;
+    // The keyboard-layout buttons of the main window and of the PIN dialog.
+    virtual void SetLayoutButtonsVisible(bool visible) = 0;
+    // Font size of the records view and the editor.
+    virtual void SetFontSize(int points) = 0;
+    // Binds the window slide to the main window.
+    virtual void InitWindowSlide() = 0;
+    // The main window touches or crosses a screen edge.
+    [[nodiscard]] virtual bool WindowAtScreenEdge() const = 0;
+    // Starts the reminder check every second, the update check and the pin button.
+    virtual void StartEventsAndUpdateCheck() = 0;
+    // Hides the window again after a second unless reminders are due ("/h").
+    virtual void StartHideTimer() = 0;
+    virtual void ShowMainWindow(bool slideUp) = 0;
+    virtual void ShowStartPage(bool force, bool showWindow) = 0;
+    // Commits a changed edit in progress; nothing outside the editor.
+    virtual void FinishEdit() = 0;
+    // Reads the templates file and fills the template buttons.
+    virtual void ReadTemplates() = 0;
+    // What the hidden command form acts on; nullptr while no main window is loaded.
+    [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
+};
+
+// The program-wide values that start-up builds and many parts of the program read.
+struct StartupState {
+    bool StartupDone = false;
+    bool TestSwitch = false;
+    bool HiddenStart = false;
+    CommandLine commandLine;
+
+    // Pixels: the primary screen, or the virtual screen when there are several.
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+    int TwipsPerPixelX = 15;
+    int TwipsPerPixelY = 15;
+    // 1 and 2, or 2 and 1 with swapped mouse buttons.
+    int VkPrimaryButton = 1;
+    int VkSecondaryButton = 2;
+
+    // The two mouse cursors of the program's pictures: 0 the arrow, 1 the pointing hand; the
+    // system's own shapes when a picture is missing.
+    std::array<QCursor, 2> cursors{QCursor(Qt::ArrowCursor), QCursor(Qt::PointingHandCursor)};
+    // Words and extensions of random database names; weak-password patterns, most common first.
+    QStringList NameWords;
+    QStringList NameExtensions;
+    QStringList WeakPasswords;
+    // Endings of web addresses, each once.
+    QStringList DomainEndings;
+
+    QColor ColorGrey;
+    QColor ColorGreyLight;
+    QColor ColorLightBlue{100, 180, 255};
+    QColor ColorRed{255, 0, 0};
+    QColor ColorDarkBlue{0, 0, 204};
+    QColor ColorTeal{0, 150, 150};
+    QColor ColorCyan{0, 200, 255};
+    // The record separator of the records view: a thin line over the window background.
+    QColor SeparatorLine;
+    QColor SeparatorBackground;
+
+    int SortMode = -1;
+    int DefaultSortMode = 1;
+    bool SlideOutOn = true;
+    bool AutoSaveOn = true;
+    // The master password with which a re-run of start-up reopens the open database.
+    QString KeptPassword;
+
+    // The single-instance lock and the hidden command form live from the first start-up to the
+    // end of the process; re-runs keep them.
+    std::unique_ptr<InstanceLock> instanceLock;
+    std::unique_ptr<frmCmd> commandForm;
+    bool firstRunDone = false;
+    // True once ExitProgram has begun.
+    bool exiting = false;
+
+    // Process services, replaced by tests: the arguments after the program's name, start a
+    // detached program, send a channel command, end the process at once.
+    std::function<QStringList()> arguments;
+    std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
+    std::function<void(const QString &command, const QString &program)> sendCommand;
+    std::function<void(int code)> terminate;
+};
+
+// How the first database is opened (start-up step 26).
+struct OpenDecision {
+    enum class Kind { OpenLocked, StartPage, OpenWithPassword };
+    Kind kind = Kind::StartPage;
+    QString path;
+    QString password;
+
+    friend bool operator==(const OpenDecision &, const OpenDecision &) = default;
+};
+
+// How the window is first shown (start-up step 29).
+enum class ShowDecision {
+    Nothing,         // "/hdn", or at no screen edge with "/lock" or a trailing "/h"
+    ShowInPlace,     // at a screen edge with "/lock"
+    ShowThenHide,    // at a screen edge with a trailing "/h": hidden again after a second
+    ShowSlidingUp,   // a normal start
+};
+
+namespace mdlMain {
+
+[[nodiscard]] StartupState &Startup();
+// Installs a state in place of the program's own one (tests); nullptr goes back to it.
+void SetStartup(StartupState *state);
+
+// The forms start-up and exit work on; nullptr for none.
+void SetForms(ProgramForms *forms);
+[[nodiscard]] ProgramForms *Forms();
+
+// Reads the arguments that follow the program's name.
+[[nodiscard]] CommandLine ParseCommandLine(const QStringList &arguments);
+
+// Grey levels of ColorGrey and ColorGreyLight from the grey levels of the window background (a)
+// and the window text (b), rounded half to even.
+[[nodiscard]] std::pair<int, int> GreyLevels(double a, double b);
+
+// Registers the default of every setting in the order of the settings file. The language is
+// loaded between "AllowCopyStack" and "DefTags", whose default is message 210.
+void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
+
+// The pieces of text split at separator, empty ones dropped, each kept once (compared without
+// regard to case, the first spelling kept).
+[[nodiscard]] QStringList SplitUnique(const QString &text, QChar separator);
+
+// The lines of a text file of the program folder as UTF-8; empty lines dropped. Empty when the
+// file is missing.
+[[nodiscard]] QStringList ReadResourceLines(const QString &relativePath);
+
+[[nodiscard]] OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting,
+                                      const QString &keptPassword);
+[[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge);
+
+// The program's start-up; the settings dialog runs it again, in the same process, after it has
+// saved the settings and put the open database's password into KeptPassword. Returns false when
+// this copy handed its request to a running copy and must end.
+[[nodiscard]] bool Main();
+
+// Ends the program: an edit in progress is committed, a changed database saved (unless noSave),
+// the tray icon removed, every form unloaded, the channel closed and the settings written. Then
+// restart starts this program again locked ("/lock", and "/hdn" when hidden); without restart
+// the starter is told "Close" unless hidden. The process ends, except in test mode.
+void ExitProgram(bool restart, bool noSave, bool hidden);
+
+} // namespace mdlMain

@@ -1,0 +1,385 @@
+#include "app/mdlMain_startup.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mdlMain::DecideOpen;
+using mdlMain::DecideShow;
+using mdlMain::ParseCommandLine;
+
+CommandLine Line(bool lock, bool hdn, bool hTrailing, bool test, const QString &path = {})
+{
+    CommandLine line;
+    line.lock = lock;
+    line.hdn = hdn;
+    line.hTrailing = hTrailing;
+    line.test = test;
+    line.path = path;
+    return line;
+}
+
+TEST(ParseCommandLine, TokensTable)
+{
+    const QString cwd = QDir::currentPath();
+    struct Case {
+        QStringList arguments;
+        CommandLine expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"/lock"}, Line(true, false, false, false)},
+        {{"/lock", "/hdn"}, Line(true, true, false, false)},
+        {{"/t"}, Line(false, false, false, true)},
+        {{"/h"}, Line(false, false, true, false)},
+        {{"/hdn", "/h"}, Line(false, true, true, false)},
+        // A path that begins like a switch is a path, not test mode or "/lock".
+        {{"/tmp/x"}, Line(false, false, false, false, "/tmp/x")},
+        {{"/home/u/lockbox/x.db"}, Line(false, false, false, false, "/home/u/lockbox/x.db")},
+        {{"/home/u/x.db", "/t"}, Line(false, false, false, true, "/home/u/x.db")},
+        // "/h" counts only as the last token; before that it is the first other token.
+        {{"/h", "/lock"}, Line(true, false, false, false, "/h")},
+        // Switches compare with case; the first other token is the path, later ones are ignored.
+        {{"/LOCK", "/b.db"}, Line(false, false, false, false, "/LOCK")},
+        {{"a.db", "b.db"}, Line(false, false, false, false, cwd + "/a.db")},
+        {{"", "/lock"}, Line(true, false, false, false)},
+        {{"My Notes/x.db"}, Line(false, false, false, false, cwd + "/My Notes/x.db")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParseCommandLine(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+}
+
+TEST(GreyLevels, BlendOfBackgroundAndTextRoundedHalfToEven)
+{
+    EXPECT_EQ(mdlMain::GreyLevels(255, 0), std::make_pair(102, 153));
+    EXPECT_EQ(mdlMain::GreyLevels(0, 255), std::make_pair(153, 102));
+    // The grey levels are rounded first: 126.5 to 126 (half to even), giving 50; 127 would give 51.
+    EXPECT_EQ(mdlMain::GreyLevels(126.5, 0).first, 50);
+    EXPECT_EQ(mdlMain::GreyLevels(127.5, 0).first, 51);
+}
+
+TEST(SplitUnique, DropsEmptyPiecesAndRepeatsWithoutRegardToCase)
+{
+    EXPECT_EQ(mdlMain::SplitUnique(QStringLiteral("com.Net..net.org."), QLatin1Char('.')),
+              (QStringList{"com", "Net", "org"}));
+    EXPECT_EQ(mdlMain::SplitUnique(QStringLiteral("/a/x.db\t/b/y.db\t/A/X.DB"), QLatin1Char('\t')),
+              (QStringList{"/a/x.db", "/b/y.db"}));
+    EXPECT_TRUE(mdlMain::SplitUnique(QString(), QLatin1Char('\t')).isEmpty());
+}
+
+TEST(DecideOpen, CommandLinePathThenStartPageThenLockThenKeptPassword)
+{
+    using Kind = OpenDecision::Kind;
+    const CommandLine none;
+    const CommandLine withPath = Line(false, false, false, false, "/d/cl.db");
+    const CommandLine lock = Line(true, false, false, false);
+    EXPECT_EQ(DecideOpen(withPath, "/d/last.db", "pw"), (OpenDecision{Kind::OpenLocked, "/d/cl.db", {}}));
+    EXPECT_EQ(DecideOpen(withPath, "", "pw"), (OpenDecision{Kind::OpenLocked, "/d/cl.db", {}}));
+    EXPECT_EQ(DecideOpen(none, "", "pw"), (OpenDecision{Kind::StartPage, {}, {}}));
+    EXPECT_EQ(DecideOpen(lock, "", "pw"), (OpenDecision{Kind::StartPage, {}, {}}));
+    EXPECT_EQ(DecideOpen(lock, "/d/last.db", "pw"), (OpenDecision{Kind::OpenLocked, "/d/last.db", {}}));
+    EXPECT_EQ(DecideOpen(none, "/d/last.db", "pw"), (OpenDecision{Kind::OpenWithPassword, "/d/last.db", "pw"}));
+    EXPECT_EQ(DecideOpen(none, "/d/last.db", ""), (OpenDecision{Kind::OpenWithPassword, "/d/last.db", ""}));
+}
+
+TEST(DecideShow, SwitchesAndScreenEdge)
+{
+    struct Case {
+        CommandLine line;
+        bool atEdge;
+        ShowDecision expected;
+    };
+    const Case cases[] = {
+        {{}, false, ShowDecision::ShowSlidingUp},
+        {{}, true, ShowDecision::ShowSlidingUp},
+        {Line(true, false, false, false), false, ShowDecision::Nothing},
+        {Line(true, false, false, false), true, ShowDecision::ShowInPlace},
+        {Line(false, false, true, false), false, ShowDecision::Nothing},
+        {Line(false, false, true, false), true, ShowDecision::ShowThenHide},
+        {Line(true, false, true, false), true, ShowDecision::ShowThenHide},
+        {Line(false, true, false, false), true, ShowDecision::Nothing},
+        {Line(true, true, false, false), true, ShowDecision::Nothing},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecideShow(c.line, c.atEdge), c.expected)
+            << c.line.lock << c.line.hdn << c.line.hTrailing << c.atEdge;
+}
+
+class DefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { mdlINI::SetStore(&store); }
+    void TearDown() override
+    {
+        mdlINI::SetStore(nullptr);
+        mdlLocalize::LoadLanguage(0);
+    }
+    SettingsStore store;
+};
+
+TEST_F(DefaultsTest, RegisteredInFileOrderWithLanguageLoadedBeforeDefTags)
+{
+    mdlINI::Settings().add(QStringLiteral("lang"), QStringLiteral("1"));
+    mdlINI::Settings().add(QStringLiteral("HOTKEY"), QStringLiteral("70"));
+    int loadedLanguage = -1;
+    QStringList keysAtLoad;
+    mdlMain::RegisterDefaults([&](int language) {
+        loadedLanguage = language;
+        keysAtLoad = mdlINI::Settings().keys();
+        mdlLocalize::LoadLanguage(language);
+    });
+
+    const QStringList expected{
+        "lang", "HOTKEY", "database", "Autosave", "fontsize", "Autorun", "HotShift", "HotDbl", "CheckUpdates",
+        "UseHotKeys", "Proxy", "ProxyServer", "ProxyPort", "ProxyLogin", "ProxyPassword", "ShowSupertagsIcon",
+        "ShowCopySelectionIcon", "ShowCopyLineIcon", "LangH", "Recent", "EventsSoundFile", "EventsSound",
+        "skinfile", "skin", "randomskin", "emptyline", "DeleteWithoutPrompt", "lockrestart", "DisallowQuickPin",
+        "disallowshortpasswords", "disallowrecent", "locknoactivity", "lockaftertime", "LockWhenHide",
+        "HideWhenLock", "DblClick", "DefParams", "AllowCopyStack", "DefTags"};
+    EXPECT_EQ(mdlINI::Settings().keys(), expected);
+    EXPECT_EQ(loadedLanguage, 1);
+    EXPECT_EQ(keysAtLoad.last(), QStringLiteral("AllowCopyStack"));
+    // Stored values stay; the language's own tags become the default of "DefTags".
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("HotKey")), QStringLiteral("70"));
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("DefTags")), mdlLocalize::Translate(210));
+    EXPECT_TRUE(mdlINI::Settings().text(QStringLiteral("DefTags")).startsWith(QStringLiteral("Работа")));
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("skinfile")), api::ProgramFolder() + "/skin/1.jpg");
+    EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("lockaftertime")).toInt(), 4);
+}
+
+TEST(ProgramResources, ShipBesideTheProgram)
+{
+    const QStringList weak = mdlMain::ReadResourceLines(QStringLiteral("weakpasswords.txt"));
+    ASSERT_GE(weak.size(), 4);
+    EXPECT_EQ(weak.mid(0, 4), (QStringList{"123", "1234", "12345", "123456"}));
+    // Entries are plain words: a wildcard would make an entry match more than itself.
+    for (const QString &entry : weak)
+        EXPECT_FALSE(entry.contains(QRegularExpression(QStringLiteral("[?*#\\[\\s]")))) << entry.toStdString();
+    // Random database names: plain lower-case words and extensions, usable in a file name.
+    for (const QString &list : {QStringLiteral("names/words.txt"), QStringLiteral("names/extensions.txt")}) {
+        const QStringList lines = mdlMain::ReadResourceLines(list);
+        EXPECT_GE(lines.size(), 10) << list.toStdString();
+        for (const QString &line : lines)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]+$")).match(line).hasMatch()) << line.toStdString();
+    }
+    for (const char *picture : {"cursors/arrow.png", "cursors/hand.png", "skin/1.jpg", "skin/2.jpg"})
+        EXPECT_FALSE(QPixmap(api::ProgramFolder() + "/" + picture).isNull()) << picture;
+    EXPECT_TRUE(mdlMain::ReadResourceLines(QStringLiteral("no/such/file.txt")).isEmpty());
+}
+
+// Records what start-up and exit ask of the forms, in order.
+class FakeForms : public ProgramForms {
+public:
+    explicit FakeForms(QStringList &log) : m_log(log) {}
+
+    bool MainFormLoaded() const override { return loaded; }
+    void LoadMainWindow() override
+    {
+        loaded = true;
+        m_log << "load";
+    }
+    void UnloadAllForms() override
+    {
+        loaded = false;
+        m_log << "unload";
+    }
+    void RemoveTrayIcon() override { m_log << "tray off"; }
+    void RefreshTrayTip() override { m_log << "tray on"; }
+    void FillRecentMenu() override { m_log << "recent menu"; }
+    void SetLayoutButtonsVisible(bool visible) override { m_log << QStringLiteral("layout buttons %1").arg(visible); }
+    void SetFontSize(int points) override { m_log << QStringLiteral("font %1").arg(points); }
+    void InitWindowSlide() override { m_log << "slide"; }
+    bool WindowAtScreenEdge() const override { return atEdge; }
+    void StartEventsAndUpdateCheck() override { m_log << "events"; }
+    void StartHideTimer() override { m_log << "hide timer"; }
+    void ShowMainWindow(bool slideUp) override { m_log << QStringLiteral("show %1").arg(slideUp); }
+    void ShowStartPage(bool force, bool showWindow) override
+    {
+        m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
+    }
+    void FinishEdit() override { m_log << "finish edit"; }
+    void ReadTemplates() override { m_log << "templates"; }
+    CommandTarget *commandTarget() override { return nullptr; }
+
+    bool loaded = false;
+    bool atEdge = false;
+
+private:
+    QStringList &m_log;
+};
+
+// Start-up and exit in private folders, with the process services recorded instead of run.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        saveEnv("XDG_RUNTIME_DIR", m_dir.path() + "/run");
+        saveEnv("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/run"));
+        ASSERT_TRUE(QFile::setPermissions(m_dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        mdlINI::SetStore(&m_store);
+        Database::SetState(&m_db);
+        mdlMain::SetStartup(&m_state);
+        mdlMain::SetForms(&m_forms);
+        m_state.arguments = [this] { return m_arguments; };
+        m_state.startDetached = [this](const QString &program, const QStringList &arguments) {
+            const bool lockFree = InstanceLock(QStringLiteral("Korvanlet")).tryLock();
+            m_log << QStringLiteral("start %1 %2%3")
+                         .arg(QFileInfo(program).fileName(), arguments.join(' '), lockFree ? "" : " (locked)");
+            return true;
+        };
+        m_state.sendCommand = [this](const QString &command, const QString &program) {
+            m_log << QStringLiteral("send %1 to %2").arg(command, program);
+        };
+        m_state.terminate = [this](int code) { m_log << QStringLiteral("terminate %1").arg(code); };
+    }
+    void TearDown() override
+    {
+        mdlMain::SetForms(nullptr);
+        mdlMain::SetStartup(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+        for (const auto &[name, value] : m_savedEnv) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    void saveEnv(const char *name, const QString &value)
+    {
+        m_savedEnv.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv(name, QFile::encodeName(value));
+    }
+    // Writes a settings file that start-up then reads.
+    void writeSettings(const QList<std::pair<QString, QString>> &entries)
+    {
+        m_store.load(mdlINI::SettingsFile());
+        mdlINI::Settings().add(QStringLiteral("database"), QString());
+        for (const auto &[key, value] : entries)
+            mdlINI::Settings().set(key, value);
+        ASSERT_TRUE(mdlINI::SaveSettings());
+    }
+    // The log from the first entry that is not the starter's start.
+    QStringList windowSteps() const
+    {
+        QStringList steps = m_log;
+        steps.removeIf([](const QString &s) { return s.startsWith("start KorvanletStarter"); });
+        return steps;
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
+    SettingsStore m_store;
+    DatabaseState m_db;
+    StartupState m_state;
+    QStringList m_log;
+    FakeForms m_forms{m_log};
+    QStringList m_arguments;
+};
+
+TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChannel)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_TRUE(m_state.StartupDone);
+    EXPECT_EQ(m_log.filter(QRegularExpression("^start KorvanletStarter ")).size(), 1);
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8", "slide",
+                                          "start page 0 1", "events", "show 1", "templates"}));
+    ASSERT_TRUE(m_state.commandForm);
+    EXPECT_TRUE(m_state.commandForm->IsServing());
+    EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
+    EXPECT_FALSE(m_state.NameWords.isEmpty());
+    EXPECT_TRUE(m_state.DomainEndings.contains(QStringLiteral("com")));
+}
+
+TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
+{
+    m_arguments = {"/hdn"};
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_TRUE(m_state.HiddenStart);
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8", "slide",
+                                          "start page 0 1", "events", "templates"}));
+}
+
+TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBack)
+{
+    writeSettings({{"Recent", "/a/x.db\t/b/y.db\t/A/X.db"}});
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(m_db.RecentFiles, (QStringList{"/a/x.db", "/b/y.db"}));
+    const frmCmd *server = m_state.commandForm.get();
+    mdlINI::Settings().set(QStringLiteral("fontsize"), 11);
+    mdlINI::Settings().set(QStringLiteral("Recent"), QStringLiteral("/c/z.db"));
+    ASSERT_TRUE(mdlINI::SaveSettings());
+    m_log.clear();
+
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(m_state.commandForm.get(), server);
+    EXPECT_TRUE(m_state.commandForm->IsServing());
+    EXPECT_EQ(windowSteps(), (QStringList{"tray off", "unload", "load", "tray on", "recent menu", "layout buttons 0",
+                                          "font 11", "slide", "start page 0 1", "events", "show 1", "templates"}));
+    EXPECT_EQ(m_db.RecentFiles, QStringList{"/c/z.db"});
+}
+
+TEST_F(StartupTest, DisallowedRecentListStaysEmpty)
+{
+    writeSettings({{"Recent", "/a/x.db"}, {"disallowrecent", "True"}, {"SlideOut", "0"}});
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_TRUE(m_db.RecentFiles.isEmpty());
+    EXPECT_FALSE(m_state.SlideOutOn);
+}
+
+struct ExitCase {
+    bool restart;
+    bool noSave;
+    bool hidden;
+    QStringList expected;
+};
+
+class ExitTest : public StartupTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, StepsInOrderChannelClosedBeforeRestart)
+{
+    const ExitCase &c = GetParam();
+    ASSERT_TRUE(mdlMain::Main());
+    const QString socket = CommandChannel::ChannelPath(QStringLiteral("Korvanlet"));
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    QFile::remove(mdlINI::SettingsFile());
+    m_log.clear();
+
+    mdlMain::ExitProgram(c.restart, c.noSave, c.hidden);
+    EXPECT_EQ(m_log, c.expected);
+    EXPECT_TRUE(QFileInfo::exists(mdlINI::SettingsFile()));
+    EXPECT_FALSE(m_state.commandForm);
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    // A second request while the first exit runs does nothing.
+    m_log.clear();
+    mdlMain::ExitProgram(c.restart, c.noSave, c.hidden);
+    EXPECT_TRUE(m_log.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ExitTest,
+    ::testing::Values(
+        ExitCase{false, false, false,
+                 {"finish edit", "tray off", "unload", "send Close to KorvanletStarter", "terminate 0"}},
+        // The watchdog's road: the starter keeps its run command, nothing is saved.
+        ExitCase{false, true, true, {"tray off", "unload", "terminate 0"}},
+        ExitCase{true, false, false, {"finish edit", "tray off", "unload", "start test_app /lock", "terminate 0"}},
+        ExitCase{true, false, true,
+                 {"finish edit", "tray off", "unload", "start test_app /lock /hdn", "terminate 0"}}));
+
+} // namespace
