@@ -1,5 +1,7 @@
 #include "app/mdlMain_startup.h"
 
+#include "app/mdlMain.h"
+
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbConv.h"
@@ -83,16 +85,12 @@ double GreyOf(const QColor &colour)
     return (colour.red() + colour.green() + colour.blue()) / 3.0;
 }
 
-void BuildColours(StartupState &state)
+// The grey of captions and deleted records, blended from the window's background and text.
+void BuildColours(MainState &main)
 {
     const QPalette palette = QGuiApplication::palette();
-    const QColor background = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
-    const auto [grey, greyLight] = GreyLevels(GreyOf(background), GreyOf(text));
-    state.ColorGrey = QColor(grey, grey, grey);
-    state.ColorGreyLight = QColor(greyLight, greyLight, greyLight);
-    state.SeparatorLine = state.ColorGreyLight;
-    state.SeparatorBackground = background;
+    const int grey = GreyLevels(GreyOf(palette.color(QPalette::Base)), GreyOf(palette.color(QPalette::Text))).first;
+    main.ColorGrey = QColor(grey, grey, grey);
 }
 
 void LoadCursors(StartupState &state)
@@ -359,6 +357,8 @@ bool Main()
     if (firstRun)
         state.commandForm = std::make_unique<frmCmd>(*state.instanceLock);
 
+    State().Mode.clear();
+    State().HiddenStart = state.HiddenStart;
     WriteRegistryValue(QStringLiteral("AppPath"), api::ProgramFolder());
     MeasureScreen(state);
     LoadCursors(state);
@@ -367,14 +367,11 @@ bool Main()
     state.VkSecondaryButton = swapped ? 1 : 2;
     state.NameExtensions = ReadResourceLines(QStringLiteral("names/extensions.txt"));
     state.NameWords = ReadResourceLines(QStringLiteral("names/words.txt"));
-    BuildColours(state);
+    BuildColours(State());
     state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));
-    state.SortMode = -1;
-    state.DefaultSortMode = 1;
 
     mdlINI::LoadSettings(mdlINI::SettingsFile());
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
-    state.DomainEndings = SplitUnique(mdlLocalize::Translate(200), QLatin1Char('.'));
     state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("SlideOut"), 1).toString());
     DatabaseState &db = Database::State();
     db.RecentFiles.clear();

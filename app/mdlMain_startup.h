@@ -3,7 +3,6 @@
 #include "app/frmCmd.h"
 #include "platform/CommandChannel.h"
 
-#include <QColor>
 #include <QCursor>
 #include <QString>
 #include <QStringList>
@@ -88,22 +87,6 @@ struct StartupState {
     QStringList NameWords;
     QStringList NameExtensions;
     QStringList WeakPasswords;
-    // Endings of web addresses, each once.
-    QStringList DomainEndings;
-
-    QColor ColorGrey;
-    QColor ColorGreyLight;
-    QColor ColorLightBlue{100, 180, 255};
-    QColor ColorRed{255, 0, 0};
-    QColor ColorDarkBlue{0, 0, 204};
-    QColor ColorTeal{0, 150, 150};
-    QColor ColorCyan{0, 200, 255};
-    // The record separator of the records view: a thin line over the window background.
-    QColor SeparatorLine;
-    QColor SeparatorBackground;
-
-    int SortMode = -1;
-    int DefaultSortMode = 1;
     bool SlideOutOn = true;
     bool AutoSaveOn = true;
     // The master password with which a re-run of start-up reopens the open database.

@@ -1,5 +1,7 @@
 #include "app/mdlMain_startup.h"
 
+#include "app/mdlMain.h"
+
 #include "database/DatabaseState.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -234,6 +238,8 @@ protected:
         mdlINI::SetStore(&m_store);
         Database::SetState(&m_db);
         mdlMain::SetStartup(&m_state);
+        mdlMain::SetState(&m_main);
+        m_main.Mode = QStringLiteral("Main");
         mdlMain::SetForms(&m_forms);
         m_state.arguments = [this] { return m_arguments; };
         m_state.startDetached = [this](const QString &program, const QStringList &arguments) {
@@ -251,6 +257,7 @@ protected:
     {
         mdlMain::SetForms(nullptr);
         mdlMain::SetStartup(nullptr);
+        mdlMain::SetState(nullptr);
         Database::SetState(nullptr);
         mdlINI::SetStore(nullptr);
         for (const auto &[name, value] : m_savedEnv) {
@@ -287,6 +294,7 @@ protected:
     SettingsStore m_store;
     DatabaseState m_db;
     StartupState m_state;
+    MainState m_main;
     QStringList m_log;
     FakeForms m_forms{m_log};
     QStringList m_arguments;
@@ -296,6 +304,11 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
 {
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.StartupDone);
+    EXPECT_TRUE(m_main.Mode.isEmpty());
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::Base) == Qt::white && palette.color(QPalette::Text) == Qt::black) {
+        EXPECT_EQ(m_main.ColorGrey, QColor(102, 102, 102));
+    }
     EXPECT_EQ(m_log.filter(QRegularExpression("^start KorvanletStarter ")).size(), 1);
     EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8", "slide",
                                           "start page 0 1", "events", "show 1", "templates"}));
@@ -303,7 +316,6 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
     EXPECT_FALSE(m_state.NameWords.isEmpty());
-    EXPECT_TRUE(m_state.DomainEndings.contains(QStringLiteral("com")));
 }
 
 TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
@@ -311,6 +323,7 @@ TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
     m_arguments = {"/hdn"};
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.HiddenStart);
+    EXPECT_TRUE(m_main.HiddenStart);
     EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8", "slide",
                                           "start page 0 1", "events", "templates"}));
 }
