@@ -139,6 +139,21 @@ void RecordsView::render(const ViewRequest &request)
     UpdateSelection();
 }
 
+void RecordsView::ShowModel(mdlMain::ViewModel model)
+{
+    m_model = std::move(model);
+    Database::State().list.ShownRecordNumbers.clear();
+    SearchMatchIndex = -1;
+    SettingSelection = true;
+    if (RichText *control = m_host->recordsView())
+        ShowViewDocument(*control, RenderViewDocument(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+                         m_model.caretTarget);
+    SettingSelection = false;
+    m_lastSelection.reset();
+    ResetViewSelection();
+    SelRecordCount = 0;
+}
+
 QList<double> RecordsView::SearchMatches() const
 {
     QList<double> out;

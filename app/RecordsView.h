@@ -76,6 +76,10 @@ public:
                      const std::optional<QList<int>> &subset = std::nullopt);
     void ShowRecords(const mdlMain::ViewRequest &request);
 
+    // Shows a model built elsewhere (the calculator history) in place of a rendering of records:
+    // no record is listed, the model's text becomes ViewText and the selection starts afresh.
+    void ShowModel(mdlMain::ViewModel model);
+
     // The last rendering.
     [[nodiscard]] const mdlMain::ViewModel &model() const { return m_model; }
     [[nodiscard]] const QString &ViewText() const { return m_model.ViewText; }
