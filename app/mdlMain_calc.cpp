@@ -1,6 +1,15 @@
 #include "app/mdlMain_calc.h"
 
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_searches.h"
+#include "app/mdlMain_sort.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
+
+#include <algorithm>
 
 namespace mdlMain {
 
@@ -53,6 +62,45 @@ CalcViewModel BuildCalcView(const QString &history, const QString &expr, const Q
         view.resultLength = static_cast<int>(result.size());
     }
     return view;
+}
+
+void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &result)
+{
+    view.ShowSortedList(ListMode::Calculator, true, false, false);
+
+    QString &history = Searches().CalcHistory;
+    if (!expr.isEmpty())
+        AddCalcEntry(history, expr, result);
+    const CalcViewModel calc = BuildCalcView(history, expr, result);
+
+    ViewModel model;
+    model.displayText = calc.displayText;
+    model.separatorOffsets = calc.separatorOffsets;
+    model.ViewText = calc.ViewText;
+    // No record is in the view: every record's range is "not listed".
+    const qsizetype recordCount = std::max<qsizetype>(Database::State().list.Records.size(), 1);
+    model.RecStart.fill(-1, recordCount);
+    model.RecEnd.fill(-1, recordCount);
+    model.statusMessage = MsgCalculator;
+    view.ShowModel(model);
+
+    if (RichText *control = view.host().recordsView(); control && calc.resultLength > 0) {
+        view.SettingSelection = true;
+        control->setSelection(calc.resultStart, calc.resultLength);
+        control->setSelFontSize(CalcResultPointSize);
+        control->setSelStart(0);
+        view.SettingSelection = false;
+    }
+    ShowStatus(mdlLocalize::Translate(MsgCalculator), true, true);
+}
+
+bool ShowCalculation(RecordsView &view, const QString &searchText)
+{
+    const std::optional<Calculation> calc = CalculationOf(searchText, Calculator());
+    if (!calc)
+        return false;
+    ShowCalcHistory(view, calc->expr, calc->result);
+    return true;
 }
 
 } // namespace mdlMain

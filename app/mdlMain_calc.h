@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class RecordsView;
 class clsMath;
 
 namespace mdlMain {
@@ -50,5 +51,17 @@ inline constexpr int CalcResultPointSize = 15;
 
 [[nodiscard]] CalcViewModel BuildCalcView(const QString &history, const QString &expr,
                                           const QString &result);
+
+// Status message of the calculator view.
+inline constexpr int MsgCalculator = 89;
+
+// The calculator view (list mode 6) in the records view: adds the calculation (none when expr is
+// empty) to the calculator's history and shows the history, newest first, with the newest
+// result large. ViewText becomes the calculation, so a copy from the view copies it.
+void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &result);
+
+// When the search box's text is a calculation, shows it in the calculator view and returns
+// true; false for any other text, which then lists the records.
+[[nodiscard]] bool ShowCalculation(RecordsView &view, const QString &searchText);
 
 } // namespace mdlMain

@@ -1,11 +1,11 @@
 #include "mainwindow/frmMain_search.h"
 
-#include "app/mdlMain_calc.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_render.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
-#include "foundation/RichTextDocument.h"
-#include "foundation/RichTextSeparator.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -20,8 +20,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTableWidget>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -51,41 +49,6 @@ QString NextSkinFile(const QString &current, const QString &folder, int count)
         n = 1;
     const QString file = QDir(folder).filePath(QString::number(n) + QStringLiteral(".jpg"));
     return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
-}
-
-mdlMain::CalcViewModel ShowCalcHistory(RichText &view, const QString &expr, const QString &result,
-                                       int textMargin, const QColor &lineColour)
-{
-    QString &history = mdlMain::Searches().CalcHistory;
-    if (!expr.isEmpty())
-        mdlMain::AddCalcEntry(history, expr, result);
-    mdlMain::CalcViewModel model = mdlMain::BuildCalcView(history, expr, result);
-
-    std::unique_ptr<QTextDocument> doc = view.newDocument();
-    QTextCursor cursor(doc.get());
-    const QTextCharFormat plain;
-    const QString lineBreak = QStringLiteral("\r\n");
-    const QColor background = view.palette().color(QPalette::Base);
-    int from = 0;
-    for (const int at : std::as_const(model.separatorOffsets)) {
-        RichTextDocument::insertText(cursor, QStringView(model.displayText).mid(from, at - from), plain);
-        // Line break, separator, line break: five offsets, like the mark it stands for.
-        RichTextDocument::insertText(cursor, lineBreak, plain);
-        RichTextSeparator::insert(cursor, lineColour, background);
-        RichTextDocument::insertText(cursor, lineBreak, plain);
-        from = at + 5;
-    }
-    RichTextDocument::insertText(cursor, QStringView(model.displayText).mid(from), plain);
-    view.swapDocument(std::move(doc));
-
-    view.setSelection(0, view.textLength());
-    view.setSelIndent(textMargin);
-    if (model.resultLength > 0) {
-        view.setSelection(model.resultStart, model.resultLength);
-        view.setSelFontSize(mdlMain::CalcResultPointSize);
-    }
-    view.setSelStart(0);
-    return model;
 }
 
 SearchBox::SearchBox(const Controls &controls, SearchBoxHost &host, QObject *parent)
@@ -130,10 +93,11 @@ void SearchBox::txtSearch_Change()
     const bool hasText = m_controls.txtSearch->textLength() > 0;
     m_controls.pctClearSearch->setVisible(hasText);
     m_controls.pctDropdown->setVisible(!hasText);
-    m_matchIndex = 0;
+    // Stepping through the matches starts again at the first.
+    RecordsView::instance().SearchMatchIndex = -1;
     tmrSearch.start(SearchDelay);
     tmrSearchList.start(SaveDelay);
-    m_host.ShowStatus(mdlLocalize::Translate(MsgSearchHint), false, false);
+    mdlMain::ShowStatus(mdlLocalize::Translate(MsgSearchHint), false, false);
 }
 
 bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -143,26 +107,31 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (ctrl)
             ToggleSearchDropDown();
         else
-            m_host.focusRecordsView();
+            RecordsView::instance().host().focusRecordsView();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         m_controls.lstSearch->hide();
-        const SearchOutcome outcome = m_host.searchOutcome();
-        if (m_controls.txtSearch->text() != outcome.LastSearchText) {
+        RecordsView &view = RecordsView::instance();
+        if (m_controls.txtSearch->text() != view.LastSearchText) {
             tmrSearch_Timer();
             return true;
         }
-        const int count = static_cast<int>(outcome.SearchMatches.size());
+        const int count = view.SearchMatchCount();
         // Nothing to step through: no match to select and no counter to show.
         if (count == 0)
             return true;
-        ++m_matchIndex;
-        if (m_matchIndex > count - 1 || m_matchIndex < 0)
-            m_matchIndex = 0;
-        const auto [start, length] = outcome.SearchMatches.at(m_matchIndex);
-        m_host.selectMatch(start, length);
-        m_host.ShowStatus(SearchMatchStatus(m_matchIndex, count, outcome.NoteCount), true, false);
+        int index = view.SearchMatchIndex + 1;
+        if (index > count - 1 || index < 0)
+            index = 0;
+        view.SearchMatchIndex = index;
+        const mdlMain::SearchMatch match = view.model().SearchMatches.at(index);
+        view.SettingSelection = true;
+        if (RichText *records = view.host().recordsView())
+            records->setSelection(match.start, match.length);
+        view.UpdateSelection();
+        mdlMain::ShowStatus(SearchMatchStatus(index, count, view.NoteCount()), true, false);
+        view.SettingSelection = false;
         return true;
     }
     if (key == Qt::Key_Space && !ctrl && m_controls.txtSearch->selStart() == 0) {
@@ -183,7 +152,7 @@ void SearchBox::txtSearch_GotFocus()
 void SearchBox::tmrSearch_Timer()
 {
     tmrSearch.stop();
-    m_host.SortList();
+    RecordsView::instance().SortList();
 }
 
 void SearchBox::tmrSearchList_Timer()
@@ -191,8 +160,8 @@ void SearchBox::tmrSearchList_Timer()
     if (m_controls.lstSearch->isVisible())
         return;
     tmrSearchList.stop();
-    const SearchOutcome outcome = m_host.searchOutcome();
-    if (mdlMain::SaveSearch(outcome.LastSearchText, outcome.LastResultCount))
+    const RecordsView &view = RecordsView::instance();
+    if (mdlMain::SaveSearch(view.LastSearchText, view.LastResultCount))
         FillSearchList();
 }
 
@@ -235,7 +204,7 @@ void SearchBox::lstSearch_MouseMove(int x)
     if (!columns)
         return;
     const QColor active = QApplication::palette().color(QPalette::WindowText);
-    const QColor grey = m_host.colorGreyLight();
+    const QColor grey = mdlMain::ColorGreyLight(QApplication::palette());
     for (int c = 0; c < 3; ++c) {
         list->setColumnWidth(c, columns->widths[c]);
         for (int r = 0; r < list->rowCount(); ++r) {
@@ -253,7 +222,7 @@ void SearchBox::pctClearSearch_Click()
 
 void SearchBox::pctSort_Click(int index)
 {
-    m_host.ShowSortedList(index);
+    RecordsView::instance().ShowSortedList(index, true, true, false);
 }
 
 void SearchBox::pctSearchClick()
@@ -265,6 +234,14 @@ void SearchBox::pctSearchClick()
         mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(), folder, count);
     mdlINI::SetOption(QStringLiteral("skinfile"), file);
     m_host.applySkin(file);
+}
+
+void SearchBox::setCalculatorShown(bool calculator)
+{
+    if (m_controls.imgCalc)
+        m_controls.imgCalc->setVisible(calculator);
+    if (m_controls.imgSearch)
+        m_controls.imgSearch->setVisible(!calculator);
 }
 
 void SearchBox::FillSearchList()

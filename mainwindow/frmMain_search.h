@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,48 +7,24 @@
 
 #include <array>
 #include <optional>
-#include <utility>
 
-namespace mdlMain {
-struct CalcViewModel;
-}
 class QLabel;
 class QTableWidget;
 class QWidget;
 class RichText;
 
-// The outcome of the last search as the records view's rendering left it.
-struct SearchOutcome {
-    QString LastSearchText;
-    int LastResultCount = 0;
-    // Start and length of every coloured match in the records view, in view order.
-    QList<std::pair<int, int>> SearchMatches;
-    int NoteCount = 0;
-};
-
-// What the search box needs of the rest of the main window and of application control. The
-// defaults do nothing, so the box works on its own in tests.
+// What the search box needs of the rest of the main window. The defaults do nothing, so the box
+// works on its own in tests. The search itself and its outcome are the records view's.
 class SearchBoxHost {
 public:
     virtual ~SearchBoxHost() = default;
-    // Filters the records by the search box's text and renders them in the current order.
-    virtual void SortList() {}
-    // Lists the records in a sort mode (the sort tabs).
-    virtual void ShowSortedList(int /*mode*/) {}
-    [[nodiscard]] virtual SearchOutcome searchOutcome() const { return {}; }
-    virtual void focusRecordsView() {}
     // Begins editing the record at the records view's caret.
     virtual void EditAtPosition() {}
     // Ctrl+key in the search box: a template's key; true when it was taken.
     virtual bool InsertKeyCode(int /*key*/) { return false; }
-    // Selects a match in the records view without treating it as a user selection.
-    virtual void selectMatch(int /*start*/, int /*length*/) {}
-    virtual void ShowStatus(const QString & /*message*/, bool /*keep*/, bool /*hold*/) {}
     virtual void setFocusedControl(const QString & /*name*/) {}
     // Loads a background picture and applies it.
     virtual void applySkin(const QString & /*path*/) {}
-    // Text colour of the drop list's inactive columns.
-    [[nodiscard]] virtual QColor colorGreyLight() const { return QColor(153, 153, 153); }
 };
 
 // Widths of the drop list's three columns and the one drawn in window text, for the pointer at
@@ -68,13 +43,6 @@ struct SearchColumns {
 // number in folder; the first when current names none or the last.
 [[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);
 
-// The calculator view: adds the calculation (none when expr is empty) to the calculator's
-// history and writes the history into the records view, each separator a line in lineColour,
-// every paragraph indented by textMargin pixels and the newest result large. The caret goes to
-// the start. The returned model holds ViewText and the entries for their link spans.
-mdlMain::CalcViewModel ShowCalcHistory(RichText &view, const QString &expr, const QString &result,
-                                       int textMargin, const QColor &lineColour);
-
 // The search row of the main window: the search box txtSearch (one line of rich text), its
 // clear and drop-down buttons, the drop list lstSearch and the sort tabs. It searches 500 ms
 // after the last keystroke and keeps a search that found records 5 s after it.
@@ -88,6 +56,9 @@ public:
         QWidget *pctClearSearch = nullptr;
         QWidget *pctDropdown = nullptr;
         std::array<QWidget *, 7> pctSort{};
+        // The search row's icon: a magnifier for a search, a calculator for a calculation.
+        QWidget *imgSearch = nullptr;
+        QWidget *imgCalc = nullptr;
     };
 
     static constexpr int SearchDelay = 500;
@@ -119,7 +90,8 @@ public:
     void ToggleSearchDropDown();
     void PickSearchFromList();
 
-    [[nodiscard]] int SearchMatchIndex() const { return m_matchIndex; }
+    // The icon of the search row for a calculation (true) or a search.
+    void setCalculatorShown(bool calculator);
 
     QTimer tmrSearch;
     QTimer tmrSearchList;
@@ -130,5 +102,4 @@ protected:
 private:
     Controls m_controls;
     SearchBoxHost &m_host;
-    int m_matchIndex = 0;
 };

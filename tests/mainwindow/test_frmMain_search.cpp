@@ -1,14 +1,19 @@
 #include "mainwindow/frmMain_search.h"
 
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
 #include "app/mdlMain_calc.h"
+#include "app/mdlMain_render.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "tools/clsMath.h"
 
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -22,39 +27,76 @@
 
 namespace {
 
+QString record(const QString &body)
+{
+    return body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
 class FakeHost : public SearchBoxHost {
 public:
-    void SortList() override
-    {
-        ++searches;
-        outcome.LastSearchText = box->text();
-    }
-    void ShowSortedList(int mode) override { sortModes.append(mode); }
-    SearchOutcome searchOutcome() const override { return outcome; }
-    void focusRecordsView() override { ++viewFocused; }
     void EditAtPosition() override { ++edits; }
     bool InsertKeyCode(int key) override
     {
         insertedKeys.append(key);
         return key == Qt::Key_T;
     }
-    void selectMatch(int start, int length) override { selected = {start, length}; }
-    void ShowStatus(const QString &message, bool keep, bool) override
-    {
-        status = message;
-        statusKept = keep;
-    }
-
-    RichText *box = nullptr;
-    SearchOutcome outcome;
-    int searches = 0;
-    int viewFocused = 0;
     int edits = 0;
-    QList<int> sortModes;
     QList<int> insertedKeys;
-    std::pair<int, int> selected{-1, -1};
+};
+
+// The main window as the records view reaches it: the records view control, the search box's
+// text and the calculator view.
+class ViewHost : public RecordsViewHost {
+public:
+    RichText *recordsView() override { return text; }
+    void focusRecordsView() override { ++viewFocused; }
+    QString searchBoxText() override { return box->text(); }
+    void ShowCalcHistory(const QString &expr, const QString &result) override
+    {
+        mdlMain::ShowCalcHistory(RecordsView::instance(), expr, result);
+        search->setCalculatorShown(true);
+    }
+    bool ShowCalculation() override
+    {
+        const bool calculation = mdlMain::ShowCalculation(RecordsView::instance(), box->text());
+        search->setCalculatorShown(calculation);
+        return calculation;
+    }
+    RichText *text = nullptr;
+    RichText *box = nullptr;
+    SearchBox *search = nullptr;
+    int viewFocused = 0;
+};
+
+// The main window's status line.
+class StatusView : public MainView {
+public:
+    void setInfoText(const QString &text) override { status = text; }
     QString status;
-    bool statusKept = false;
+
+    void applyMode(const ModeView &) override {}
+    void Form_Resize() override {}
+    void setAlertIconVisible(bool) override {}
+    void setFileStartVisible(bool) override {}
+    void setLockInfo(bool, const QString &, const QColor &) override {}
+    void startInfoTimer(int) override {}
+    void stopInfoTimer() override {}
+    void showLockNotice(bool, const QString &) override {}
+    void startPreventClickTimer(int) override {}
+    void setMouseCursor(int) override {}
+    void showTrayIcon(const QString &) override {}
+    void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
+    void showOnTop() override {}
+    void focusForMode(const QString &) override {}
+    void RefreshSkin() override {}
+    void fadeOutAndHide() override {}
+    bool toolbarButtonEnabled(int) const override { return false; }
+    void setToolbarButtonEnabled(int, bool) override {}
+    void setToolbarButtonPressed(int, bool) override {}
+    void setToolbarButtonTip(int, const QString &) override {}
+    void setMenuEnabled(const QString &, bool) override {}
+    int editorSelLength() const override { return 0; }
 };
 
 class SearchBoxTest : public testing::Test {
@@ -64,59 +106,101 @@ protected:
         mdlINI::SetStore(&store);
         Database::SetState(&database);
         mdlMain::SetSearches(&searchState);
+        mdlMain::SetState(&mainState);
+        mdlMain::SetView(&statusView);
+        mainState.clock = [] { return 1000.0; };
+        RecordsView::setInstance(&records);
         database.MasterPassword = QStringLiteral("pw");
         database.header.DatabaseId = QStringLiteral("ID1");
+        for (const char *body : {"alpha bank\r\nLogin: one", "beta shop", "gamma bank card", "delta"})
+            database.list.append(record(QString::fromUtf8(body)));
 
         auto *layout = new QVBoxLayout(&window);
         txtSearch = new RichText(&window);
+        text = new RichText(&window);
         lstSearch = new QTableWidget(&window);
         clear = new QLabel(QStringLiteral("x"), &window);
         dropdown = new QLabel(QStringLiteral("v"), &window);
-        SearchBox::Controls controls{txtSearch, lstSearch, clear, dropdown, {}};
+        imgSearch = new QLabel(QStringLiteral("s"), &window);
+        imgCalc = new QLabel(QStringLiteral("c"), &window);
+        SearchBox::Controls controls{txtSearch, lstSearch, clear, dropdown, {}, imgSearch, imgCalc};
         for (int i = 0; i < 7; ++i) {
             auto *tab = new QLabel(QString::number(i), &window);
             layout->addWidget(tab);
             controls.pctSort[i] = tab;
             tabs[i] = tab;
         }
-        for (QWidget *w : {static_cast<QWidget *>(txtSearch), static_cast<QWidget *>(clear),
-                           static_cast<QWidget *>(dropdown)})
+        for (QWidget *w : std::initializer_list<QWidget *>{txtSearch, text, clear, dropdown, imgSearch, imgCalc})
             layout->addWidget(w);
         lstSearch->setGeometry(0, 0, 310, 100);
-        host.box = txtSearch;
         search = std::make_unique<SearchBox>(controls, host);
-        window.resize(400, 400);
+        viewHost.text = text;
+        viewHost.box = txtSearch;
+        viewHost.search = search.get();
+        records.setHost(&viewHost);
+        window.resize(400, 600);
         window.show();
     }
     void TearDown() override
     {
+        records.setHost(nullptr);
         search.reset();
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
         mdlMain::SetSearches(nullptr);
         Database::SetState(nullptr);
         mdlINI::SetStore(nullptr);
     }
 
-    void type(const QString &text) { QTest::keyClicks(txtSearch, text); }
+    void type(const QString &typed) { QTest::keyClicks(txtSearch, typed); }
 
     SettingsStore store;
     DatabaseState database;
     mdlMain::SearchState searchState;
+    MainState mainState;
+    StatusView statusView;
+    RecordsView records;
+    ViewHost viewHost;
     QWidget window;
     RichText *txtSearch = nullptr;
+    RichText *text = nullptr;
     QTableWidget *lstSearch = nullptr;
     QLabel *clear = nullptr;
     QLabel *dropdown = nullptr;
+    QLabel *imgSearch = nullptr;
+    QLabel *imgCalc = nullptr;
     std::array<QLabel *, 7> tabs{};
     FakeHost host;
     std::unique_ptr<SearchBox> search;
 };
 
-TEST_F(SearchBoxTest, TypingSearchesOnceAfterTheLastKeystroke)
+QList<int> Shown(const RecordsView &view)
+{
+    QList<int> shown = view.model().ShownRecordNumbers;
+    return shown;
+}
+
+QColor ForegroundAt(const RichText &view, int offset)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(view.positionFromOffset(offset) + 1);
+    return cursor.charFormat().foreground().color();
+}
+
+qreal PointSizeAt(const RichText &view, int offset)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(view.positionFromOffset(offset) + 1);
+    return cursor.charFormat().fontPointSize();
+}
+
+TEST_F(SearchBoxTest, TypingSearchesOnceAfterTheLastKeystrokeWithMatchesHighlighted)
 {
     EXPECT_TRUE(dropdown->isVisible());
-    type(QStringLiteral("abc"));
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("abc"));
-    EXPECT_EQ(host.searches, 0);
+    type(QStringLiteral("bank"));
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("bank"));
+    EXPECT_TRUE(text->text().isEmpty());
     EXPECT_TRUE(search->tmrSearch.isActive());
     EXPECT_EQ(search->tmrSearch.interval(), SearchBox::SearchDelay);
     EXPECT_TRUE(search->tmrSearchList.isActive());
@@ -124,30 +208,37 @@ TEST_F(SearchBoxTest, TypingSearchesOnceAfterTheLastKeystroke)
     EXPECT_TRUE(clear->isVisible());
     EXPECT_FALSE(dropdown->isVisible());
 
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return host.searches > 0; }));
-    EXPECT_EQ(host.searches, 1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !text->text().isEmpty(); }));
     EXPECT_FALSE(search->tmrSearch.isActive());
-    EXPECT_EQ(host.outcome.LastSearchText, QStringLiteral("abc"));
+    QList<int> shown = Shown(records);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, QList<int>({0, 2}));
+    EXPECT_EQ(records.LastSearchText, QStringLiteral("bank"));
+    EXPECT_EQ(records.LastResultCount, 2);
+    ASSERT_EQ(records.SearchMatchCount(), 2);
+    const mdlMain::SearchMatch first = records.model().SearchMatches.at(0);
+    EXPECT_EQ(text->text().mid(first.start, first.length).toLower(), QStringLiteral("bank"));
+    EXPECT_NE(ForegroundAt(*text, first.start), ForegroundAt(*text, first.start + first.length + 1));
+    EXPECT_FALSE(imgSearch->isHidden());
+    EXPECT_TRUE(imgCalc->isHidden());
 }
 
 TEST_F(SearchBoxTest, HistorySavedOnlyForFoundSearchesAndNotWhileTheListIsOpen)
 {
     type(QStringLiteral("2+3"));
     search->tmrSearch_Timer();
-    host.outcome.LastResultCount = 4;
     search->tmrSearchList_Timer();
     EXPECT_TRUE(searchState.SearchHistory.isEmpty());
     EXPECT_FALSE(search->tmrSearchList.isActive());
 
-    txtSearch->setText(QStringLiteral("bank"));
+    txtSearch->setText(QStringLiteral("nothing"));
     search->tmrSearch_Timer();
-    host.outcome.LastResultCount = 0;
     search->tmrSearchList_Timer();
     EXPECT_TRUE(searchState.SearchHistory.isEmpty());
 
-    txtSearch->setText(QStringLiteral("card"));
+    txtSearch->setText(QStringLiteral("bank"));
     search->tmrSearch_Timer();
-    host.outcome.LastResultCount = 2;
+    ASSERT_EQ(records.LastResultCount, 2);
     search->ToggleSearchDropDown();
     ASSERT_TRUE(lstSearch->isVisible());
     search->tmrSearchList_Timer();
@@ -158,40 +249,48 @@ TEST_F(SearchBoxTest, HistorySavedOnlyForFoundSearchesAndNotWhileTheListIsOpen)
     search->tmrSearchList_Timer();
     EXPECT_FALSE(search->tmrSearchList.isActive());
     ASSERT_EQ(searchState.SearchHistory.count(), 1);
-    EXPECT_EQ(lstSearch->rowCount(), 1);
-    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("card"));
+    ASSERT_EQ(lstSearch->rowCount(), 1);
+    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("bank"));
 
-    // The stored history comes back for the same database.
+    // The history persists for this database only.
     searchState.SearchHistory.clear();
     search->LoadSearches();
-    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("card"));
+    ASSERT_EQ(lstSearch->rowCount(), 1);
+    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("bank"));
+    database.header.DatabaseId = QStringLiteral("ID2");
+    search->LoadSearches();
+    EXPECT_EQ(lstSearch->rowCount(), 0);
 }
 
 TEST_F(SearchBoxTest, EnterRunsAChangedSearchOrStepsThroughTheMatches)
 {
-    type(QStringLiteral("word"));
+    double now = 1000;
+    mainState.clock = [&now] { return now += 2; };
+    type(QStringLiteral("bank"));
     QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(host.searches, 1);
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("word"));
+    ASSERT_EQ(records.LastSearchText, QStringLiteral("bank"));
+    ASSERT_EQ(records.SearchMatchCount(), 2);
+    const QList<mdlMain::SearchMatch> matches = records.model().SearchMatches;
 
-    // No matches: nothing is selected and no counter is shown.
-    host.status.clear();
     QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(host.selected, std::make_pair(-1, -1));
-    EXPECT_TRUE(host.status.isEmpty());
+    EXPECT_EQ(text->selStart(), matches.at(0).start);
+    EXPECT_EQ(text->selLength(), matches.at(0).length);
+    EXPECT_EQ(statusView.status, QStringLiteral("1 of 2 in 2 notes"));
+    QTest::keyClick(txtSearch, Qt::Key_Return);
+    EXPECT_EQ(text->selStart(), matches.at(1).start);
+    EXPECT_EQ(statusView.status, QStringLiteral("2 of 2 in 2 notes"));
+    QTest::keyClick(txtSearch, Qt::Key_Return);
+    EXPECT_EQ(text->selStart(), matches.at(0).start);
+    EXPECT_EQ(statusView.status, QStringLiteral("1 of 2 in 2 notes"));
 
-    host.outcome.SearchMatches = {{10, 4}, {30, 4}, {50, 4}};
-    host.outcome.NoteCount = 2;
+    // No matches: Enter runs the changed search, then does nothing.
+    txtSearch->setText(QStringLiteral("zzz"));
     QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(host.selected, std::make_pair(30, 4));
-    EXPECT_EQ(host.status, QStringLiteral("2 of 3 in 2 notes"));
-    EXPECT_TRUE(host.statusKept);
+    ASSERT_EQ(records.LastSearchText, QStringLiteral("zzz"));
+    const QString status = statusView.status;
     QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(host.selected, std::make_pair(50, 4));
-    QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(host.selected, std::make_pair(10, 4));
-    EXPECT_EQ(host.status, QStringLiteral("1 of 3 in 2 notes"));
-    EXPECT_EQ(host.searches, 1);
+    EXPECT_EQ(statusView.status, status);
+    EXPECT_EQ(records.SearchMatchIndex, -1);
 
     EXPECT_EQ(SearchMatchStatus(4, 150, 80), QStringLiteral("5 of  first 150 in 80 notes"));
     EXPECT_EQ(SearchMatchStatus(0, 99, 1), QStringLiteral("1 of 99 in 1 notes"));
@@ -208,7 +307,7 @@ TEST_F(SearchBoxTest, KeysOfTheSearchBox)
     EXPECT_EQ(host.edits, 1);
 
     QTest::keyClick(txtSearch, Qt::Key_Down);
-    EXPECT_EQ(host.viewFocused, 1);
+    EXPECT_EQ(viewHost.viewFocused, 1);
     QTest::keyClick(txtSearch, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_TRUE(lstSearch->isVisible());
     QTest::keyClick(txtSearch, Qt::Key_T, Qt::ControlModifier);
@@ -220,7 +319,7 @@ TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
 {
     searchState.SearchHistory.add(QStringLiteral("_s1"), QStringLiteral("s1"));
     database.indexes.TagNames2.add(QStringLiteral("t1"), QStringLiteral("t1"));
-    database.indexes.TagNames2.add(QStringLiteral("t2"), QStringLiteral("t2"));
+    database.indexes.TagNames2.add(QStringLiteral("shop"), QStringLiteral("shop"));
     database.indexes.SiteNames.add(QStringLiteral("w1"), QStringLiteral("w1"));
     search->FillSearchList();
     ASSERT_EQ(lstSearch->rowCount(), 2);
@@ -231,25 +330,26 @@ TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
     EXPECT_EQ(lstSearch->columnWidth(0), static_cast<int>(310 / 3.1));
     lstSearch->setCurrentCell(1, 1);
     QTest::keyClick(lstSearch, Qt::Key_Return);
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("t2"));
-    EXPECT_EQ(txtSearch->selStart(), 2);
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
+    EXPECT_EQ(txtSearch->selStart(), 4);
     EXPECT_FALSE(lstSearch->isVisible());
-    EXPECT_EQ(host.searches, 1);
+    // The search ran at once, without the delay.
     EXPECT_FALSE(search->tmrSearch.isActive());
+    EXPECT_EQ(Shown(records), QList<int>({1}));
 
     // Typing in the list goes on in the box at its caret; Backspace at the start does nothing.
     txtSearch->setSelStart(1);
     EXPECT_TRUE(search->lstSearch_KeyPress(QStringLiteral("x"), Qt::Key_X, Qt::NoModifier));
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("tx2"));
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("sxhop"));
     EXPECT_EQ(txtSearch->selStart(), 2);
     EXPECT_TRUE(search->lstSearch_KeyPress(QString(QChar(8)), Qt::Key_Backspace, Qt::NoModifier));
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("t2"));
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
     txtSearch->setSelStart(0);
     EXPECT_TRUE(search->lstSearch_KeyPress(QString(QChar(8)), Qt::Key_Backspace, Qt::NoModifier));
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("t2"));
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
     EXPECT_FALSE(search->lstSearch_KeyPress(QStringLiteral(" "), Qt::Key_Space, Qt::NoModifier));
     EXPECT_FALSE(search->lstSearch_KeyPress(QStringLiteral("c"), Qt::Key_C, Qt::ControlModifier));
-    EXPECT_EQ(txtSearch->text(), QStringLiteral("t2"));
+    EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
 }
 
 TEST_F(SearchBoxTest, DropListColumnsFollowThePointer)
@@ -273,82 +373,77 @@ TEST_F(SearchBoxTest, DropListColumnsFollowThePointer)
     search->ToggleSearchDropDown();
     search->lstSearch_MouseMove(lstSearch->columnWidth(0) + 5);
     EXPECT_EQ(lstSearch->columnWidth(1), 700);
-    EXPECT_EQ(lstSearch->item(0, 0)->foreground().color(), QColor(153, 153, 153));
+    EXPECT_EQ(lstSearch->item(0, 0)->foreground().color(), mdlMain::ColorGreyLight(QApplication::palette()));
+    EXPECT_EQ(lstSearch->item(0, 1)->foreground().color(), QApplication::palette().color(QPalette::WindowText));
 }
 
-TEST_F(SearchBoxTest, ButtonsAndSortTabs)
+TEST_F(SearchBoxTest, SortTabsChangeTheOrderAndClearShowsEverything)
 {
-    QTest::mouseClick(tabs[3], Qt::LeftButton);
-    EXPECT_EQ(host.sortModes, QList<int>({3}));
+    QTest::mouseClick(tabs[4], Qt::LeftButton);
+    EXPECT_EQ(Shown(records), QList<int>({0, 1, 2, 3}));
+    QTest::mouseClick(tabs[0], Qt::LeftButton);
+    EXPECT_EQ(Shown(records), QList<int>({3, 2, 1, 0}));
+    EXPECT_EQ(mdlINI::GetOption(QStringLiteral("Sort_ID1"), 1).toInt(), 0);
 
-    type(QStringLiteral("abc"));
+    type(QStringLiteral("bank"));
+    search->tmrSearch_Timer();
+    EXPECT_EQ(Shown(records), QList<int>({2, 0}));
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(txtSearch->text().isEmpty());
-    EXPECT_EQ(host.searches, 1);
     EXPECT_FALSE(search->tmrSearch.isActive());
+    EXPECT_EQ(Shown(records), QList<int>({3, 2, 1, 0}));
     EXPECT_TRUE(dropdown->isVisible());
 
     QTest::mouseClick(dropdown, Qt::LeftButton);
     EXPECT_TRUE(lstSearch->isVisible());
 }
 
-qreal PointSizeAt(const RichText &view, int offset)
-{
-    QTextCursor cursor(view.document());
-    cursor.setPosition(view.positionFromOffset(offset) + 1);
-    return cursor.charFormat().fontPointSize();
-}
-
 TEST_F(SearchBoxTest, AnExpressionInTheSearchBoxShowsItsResultLarge)
 {
-    RichText view(&window);
-    view.setText(QStringLiteral("secret record text"));
-    // The window's search: a calculation shows the calculator view, anything else the records.
-    struct CalcHost : FakeHost {
-        void SortList() override
-        {
-            FakeHost::SortList();
-            clsMath calculator(QLatin1Char('.'));
-            if (const auto calc = mdlMain::CalculationOf(box->text(), calculator))
-                model = ShowCalcHistory(*view, calc->expr, calc->result, 12, QColor(153, 153, 153));
-        }
-        RichText *view = nullptr;
-        mdlMain::CalcViewModel model;
-    } calcHost;
-    calcHost.box = txtSearch;
-    calcHost.view = &view;
-    SearchBox::Controls controls{txtSearch, lstSearch, clear, dropdown, {}};
-    std::copy(tabs.begin(), tabs.end(), controls.pctSort.begin());
-    search.reset();
-    SearchBox box(controls, calcHost);
+    type(QStringLiteral("bank"));
+    search->tmrSearch_Timer();
+    ASSERT_TRUE(records.ViewText().contains(QStringLiteral("alpha bank")));
 
-    type(QStringLiteral(" 2+3"));
-    box.tmrSearch_Timer();
+    txtSearch->setText(QStringLiteral(" 2+3"));
+    search->tmrSearch_Timer();
     const QString entry = QStringLiteral("2+3\r\n=\r\n5");
-    EXPECT_EQ(view.text(), QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\uFFFC\r\n"));
-    EXPECT_EQ(view.textLength(), calcHost.model.displayText.size());
-    EXPECT_EQ(PointSizeAt(view, 3 + 7), mdlMain::CalcResultPointSize);
-    EXPECT_NE(PointSizeAt(view, 2), mdlMain::CalcResultPointSize);
-    EXPECT_EQ(view.selStart(), 0);
-    EXPECT_EQ(calcHost.model.ViewText, QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\t\r\n"));
+    EXPECT_EQ(text->text(), QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\uFFFC\r\n"));
+    EXPECT_EQ(PointSizeAt(*text, 3 + 7), mdlMain::CalcResultPointSize);
+    EXPECT_NE(PointSizeAt(*text, 2), mdlMain::CalcResultPointSize);
+    EXPECT_EQ(text->selStart(), 0);
+    EXPECT_TRUE(imgSearch->isHidden());
+    EXPECT_FALSE(imgCalc->isHidden());
+    EXPECT_TRUE(Shown(records).isEmpty());
+
+    // A copy in the calculator view reads the calculation, not the records shown before.
+    EXPECT_EQ(records.ViewText(), QStringLiteral("\r\n") + entry + QStringLiteral("\r\n\t\r\n"));
+    text->setSelection(2, 3);
+    records.UpdateSelection();
+    EXPECT_EQ(records.SelectedText, QStringLiteral("2+3"));
 
     // The same calculation again adds nothing; another one goes on top.
-    box.tmrSearch_Timer();
+    search->tmrSearch_Timer();
     EXPECT_EQ(searchState.CalcHistory, entry + QStringLiteral("~~~~~"));
     txtSearch->setText(QStringLiteral("10/4"));
-    box.tmrSearch_Timer();
-    EXPECT_TRUE(view.text().startsWith(QStringLiteral("\r\n10/4\r\n=\r\n2.5\r\n\uFFFC\r\n2+3")));
-    EXPECT_EQ(PointSizeAt(view, 4 + 7), mdlMain::CalcResultPointSize);
-    EXPECT_NE(PointSizeAt(view, 4 + 7 + 3 + 5 + 3 + 7), mdlMain::CalcResultPointSize);
+    search->tmrSearch_Timer();
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("\r\n10/4\r\n=\r\n2.5\r\n\uFFFC\r\n2+3")));
+    EXPECT_EQ(PointSizeAt(*text, 4 + 7), mdlMain::CalcResultPointSize);
+    EXPECT_NE(PointSizeAt(*text, 4 + 7 + 3 + 5 + 3 + 7), mdlMain::CalcResultPointSize);
+
+    // A word shows the records again.
+    txtSearch->setText(QStringLiteral("shop"));
+    search->tmrSearch_Timer();
+    EXPECT_EQ(Shown(records), QList<int>({1}));
+    EXPECT_FALSE(imgSearch->isHidden());
+    EXPECT_TRUE(imgCalc->isHidden());
 }
 
-TEST_F(SearchBoxTest, EmptyCalculatorHistoryShowsALineBreak)
+TEST_F(SearchBoxTest, CalculatorTabWithAnEmptyHistoryShowsALineBreak)
 {
-    RichText view(&window);
-    view.setText(QStringLiteral("old"));
-    const mdlMain::CalcViewModel model = ShowCalcHistory(view, QString(), QString(), 12, Qt::gray);
-    EXPECT_EQ(view.text(), QStringLiteral("\r\n"));
-    EXPECT_EQ(model.ViewText, QStringLiteral("\r\n"));
+    QTest::mouseClick(tabs[6], Qt::LeftButton);
+    EXPECT_EQ(text->text(), QStringLiteral("\r\n"));
+    EXPECT_EQ(records.ViewText(), QStringLiteral("\r\n"));
+    EXPECT_FALSE(imgCalc->isHidden());
 }
 
 TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)
