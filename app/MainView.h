@@ -72,7 +72,6 @@ public:
     virtual void clearSearchBox() = 0;
 
     // Showing and hiding the window.
-    virtual void setSlideTimerEnabled(bool enabled) = 0;
     virtual void showOnTop() = 0;
     virtual void focusForMode(const QString &mode) = 0;
     virtual void RefreshSkin() = 0;

@@ -1,5 +1,6 @@
 #include "app/mdlMain.h"
 
+#include "database/Database_edit.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 
@@ -15,11 +16,9 @@ void ShowMainWindow(bool /*slideUp*/)
         return;
     if (state.HiddenStart)
         RefreshTrayTip();
-    view->setSlideTimerEnabled(false);
     // Opaque again after a fade-out, above the other windows.
     view->showOnTop();
     view->focusForMode(state.Mode);
-    view->setSlideTimerEnabled(true);
     if (!state.FirstShowDone) {
         view->RefreshSkin();
         state.FirstShowDone = true;
@@ -31,6 +30,8 @@ void HideMainWindow()
     MainView *view = View();
     if (view == nullptr)
         return;
+    if (State().Mode == QLatin1String("Edit"))
+        Database::EndEdit();
     view->fadeOutAndHide();
 }
 

@@ -159,7 +159,7 @@ Result Compute(const Input &input)
     // Editor panel under the caption bar, down to the info bar.
     const double captionBottom = captionTop + captionHeight;
     const QRect edit = p.put(QStringLiteral("pctEdit"), 0, captionBottom - G, W, H - (captionBottom + info.height()) + G);
-    p.put(QStringLiteral("cmdCancel"), -67, 0, 75, 23);
+    p.put(QStringLiteral("cmdCancel"), -67, 0, 60, 23);
 
     // Inside the editor panel: the tag strip at the bottom, the toolbar at the top, the editor
     // between them.

@@ -1,8 +1,12 @@
 #include "BuildSettings.h"
+#include "app/mdlMain.h"
+#include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "platform/TerminationSignal.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +27,24 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvanlet"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::ProgramVersion));
+    // The window goes to the tray when it is closed; the program ends by its own command.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvanlet"));
-    window.resize(275, 500);
-    window.show();
-    return app.exec();
+    mdlINI::LoadSettings(mdlINI::SettingsFile());
+    mdlLocalize::LoadLanguage(mdlINI::Settings().value(QStringLiteral("Lang")).toInt());
+
+    frmMain window;
+    window.Form_Load();
+    mdlMain::SetMode(QStringLiteral("Start"));
+    mdlMain::RefreshTrayTip();
+    mdlMain::ShowMainWindow(false);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, &QApplication::quit);
+
+    const int code = QApplication::exec();
+    window.UnloadByProgram();
+    api::SaveFormPosition(&window);
+    window.Form_Unload();
+    static_cast<void>(mdlINI::SaveSettings());
+    return code;
 }

@@ -1,11 +1,24 @@
-# The real program starts under X, shows its window, and ends when the window is closed.
+# The real program starts under X and shows its window on the start page. Closing the window
+# keeps the program running (without a tray host the window is minimised, so it stays
+# reachable); a termination signal ends it cleanly, writing its settings file.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
 e2e_start Korvanlet
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+sleep 1
+[ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/start_page.png"
 # Close it the way a user does: the window manager asks the window to close.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end after its window was closed"
+for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 && e2e_fail "the window stayed up after its close box"
+kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended when its window was closed"
+kill -TERM "$pid"
+e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
+wait "$pid" || e2e_fail "Korvanlet ended with an error"
+[ -s "$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini" ] || e2e_fail "no settings file after a clean exit"
 echo "ok"

@@ -1,0 +1,301 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "database/DatabaseHooks.h"
+#include "database/Database_edit.h"
+#include "database/Database_events.h"
+#include "foundation/RichText.h"
+#include "foundation/api_text.h"
+#include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "foundation/mdlMW.h"
+#include "mainwindow/frmMain_icons.h"
+#include "platform/TrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+
+frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<TrayIcon>())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Korvanlet"));
+    setWindowIcon(GlyphIcon(Glyph::Program, 32));
+    // The window background is the system's window colour, the white of text boxes.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setAcceptDrops(true);
+    setMinimumSize(frmMainLayout::MinWidth, frmMainLayout::MinHeight);
+    setMaximumWidth(frmMainLayout::MaxWidth);
+
+    buildCaptionAndBars();
+    buildStart();
+    buildNew();
+    buildLock();
+    buildMain();
+    buildEdit();
+    buildChange();
+    // The toolbar and the caption bar stay above the panels they may overlap.
+    TB->raise();
+    pctCaption->raise();
+
+    tmrInfo.setSingleShot(true);
+    connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
+    tmrPreventClick.setSingleShot(true);
+    tmrSearch.setSingleShot(true);
+    tmrSearch.setInterval(500);
+    connect(&tmrSearch, &QTimer::timeout, this, &frmMain::tmrSearch_Timer);
+    connect(m_tray.get(), &TrayIcon::leftClicked, this, [] { mdlMain::ShowMainWindow(false); });
+}
+
+frmMain::~frmMain()
+{
+    if (m_loaded)
+        Form_Unload();
+}
+
+void frmMain::Form_Load()
+{
+    const MainState &state = mdlMain::State();
+    Shell::setHooks(this);
+    mdlMain::SetView(this);
+    m_loaded = true;
+    mdlMW::HookMouseWheel(txtSearch);
+    // Without a saved placement: a tall, narrow window against the left screen edge.
+    api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
+    txtPath->setPlaceholderText(mdlLocalize::Translate(129));
+    setMenuEnabled(QStringLiteral("mnuQuickPin"),
+                   !mdlINI::Settings().value(QStringLiteral("disallowquickpin")).toBool());
+    Gap = 10;
+    pctSelector->setGeometry(0, pctSelector->y(), 5, pctSelector->height());
+    for (QLabel *strip : {pctSelector, pctScrollTop, pctScrollBottom}) {
+        QPalette p = strip->palette();
+        p.setColor(QPalette::Window, state.ColorCyan);
+        strip->setPalette(p);
+    }
+    pctParamIco->hide();
+    {
+        QPalette p = lstSearch->palette();
+        p.setColor(QPalette::Base, text->palette().color(QPalette::Base));
+        p.setColor(QPalette::Window, text->palette().color(QPalette::Base));
+        lstSearch->setPalette(p);
+    }
+    api::TimerStamp();
+    mdlLocalize::LocalizeForm(this);
+    const std::pair<int, int> tips[] = {{ToolbarButton::Lock, 131}, {ToolbarButton::NewRecord, 132},
+                                        {ToolbarButton::Copy, 133}, {ToolbarButton::Paste, 134},
+                                        {ToolbarButton::Menu, 135}};
+    for (const auto &[button, message] : tips)
+        setToolbarButtonTip(button, mdlLocalize::Translate(message));
+    // The sort tabs stand one below the other in the order 1, 0, 3, 4, 5, 2, 6; each keeps the
+    // tooltip of its own index.
+    const int order[] = {1, 0, 3, 4, 5, 2, 6};
+    const int tabHeight = pctSortTab->height() / 7;
+    int y = 0;
+    for (const int index : order) {
+        QLabel *tab = pctSort[static_cast<std::size_t>(index)];
+        tab->setGeometry(0, y, pctSortTab->width(), tabHeight);
+        y += tab->height();
+    }
+    for (int i = 0; i < 7; ++i)
+        pctSort[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(160 + i));
+    {
+        QPalette p = txtTags->palette();
+        p.setColor(QPalette::Base, pctTags->palette().color(QPalette::Window));
+        txtTags->setPalette(p);
+    }
+    ShowTags(mdlINI::GetOption(QStringLiteral("ShowTags"), 1).toBool());
+    for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, state.ColorGrey);
+        label->setPalette(p);
+    }
+    const int csTips[] = {170, 168, 169, 167};
+    for (int i = 0; i < 4; ++i)
+        pctCS[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(csTips[i]));
+    for (QWidget *page : {pctFileStart, pctFS}) {
+        QPalette p = page->palette();
+        p.setColor(QPalette::Window, palette().color(QPalette::Window));
+        page->setPalette(p);
+    }
+    qApp->installEventFilter(this);
+    mdlINI::Store().startDeferredWrite();
+    Form_Resize();
+}
+
+void frmMain::Form_Unload()
+{
+    qApp->removeEventFilter(this);
+    mdlMW::UnhookMouseWheel();
+    if (mdlMain::View() == this)
+        mdlMain::SetView(nullptr);
+    Shell::setHooks(nullptr);
+    m_loaded = false;
+}
+
+void frmMain::UnloadByProgram()
+{
+    m_unloading = true;
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    api::SaveFormPosition(this);
+    // The user's close puts the window away; the program keeps running in the tray.
+    if (!m_unloading && event->spontaneous()) {
+        event->ignore();
+        mdlMain::HideMainWindow();
+        return;
+    }
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched == pctCaptionClose) {
+        cmdCancel_Click();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    // The key is seen once, on its way to the focused control of this window.
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *focus = QApplication::focusWidget();
+    if (widget->window() != this || (focus != nullptr ? widget != focus : widget != this))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return Form_KeyDown(key->key(), key->modifiers());
+}
+
+bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool passwordBox = focus == txtPassword;
+    const bool createBox = focus == txtPath || focus == txtCreatePassword || focus == txtCreateRepeat;
+    const bool changeBox = focus == txtChangeCurPass || focus == txtChangeNewPass || focus == txtChangeRepeat;
+    switch (PreviewKey(key, modifiers, passwordBox, createBox || changeBox)) {
+    case KeyAction::None:
+        return false;
+    case KeyAction::Help:
+        emit helpRequested();
+        return false;
+    case KeyAction::ConfirmPanel:
+        // The focused box's panel confirms with its OK button.
+        (passwordBox ? cmdEnter : createBox ? cmdCreate : cmdChange)->click();
+        return true;
+    case KeyAction::Cancel:
+        cmdCancel->click();
+        return true;
+    case KeyAction::Lock:
+        emit lockRequested();
+        return true;
+    case KeyAction::NewRecord:
+        // A new record needs an unlocked database to go into.
+        if (!mdlMain::NoDatabase())
+            Database::EditAtPosition(QString(), 0);
+        return true;
+    case KeyAction::OpenDatabase:
+        emit openDatabaseRequested();
+        return true;
+    case KeyAction::NewDatabase:
+        emit newDatabaseRequested();
+        return true;
+    }
+    return false;
+}
+
+CancelContext frmMain::cancelContext() const
+{
+    CancelContext context;
+    context.mode = mdlMain::State().Mode;
+    context.lockInfoShown = mdlMain::State().LockInfoShown;
+    context.searchListVisible = lstSearch->isVisibleTo(this);
+    context.searchBoxActiveWithText = QApplication::focusWidget() == txtSearch && txtSearch->textLength() > 0;
+    return context;
+}
+
+void frmMain::cmdCancel_Click()
+{
+    runCancel(ChooseCancel(cancelContext()));
+}
+
+void frmMain::runCancel(CancelAction action)
+{
+    switch (action) {
+    case CancelAction::CancelEdit:
+        Database::EndEdit();
+        break;
+    case CancelAction::CancelCreate:
+        cmdCancelCreate_Click();
+        break;
+    case CancelAction::CancelChange:
+        cmdCancelChange_Click();
+        break;
+    case CancelAction::CloseStartPage:
+        CloseStartPage();
+        break;
+    case CancelAction::HideLockInfo:
+        mdlMain::SetLockInfo(false);
+        Database::hooks().ShowSortedList(Database::hooks().SortMode(), false);
+        Database::AcknowledgeEvents();
+        break;
+    case CancelAction::HideSearchList:
+        lstSearch->hide();
+        txtSearch->setFocus();
+        break;
+    case CancelAction::ClearSearch:
+        txtSearch->setText(QString());
+        tmrSearch_Timer();
+        break;
+    case CancelAction::HideWindow:
+        mdlMain::HideMainWindow();
+        break;
+    }
+}
+
+void frmMain::cmdCancelCreate_Click()
+{
+    txtPath->clear();
+    txtCreatePassword->clear();
+    txtCreateRepeat->clear();
+    if (!mdlMain::NoDatabase())
+        mdlMain::SetMode(QStringLiteral("Main"));
+    else
+        mdlMain::SetMode(mdlMain::HasDatabasePath() ? QStringLiteral("Lock") : QStringLiteral("Start"));
+}
+
+void frmMain::cmdCancelChange_Click()
+{
+    txtChangeCurPass->clear();
+    txtChangeNewPass->clear();
+    txtChangeRepeat->clear();
+    mdlMain::SetMode(mdlMain::NoDatabase() ? QStringLiteral("Lock") : QStringLiteral("Main"));
+}
+
+void frmMain::CloseStartPage()
+{
+    if (!mdlMain::NoDatabase())
+        mdlMain::SetMode(QStringLiteral("Main"));
+    else
+        mdlMain::SetMode(mdlMain::HasDatabasePath() ? QStringLiteral("Lock") : QStringLiteral("Start"));
+}
+
+void frmMain::tmrSearch_Timer()
+{
+    tmrSearch.stop();
+    emit searchRequested();
+}
+
+QWidget *frmMain::ownerWindow() const
+{
+    return const_cast<frmMain *>(this);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "app/MainView.h"
+#include "foundation/ShellHooks.h"
+#include "mainwindow/frmMain_keys.h"
+#include "mainwindow/frmMain_layout.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QToolBar;
+class RichText;
+class TrayIcon;
+
+// The main window: every panel of every mode, the caption and info bars and the toolbars. Child
+// widgets carry the control names as member names and object names. Application control drives
+// it through MainView; the foundation reaches it through ShellHooks.
+class frmMain : public QWidget, public ShellHooks, public MainView {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Registers the window with the lower layers, places it and applies the language.
+    void Form_Load();
+    // Unregisters the window; the program is ending or reloading it.
+    void Form_Unload();
+    // Lets the next close through: the program itself unloads the window.
+    void UnloadByProgram();
+
+    // Esc anywhere in the window and the caption bar's close box.
+    void cmdCancel_Click();
+    // Enter and the keys the window handles before its controls; true when the key was taken.
+    bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Places every panel and control for the current size and mode.
+    void Form_Resize() override;
+    // Opens or closes the tag strip above the editor's bottom edge.
+    void ShowTags(bool show);
+    // Lays the editor panel out; with show an open strip is fitted to its text.
+    void ResizeTags(bool show);
+    void RefreshSkin() override;
+
+    // Enabled state of a main-menu entry as the command state last set it (true when never set).
+    [[nodiscard]] bool menuEnabled(const QString &entry) const;
+    // The main toolbar's action for a button number, nullptr for none.
+    [[nodiscard]] QAction *toolbarAction(int button) const;
+
+    // ShellHooks
+    [[nodiscard]] QWidget *ownerWindow() const override;
+
+    // MainView
+    void applyMode(const ModeView &view) override;
+    void setAlertIconVisible(bool visible) override;
+    void setFileStartVisible(bool show) override;
+    void setLockInfo(bool show, const QString &text, const QColor &colour) override;
+    void setInfoText(const QString &text) override;
+    void startInfoTimer(int milliseconds) override;
+    void stopInfoTimer() override;
+    void showLockNotice(bool show, const QString &text) override;
+    void startPreventClickTimer(int milliseconds) override;
+    void setMouseCursor(int kind) override;
+    void showTrayIcon(const QString &tip) override;
+    void clearSearchBox() override;
+    void showOnTop() override;
+    void focusForMode(const QString &mode) override;
+    void fadeOutAndHide() override;
+    [[nodiscard]] bool toolbarButtonEnabled(int button) const override;
+    void setToolbarButtonEnabled(int button, bool enabled) override;
+    void setToolbarButtonPressed(int button, bool pressed) override;
+    void setToolbarButtonTip(int button, const QString &tip) override;
+    void setMenuEnabled(const QString &entry, bool enabled) override;
+    [[nodiscard]] int editorSelLength() const override;
+
+    // The window's spacing unit in pixels.
+    int Gap = 10;
+
+    // Timers of this window's own procedures.
+    QTimer tmrInfo;         // empties the status line
+    QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
+    QTimer tmrSearch;       // runs the search after typing
+
+    // "Start"
+    QWidget *pctStart = nullptr;
+    QLabel *icoNewfile = nullptr, *icoOpenfile = nullptr, *icoRestorefile = nullptr;
+    QLabel *Label2 = nullptr, *Label10 = nullptr, *Label13 = nullptr;
+    QLabel *Label9 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
+
+    // "New"
+    QWidget *pctNew = nullptr, *pctCrt = nullptr;
+    QLabel *lblCreate = nullptr, *Label3 = nullptr;
+    QFrame *Line3 = nullptr, *Line4 = nullptr;
+    QLineEdit *txtPath = nullptr, *txtCreatePassword = nullptr, *txtCreateRepeat = nullptr;
+    QPushButton *cmdPath = nullptr, *cmdCreate = nullptr, *cmdCancelCreate = nullptr;
+    QLabel *Label1 = nullptr, *Label5 = nullptr, *lblPassQ = nullptr;
+    QWidget *pctLO1 = nullptr;
+    QLabel *lblLO1 = nullptr;
+
+    // "Lock"
+    QWidget *pctLock = nullptr, *pctEnter = nullptr, *pctPass = nullptr, *pctPass1 = nullptr;
+    QLabel *pctZamok = nullptr, *lblErr = nullptr, *lblEnter = nullptr;
+    QPushButton *cmdEnter = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QWidget *pctLO = nullptr;
+    QLabel *lblLO = nullptr;
+    QWidget *pctPin = nullptr;
+    std::array<QPushButton *, 9> cmdPin{};
+    QLabel *imgPin = nullptr;
+    QWidget *pctLockInfo = nullptr;
+    QLabel *imgLockInfo = nullptr, *lblLockInfo = nullptr, *lblWWW = nullptr;
+
+    // "Main"
+    QWidget *pctMain = nullptr, *pctSearch = nullptr, *pctSearchIco = nullptr;
+    RichText *txtSearch = nullptr;
+    QFrame *shpSearch = nullptr, *lnSearch = nullptr;
+    QLabel *imgSearch = nullptr, *imgCalc = nullptr, *pctClearSearch = nullptr, *pctDropdown = nullptr;
+    QTableWidget *lstSearch = nullptr;
+    RichText *text = nullptr;
+    QWidget *pctSortTab = nullptr;
+    std::array<QLabel *, 7> pctSort{};
+    QLabel *pctSelector = nullptr, *pctScrollTop = nullptr, *pctScrollBottom = nullptr, *pctCopyIco = nullptr;
+    QWidget *pctFileStart = nullptr, *pctFS = nullptr;
+    QLabel *pctFS1 = nullptr, *pctFS2 = nullptr, *pctFS3 = nullptr;
+    std::array<QLabel *, 7> lblFS{}; // lblFS1 .. lblFS7
+    QFrame *Line2 = nullptr, *Line6 = nullptr;
+
+    // "Edit"
+    QWidget *pctEdit = nullptr;
+    QToolBar *TBE = nullptr;
+    RichText *txtEdit = nullptr;
+    QLabel *pctParamIco = nullptr;
+    QWidget *pctTags = nullptr;
+    RichText *txtTags = nullptr;
+    std::array<QLabel *, 2> pctExp{};
+    QFrame *lnTBE = nullptr;
+
+    // "Change"
+    QWidget *pctChange = nullptr;
+    QLineEdit *txtChangeCurPass = nullptr, *txtChangeNewPass = nullptr, *txtChangeRepeat = nullptr;
+    QLabel *Label8 = nullptr, *Label7 = nullptr, *Label6 = nullptr, *lblChangePass = nullptr, *lblChange = nullptr;
+    QPushButton *cmdChange = nullptr, *cmdCancelChange = nullptr;
+    QWidget *pctLO2 = nullptr;
+    QLabel *lblLO2 = nullptr;
+    QFrame *Line5 = nullptr;
+
+    // Always present
+    QWidget *pctCaption = nullptr;
+    QLabel *lblCaption = nullptr, *pctAlertIco = nullptr, *pctSave = nullptr, *pctCaptionClose = nullptr;
+    QFrame *lnCaption = nullptr;
+    QToolBar *TB = nullptr;
+    QWidget *pctInfo = nullptr;
+    QLabel *lblInfo = nullptr;
+    std::array<QLabel *, 3> pctBackup{};
+    std::array<QLabel *, 4> pctCS{};
+    QFrame *line1 = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPixmap imgSkin; // the skin picture tiled over the search row
+
+signals:
+    // Commands whose procedures live elsewhere: F1, F4, Ctrl+O, Ctrl+N.
+    void helpRequested();
+    void lockRequested();
+    void openDatabaseRequested();
+    void newDatabaseRequested();
+    // The search box's text changed under the program: run the search now.
+    void searchRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCaptionAndBars();
+    void buildStart();
+    void buildNew();
+    void buildLock();
+    void buildMain();
+    void buildEdit();
+    void buildChange();
+    void applyLayout(const frmMainLayout::Result &layout);
+    [[nodiscard]] frmMainLayout::Input layoutInput() const;
+    void tmrSearch_Timer();
+    void cmdCancelCreate_Click();
+    void cmdCancelChange_Click();
+    void CloseStartPage();
+    [[nodiscard]] CancelContext cancelContext() const;
+    void runCancel(CancelAction action);
+
+    QHash<QString, QWidget *> m_controls; // by layout name, control arrays with their index
+    QHash<int, QAction *> m_buttons;      // main toolbar by button number
+    QHash<QString, bool> m_menuEnabled;
+    std::unique_ptr<TrayIcon> m_tray;
+    bool m_loaded = false;
+    bool m_unloading = false;
+    bool m_hiding = false;
+};

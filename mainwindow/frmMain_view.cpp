@@ -1,0 +1,283 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "foundation/RichText.h"
+#include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
+#include "mainwindow/frmMain_icons.h"
+#include "platform/TrayIcon.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QToolBar>
+
+namespace {
+
+// The controls inside the editor panel, placed again whenever the tag strip changes.
+const char *const EditPanelControls[] = {"pctTags", "txtTags", "pctExp(0)", "pctExp(1)", "TBE", "lnTBE", "txtEdit"};
+
+} // namespace
+
+frmMainLayout::Input frmMain::layoutInput() const
+{
+    frmMainLayout::Input input;
+    input.inner = size();
+    input.mode = mdlMain::State().Mode;
+    input.alertIconVisible = !pctAlertIco->isHidden();
+    input.tagStripHeight = pctTags->height();
+    input.design.gap = Gap;
+    return input;
+}
+
+void frmMain::applyLayout(const frmMainLayout::Result &layout)
+{
+    for (auto it = layout.cbegin(); it != layout.cend(); ++it) {
+        if (QWidget *control = m_controls.value(it.key()))
+            control->setGeometry(it.value());
+    }
+}
+
+void frmMain::Form_Resize()
+{
+    // Nothing is placed while a saved placement is being applied.
+    if (api::RestoringPlacement())
+        return;
+    applyLayout(frmMainLayout::Compute(layoutInput()));
+    if (m_loaded && isVisible())
+        api::SaveFormPosition(this);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::ShowTags(bool show)
+{
+    pctExp[0]->setVisible(show);
+    pctExp[1]->setVisible(!show);
+    pctTags->resize(pctTags->width(), show ? 100 : Gap);
+    ResizeTags(show);
+    txtEdit->setFocus();
+}
+
+void frmMain::ResizeTags(bool show)
+{
+    int height = pctTags->height();
+    if (!pctExp[0]->isHidden() && show) {
+        // The open strip fits its text: the last character's line, or the caret's when empty.
+        const int last = txtTags->textLength() - 1;
+        const int y = last >= 0 ? txtTags->charPos(last).y() : txtTags->cursorRect().top();
+        height = frmMainLayout::FitTagStripHeight(y, txtTags->font().pointSizeF(), Gap);
+    }
+    pctTags->resize(pctTags->width(), height);
+    const frmMainLayout::Result layout = frmMainLayout::Compute(layoutInput());
+    for (const char *name : EditPanelControls) {
+        const QString key = QString::fromLatin1(name);
+        if (QWidget *control = m_controls.value(key))
+            control->setGeometry(layout.value(key));
+    }
+}
+
+void frmMain::RefreshSkin()
+{
+    if (!mdlINI::Settings().value(QStringLiteral("skin")).toBool())
+        return;
+    QPixmap picture;
+    if (picture.load(mdlINI::Settings().value(QStringLiteral("skinfile")).toString()))
+        imgSkin = picture;
+    if (imgSkin.width() <= 0 || imgSkin.height() <= 0)
+        return;
+    QPalette palette = pctSearch->palette();
+    palette.setBrush(QPalette::Window, QBrush(imgSkin));
+    pctSearch->setPalette(palette);
+}
+
+bool frmMain::menuEnabled(const QString &entry) const
+{
+    return m_menuEnabled.value(entry, true);
+}
+
+QAction *frmMain::toolbarAction(int button) const
+{
+    return m_buttons.value(button);
+}
+
+void frmMain::applyMode(const ModeView &view)
+{
+    // The panel of the mode is never hidden, not even for a moment, when a mode is set again.
+    pctMain->setVisible(view.pctMain);
+    pctLock->setVisible(view.pctLock);
+    pctEdit->setVisible(view.pctEdit);
+    pctSave->setVisible(view.pctSave);
+    pctNew->setVisible(view.pctNew);
+    pctChange->setVisible(view.pctChange);
+    pctStart->setVisible(view.pctStart);
+    pctPin->setVisible(view.pctPin);
+    imgPin->setVisible(view.pctPin);
+    pctInfo->setVisible(view.pctInfo);
+    if (view.caption)
+        lblCaption->setText(*view.caption);
+    if (view.captionColor) {
+        QPalette palette = lblCaption->palette();
+        palette.setColor(QPalette::WindowText, *view.captionColor);
+        lblCaption->setPalette(palette);
+    }
+    if (view.pctCaptionClose)
+        pctCaptionClose->setVisible(*view.pctCaptionClose);
+    pctCaption->setVisible(view.pctCaption);
+    switch (view.focus) {
+    case ModeView::Focus::Keep:
+        break;
+    case ModeView::Focus::Password:
+        txtPassword->setFocus();
+        break;
+    case ModeView::Focus::RecordsUnlessSearch:
+        if (focusWidget() != text && focusWidget() != txtSearch)
+            text->setFocus();
+        break;
+    }
+}
+
+void frmMain::setAlertIconVisible(bool visible)
+{
+    pctAlertIco->setVisible(visible);
+    const frmMainLayout::Result layout = frmMainLayout::Compute(layoutInput());
+    lblCaption->setGeometry(layout.value(QStringLiteral("lblCaption")));
+}
+
+void frmMain::setFileStartVisible(bool show)
+{
+    pctFileStart->setVisible(show);
+    if (show)
+        txtSearch->setFocus();
+}
+
+void frmMain::setLockInfo(bool show, const QString &message, const QColor &colour)
+{
+    lblCaption->setText(message);
+    QPalette palette = lblCaption->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    lblCaption->setPalette(palette);
+    pctCaption->setVisible(show);
+    pctCaptionClose->setVisible(show);
+    pctSearch->setVisible(!show);
+    lnSearch->setVisible(!show);
+}
+
+void frmMain::setInfoText(const QString &message)
+{
+    lblInfo->setText(message);
+}
+
+void frmMain::startInfoTimer(int milliseconds)
+{
+    tmrInfo.start(milliseconds);
+}
+
+void frmMain::stopInfoTimer()
+{
+    tmrInfo.stop();
+}
+
+void frmMain::showLockNotice(bool show, const QString &message)
+{
+    pctLockInfo->setVisible(show);
+    lblLockInfo->setText(message);
+}
+
+void frmMain::startPreventClickTimer(int milliseconds)
+{
+    tmrPreventClick.start(milliseconds);
+}
+
+void frmMain::setMouseCursor(int kind)
+{
+    const Qt::CursorShape shape = kind == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    text->viewport()->setCursor(shape);
+    txtTags->viewport()->setCursor(shape);
+}
+
+void frmMain::showTrayIcon(const QString &tip)
+{
+    m_tray->show(GlyphIcon(Glyph::Program, 32), tip);
+}
+
+void frmMain::clearSearchBox()
+{
+    txtSearch->setText(QString());
+    tmrSearch.stop();
+}
+
+void frmMain::showOnTop()
+{
+    api::SetTransparency(this, 0);
+    if (isMinimized())
+        showNormal();
+    api::SetTopMost(this, true, true);
+}
+
+void frmMain::focusForMode(const QString &mode)
+{
+    if (mode == QLatin1String("Lock"))
+        txtPassword->setFocus();
+    else if (mode == QLatin1String("Main"))
+        text->setFocus();
+}
+
+void frmMain::fadeOutAndHide()
+{
+    if (m_hiding)
+        return;
+    m_hiding = true;
+    const bool abort = false;
+    api::FadeWindow(this, 0, 255, 5, abort);
+    if (TrayIcon::available() && m_tray->isShown()) {
+        hide();
+    } else {
+        // Without a tray to come back from, the window stays reachable from the task bar.
+        api::SetTransparency(this, 0);
+        showMinimized();
+    }
+    m_hiding = false;
+}
+
+bool frmMain::toolbarButtonEnabled(int button) const
+{
+    const QAction *action = m_buttons.value(button);
+    return action != nullptr && action->isEnabled();
+}
+
+void frmMain::setToolbarButtonEnabled(int button, bool enabled)
+{
+    if (QAction *action = m_buttons.value(button))
+        action->setEnabled(enabled);
+}
+
+void frmMain::setToolbarButtonPressed(int button, bool pressed)
+{
+    if (QAction *action = m_buttons.value(button))
+        action->setChecked(pressed);
+}
+
+void frmMain::setToolbarButtonTip(int button, const QString &tip)
+{
+    if (QAction *action = m_buttons.value(button))
+        action->setToolTip(tip);
+}
+
+void frmMain::setMenuEnabled(const QString &entry, bool enabled)
+{
+    m_menuEnabled.insert(entry, enabled);
+    if (auto *action = findChild<QAction *>(entry))
+        action->setEnabled(enabled);
+}
+
+int frmMain::editorSelLength() const
+{
+    return txtEdit->selLength();
+}

@@ -1,0 +1,313 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->resize(300, 560);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    bool shown(QWidget *w) const { return w->isVisibleTo(window.get()); }
+
+    // Types a key into a control with the focus, the way the user does.
+    void press(QWidget *target, int key)
+    {
+        target->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), target) << target->objectName().toStdString();
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+    }
+
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(WindowFixture, ControlsCarryTheirNames)
+{
+    const char *names[] = {
+        "pctStart", "icoNewfile", "icoOpenfile", "icoRestorefile", "Label2", "Label10", "Label13", "Label9", "Label11",
+        "Label12", "pctNew", "pctCrt", "txtPath", "cmdPath", "txtCreatePassword", "txtCreateRepeat", "Label1",
+        "Label5", "lblPassQ", "cmdCreate", "cmdCancelCreate", "pctLO1", "lblLO1", "Line4", "lblCreate", "Label3",
+        "Line3", "pctLock", "pctEnter", "pctZamok", "cmdEnter", "lblErr", "lblEnter", "pctPass", "pctPass1",
+        "txtPassword", "pctLO", "lblLO", "pctPin", "cmdPin", "imgPin", "pctLockInfo", "imgLockInfo", "lblLockInfo",
+        "lblWWW", "pctMain", "pctSearch", "pctSearchIco", "txtSearch", "shpSearch", "imgSearch", "imgCalc",
+        "pctClearSearch", "pctDropdown", "lnSearch", "lstSearch", "text", "pctSortTab", "pctSort", "pctSelector",
+        "pctScrollTop", "pctScrollBottom", "pctCopyIco", "pctFileStart", "pctFS", "pctFS1", "pctFS2", "pctFS3",
+        "lblFS1", "lblFS7", "Line2", "Line6", "pctEdit", "TBE", "txtEdit", "pctParamIco", "pctTags", "txtTags",
+        "pctExp", "lnTBE", "pctChange", "txtChangeCurPass", "txtChangeNewPass", "txtChangeRepeat", "Label8", "Label7",
+        "Label6", "lblChangePass", "cmdChange", "cmdCancelChange", "lblChange", "pctLO2", "lblLO2", "Line5",
+        "pctCaption", "lblCaption", "pctAlertIco", "pctSave", "pctCaptionClose", "lnCaption", "TB", "pctInfo",
+        "lblInfo", "pctBackup0", "pctBackup1", "pctBackup2", "pctCS", "line1", "cmdCancel"};
+    for (const char *name : names)
+        EXPECT_NE(window->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(window->findChildren<QPushButton *>(QStringLiteral("cmdPin")).size(), 9);
+    EXPECT_EQ(window->findChildren<QLabel *>(QStringLiteral("pctSort")).size(), 7);
+    EXPECT_EQ(window->findChildren<QLabel *>(QStringLiteral("pctCS")).size(), 4);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvanlet"));
+}
+
+TEST_F(WindowFixture, EveryPlacedNameIsAControlOfTheWindow)
+{
+    frmMainLayout::Input input;
+    input.inner = window->size();
+    for (const QString &name : frmMainLayout::Compute(input).keys()) {
+        const QString objectName = name.section(QLatin1Char('('), 0, 0);
+        EXPECT_NE(window->findChild<QWidget *>(objectName), nullptr) << name.toStdString();
+    }
+}
+
+TEST_F(WindowFixture, LayoutFollowsTheModeAndTheSize)
+{
+    mdlMain::SetMode(QStringLiteral("Start"));
+    window->resize(600, 700);
+    QApplication::processEvents();
+    // The start panel and its caption bar form one block centred below the toolbar.
+    EXPECT_EQ(window->pctStart->geometry(), QRect(192, 265, 215, 249));
+    EXPECT_EQ(window->pctCaption->geometry(), QRect(192, 226, 216, 39));
+    mdlMain::SetMode(QStringLiteral("Edit"));
+    EXPECT_EQ(window->pctCaption->geometry().topLeft(), QPoint(10, 49));
+    EXPECT_EQ(window->pctEdit->geometry(), QRect(0, 78, 600, 599));
+}
+
+TEST_F(WindowFixture, EachModeShowsItsPanelAndBars)
+{
+    struct Row {
+        const char *mode;
+        QWidget *frmMain::*panel;
+        bool caption;
+        bool info;
+    };
+    const Row rows[] = {{"Start", &frmMain::pctStart, true, false}, {"New", &frmMain::pctNew, true, false},
+                        {"Lock", &frmMain::pctLock, false, false},  {"Main", &frmMain::pctMain, false, true},
+                        {"Edit", &frmMain::pctEdit, true, true},    {"Change", &frmMain::pctChange, true, false}};
+    for (const Row &row : rows) {
+        mdlMain::SetMode(QString::fromLatin1(row.mode));
+        for (const Row &other : rows)
+            EXPECT_EQ(shown(window.get()->*other.panel), other.panel == row.panel) << row.mode << " / " << other.mode;
+        EXPECT_EQ(shown(window->pctCaption), row.caption) << row.mode;
+        EXPECT_EQ(shown(window->pctInfo), row.info) << row.mode;
+    }
+}
+
+TEST_F(WindowFixture, StartPageCloseBoxOnlyWithAKnownDatabase)
+{
+    mdlMain::SetMode(QStringLiteral("Start"));
+    EXPECT_FALSE(shown(window->pctCaptionClose));
+    EXPECT_EQ(window->lblCaption->text(), mdlLocalize::Translate(79));
+    db.DatabasePath = QStringLiteral("/tmp/notes.db");
+    mdlMain::SetMode(QStringLiteral("Start"));
+    EXPECT_TRUE(shown(window->pctCaptionClose));
+}
+
+TEST_F(WindowFixture, EnterConfirmsTheFocusedPanel)
+{
+    struct Row {
+        const char *mode;
+        QLineEdit *frmMain::*box;
+        QPushButton *frmMain::*button;
+    };
+    const Row rows[] = {{"Lock", &frmMain::txtPassword, &frmMain::cmdEnter},
+                        {"New", &frmMain::txtCreateRepeat, &frmMain::cmdCreate},
+                        {"New", &frmMain::txtPath, &frmMain::cmdCreate},
+                        {"Change", &frmMain::txtChangeRepeat, &frmMain::cmdChange}};
+    for (const Row &row : rows) {
+        mdlMain::SetMode(QString::fromLatin1(row.mode));
+        QSignalSpy clicked(window.get()->*row.button, &QPushButton::clicked);
+        QSignalSpy typed(window.get()->*row.box, &QLineEdit::returnPressed);
+        press(window.get()->*row.box, Qt::Key_Return);
+        EXPECT_EQ(clicked.count(), 1) << row.mode;
+        EXPECT_EQ(typed.count(), 0) << "the box never sees Enter";
+    }
+}
+
+TEST_F(WindowFixture, KeysOfThePasswordBoxStayThere)
+{
+    mdlMain::SetMode(QStringLiteral("Lock"));
+    QSignalSpy lock(window.get(), &frmMain::lockRequested);
+    QSignalSpy open(window.get(), &frmMain::openDatabaseRequested);
+    press(window->txtPassword, Qt::Key_F4);
+    QTest::keyClick(window->txtPassword, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(lock.count(), 0);
+    EXPECT_EQ(open.count(), 0);
+    mdlMain::SetMode(QStringLiteral("Start"));
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F4);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(lock.count(), 1);
+    EXPECT_EQ(open.count(), 0) << "Ctrl+Shift+O is not Ctrl+O";
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(open.count(), 1);
+}
+
+TEST_F(WindowFixture, EscCancelsThePanelOfTheMode)
+{
+    // New and Change go back where the database state says; the start page likewise.
+    struct Row {
+        const char *from;
+        const char *path;
+        const char *password;
+        const char *to;
+    };
+    const Row rows[] = {{"New", "", "", "Start"},           {"New", "/tmp/a.db", "", "Lock"},
+                        {"New", "/tmp/a.db", "pw", "Main"}, {"Change", "/tmp/a.db", "", "Lock"},
+                        {"Change", "/tmp/a.db", "pw", "Main"}, {"Start", "", "", "Start"},
+                        {"Start", "/tmp/a.db", "", "Lock"},  {"Start", "/tmp/a.db", "pw", "Main"}};
+    for (const Row &row : rows) {
+        db.DatabasePath = QString::fromLatin1(row.path);
+        db.MasterPassword = QString::fromLatin1(row.password);
+        mdlMain::SetMode(QString::fromLatin1(row.from));
+        window->txtCreatePassword->setText(QStringLiteral("secret"));
+        window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_EQ(state.Mode, QString::fromLatin1(row.to)) << row.from << " " << row.path << " " << row.password;
+        if (QString::fromLatin1(row.from) == QLatin1String("New")) {
+            EXPECT_TRUE(window->txtCreatePassword->text().isEmpty());
+        }
+    }
+}
+
+TEST_F(WindowFixture, EscInTheRecordsPanelClosesTheInnermostThing)
+{
+    db.DatabasePath = QStringLiteral("/tmp/a.db");
+    db.MasterPassword = QStringLiteral("pw");
+    mdlMain::SetMode(QStringLiteral("Main"));
+    QSignalSpy search(window.get(), &frmMain::searchRequested);
+
+    window->lstSearch->show();
+    window->txtSearch->setText(QStringLiteral("bank"));
+    press(window->txtSearch, Qt::Key_Escape);
+    EXPECT_FALSE(shown(window->lstSearch)) << "the history list closes first";
+    EXPECT_EQ(window->txtSearch->text(), QStringLiteral("bank"));
+    EXPECT_EQ(QApplication::focusWidget(), window->txtSearch);
+
+    QTest::keyClick(window->txtSearch, Qt::Key_Escape);
+    EXPECT_TRUE(window->txtSearch->text().isEmpty()) << "then the search text";
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+}
+
+TEST(KeyPreview, TableOfKeys)
+{
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool password;
+        bool panel;
+        KeyAction action;
+    };
+    const Row rows[] = {
+        {Qt::Key_F1, Qt::NoModifier, true, true, KeyAction::Help},
+        {Qt::Key_Return, Qt::NoModifier, true, true, KeyAction::ConfirmPanel},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, true, KeyAction::ConfirmPanel},
+        {Qt::Key_Return, Qt::NoModifier, false, false, KeyAction::None},
+        {Qt::Key_F4, Qt::NoModifier, true, true, KeyAction::None},
+        {Qt::Key_F4, Qt::NoModifier, false, false, KeyAction::Lock},
+        {Qt::Key_QuoteLeft, Qt::ControlModifier, false, false, KeyAction::NewRecord},
+        {Qt::Key_QuoteLeft, Qt::ControlModifier, true, true, KeyAction::None},
+        {Qt::Key_O, Qt::ControlModifier, false, true, KeyAction::OpenDatabase},
+        {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, false, false, KeyAction::None},
+        {Qt::Key_N, Qt::ControlModifier, false, false, KeyAction::NewDatabase},
+        {Qt::Key_N, Qt::NoModifier, false, false, KeyAction::None},
+        {Qt::Key_Escape, Qt::NoModifier, true, true, KeyAction::Cancel},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(PreviewKey(row.key, row.mods, row.password, row.panel), row.action) << row.key;
+}
+
+TEST(CancelDispatch, InnermostFirst)
+{
+    struct Row {
+        CancelContext context;
+        CancelAction action;
+    };
+    const Row rows[] = {
+        {{QStringLiteral("Edit"), true, true, true}, CancelAction::CancelEdit},
+        {{QStringLiteral("New"), false, false, false}, CancelAction::CancelCreate},
+        {{QStringLiteral("Change"), false, false, false}, CancelAction::CancelChange},
+        {{QStringLiteral("Start"), false, true, false}, CancelAction::CloseStartPage},
+        {{QStringLiteral("Main"), true, true, true}, CancelAction::HideLockInfo},
+        {{QStringLiteral("Main"), false, true, true}, CancelAction::HideSearchList},
+        {{QStringLiteral("Main"), false, false, true}, CancelAction::ClearSearch},
+        {{QStringLiteral("Main"), false, false, false}, CancelAction::HideWindow},
+        {{QStringLiteral("Lock"), false, false, false}, CancelAction::HideWindow},
+        {{QString(), false, false, false}, CancelAction::HideWindow},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ChooseCancel(row.context), row.action) << row.context.mode.toStdString();
+}
+
+TEST_F(WindowFixture, CommandStateReachesTheToolbar)
+{
+    db.DatabasePath = QStringLiteral("/tmp/a.db");
+    mdlMain::SetMode(QStringLiteral("Lock"));
+    EXPECT_TRUE(window->toolbarAction(ToolbarButton::Lock)->isEnabled());
+    EXPECT_TRUE(window->toolbarAction(ToolbarButton::Lock)->isChecked());
+    EXPECT_FALSE(window->toolbarAction(ToolbarButton::Copy)->isEnabled());
+    EXPECT_FALSE(window->menuEnabled(QStringLiteral("mnuTools")));
+    EXPECT_TRUE(window->menuEnabled(QStringLiteral("mnuSettings")));
+    EXPECT_EQ(window->toolbarAction(ToolbarButton::Copy)->toolTip(), mdlLocalize::Translate(133));
+}
+
+TEST_F(WindowFixture, StatusLineEmptiesWhenItsTimerTicks)
+{
+    mdlMain::ShowStatus(QStringLiteral("copied"));
+    EXPECT_EQ(window->lblInfo->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(window->tmrInfo.interval(), 1500);
+    EXPECT_TRUE(window->tmrInfo.isActive());
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window->tmrInfo, "timeout"));
+    EXPECT_TRUE(window->lblInfo->text().isEmpty());
+}
+
+TEST_F(WindowFixture, TagStripOpensAndCloses)
+{
+    mdlMain::SetMode(QStringLiteral("Edit"));
+    window->ShowTags(false);
+    EXPECT_EQ(window->pctTags->height(), 10);
+    EXPECT_FALSE(shown(window->pctExp[0]));
+    EXPECT_TRUE(shown(window->pctExp[1]));
+    window->ShowTags(true);
+    // An empty tag box fits the strip from its caret: one line plus the two gaps.
+    EXPECT_GT(window->pctTags->height(), 20);
+    EXPECT_LE(window->pctTags->height(), 170);
+    EXPECT_EQ(window->txtEdit->geometry().bottom() + 1 + 10, window->pctTags->y());
+    window->resize(window->width(), window->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(window->txtEdit->geometry().bottom() + 1 + 10, window->pctTags->y()) << "a resize keeps the strip";
+}
+
+} // namespace
