@@ -71,7 +71,8 @@ public:
     // The search box's text and its search timer.
     virtual void clearSearchBox() = 0;
 
-    // Showing and hiding the window.
+    // Showing and hiding the window. The slide timer stays off while the window is brought up.
+    virtual void setSlideTimerEnabled(bool enabled) = 0;
     virtual void showOnTop() = 0;
     virtual void focusForMode(const QString &mode) = 0;
     virtual void RefreshSkin() = 0;

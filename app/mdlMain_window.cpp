@@ -17,8 +17,10 @@ void ShowMainWindow(bool /*slideUp*/)
     if (state.HiddenStart)
         RefreshTrayTip();
     // Opaque again after a fade-out, above the other windows.
+    view->setSlideTimerEnabled(false);
     view->showOnTop();
     view->focusForMode(state.Mode);
+    view->setSlideTimerEnabled(true);
     if (!state.FirstShowDone) {
         view->RefreshSkin();
         state.FirstShowDone = true;

@@ -53,6 +53,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     tmrPreventClick.setSingleShot(true);
     tmrSearch.setSingleShot(true);
     tmrSearch.setInterval(500);
+    tmrSlide.setInterval(10);
     connect(&tmrSearch, &QTimer::timeout, this, &frmMain::tmrSearch_Timer);
     connect(m_tray.get(), &TrayIcon::leftClicked, this, [] { mdlMain::ShowMainWindow(false); });
 }
@@ -293,6 +294,14 @@ void frmMain::tmrSearch_Timer()
 {
     tmrSearch.stop();
     emit searchRequested();
+}
+
+void frmMain::setSlideTimerEnabled(bool enabled)
+{
+    if (enabled)
+        tmrSlide.start();
+    else
+        tmrSlide.stop();
 }
 
 QWidget *frmMain::ownerWindow() const

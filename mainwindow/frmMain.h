@@ -60,6 +60,7 @@ public:
 
     // ShellHooks
     [[nodiscard]] QWidget *ownerWindow() const override;
+    void setSlideTimerEnabled(bool enabled) override;
 
     // MainView
     void applyMode(const ModeView &view) override;
@@ -91,6 +92,7 @@ public:
     QTimer tmrInfo;         // empties the status line
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
     QTimer tmrSearch;       // runs the search after typing
+    QTimer tmrSlide;        // steps the window slide at a screen edge; the slide connects its tick
 
     // "Start"
     QWidget *pctStart = nullptr;

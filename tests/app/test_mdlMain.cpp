@@ -39,6 +39,7 @@ public:
     void setMouseCursor(int) override {}
     void showTrayIcon(const QString &) override {}
     void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
     void showOnTop() override {}
     void focusForMode(const QString &) override {}
     void RefreshSkin() override {}
