@@ -257,6 +257,8 @@ void SearchBox::FillSearchList()
         const QString cells[] = {row.search, row.tag, row.site};
         for (int c = 0; c < 3; ++c)
             list->setItem(r, c, new QTableWidgetItem(cells[c]));
+        // The saved searches stand out from the tags and sites.
+        list->item(r, 0)->setForeground(mdlMain::State().ColorTeal);
     }
     list->resize(list->width(),
                  mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), rows.size()));

@@ -324,6 +324,7 @@ TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
     search->FillSearchList();
     ASSERT_EQ(lstSearch->rowCount(), 2);
     EXPECT_EQ(lstSearch->item(1, 0)->text(), QString());
+    EXPECT_EQ(lstSearch->item(0, 0)->foreground().color(), mainState.ColorTeal);
     EXPECT_EQ(lstSearch->height(), lstSearch->verticalHeader()->defaultSectionSize() * 2 + 4);
 
     search->ToggleSearchDropDown();
