@@ -119,6 +119,15 @@ void findAddresses(QString &text, QString &plainText, int base, const DomainEndi
     }
 }
 
+// A number has a decimal digit or is written in hexadecimal or octal ("&H1F"); the full test
+// with the user's number format runs only for those.
+bool looksNumeric(QStringView name)
+{
+    const bool candidate = name.contains(u'&')
+                           || std::any_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+    return candidate && VbConv::IsNumeric(name);
+}
+
 void findValues(QString &text, int base, bool isFileInfo, LinkTable &links)
 {
     qsizetype lineStart = 0;
@@ -128,7 +137,7 @@ void findValues(QString &text, int base, bool isFileInfo, LinkTable &links)
         const qsizetype colon = line.indexOf(u": ");
         if (colon >= 0) {
             const QStringView name = line.left(colon);
-            if (name.size() > 1 && name.count(u' ') <= 1 && !VbConv::IsNumeric(name)) {
+            if (name.size() > 1 && name.count(u' ') <= 1 && !looksNumeric(name)) {
                 const qsizetype valueStart = colon + 2;
                 const qsizetype next = line.indexOf(u": ", valueStart);
                 const qsizetype valueLength = (next < 0 ? line.size() : next) - valueStart;
@@ -239,11 +248,22 @@ void findActions(QString &text, QString &plainText, int base, int firstOfRecord,
     }
 }
 
+// Index of the next "tags:" in any case at or after from; -1 when none. Looks at the colons
+// only, which is much cheaper than a case-blind search over the whole text.
+qsizetype findTagsMarker(const QString &text, qsizetype from)
+{
+    for (qsizetype colon = text.indexOf(u':', from + 4); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
+        if (QStringView(text).mid(colon - 4, 4).compare(u"tags", Qt::CaseInsensitive) == 0)
+            return colon - 4;
+    }
+    return -1;
+}
+
 void findTags(const QString &text, int base, LinkTable &links)
 {
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype at = text.indexOf(QStringLiteral("tags:"), pos, Qt::CaseInsensitive);
+        const qsizetype at = findTagsMarker(text, pos);
         if (at < 0)
             return;
         const qsizetype listStart = at + 5;

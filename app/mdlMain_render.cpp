@@ -66,7 +66,10 @@ RenderStyle StyleFor(const RichText &control, int indent)
 std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const ViewModel &model,
                                                   const RenderStyle &style)
 {
-    std::unique_ptr<QTextDocument> doc = control.newDocument();
+    // Written before the document has a layout, which would otherwise follow every insertion;
+    // the control's settings and the separator's drawing are added afterwards.
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc.get());
     QTextBlockFormat block;
     block.setLeftMargin(style.indent);
@@ -108,6 +111,13 @@ std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const
         pos = next;
     }
     cursor.endEditBlock();
+    const std::unique_ptr<QTextDocument> like = control.newDocument();
+    doc->setDefaultFont(like->defaultFont());
+    doc->setDefaultTextOption(like->defaultTextOption());
+    doc->setDocumentMargin(like->documentMargin());
+    doc->setUseDesignMetrics(like->useDesignMetrics());
+    doc->setTextWidth(like->textWidth());
+    RichTextSeparator::install(*doc);
     return doc;
 }
 
@@ -115,6 +125,13 @@ void ShowViewDocument(RichText &control, std::unique_ptr<QTextDocument> doc, int
 {
     control.swapDocument(std::move(doc));
     control.setSelStart(target);
+    QScrollBar *bar = control.verticalScrollBar();
+    if (target <= 0) {
+        bar->setValue(0);
+        return;
+    }
+    // The control lays a new document out lazily; asking for the target's block lays out the
+    // text up to it, not the whole document.
     QTextDocument *shown = control.document();
     const int position = control.positionFromOffset(target);
     const QTextBlock block = shown->findBlock(position);
@@ -124,11 +141,16 @@ void ShowViewDocument(RichText &control, std::unique_ptr<QTextDocument> doc, int
         if (line.isValid())
             top += line.y();
     }
-    // The scroll range follows the document's size, which the layout knows once it has run.
-    const QSizeF size = shown->documentLayout()->documentSize();
-    QScrollBar *bar = control.verticalScrollBar();
-    bar->setRange(0, std::max(0, static_cast<int>(std::ceil(size.height())) - control.viewport()->height()));
-    bar->setValue(target > 0 ? static_cast<int>(top) : 0);
+    // One screen below the target is laid out too, so that the scroll range never falls below
+    // the target while the rest of the layout goes on.
+    const qreal screenBottom = top + control.viewport()->height();
+    for (QTextBlock b = block; b.isValid(); b = b.next()) {
+        if (shown->documentLayout()->blockBoundingRect(b).bottom() > screenBottom)
+            break;
+    }
+    const int value = static_cast<int>(top);
+    bar->setMaximum(std::max(bar->maximum(), value));
+    bar->setValue(value);
 }
 
 } // namespace mdlMain

@@ -3,6 +3,8 @@
 #include "database/RecordList.h"
 #include "foundation/VbConv.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <array>
 
@@ -24,10 +26,10 @@ namespace {
 const std::array<QColor, 4> SearchPalette = {QColor(255, 128, 0), QColor(0, 128, 255),
                                              QColor(0, 255, 128), QColor(128, 0, 255)};
 
-bool matchesAll(QStringView body, const QStringList &words)
+bool matchesAll(QStringView body, const QList<QStringMatcher> &words)
 {
     return std::all_of(words.begin(), words.end(),
-                       [body](const QString &word) { return body.contains(word, Qt::CaseInsensitive); });
+                       [body](const QStringMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
 void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
@@ -91,6 +93,11 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     if (request.list.kind == ViewList::Kind::Text)
         model.searchWords = SearchWords(request.list.text);
 
+    // One prepared case-blind matcher per word serves the filter and the colouring.
+    QList<QStringMatcher> matchers;
+    for (const QString &word : std::as_const(model.searchWords))
+        matchers.append(QStringMatcher(word, Qt::CaseInsensitive));
+
     QStringList shownTexts;
     QStringList plainTexts;
     QList<int> deletedShown;
@@ -111,7 +118,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         }
         if (text.isEmpty())
             continue;
-        if (!fileInfo && number != request.keepRecord - 1 && !matchesAll(text, model.searchWords))
+        if (!fileInfo && number != request.keepRecord - 1 && !matchesAll(text, matchers))
             continue;
 
         QString plain;
@@ -149,7 +156,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         const QString &word = model.searchWords[j];
         qsizetype from = 0;
         for (int found = 0; found < MaxMatchesPerWord; ++found) {
-            const qsizetype at = model.ViewText.indexOf(word, from, Qt::CaseInsensitive);
+            const qsizetype at = matchers[j].indexIn(model.ViewText, from);
             if (at < 0)
                 break;
             painter.paint(static_cast<int>(at), static_cast<int>(word.size()), SearchPalette[j % 4], true);

@@ -1,6 +1,7 @@
 // Rendering the records view: 1000 records of about 1 KB, searched for three words that occur in
 // every record, so that the full 1000 records are listed and every word is coloured 100 times.
 #include "app/RecordsView.h"
+#include "app/mdlMain_render.h"
 #include "app/mdlMain_view.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -105,17 +106,33 @@ void BM_FilterNoMatch(benchmark::State &state)
 }
 BENCHMARK(BM_FilterNoMatch)->Unit(benchmark::kMillisecond);
 
-// The full rendering into the records view: model, document, swap, caret and scroll.
+// Writing the model into a fresh document, before it is shown.
+void BM_WriteDocument(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.view.ShowRecords(mdlMain::ViewList::search(kSearch), true, 500);
+    const mdlMain::RenderStyle style = mdlMain::StyleFor(f.host.control, 10);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mdlMain::RenderViewDocument(f.host.control, f.view.model(), style));
+}
+BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
+
+// The full rendering into the records view: model, document, swap, caret and scroll. Argument 0:
+// the caret stays on top (typing a search); 1: a record in the middle is kept and scrolled to the
+// top, which lays the text out down to it.
 void BM_FullRender(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        f.view.ShowRecords(mdlMain::ViewList::search(kSearch), true, 500);
+        f.view.ShowRecords(mdlMain::ViewList::search(kSearch), true, state.range(0) ? 500 : 0);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
         if (f.view.NoteCount() != kRecords)
             state.SkipWithError("not every record listed");
     }
 }
-BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

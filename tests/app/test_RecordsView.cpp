@@ -7,6 +7,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -183,6 +184,10 @@ TEST_F(RecordsViewTest, KeptRecordScrolledToTheTop)
     ASSERT_GT(target, 0);
     EXPECT_EQ(host.control.selStart(), target);
     EXPECT_GT(host.control.verticalScrollBar()->value(), 0);
+    EXPECT_LE(std::abs(host.control.charPos(target).y()), 2);
+    // The rest of the document is laid out later; the target stays on top.
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(10);
     EXPECT_LE(std::abs(host.control.charPos(target).y()), 2);
 }
 
