@@ -4,6 +4,7 @@
 #include "foundation/RichTextDocument.h"
 #include "foundation/RichTextSeparator.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -95,6 +96,19 @@ void BM_BuildView(benchmark::State &state)
         benchmark::DoNotOptimize(buildView(v.view));
 }
 BENCHMARK(BM_BuildView)->Unit(benchmark::kMillisecond);
+
+// Building, swapping in, and laying out the whole view (scroll range, every separator).
+void BM_BuildSwapAndLayOut(benchmark::State &state)
+{
+    RichText view;
+    view.resize(400, 600);
+    for (auto _ : state) {
+        view.swapDocument(buildView(view));
+        benchmark::DoNotOptimize(view.document()->documentLayout()->documentSize());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_BuildSwapAndLayOut)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -239,8 +239,6 @@ std::unique_ptr<QTextDocument> RichText::newDocument() const
     doc->setDefaultTextOption(current->defaultTextOption());
     doc->setDocumentMargin(current->documentMargin());
     doc->setUseDesignMetrics(current->useDesignMetrics());
-    doc->setTextWidth(current->textWidth());
-    RichTextSeparator::install(*doc);
     return doc;
 }
 
@@ -251,6 +249,8 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc)
     const QString oldRaw = m_raw;
     const QPointer<QTextDocument> old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
+    // Before the control lays the document out, so that separators get their size.
+    RichTextSeparator::install(*doc);
     doc->setParent(this);
     setDocument(doc.release());
     attachDocument();

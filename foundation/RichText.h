@@ -76,10 +76,12 @@ public:
 
     // --- Documents ---------------------------------------------------------------------------
 
-    // A document set up like this control's (font, margin, wrapping, separator objects) with undo
-    // off, to be filled off screen and handed to swapDocument().
+    // A document set up like this control's (font, margin, wrapping) with undo off, to be filled
+    // off screen and handed to swapDocument(). It has no layout yet, so filling it lays nothing
+    // out; it gets one, drawing separators, when swapped in.
     [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
-    // Shows the given document in place of the current one, which is deleted.
+    // Shows the given document in place of the current one, which is deleted. Fires
+    // charactersChanged when the text differs.
     void swapDocument(std::unique_ptr<QTextDocument> doc);
 
 protected:
