@@ -323,6 +323,16 @@ ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge)
     return ShowDecision::ShowSlidingUp;
 }
 
+void ShowStartPage(bool force, bool showWindow)
+{
+    if (showWindow)
+        ShowMainWindow(true);
+    if (State().Mode != QLatin1String("Main") || force)
+        SetMode(QStringLiteral("Start"));
+    else
+        ShowSearchPanel(true);
+}
+
 bool Main()
 {
     StartupState &state = Startup();
@@ -387,20 +397,13 @@ bool Main()
         g_forms->SetFontSize(SettingInt(QStringLiteral("FontSize")));
     }
     state.AutoSaveOn = SettingTrue(QStringLiteral("AutoSave"));
-    if (g_forms != nullptr) {
-        g_forms->InitWindowSlide();
-        if (state.commandForm)
-            state.commandForm->SetTarget(g_forms->commandTarget());
-    }
+    if (g_forms != nullptr && state.commandForm)
+        state.commandForm->SetTarget(g_forms->commandTarget());
 
     OpenFirstDatabase(state);
-    if (g_forms != nullptr)
-        g_forms->StartEventsAndUpdateCheck();
     state.KeptPassword.clear();
     ShowFirstWindow(state);
     QCoreApplication::processEvents();
-    if (g_forms != nullptr)
-        g_forms->ReadTemplates();
 
     state.StartupDone = true;
     state.firstRunDone = true;

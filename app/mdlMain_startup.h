@@ -46,20 +46,14 @@ public:
     virtual void SetLayoutButtonsVisible(bool visible) = 0;
     // Font size of the records view and the editor.
     virtual void SetFontSize(int points) = 0;
-    // Binds the window slide to the main window.
-    virtual void InitWindowSlide() = 0;
     // The main window touches or crosses a screen edge.
     [[nodiscard]] virtual bool WindowAtScreenEdge() const = 0;
-    // Starts the reminder check every second, the update check and the pin button.
-    virtual void StartEventsAndUpdateCheck() = 0;
     // Hides the window again after a second unless reminders are due ("/h").
     virtual void StartHideTimer() = 0;
     virtual void ShowMainWindow(bool slideUp) = 0;
     virtual void ShowStartPage(bool force, bool showWindow) = 0;
     // Commits a changed edit in progress; nothing outside the editor.
     virtual void FinishEdit() = 0;
-    // Reads the templates file and fills the template buttons.
-    virtual void ReadTemplates() = 0;
     // What the hidden command form acts on; nullptr while no main window is loaded.
     [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
 };
@@ -158,6 +152,10 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 [[nodiscard]] OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting,
                                       const QString &keptPassword);
 [[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge);
+
+// The start panel, and with showWindow the window; in mode "Main" without force the file-start
+// page of the records view instead.
+void ShowStartPage(bool force, bool showWindow);
 
 // The program's start-up; the settings dialog runs it again, in the same process, after it has
 // saved the settings and put the open database's password into KeptPassword. Returns false when

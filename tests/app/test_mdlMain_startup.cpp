@@ -205,9 +205,7 @@ public:
     void FillRecentMenu() override { m_log << "recent menu"; }
     void SetLayoutButtonsVisible(bool visible) override { m_log << QStringLiteral("layout buttons %1").arg(visible); }
     void SetFontSize(int points) override { m_log << QStringLiteral("font %1").arg(points); }
-    void InitWindowSlide() override { m_log << "slide"; }
     bool WindowAtScreenEdge() const override { return atEdge; }
-    void StartEventsAndUpdateCheck() override { m_log << "events"; }
     void StartHideTimer() override { m_log << "hide timer"; }
     void ShowMainWindow(bool slideUp) override { m_log << QStringLiteral("show %1").arg(slideUp); }
     void ShowStartPage(bool force, bool showWindow) override
@@ -215,7 +213,6 @@ public:
         m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
     }
     void FinishEdit() override { m_log << "finish edit"; }
-    void ReadTemplates() override { m_log << "templates"; }
     CommandTarget *commandTarget() override { return nullptr; }
 
     bool loaded = false;
@@ -310,8 +307,8 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
         EXPECT_EQ(m_main.ColorGrey, QColor(102, 102, 102));
     }
     EXPECT_EQ(m_log.filter(QRegularExpression("^start KorvanletStarter ")).size(), 1);
-    EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8", "slide",
-                                          "start page 0 1", "events", "show 1", "templates"}));
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8",
+                                          "start page 0 1", "show 1"}));
     ASSERT_TRUE(m_state.commandForm);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
@@ -324,8 +321,17 @@ TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.HiddenStart);
     EXPECT_TRUE(m_main.HiddenStart);
-    EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8", "slide",
-                                          "start page 0 1", "events", "templates"}));
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8",
+                                          "start page 0 1"}));
+}
+
+TEST_F(StartupTest, TrailingHAtAScreenEdgeShowsInPlaceAndHidesAgain)
+{
+    m_arguments = {"/h"};
+    m_forms.atEdge = true;
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(windowSteps().mid(windowSteps().indexOf("start page 0 1")),
+              (QStringList{"start page 0 1", "show 0", "hide timer"}));
 }
 
 TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBack)
@@ -343,7 +349,7 @@ TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBa
     EXPECT_EQ(m_state.commandForm.get(), server);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(windowSteps(), (QStringList{"tray off", "unload", "load", "tray on", "recent menu", "layout buttons 0",
-                                          "font 11", "slide", "start page 0 1", "events", "show 1", "templates"}));
+                                          "font 11", "start page 0 1", "show 1"}));
     EXPECT_EQ(m_db.RecentFiles, QStringList{"/c/z.db"});
 }
 
