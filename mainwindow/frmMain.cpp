@@ -100,7 +100,9 @@ void frmMain::Form_Load()
     // The sort tabs stand one below the other in the order 1, 0, 3, 4, 5, 2, 6; each keeps the
     // tooltip of its own index.
     const int order[] = {1, 0, 3, 4, 5, 2, 6};
-    const int tabHeight = pctSortTab->height() / 7;
+    const QSize tabs = frmMainLayout::Design().pctSortTab;
+    pctSortTab->resize(tabs);
+    const int tabHeight = tabs.height() / 7;
     int y = 0;
     for (const int index : order) {
         QLabel *tab = pctSort[static_cast<std::size_t>(index)];
@@ -114,6 +116,7 @@ void frmMain::Form_Load()
         p.setColor(QPalette::Base, pctTags->palette().color(QPalette::Window));
         txtTags->setPalette(p);
     }
+    txtTags->setPlaceholderText(mdlLocalize::Translate(153));
     ShowTags(mdlINI::GetOption(QStringLiteral("ShowTags"), 1).toBool());
     for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
         QPalette p = label->palette();

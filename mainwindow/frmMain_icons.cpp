@@ -159,6 +159,13 @@ void drawGlyph(QPainter &p, Glyph glyph, const QRectF &r)
         p.drawLine(pt(0.78, 0.48), pt(0.78, 0.64));
         p.drawLine(pt(0.66, 0.48), pt(0.66, 0.6));
         break;
+    case Glyph::PinPad:
+        // A narrow handle of three dots beside the PIN pad.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Accent);
+        for (const double y : {0.3, 0.5, 0.7})
+            p.drawEllipse(QPointF(c.x(), r.top() + y * h), w * 0.3, w * 0.3);
+        break;
     case Glyph::Program:
         p.setPen(Qt::NoPen);
         p.setBrush(Accent);

@@ -34,7 +34,7 @@ struct Design {
     QSize pctScroll{5, 3};
     int lblCaptionHeight = 19;
     QSize pctLO{19, 19};
-    QSize lblWWW{96, 13};
+    QSize lblWWW{130, 13}; // wide enough for the site's host name
     int pctLockInfoHeight = 57;
     QSize pctCS{23, 19};
     QSize pctChange{229, 241};

@@ -292,7 +292,7 @@ void frmMain::buildLock()
         cmdPin[static_cast<std::size_t>(i)] = key;
     }
     pctPin->hide();
-    imgPin = picture(pctLock, QStringLiteral("imgPin"), Glyph::Key, QSize(10, 53));
+    imgPin = picture(pctLock, QStringLiteral("imgPin"), Glyph::PinPad, QSize(10, 53));
     imgPin->setCursor(Qt::PointingHandCursor);
     imgPin->hide();
 

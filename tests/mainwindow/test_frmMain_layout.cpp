@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{1000, 700, "Lock", "pctEnter", QRect(382, 175, 235, 137)},
         Expected{275, 500, "Lock", "pctLockInfo", QRect(0, 404, 275, 57)},
         Expected{275, 500, "Lock", "lblLockInfo", QRect(31, 12, 234, 47)},
-        Expected{275, 500, "Lock", "lblWWW", QRect(90, 438, 96, 13)},
+        Expected{275, 500, "Lock", "lblWWW", QRect(72, 438, 130, 13)},
         // Main: search row, records view with the sort tabs at its right, info bar at the bottom.
         Expected{275, 500, "Main", "pctMain", QRect(0, 38, 275, 438)},
         Expected{275, 500, "Main", "pctSearch", QRect(0, 0, 1024, 46)},
