@@ -105,5 +105,8 @@ void SetToolbarButtonEnabled(int index, bool value);
 void SetToolbarButtonPressed(int index, bool value);
 void ShowSearchPanel(bool show);
 void ClearSearchBox();
+// After a paste into the editor: the edit counts as changed and, with "AutoSave" on, the
+// auto-save count starts again.
+void RestartAutoSaveTimer();
 
 } // namespace mdlMain

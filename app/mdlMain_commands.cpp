@@ -1,6 +1,8 @@
 #include "app/mdlMain.h"
 
+#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
+#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 namespace mdlMain {
@@ -93,6 +95,20 @@ void ClearSearchBox()
 {
     if (MainView *view = View())
         view->clearSearchBox();
+}
+
+} // namespace mdlMain
+
+namespace mdlMain {
+
+void RestartAutoSaveTimer()
+{
+    Database::State().EditDirty = true;
+    if (!mdlINI::Settings().value(QStringLiteral("AutoSave")).toBool())
+        return;
+    DatabaseHooks &shell = Database::hooks();
+    shell.SetAutoSaveTimer(false);
+    shell.SetAutoSaveTimer(true);
 }
 
 } // namespace mdlMain

@@ -1,5 +1,6 @@
 #include "app/mdlMain.h"
 
+#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -274,6 +275,22 @@ TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)
     mdlMain::RefreshCommands();
     EXPECT_TRUE(view.enabled.value(ToolbarButton::Delete));
     EXPECT_FALSE(view.enabled.value(ToolbarButton::Lock));
+}
+
+TEST_F(MainFixture, PasteRestartsTheAutoSaveCountOnlyWithAutoSaveOn)
+{
+    struct TimerHooks : DatabaseHooks {
+        QList<bool> calls;
+        void SetAutoSaveTimer(bool enabled) override { calls << enabled; }
+    } hooks;
+    Database::setHooks(&hooks);
+    mdlMain::RestartAutoSaveTimer();
+    EXPECT_TRUE(db.EditDirty);
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    mdlINI::Settings().set(QStringLiteral("AutoSave"), true);
+    mdlMain::RestartAutoSaveTimer();
+    EXPECT_EQ(hooks.calls, (QList<bool>{false, true}));
+    Database::setHooks(nullptr);
 }
 
 } // namespace

@@ -293,6 +293,17 @@ TEST_F(WindowFixture, StatusLineEmptiesWhenItsTimerTicks)
     EXPECT_TRUE(window->lblInfo->text().isEmpty());
 }
 
+TEST_F(WindowFixture, HidingWithoutATrayMinimisesAndShowingBringsItBack)
+{
+    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::HideMainWindow();
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible()) << "without a tray host the window stays reachable";
+    mdlMain::ShowMainWindow(false);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(QApplication::focusWidget(), window->text);
+}
+
 TEST_F(WindowFixture, TagStripOpensAndCloses)
 {
     mdlMain::SetMode(QStringLiteral("Edit"));
