@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "database/Database.h"
+#include "database/Database_edit.h"
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
 
@@ -19,8 +20,10 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
     ProgramForms *forms = Forms();
     if (!noSave) {
         // An edit in progress is committed first, so that ending the session loses nothing.
-        if (forms != nullptr)
-            forms->FinishEdit();
+        if (!Database::CommitPendingEdit()) {
+            state.exiting = false;
+            return;
+        }
         if (Database::State().list.Modified)
             (void)Database::SaveDatabase();
     }

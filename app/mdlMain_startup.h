@@ -52,8 +52,6 @@ public:
     virtual void StartHideTimer() = 0;
     virtual void ShowMainWindow(bool slideUp) = 0;
     virtual void ShowStartPage(bool force, bool showWindow) = 0;
-    // Commits a changed edit in progress; nothing outside the editor.
-    virtual void FinishEdit() = 0;
     // What the hidden command form acts on; nullptr while no main window is loaded.
     [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
 };
@@ -162,7 +160,8 @@ void ShowStartPage(bool force, bool showWindow);
 // this copy handed its request to a running copy and must end.
 [[nodiscard]] bool Main();
 
-// Ends the program: an edit in progress is committed, a changed database saved (unless noSave),
+// Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
+// user is asked; choosing to go on editing cancels the exit), a changed database saved (unless noSave),
 // the tray icon removed, every form unloaded, the channel closed and the settings written. Then
 // restart starts this program again locked ("/lock", and "/hdn" when hidden); without restart
 // the starter is told "Close" unless hidden. The process ends, except in test mode.

@@ -74,6 +74,8 @@ public:
     void startPreventClickTimer(int milliseconds) override;
     void setMouseCursor(int kind) override;
     void showTrayIcon(const QString &tip) override;
+    // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
+    void RemoveTrayIcon();
     void clearSearchBox() override;
     void showOnTop() override;
     void focusForMode(const QString &mode) override;

@@ -1,6 +1,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
 #include "foundation/RichText.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
@@ -197,14 +198,20 @@ void frmMain::startPreventClickTimer(int milliseconds)
 
 void frmMain::setMouseCursor(int kind)
 {
-    const Qt::CursorShape shape = kind == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor;
-    text->viewport()->setCursor(shape);
-    txtTags->viewport()->setCursor(shape);
+    // The program's own two cursors, loaded by start-up.
+    const QCursor &cursor = mdlMain::Startup().cursors[kind == 1 ? 1 : 0];
+    text->viewport()->setCursor(cursor);
+    txtTags->viewport()->setCursor(cursor);
 }
 
 void frmMain::showTrayIcon(const QString &tip)
 {
     m_tray->show(GlyphIcon(Glyph::Program, 32), tip);
+}
+
+void frmMain::RemoveTrayIcon()
+{
+    m_tray->hide();
 }
 
 void frmMain::clearSearchBox()

@@ -1,15 +1,12 @@
 #include "BuildSettings.h"
-#include "app/mdlMain.h"
-#include "foundation/api_windows.h"
-#include "foundation/mdlINI.h"
-#include "foundation/mdlLocalize.h"
-#include "mainwindow/frmMain.h"
+#include "app/mdlMain_startup.h"
+#include "mainwindow/MainForms.h"
 #include "platform/TerminationSignal.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -30,21 +27,20 @@ int main(int argc, char *argv[])
     // The window goes to the tray when it is closed; the program ends by its own command.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    mdlINI::LoadSettings(mdlINI::SettingsFile());
-    mdlLocalize::LoadLanguage(mdlINI::Settings().value(QStringLiteral("Lang")).toInt());
+    MainForms forms;
+    mdlMain::SetForms(&forms);
+    if (!mdlMain::Main())
+        return 0;
 
-    frmMain window;
-    window.Form_Load();
-    mdlMain::SetMode(QStringLiteral("Start"));
-    mdlMain::RefreshTrayTip();
-    mdlMain::ShowMainWindow(false);
+    // The end of the desktop session and a termination request end the program the orderly way:
+    // the edit committed, the database and the settings written.
+    const auto exitProgram = [] { mdlMain::ExitProgram(false, false, false); };
     TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, &QApplication::quit);
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, exitProgram);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager &) { exitProgram(); });
 
+    // Reached only in test mode ("/t"), where ExitProgram ends the event loop.
     const int code = QApplication::exec();
-    window.UnloadByProgram();
-    api::SaveFormPosition(&window);
-    window.Form_Unload();
-    static_cast<void>(mdlINI::SaveSettings());
+    mdlMain::SetForms(nullptr);
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "app/mdlMain.h"
 
+#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -212,7 +213,6 @@ public:
     {
         m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
     }
-    void FinishEdit() override { m_log << "finish edit"; }
     CommandTarget *commandTarget() override { return nullptr; }
 
     bool loaded = false;
@@ -361,6 +361,27 @@ TEST_F(StartupTest, DisallowedRecentListStaysEmpty)
     EXPECT_FALSE(m_state.SlideOutOn);
 }
 
+// An editor that stays open: the user chose to go on editing when asked.
+class EditingHooks : public DatabaseHooks {
+public:
+    QString Mode() const override { return QStringLiteral("Edit"); }
+};
+
+TEST_F(StartupTest, AnEditTheUserKeepsCancelsTheExit)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    EditingHooks hooks;
+    Database::setHooks(&hooks);
+    m_log.clear();
+    mdlMain::ExitProgram(false, false, false);
+    Database::setHooks(nullptr);
+    EXPECT_TRUE(m_log.isEmpty());
+    EXPECT_TRUE(m_state.commandForm);
+    // Once the edit is over, exit works again.
+    mdlMain::ExitProgram(false, false, false);
+    EXPECT_EQ(m_log.last(), QStringLiteral("terminate 0"));
+}
+
 struct ExitCase {
     bool restart;
     bool noSave;
@@ -394,11 +415,11 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, ExitTest,
     ::testing::Values(
         ExitCase{false, false, false,
-                 {"finish edit", "tray off", "unload", "send Close to KorvanletStarter", "terminate 0"}},
+                 {"tray off", "unload", "send Close to KorvanletStarter", "terminate 0"}},
         // The watchdog's road: the starter keeps its run command, nothing is saved.
         ExitCase{false, true, true, {"tray off", "unload", "terminate 0"}},
-        ExitCase{true, false, false, {"finish edit", "tray off", "unload", "start test_app /lock", "terminate 0"}},
+        ExitCase{true, false, false, {"tray off", "unload", "start test_app /lock", "terminate 0"}},
         ExitCase{true, false, true,
-                 {"finish edit", "tray off", "unload", "start test_app /lock /hdn", "terminate 0"}}));
+                 {"tray off", "unload", "start test_app /lock /hdn", "terminate 0"}}));
 
 } // namespace

@@ -1,0 +1,157 @@
+#include "mainwindow/MainForms.h"
+
+#include "app/mdlMain.h"
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/RichText.h"
+#include "foundation/api_windows.h"
+#include "mainwindow/frmMain.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// The start with "/h" shows the window for this long.
+constexpr int StartShowMs = 1000;
+
+} // namespace
+
+MainForms::MainForms()
+{
+    tmrStart.setSingleShot(true);
+    tmrStart.setInterval(StartShowMs);
+    QObject::connect(&tmrStart, &QTimer::timeout, [this] { tmrStart_Timer(); });
+}
+
+MainForms::~MainForms()
+{
+    if (MainFormLoaded()) {
+        m_window->UnloadByProgram();
+        m_window->Form_Unload();
+    }
+}
+
+bool MainForms::MainFormLoaded() const
+{
+    return m_window != nullptr;
+}
+
+void MainForms::LoadMainWindow()
+{
+    m_window = std::make_unique<frmMain>();
+    m_window->Form_Load();
+}
+
+void MainForms::UnloadAllForms()
+{
+    if (!m_window)
+        return;
+    tmrStart.stop();
+    m_window->UnloadByProgram();
+    api::SaveFormPosition(m_window.get());
+    m_window->hide();
+    m_window->Form_Unload();
+    // The unload may come from one of the window's own handlers: delete it once that returns.
+    m_window.release()->deleteLater();
+}
+
+void MainForms::RemoveTrayIcon()
+{
+    if (m_window)
+        m_window->RemoveTrayIcon();
+}
+
+void MainForms::RefreshTrayTip()
+{
+    mdlMain::RefreshTrayTip();
+}
+
+void MainForms::FillRecentMenu()
+{
+    Database::hooks().FillRecentMenu();
+}
+
+void MainForms::SetLayoutButtonsVisible(bool visible)
+{
+    if (!m_window)
+        return;
+    for (QWidget *button : {m_window->pctLO, m_window->pctLO1, m_window->pctLO2})
+        button->setVisible(visible);
+}
+
+void MainForms::SetFontSize(int points)
+{
+    if (!m_window || points <= 0)
+        return;
+    for (RichText *control : {m_window->text, m_window->txtEdit}) {
+        QFont font = control->font();
+        font.setPointSize(points);
+        control->setFont(font);
+    }
+}
+
+bool MainForms::WindowAtScreenEdge() const
+{
+    if (!m_window)
+        return false;
+    const QRect frame = m_window->frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    // Touching an edge counts: the window's default place is one pixel over the left edge.
+    const QRect inside = screen->geometry().adjusted(1, 1, -1, -1);
+    return !inside.contains(frame);
+}
+
+void MainForms::StartHideTimer()
+{
+    tmrStart.start();
+}
+
+void MainForms::tmrStart_Timer()
+{
+    if (!Database::State().EventsDue)
+        mdlMain::HideMainWindow();
+}
+
+void MainForms::ShowMainWindow(bool slideUp)
+{
+    mdlMain::ShowMainWindow(slideUp);
+}
+
+void MainForms::ShowStartPage(bool force, bool showWindow)
+{
+    mdlMain::ShowStartPage(force, showWindow);
+}
+
+CommandTarget *MainForms::commandTarget()
+{
+    return m_window ? this : nullptr;
+}
+
+void MainForms::FinishEdit()
+{
+    if (mdlMain::State().Mode != QLatin1String("Edit"))
+        return;
+    if (Database::State().EditDirty)
+        Database::SaveEditedRecord(true);
+    else
+        Database::EndEdit();
+}
+
+void MainForms::ClearQuickPin()
+{
+    DatabaseState &db = Database::State();
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+}
+
+void MainForms::OpenDatabase(const QString &path)
+{
+    Database::OpenDatabase(path, QString(), false);
+}

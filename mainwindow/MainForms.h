@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/frmCmd.h"
+#include "app/mdlMain_startup.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class frmMain;
+
+// The program's forms as start-up and exit handle them, and the target of the commands that
+// another copy sends: the main window is created by start-up, unloaded and made anew by a
+// re-run, and deleted once the event that unloaded it has returned.
+class MainForms : public ProgramForms, public CommandTarget {
+public:
+    MainForms();
+    ~MainForms() override;
+
+    [[nodiscard]] frmMain *window() const { return m_window.get(); }
+
+    // ProgramForms
+    [[nodiscard]] bool MainFormLoaded() const override;
+    void LoadMainWindow() override;
+    void UnloadAllForms() override;
+    void RemoveTrayIcon() override;
+    void RefreshTrayTip() override;
+    void FillRecentMenu() override;
+    void SetLayoutButtonsVisible(bool visible) override;
+    void SetFontSize(int points) override;
+    [[nodiscard]] bool WindowAtScreenEdge() const override;
+    void StartHideTimer() override;
+    void ShowMainWindow(bool slideUp) override;
+    void ShowStartPage(bool force, bool showWindow) override;
+    [[nodiscard]] CommandTarget *commandTarget() override;
+
+    // CommandTarget
+    void FinishEdit() override;
+    void ClearQuickPin() override;
+    void OpenDatabase(const QString &path) override;
+
+private:
+    void tmrStart_Timer();
+
+    std::unique_ptr<frmMain> m_window;
+    QTimer tmrStart;
+};
