@@ -1,0 +1,427 @@
+#include "mainwindow/frmMain_records.h"
+
+#include "app/mdlMain.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/api_text.h"
+#include "foundation/clsClipBoard.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTextCursor>
+
+#include <cmath>
+
+namespace {
+
+constexpr int MsgCopied = 45;
+constexpr int MsgOpenLink = 46;
+constexpr int MsgSearchTag = 47;
+constexpr int MsgCopyValue = 48;
+// A second click this soon after the first is a double click that takes the first one back.
+constexpr double DoubleClickSeconds = 0.5;
+
+int settingInt(const QString &key)
+{
+    return mdlINI::Settings().value(key).toInt();
+}
+
+} // namespace
+
+HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
+{
+    switch (kind) {
+    case LinkKind::Address:
+        return {MsgOpenLink, true, 0};
+    case LinkKind::Tag:
+        return {MsgSearchTag, false, 0};
+    case LinkKind::Action:
+        return {0, false, 0};
+    default:
+        break;
+    }
+    // Copyable values: the hint names what a click and a Ctrl+click do with the copy stack.
+    if (allowCopyStack == 1)
+        return {ctrl ? 158 : 157, true, 1};
+    if (allowCopyStack == 2)
+        return {ctrl ? 159 : 156, true, 1};
+    return {MsgCopyValue, true, 1};
+}
+
+frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view)
+    : QObject(&form), m_form(form), m_actions(actions), m_view(view)
+{
+    clock = [] { return api::TimerStamp(); };
+    m_view.setHost(this);
+    RichText *text = m_form.text;
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setContextMenuPolicy(Qt::NoContextMenu);
+    text->setAcceptDrops(true);
+    text->installEventFilter(this);
+    text->viewport()->installEventFilter(this);
+    text->viewport()->setMouseTracking(true);
+    connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
+    connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
+}
+
+frmMainRecords::~frmMainRecords()
+{
+    m_view.setHost(nullptr);
+}
+
+bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    m_form.pctCopyIco->hide();
+    const bool ctrlOnly = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                          == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_actions.BeginEdit(QString());
+        return true;
+    case Qt::Key_Space:
+        m_actions.EditAtPosition(QString(), 0);
+        return true;
+    case Qt::Key_Up: {
+        QTextCursor cursor = m_form.text->textCursor();
+        if (cursor.movePosition(QTextCursor::Up))
+            return false;
+        m_form.txtSearch->setFocus();
+        return true;
+    }
+    case Qt::Key_Delete:
+        m_actions.ConfirmDeleteRecords();
+        return true;
+    case Qt::Key_F5:
+        m_view.ShowSortedList(m_view.sort.SortMode, true, true, false);
+        return true;
+    default:
+        break;
+    }
+    if (!ctrlOnly)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        m_actions.ToggleSearchDropDown();
+        return true;
+    case Qt::Key_Z:
+        m_actions.UndoDeletion();
+        return true;
+    case Qt::Key_C:
+        m_actions.mnuPopCopy_Click();
+        return true;
+    case Qt::Key_V:
+        m_actions.PasteClipboard();
+        return true;
+    default:
+        return InsertKeyCode(key);
+    }
+}
+
+bool frmMainRecords::InsertKeyCode(int key)
+{
+    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde)
+        return false;
+    const QString name = m_actions.templateForHotKey(QChar(key).toLower());
+    if (name.isEmpty())
+        return false;
+    m_actions.InsertTemplate(name);
+    return true;
+}
+
+bool frmMainRecords::text_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool backspace = key == Qt::Key_Backspace;
+    if (mdlMain::State().LockInfoShown || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!backspace && (typed.isEmpty() || typed.front().unicode() <= 32))
+        return false;
+    if (Database::State().list.Records.isEmpty()) {
+        if (backspace)
+            return false;
+        m_actions.BeginEdit(typed);
+        m_form.txtEdit->setSelStart(1);
+        return true;
+    }
+    // Typing into the list starts a new search with what is typed.
+    RichText *box = m_form.txtSearch;
+    if (box->textLength() > 0)
+        box->setText(QString());
+    box->setFocus();
+    const int p = box->selStart();
+    if (backspace) {
+        if (p > 0) {
+            box->setSelection(p - 1, 1);
+            box->setSelText(QString());
+        }
+    } else {
+        box->setSelText(typed);
+        box->setSelStart(p + static_cast<int>(typed.size()));
+    }
+    return true;
+}
+
+bool frmMainRecords::text_MouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    m_form.pctCopyIco->hide();
+    RichText *text = m_form.text;
+    if (button == Qt::RightButton) {
+        if (text->selLength() == 0)
+            text->setSelStart(text->charAt(pos));
+        return true;
+    }
+    // No drag selection starts outside the records: the press only moves the caret there.
+    int offset = 0;
+    if (m_view.RecordAtPos(text->charAt(pos), offset) == 0) {
+        text->setSelStart(text->charAt(pos));
+        return true;
+    }
+    return false;
+}
+
+void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, const QPoint &globalPos)
+{
+    if (button == Qt::RightButton) {
+        m_actions.ShowTextContextMenu(2);
+        m_actions.popupContextMenu(globalPos);
+        return;
+    }
+    LastViewClickTime = clock();
+    RichText *text = m_form.text;
+    if (m_view.SelRecordCount == 0)
+        text->setSelStart(text->selStart());
+    // A click leaves the caret before the character clicked on (not at the nearest boundary), so
+    // that the link under the caret is the one clicked, up to its last character.
+    if (text->selLength() == 0)
+        text->setSelStart(text->charAt(pos));
+    if (text->selLength() == 0 && !m_form.tmrPreventClick.isActive()) {
+        // The snapshot is taken only when the click is about to copy, so that a double click can
+        // put the clipboard back; a full snapshot on every click would stall on slow owners.
+        int kind = 0;
+        QString name;
+        const QString target = m_view.links().GetLinkAt(text->selStart(), kind, name);
+        const bool copies = !target.isEmpty() && kind != LinkKind::Address && kind != LinkKind::Tag
+                            && kind != LinkKind::Action;
+        if (copies) {
+            if (clsClipBoard *clipboard = m_actions.clipboard())
+                clipboard->Store();
+        }
+        m_actions.ShowTextContextMenu(1);
+    }
+    m_actions.CopyIco(false);
+}
+
+bool frmMainRecords::text_DblClick()
+{
+    if (settingInt(QStringLiteral("DblClick")) != 0 || m_view.GetRecordAtCaret() == 0)
+        return false;
+    if (std::abs(clock() - LastViewClickTime) < DoubleClickSeconds) {
+        if (clsClipBoard *clipboard = m_actions.clipboard())
+            clipboard->Restore();
+    }
+    m_actions.BeginEdit(QString());
+    return true;
+}
+
+void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos, bool ctrl)
+{
+    RichText *text = m_form.text;
+    if (buttons != Qt::NoButton || text->selLength() != 0)
+        return;
+    int kind = 0;
+    QString name;
+    const QString target = m_view.links().GetLinkAt(text->charAt(pos), kind, name);
+    if (target.isEmpty()) {
+        if (!HoverTarget.isEmpty())
+            text->viewport()->setCursor(Qt::IBeamCursor);
+        HoverTarget.clear();
+        return;
+    }
+    if (target != HoverTarget) {
+        HoverTarget = target;
+        HoverKindName = name;
+        const HoverHint hint = HoverHintFor(kind, settingInt(QStringLiteral("allowcopystack")), ctrl);
+        HoverCursor = hint.cursor;
+        const QString message = hint.message == 0 ? QString()
+                                : hint.withKindName ? mdlLocalize::Translate(hint.message, HoverKindName)
+                                                    : mdlLocalize::Translate(hint.message);
+        mdlMain::ShowStatus(message, false, false);
+    }
+    mdlMain::SetMouseCursor(HoverCursor);
+}
+
+void frmMainRecords::text_SelChange()
+{
+    m_view.OnSelectionChanged();
+}
+
+void frmMainRecords::text_GotFocus()
+{
+    m_form.lstSearch->hide();
+}
+
+void frmMainRecords::Wheel()
+{
+    if (mdlMain::State().Mode != QLatin1String("Main"))
+        return;
+    QWidget *focus = m_form.focusWidget();
+    if (focus == m_form.txtSearch)
+        m_form.text->setFocus();
+    else if (focus == m_form.text && m_form.pctCopyIco->isVisible())
+        m_form.pctCopyIco->hide();
+}
+
+void frmMainRecords::pctCopyIco_Click()
+{
+    if (clsClipBoard *clipboard = m_actions.clipboard())
+        clipboard->Copy(m_form.pctCopyIco->property("Tag").toString().trimmed(), true);
+    m_form.pctCopyIco->hide();
+    mdlMain::ShowStatus(mdlLocalize::Translate(MsgCopied), false, false);
+}
+
+bool frmMainRecords::eventFilter(QObject *watched, QEvent *event)
+{
+    RichText *text = m_form.text;
+    if (watched == text) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (text_KeyDown(key->key(), key->modifiers()))
+                return true;
+            return text_KeyPress(key->text(), key->key(), key->modifiers());
+        }
+        case QEvent::FocusIn:
+            text_GotFocus();
+            return false;
+        default:
+            return false;
+        }
+    }
+    if (watched != text->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        return text_MouseDown(mouse->button(), mouse->position().toPoint());
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The control finishes its selection first; the handler then reads the new caret.
+        text->viewport()->removeEventFilter(this);
+        QCoreApplication::sendEvent(text->viewport(), event);
+        text->viewport()->installEventFilter(this);
+        text_MouseUp(mouse->button(), mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return text_DblClick();
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        text_MouseMove(mouse->buttons(), mouse->position().toPoint(),
+                       mouse->modifiers().testFlag(Qt::ControlModifier));
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        m_actions.OpenDroppedFile(*drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+RichText *frmMainRecords::recordsView()
+{
+    return m_form.text;
+}
+
+void frmMainRecords::focusRecordsView()
+{
+    m_form.text->setFocus();
+}
+
+void frmMainRecords::hideCopyIcon()
+{
+    m_form.pctCopyIco->hide();
+}
+
+void frmMainRecords::CopyIco(bool param)
+{
+    m_actions.CopyIco(param);
+}
+
+void frmMainRecords::placeSelector(const SelectorPlacement &placement)
+{
+    RichText *text = m_form.text;
+    const int top = text->geometry().top() + text->viewport()->geometry().top();
+    m_form.pctSelector->setVisible(placement.selectorVisible);
+    if (placement.selectorVisible)
+        m_form.pctSelector->setGeometry(m_form.pctSelector->x(), top + placement.top,
+                                        m_form.pctSelector->width(), placement.height);
+    m_form.pctScrollTop->setVisible(placement.selectorVisible && placement.scrollTop);
+    m_form.pctScrollBottom->setVisible(placement.selectorVisible && placement.scrollBottom);
+}
+
+int frmMainRecords::TextMargin()
+{
+    return m_form.Gap;
+}
+
+QString frmMainRecords::searchBoxText()
+{
+    return m_form.txtSearch->text();
+}
+
+void frmMainRecords::markSortTab(int mode)
+{
+    for (int i = 0; i < static_cast<int>(m_form.pctSort.size()); ++i) {
+        if (QLabel *tab = m_form.pctSort[i])
+            tab->setProperty("selected", i == mode);
+    }
+}
+
+void frmMainRecords::focusSearchBox()
+{
+    m_form.txtSearch->setFocus();
+}
+
+void frmMainRecords::CheckEvents(bool silent)
+{
+    m_actions.CheckEvents(silent);
+}
+
+void frmMainRecords::ShowCalcHistory(const QString &expr, const QString &result)
+{
+    m_actions.ShowCalcHistory(expr, result);
+}
+
+bool frmMainRecords::ShowCalculation()
+{
+    return m_actions.ShowCalculation();
+}
+
+QString frmMainRecords::FileInfoText()
+{
+    return m_actions.FileInfoText();
+}

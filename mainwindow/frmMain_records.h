@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/RecordsView.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QMimeData;
+class clsClipBoard;
+class frmMain;
+
+// Calls of the records view's handlers into editing, deleting, copying and the context menu,
+// which other parts of the program provide. The defaults do nothing.
+class RecordsViewActions {
+public:
+    virtual ~RecordsViewActions() = default;
+    // Opens the record at the caret (empty text), or a new record holding the text.
+    virtual void BeginEdit(const QString & /*text*/) {}
+    virtual void EditAtPosition(const QString & /*text*/, int /*caret*/) {}
+    virtual void ConfirmDeleteRecords() {}
+    virtual void ToggleSearchDropDown() {}
+    // Brings back the records of the last deletion (the record undo stack).
+    virtual void UndoDeletion() {}
+    // The context menu's copy command.
+    virtual void mnuPopCopy_Click() {}
+    virtual void PasteClipboard() {}
+    // The template whose hot key is the letter; empty when none.
+    [[nodiscard]] virtual QString templateForHotKey(QChar /*letter*/) { return {}; }
+    virtual void InsertTemplate(const QString & /*name*/) {}
+    // 1: the click action on the link at the caret; 2: prepares the context menu's captions.
+    virtual void ShowTextContextMenu(int /*action*/) {}
+    virtual void popupContextMenu(const QPoint & /*globalPos*/) {}
+    virtual void OpenDroppedFile(const QMimeData & /*data*/) {}
+    // Places the copy icon for the new caret or selection.
+    virtual void CopyIco(bool /*param*/) {}
+    // The program's clipboard helper; nullptr while there is none.
+    [[nodiscard]] virtual clsClipBoard *clipboard() { return nullptr; }
+
+    // What the list modes and the information page need.
+    virtual void CheckEvents(bool /*silent*/) {}
+    virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
+    // True when the search box holds a calculation, whose result is then shown.
+    [[nodiscard]] virtual bool ShowCalculation() { return false; }
+    [[nodiscard]] virtual QString FileInfoText() { return {}; }
+};
+
+// Hint and cursor for the link under the pointer.
+struct HoverHint {
+    // Message number; 0 clears the status line.
+    int message = 0;
+    bool withKindName = false;
+    // Cursor shape for SetMouseCursor.
+    int cursor = 0;
+};
+
+// By link kind, the setting "allowcopystack" and whether Ctrl is held.
+[[nodiscard]] HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl);
+
+// The records view `text` of the main window: its key, mouse, selection and drop handlers, and
+// the window side of the records view (RecordsViewHost). The main window creates one after its
+// controls exist; it registers itself as the records view's host until it is destroyed.
+class frmMainRecords : public QObject, public RecordsViewHost {
+    Q_OBJECT
+
+public:
+    frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view = RecordsView::instance());
+    ~frmMainRecords() override;
+
+    // Handlers; the Boolean ones return true when they took the event.
+    bool text_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool text_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers);
+    bool text_MouseDown(Qt::MouseButton button, const QPoint &pos);
+    void text_MouseUp(Qt::MouseButton button, const QPoint &pos, const QPoint &globalPos);
+    bool text_DblClick();
+    void text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos, bool ctrl);
+    void text_SelChange();
+    void text_GotFocus();
+    // A mouse-wheel turn over the search box.
+    void Wheel();
+    void pctCopyIco_Click();
+    // The Ctrl+letter template insertion; true when a template took the key.
+    bool InsertKeyCode(int key);
+
+    // Clock of the click times (seconds since midnight); tests set their own.
+    std::function<double()> clock;
+
+    double LastViewClickTime = 0;
+    QString HoverTarget;
+    QString HoverKindName;
+    int HoverCursor = 0;
+
+    // RecordsViewHost
+    RichText *recordsView() override;
+    void focusRecordsView() override;
+    void hideCopyIcon() override;
+    void CopyIco(bool param) override;
+    void placeSelector(const SelectorPlacement &placement) override;
+    int TextMargin() override;
+    QString searchBoxText() override;
+    void markSortTab(int mode) override;
+    void focusSearchBox() override;
+    void CheckEvents(bool silent) override;
+    void ShowCalcHistory(const QString &expr, const QString &result) override;
+    bool ShowCalculation() override;
+    QString FileInfoText() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    frmMain &m_form;
+    RecordsViewActions &m_actions;
+    RecordsView &m_view;
+};

@@ -1,0 +1,211 @@
+#include "mainwindow/frmMain_records.h"
+
+#include "app/mdlMain.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/clsClipBoard.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+class FakeActions : public RecordsViewActions {
+public:
+    explicit FakeActions(frmMain &form) : m_form(form) {}
+    void BeginEdit(const QString &text) override
+    {
+        calls << "BeginEdit:" + text;
+        m_form.txtEdit->setText(text);
+    }
+    void ShowTextContextMenu(int action) override
+    {
+        calls << QStringLiteral("Menu:%1").arg(action);
+        if (action != 1)
+            return;
+        int kind = 0;
+        QString name;
+        const QString target = RecordsView::instance().links().GetLinkAt(m_form.text->selStart(), kind, name);
+        clicked << target;
+        if (!target.isEmpty() && kind == LinkKind::Value)
+            clip.Copy(target, true);
+    }
+    QString templateForHotKey(QChar letter) override { return letter == u'k' ? QStringLiteral("Key") : QString(); }
+    void InsertTemplate(const QString &name) override { calls << "Template:" + name; }
+    clsClipBoard *clipboard() override { return &clip; }
+
+    QStringList calls;
+    QStringList clicked;
+    clsClipBoard clip;
+
+private:
+    frmMain &m_form;
+};
+
+QString record(const QString &body)
+{
+    return body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
+class RecordsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        RecordsView::setInstance(&view);
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->resize(400, 560);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        actions = std::make_unique<FakeActions>(*window);
+        records = std::make_unique<frmMainRecords>(*window, *actions, view);
+        records->clock = [this] { return now; };
+        db.list.Records = {record("Site: www.example.com/start\r\nPassword*: apple pie"), record("Second")};
+        view.ShowRecords(mdlMain::ViewList::search(QString()));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        records.reset();
+        actions.reset();
+        window.reset();
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    // The middle of the character cell at an offset, in viewport pixels.
+    QPoint cellOf(int offset)
+    {
+        RichText *text = window->text;
+        QTextCursor cursor(text->document());
+        cursor.setPosition(text->positionFromOffset(offset));
+        const QRect left = text->cursorRect(cursor);
+        cursor.setPosition(cursor.position() + 1);
+        const QRect right = text->cursorRect(cursor);
+        return {(left.left() + right.left()) / 2, left.center().y()};
+    }
+
+    const Link &firstOfKind(int kind)
+    {
+        for (const Link &l : view.links().links())
+            if (l.kind == kind)
+                return l;
+        static const Link none;
+        return none;
+    }
+
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    RecordsView view;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<FakeActions> actions;
+    std::unique_ptr<frmMainRecords> records;
+    double now = 1000;
+};
+
+TEST_F(RecordsWindow, ClickOnFirstAndLastCharacterOfALinkHitsIt)
+{
+    const Link &address = firstOfKind(LinkKind::Address);
+    ASSERT_GT(address.end, address.start);
+    for (const int offset : {address.start + 1, address.end, address.start}) {
+        QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, cellOf(offset));
+        EXPECT_EQ(window->text->selStart(), offset);
+    }
+    EXPECT_EQ(actions->clicked, (QStringList{"http://www.example.com/start", "http://www.example.com/start", ""}));
+
+    // While clicks are prevented nothing is acted on.
+    window->tmrPreventClick.start(100);
+    QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, cellOf(address.start + 1));
+    EXPECT_EQ(actions->clicked.size(), 3);
+}
+
+TEST_F(RecordsWindow, DoubleClickPutsTheClipboardBackAndOpensTheEditor)
+{
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const Link &value = firstOfKind(LinkKind::Value);
+    const Link *hidden = &value;
+    for (const Link &l : view.links().links())
+        if (l.kindName == "Password*")
+            hidden = &l;
+    records->text_MouseUp(Qt::LeftButton, cellOf(hidden->start + 2), {});
+    EXPECT_EQ(QApplication::clipboard()->text(), "apple pie");
+    now += 0.3;
+    EXPECT_TRUE(records->text_DblClick());
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_TRUE(actions->calls.contains("BeginEdit:"));
+
+    // Another double-click mode leaves the double click to the control.
+    store.settings().set(QStringLiteral("DblClick"), 1);
+    actions->calls.clear();
+    EXPECT_FALSE(records->text_DblClick());
+    EXPECT_TRUE(actions->calls.isEmpty());
+}
+
+TEST_F(RecordsWindow, TypingSearchesOrStartsTheFirstRecord)
+{
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_A);
+    EXPECT_EQ(window->txtSearch->text(), "a");
+    QTest::keyClick(window->text, Qt::Key_B);
+    EXPECT_EQ(window->txtSearch->text(), "b");
+
+    db.list.Records.clear();
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_A);
+    EXPECT_EQ(actions->calls.back(), "BeginEdit:a");
+    EXPECT_EQ(window->txtEdit->selStart(), 1);
+}
+
+TEST_F(RecordsWindow, KeysOfTheView)
+{
+    window->text->setSelStart(0);
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), window->txtSearch);
+
+    window->text->setFocus();
+    window->text->setSelStart(view.model().RecStart[0] + 30);
+    QTest::keyClick(window->text, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), window->text);
+
+    QTest::keyClick(window->text, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(actions->calls.back(), "Template:Key");
+    QTest::keyClick(window->text, Qt::Key_Return);
+    EXPECT_EQ(actions->calls.back(), "BeginEdit:");
+}
+
+TEST(HoverHint, ByKindSettingAndCtrl)
+{
+    const struct {
+        int kind, setting;
+        bool ctrl;
+        int message, cursor;
+    } rows[] = {
+        {LinkKind::Address, 0, false, 46, 0}, {LinkKind::Tag, 1, true, 47, 0},  {LinkKind::Action, 2, false, 0, 0},
+        {LinkKind::Value, 1, false, 157, 1},  {LinkKind::Email, 1, true, 158, 1}, {LinkKind::Value, 2, false, 156, 1},
+        {LinkKind::Value, 2, true, 159, 1},   {LinkKind::Email, 0, true, 48, 1},
+    };
+    for (const auto &row : rows) {
+        const HoverHint hint = HoverHintFor(row.kind, row.setting, row.ctrl);
+        EXPECT_EQ(hint.message, row.message) << row.kind << " " << row.setting;
+        EXPECT_EQ(hint.cursor, row.cursor);
+    }
+}
+
+} // namespace
