@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -408,6 +409,18 @@ bool Main()
     state.StartupDone = true;
     state.firstRunDone = true;
     return true;
+}
+
+void RunMainAgain()
+{
+    // The old forms go while start-up runs: not from inside one of their own handlers.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        (void)mdlINI::SaveSettings();
+        Startup().KeptPassword = Database::State().MasterPassword;
+        (void)Main();
+        if (MainView *view = View())
+            view->RefreshSkin();
+    });
 }
 
 } // namespace mdlMain

@@ -160,6 +160,12 @@ void ShowStartPage(bool force, bool showWindow);
 // this copy handed its request to a running copy and must end.
 [[nodiscard]] bool Main();
 
+// Applies changed settings the way the settings dialog does once it has closed: after the current
+// event has returned, the settings are written, the open database's password is kept in
+// KeptPassword, start-up runs again (the forms made anew, the same database reopened unlocked)
+// and the skin is painted.
+void RunMainAgain();
+
 // Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
 // user is asked; choosing to go on editing cancels the exit), a changed database saved (unless noSave),
 // the tray icon removed, every form unloaded, the channel closed and the settings written. Then

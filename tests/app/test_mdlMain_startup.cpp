@@ -353,6 +353,21 @@ TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBa
     EXPECT_EQ(m_db.RecentFiles, QStringList{"/c/z.db"});
 }
 
+TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    mdlINI::Settings().set(QStringLiteral("fontsize"), 12);
+    m_db.MasterPassword = QStringLiteral("secret");
+    m_log.clear();
+    mdlMain::RunMainAgain();
+    EXPECT_TRUE(m_log.isEmpty());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_log.contains("font 12"); }));
+    // "font 12" came back from the file: the settings were written before start-up read them.
+    EXPECT_EQ(windowSteps().mid(0, 3), (QStringList{"tray off", "unload", "load"}));
+    // The kept password served the reopen and is gone again.
+    EXPECT_TRUE(m_state.KeptPassword.isEmpty());
+}
+
 TEST_F(StartupTest, DisallowedRecentListStaysEmpty)
 {
     writeSettings({{"Recent", "/a/x.db"}, {"disallowrecent", "True"}, {"SlideOut", "0"}});
