@@ -1,0 +1,456 @@
+#include "mainwindow/frmMain_editor.h"
+
+#include "app/EditorAids.h"
+#include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/RichText.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_richtext.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "tools/clsMath.h"
+#include "tools/frmDate.h"
+#include "tools/frmDicList.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString EditMode = QStringLiteral("Edit");
+constexpr int AutoSaveDelayMs = 3000;
+constexpr int UndoDelayMs = 1000;
+constexpr qreal TotalPointSize = 15;
+
+bool SettingOn(const QString &key, int fallback)
+{
+    return VbConv::ReadBool(mdlINI::GetOption(key, fallback).toString());
+}
+
+// Exactly Ctrl: Shift and Alt must be up.
+bool OnlyCtrl(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+           Qt::ControlModifier;
+}
+
+QStringList ParamNameList()
+{
+    QStringList names;
+    for (const QString &name : Database::State().indexes.ParamNames)
+        names.append(name);
+    return names;
+}
+
+} // namespace
+
+frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *window)
+    : m_txtEdit(txtEdit), m_txtTags(txtTags), m_window(window), m_editorControl(txtEdit)
+{
+    AutoSaveOn = SettingOn(QStringLiteral("AutoSave"), 1);
+    tmrAutoSave.setSingleShot(true);
+    tmrAutoSave.setInterval(AutoSaveDelayMs);
+    tmrUndoRec.setSingleShot(true);
+    tmrUndoRec.setInterval(UndoDelayMs);
+    connect(&tmrAutoSave, &QTimer::timeout, this, &frmMainEditor::tmrAutoSave_Timer);
+    connect(&tmrUndoRec, &QTimer::timeout, this, &frmMainEditor::tmrUndoRec_Timer);
+    connect(&m_txtEdit, &RichText::charactersChanged, this, &frmMainEditor::txtEdit_Change);
+    connect(&m_txtEdit, &QTextEdit::cursorPositionChanged, this, &frmMainEditor::txtEdit_SelChange);
+    m_txtEdit.installEventFilter(this);
+    m_txtEdit.viewport()->installEventFilter(this);
+    if (m_txtTags)
+        m_txtTags->viewport()->installEventFilter(this);
+    mdlTemplates::State().Editor = &m_txtEdit;
+}
+
+frmMainEditor::~frmMainEditor()
+{
+    if (mdlTemplates::State().Editor == &m_txtEdit)
+        mdlTemplates::State().Editor = nullptr;
+}
+
+frmDicList &frmMainEditor::PickList()
+{
+    if (!m_dicList) {
+        m_dicList = std::make_unique<frmDicList>(m_window);
+        m_dicList->dropDownAgain = [this] { DropDownList(false); };
+        m_dicList->showDatePicker = [this] { ShowDatePicker(); };
+    }
+    return *m_dicList;
+}
+
+frmDate &frmMainEditor::DateDialog()
+{
+    if (!m_date) {
+        m_date = std::make_unique<frmDate>(m_window);
+        m_date->mainWindowVisible = [this] { return !m_window || m_window->isVisible(); };
+    }
+    return *m_date;
+}
+
+void frmMainEditor::txtEdit_Change()
+{
+    if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::State().IgnoreEditChange)
+        return;
+    DatabaseState &db = Database::State();
+    db.EditDirty = true;
+    if (!SettingOn(QStringLiteral("AutoSave"), 1) && pctSave)
+        pctSave->setVisible(true);
+    if (AutoSaveOn)
+        tmrAutoSave.start(AutoSaveDelayMs);
+    EditChanging = true;
+    if (m_txtEdit.textLength() == 0) {
+        m_txtEdit.setSelection(0, 1);
+        m_txtEdit.setSelIndent(Gap);
+    }
+    ColumnCalculator();
+    EmptyLastLine();
+    if (!db.EditUndo.flgSkipUndo())
+        tmrUndoRec.start(UndoDelayMs);
+    EditChanging = false;
+}
+
+// Sums the numbers above a marker line "=" (rounded to two places) or "==" (exact) into the
+// line after the marker. Only a line that is exactly the marker counts, and only the one line
+// after it is rewritten, so that no other text of the record is lost.
+void frmMainEditor::ColumnCalculator()
+{
+    const QString text = api::GetRichTextW(m_txtEdit, false);
+    const QStringList lines = text.split(CrLf);
+    qsizetype marker = -1;
+    for (qsizetype i = 1; i < lines.size() && marker < 0; ++i) {
+        if (lines[i] == QLatin1String("=") || lines[i] == QLatin1String("=="))
+            marker = i;
+    }
+    if (marker < 0)
+        return;
+    const QString head = lines.mid(0, marker).join(CrLf);
+    QList<MathWordSpan> spans;
+    clsMath &calculator = Calculator();
+    QString total = calculator.ParseString(head, spans);
+    if (total.isEmpty())
+        return;
+    const bool exact = lines[marker] == QLatin1String("==");
+    if (!exact)
+        total = calculator.Format(total, 2);
+    const QStringList rest = lines.mid(marker + 2);
+    const QString newText =
+        head + CrLf + lines[marker] + CrLf + total + (rest.isEmpty() ? QString() : CrLf + rest.join(CrLf));
+    const int caret = m_txtEdit.selStart();
+    SettingSelection = true;
+    api::SetTextW(m_txtEdit, newText, false);
+    for (const MathWordSpan &span : spans) {
+        m_txtEdit.setSelection(span.Offset, span.Length);
+        m_txtEdit.setSelUnderline(true);
+    }
+    m_txtEdit.setSelection(0, m_txtEdit.textLength());
+    m_txtEdit.setSelIndent(Gap);
+    const auto totalStart = static_cast<int>(head.size() + 2 + lines[marker].size() + 2);
+    const qsizetype point = total.indexOf(calculator.DecimalSign());
+    m_txtEdit.setSelection(totalStart, static_cast<int>(point >= 0 ? point + 1 : total.size()));
+    m_txtEdit.setSelFontSize(TotalPointSize);
+    m_txtEdit.setSelection(caret, 0);
+    SettingSelection = false;
+    m_txtEdit.setFocus();
+}
+
+void frmMainEditor::EmptyLastLine()
+{
+    if (!SettingOn(QStringLiteral("emptyline"), 1))
+        return;
+    const QString text = api::GetRichTextW(m_txtEdit, false);
+    if (text.endsWith(CrLf))
+        return;
+    SettingSelection = true;
+    const int start = m_txtEdit.selStart();
+    const int length = m_txtEdit.selLength();
+    m_txtEdit.setSelection(static_cast<int>(text.size()), 0);
+    api::SetTextW(m_txtEdit, CrLf, true);
+    m_txtEdit.setSelection(0, m_txtEdit.textLength());
+    m_txtEdit.setSelIndent(Gap);
+    m_txtEdit.setSelection(start, length);
+    SettingSelection = false;
+}
+
+bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = OnlyCtrl(modifiers);
+    DatabaseState &db = Database::State();
+    if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        FinishEdit();
+        return true;
+    }
+    if (key == Qt::Key_Right && pctParamIco && pctParamIco->isVisible()) {
+        pctParamIco_Click();
+        return true;
+    }
+    if (key == Qt::Key_Backspace && !db.EditDirty && m_txtEdit.selStart() == 0 && m_txtEdit.selLength() == 0) {
+        Database::EndEdit();
+        return true;
+    }
+    if (key == Qt::Key_Down && PickListVisible()) {
+        PickList().TakeFocus();
+        return true;
+    }
+    if (!ctrl)
+        return false;
+    switch (key) {
+    case Qt::Key_S:
+        Database::SaveEditedRecord(false);
+        return true;
+    case Qt::Key_Z:
+        db.EditUndo.Back();
+        return true;
+    case Qt::Key_Y:
+        db.EditUndo.Redo();
+        return true;
+    case Qt::Key_C:
+        m_txtEdit.copy();
+        return true;
+    case Qt::Key_X:
+        m_txtEdit.cut();
+        return true;
+    case Qt::Key_V:
+        m_txtEdit.paste();
+        return true;
+    default:
+        break;
+    }
+    // A template's hot key; the key goes on to the control.
+    if (key >= 0x20 && key < 0x7f) {
+        const QString hotKey(QChar(static_cast<char16_t>(key)));
+        if (mdlTemplates::FindTemplate(hotKey))
+            mdlTemplates::InsertTemplate(hotKey);
+    }
+    return false;
+}
+
+void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    const bool characterKey = key >= Qt::Key_0 && key < Qt::Key_Escape && key != Qt::Key_Space;
+    if ((plain && (characterKey || (key == Qt::Key_Space && m_txtEdit.selStart() >= 1) || key == Qt::Key_Backspace)) ||
+        key == Qt::Key_Shift) {
+        DropDownList(false);
+    } else if (m_dicList) {
+        m_dicList->CloseMe();
+    }
+}
+
+void frmMainEditor::txtEdit_SelChange()
+{
+    if (SettingSelection || EditChanging)
+        return;
+    ParamIco();
+    mdlMain::RefreshCommands();
+    const int line = m_txtEdit.lineFromChar(m_txtEdit.selStart()) + 1;
+    const int column = api::GetLineStart(m_txtEdit) + 1;
+    const int length = m_txtEdit.textLength();
+    const int lines = m_txtEdit.lineFromChar(length) + 1;
+    const int chars = length - 2 * (lines - 1);
+    mdlMain::ShowStatus(QString::number(line) + u':' + QString::number(column) + QStringLiteral("    ") +
+                            mdlLocalize::Translate(136, lines, chars),
+                        true, false);
+}
+
+void frmMainEditor::tmrAutoSave_Timer()
+{
+    tmrAutoSave.stop();
+    Database::SaveEditedRecord(false);
+}
+
+void frmMainEditor::tmrUndoRec_Timer()
+{
+    tmrUndoRec.stop();
+    Database::State().EditUndo.AddUndo(EditMode, api::GetRichTextW(m_txtEdit, false) + u'\t' +
+                                                     QString::number(m_txtEdit.selStart()));
+}
+
+void frmMainEditor::pctSave_Click()
+{
+    FinishEdit();
+}
+
+void frmMainEditor::FinishEdit()
+{
+    if (Database::State().EditDirty)
+        Database::SaveEditedRecord(true);
+    else
+        Database::EndEdit();
+}
+
+void frmMainEditor::TBE_ButtonClick(int index, const QString &key)
+{
+    switch (index) {
+    case 1:
+        mdlTemplates::InsertParam(QStringLiteral("URL"));
+        break;
+    case 2:
+        mdlTemplates::InsertParam(QStringLiteral("Login"));
+        break;
+    case 3:
+        mdlTemplates::InsertParam(QStringLiteral("Password*"));
+        break;
+    case 4:
+        mdlTemplates::InsertParam(QStringLiteral("Password*"), QStringLiteral("{Generate}"));
+        break;
+    case 5:
+        mdlTemplates::InsertParam(QStringLiteral("Tags"), QString());
+        break;
+    case 6:
+        mdlTemplates::InsertParam(QStringLiteral("Event"), QStringLiteral("{Now}"));
+        break;
+    case 7:
+        mdlTemplates::InsertTemplate(QString());
+        break;
+    default:
+        if (!key.isEmpty())
+            mdlTemplates::InsertTemplate(key);
+        break;
+    }
+}
+
+void frmMainEditor::FillTemplateMenu(QMenu &menu, bool editorToolbar)
+{
+    menu.clear();
+    for (const TemplateMenuItem &item : mdlTemplates::TemplateMenuItems(editorToolbar)) {
+        if (item.text == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        const QString caption = item.text;
+        menu.addAction(caption, this, [caption] { mdlTemplates::InsertTemplate(caption); });
+    }
+}
+
+void frmMainEditor::DeleteText()
+{
+    if (mdlMain::State().Mode != EditMode || !m_txtEdit.isVisible() || m_txtEdit.selLength() < 1)
+        return;
+    api::SetTextW(m_txtEdit, QString(), true);
+    if (pctParamIco)
+        pctParamIco->hide();
+}
+
+void frmMainEditor::DropDownList(bool Force)
+{
+    const RecordIndexes &indexes = Database::State().indexes;
+    const auto request = EditorAids::DropDownCandidates(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
+                                                        Force, ParamNameList(), indexes.ParamValues);
+    if (!request) {
+        ClosePickList();
+        return;
+    }
+    int caret = -1;
+    const QPoint pt = api::GetCharPos(m_txtEdit, caret, true);
+    PickList().DropDown(&m_txtEdit, pt.x(), pt.y(), request->candidates, request->filter, request->tip);
+}
+
+void frmMainEditor::ParamIco()
+{
+    if (!pctParamIco)
+        return;
+    const RecordIndexes &indexes = Database::State().indexes;
+    const bool wanted = SettingOn(QStringLiteral("showsupertagsicon"), 1) &&
+                        EditorAids::ParamIconWanted(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
+                                                    !indexes.ParamNames.isEmpty(),
+                                                    [&indexes](const QString &name) { return indexes.ParamExists(name); });
+    if (!wanted) {
+        pctParamIco->hide();
+        return;
+    }
+    int caret = -1;
+    const QPoint pt = api::GetCharPos(m_txtEdit, caret, false);
+    QWidget *container = pctParamIco->parentWidget();
+    const QPoint at = container ? m_txtEdit.viewport()->mapTo(container, pt) : pt;
+    pctParamIco->move(at.x() + Gap, at.y());
+    pctParamIco->show();
+}
+
+void frmMainEditor::pctParamIco_Click()
+{
+    if (PickListVisible()) {
+        ClosePickList();
+        m_txtEdit.setFocus();
+        return;
+    }
+    DropDownList(true);
+    if (PickListVisible())
+        PickList().TakeFocus();
+}
+
+QString frmMainEditor::TagAtCaret() const
+{
+    if (!m_txtTags)
+        return QString();
+    const int caret = m_txtTags->selStart();
+    for (const DatabaseState::TagPosition &position : Database::State().TagPositions) {
+        if (caret >= position.start && caret <= position.end)
+            return position.entry;
+    }
+    return QString();
+}
+
+void frmMainEditor::txtTags_Click()
+{
+    QString tag = TagAtCaret();
+    if (tag.isEmpty())
+        return;
+    if (tag == mdlLocalize::Translate(153))
+        tag.clear();
+    m_txtEdit.setFocus();
+    const auto insertion = EditorAids::InsertTag(api::GetRichTextW(m_txtEdit, false), tag);
+    if (!insertion)
+        return;
+    m_txtEdit.setSelection(insertion->point, 0);
+    api::SetTextW(m_txtEdit, insertion->text, true);
+}
+
+void frmMainEditor::ShowDatePicker()
+{
+    int caret = -1;
+    const QPoint pt = api::GetCharPos(m_txtEdit, caret, true);
+    DateDialog().ShowAt(&m_txtEdit, pt + QPoint(0, 15));
+}
+
+void frmMainEditor::SetAutoSaveTimer(bool enabled)
+{
+    if (enabled)
+        tmrAutoSave.start(AutoSaveDelayMs);
+    else
+        tmrAutoSave.stop();
+}
+
+bool frmMainEditor::PickListVisible() const
+{
+    return m_dicList && m_dicList->isVisible();
+}
+
+void frmMainEditor::ClosePickList()
+{
+    if (m_dicList)
+        m_dicList->CloseMe();
+}
+
+bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_txtEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            return txtEdit_KeyDown(key->key(), key->modifiers());
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat())
+                txtEdit_KeyUp(key->key(), key->modifiers());
+        }
+    } else if (watched == m_txtEdit.viewport() && event->type() == QEvent::MouseButtonPress) {
+        ClosePickList();
+    } else if (m_txtTags && watched == m_txtTags->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,355 @@
+#include "mainwindow/frmMain_editor.h"
+
+#include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
+#include "database/Database.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/Crypto.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "tools/clsMath.h"
+#include "tools/frmDicList.h"
+
+#include "common/FakeDesktop.h"
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Password = QStringLiteral("correct horse battery");
+
+// The status line of the main window.
+class StatusView : public MainView {
+public:
+    QString info;
+    void applyMode(const ModeView &) override {}
+    void Form_Resize() override {}
+    void setAlertIconVisible(bool) override {}
+    void setFileStartVisible(bool) override {}
+    void setLockInfo(bool, const QString &, const QColor &) override {}
+    void setInfoText(const QString &text) override { info = text; }
+    void startInfoTimer(int) override {}
+    void stopInfoTimer() override {}
+    void showLockNotice(bool, const QString &) override {}
+    void startPreventClickTimer(int) override {}
+    void setMouseCursor(int) override {}
+    void showTrayIcon(const QString &) override {}
+    void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
+    void showOnTop() override {}
+    void focusForMode(const QString &) override {}
+    void RefreshSkin() override {}
+    void fadeOutAndHide() override {}
+    bool toolbarButtonEnabled(int) const override { return true; }
+    void setToolbarButtonEnabled(int, bool) override {}
+    void setToolbarButtonPressed(int, bool) override {}
+    void setToolbarButtonTip(int, const QString &) override {}
+    void setMenuEnabled(const QString &, bool) override {}
+    int editorSelLength() const override { return 0; }
+};
+
+// The window as the database layer sees it: mode, editor and pick list through the editor.
+class EditorHooks : public DatabaseHooks {
+public:
+    QString mode = QStringLiteral("Main");
+    QString status;
+    frmMainEditor *editor = nullptr;
+
+    void SetMode(const QString &m, const QString &) override
+    {
+        mode = m;
+        mdlMain::State().Mode = m;
+    }
+    QString Mode() const override { return mode; }
+    void ShowStatus(const QString &text, bool, bool) override { status = text; }
+    void ShowRecords(const std::optional<QList<RecordIndex>> &, bool, int, int, bool) override { SetMode(QStringLiteral("Main"), {}); }
+    EditorControl *RecordEditor() override { return editor ? editor->RecordEditor() : nullptr; }
+    void SetAutoSaveTimer(bool enabled) override
+    {
+        if (editor)
+            editor->SetAutoSaveTimer(enabled);
+    }
+    bool PickListVisible() const override { return editor && editor->PickListVisible(); }
+    void ClosePickList() override
+    {
+        if (editor)
+            editor->ClosePickList();
+    }
+    void ParamIco() override
+    {
+        if (editor)
+            editor->ParamIco();
+    }
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.random = [] { return 0.5; };
+        state.sleep = [](int) {};
+        state.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&state);
+        Database::setHooks(&hooks);
+        mdlMain::SetState(&main);
+        mdlMain::SetView(&view);
+        main.clock = [] { return 0.0; };
+        mdlTemplates::SetState(&templates);
+        mdlINI::SetStore(&settings);
+        mdlLocalize::LoadLanguage(0);
+        mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
+        mdlINI::SetOption(QStringLiteral("emptyline"), 0);
+
+        window.resize(400, 300);
+        txtEdit = new RichText(&window);
+        txtEdit->setObjectName(QStringLiteral("txtEdit"));
+        txtEdit->setGeometry(0, 20, 400, 280);
+        txtTags = new RichText(&window);
+        txtTags->setGeometry(0, 0, 400, 20);
+        pctParamIco = new QLabel(&window);
+        editor = std::make_unique<frmMainEditor>(*txtEdit, txtTags, &window);
+        editor->pctParamIco = pctParamIco;
+        editor->PickList().keepOpen = [] { return true; };
+        hooks.editor = editor.get();
+        window.show();
+        window.activateWindow();
+
+        state.ResetDatabaseState();
+        state.list.Records << QStringLiteral("Site\r\nLogin: bob\r\nLogin: jane\r\nEvent: x\t") + VbDate::DateToStamp(45000.0);
+        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
+        hooks.mode = QStringLiteral("Lock");
+        Database::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(state.MasterPassword, Password);
+    }
+
+    void TearDown() override
+    {
+        hooks.editor = nullptr;
+        editor.reset();
+        mdlINI::SetStore(nullptr);
+        mdlTemplates::SetState(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::setHooks(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
+
+    void newRecord()
+    {
+        state.CurrentRecord = 0;
+        Database::BeginEdit(QString());
+        ASSERT_EQ(hooks.mode, QStringLiteral("Edit"));
+        txtEdit->setFocus();
+    }
+
+    QTemporaryDir dir;
+    DatabaseState state;
+    EditorHooks hooks;
+    MainState main;
+    StatusView view;
+    mdlTemplates::TemplatesState templates;
+    SettingsStore settings;
+    TestSupport::FakeDesktop desktop;
+    QWidget window;
+    RichText *txtEdit = nullptr;
+    RichText *txtTags = nullptr;
+    QLabel *pctParamIco = nullptr;
+    std::unique_ptr<frmMainEditor> editor;
+};
+
+TEST_F(EditorTest, TypingAParameterNameCompletesFromThePickListWithoutLosingFocus)
+{
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("Lo"));
+    frmDicList &list = editor->PickList();
+    ASSERT_TRUE(list.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.Rich->text(), QStringLiteral("Login"));
+    EXPECT_TRUE(txtEdit->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), txtEdit);
+
+    QTest::keyClick(txtEdit, Qt::Key_Down);
+    QTest::keyClick(list.Rich, Qt::Key_Return);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("Login: "));
+    EXPECT_TRUE(txtEdit->hasFocus());
+    // The values of the completed name follow.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return list.isVisible(); }, 2000));
+    EXPECT_EQ(list.Rich->text(), QStringLiteral("bob\r\njane"));
+    QTest::keyClick(txtEdit, Qt::Key_J);
+    EXPECT_EQ(list.Rich->text(), QStringLiteral("jane"));
+    QTest::keyClick(txtEdit, Qt::Key_Down);
+    QTest::keyClick(list.Rich, Qt::Key_Return);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("Login: jane"));
+    EXPECT_FALSE(list.isVisible());
+}
+
+TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
+{
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("Login: jane"));
+    EXPECT_TRUE(state.EditDirty);
+    EXPECT_TRUE(editor->tmrAutoSave.isActive());
+    EXPECT_EQ(editor->tmrAutoSave.interval(), 3000);
+    EXPECT_EQ(state.list.Records.size(), 1);
+    editor->tmrAutoSave_Timer();
+    EXPECT_FALSE(state.EditDirty);
+    EXPECT_EQ(hooks.mode, QStringLiteral("Edit"));
+    ASSERT_EQ(state.list.Records.size(), 2);
+
+    // The file holds the record: it opens with it.
+    DatabaseState reread;
+    reread.random = state.random;
+    reread.sleep = state.sleep;
+    reread.volumeRoots = state.volumeRoots;
+    Database::SetState(&reread);
+    hooks.mode = QStringLiteral("Lock");
+    Database::OpenDatabase(path(), Password, false);
+    Database::SetState(&state);
+    ASSERT_EQ(reread.list.Records.size(), 2);
+    EXPECT_TRUE(reread.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Login: jane")) ||
+                reread.list.GetRecordText(RecordIndex(0)).startsWith(QStringLiteral("Login: jane")));
+}
+
+TEST_F(EditorTest, UndoAndRedoWalkTheEditorsStates)
+{
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("one"));
+    editor->tmrUndoRec_Timer();
+    QTest::keyClicks(txtEdit, QStringLiteral(" two"));
+    editor->tmrUndoRec_Timer();
+    ASSERT_EQ(state.EditUndo.UndoCol().size(), 3);
+
+    QTest::keyClick(txtEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("one"));
+    EXPECT_EQ(txtEdit->selStart(), 3);
+    EXPECT_FALSE(editor->tmrUndoRec.isActive());
+    QTest::keyClick(txtEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(txtEdit->text(), QString());
+    QTest::keyClick(txtEdit, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(txtEdit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("one two"));
+    // Ctrl+Shift+Z is no undo.
+    QTest::keyClick(txtEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("one two"));
+}
+
+TEST_F(EditorTest, BackspaceAtStartLeavesOnlyAnUnchangedRecord)
+{
+    state.CurrentRecord = 1;
+    Database::BeginEdit(QString());
+    ASSERT_EQ(hooks.mode, QStringLiteral("Edit"));
+    txtEdit->setSelStart(0);
+    QTest::keyClick(txtEdit, Qt::Key_Backspace);
+    EXPECT_EQ(hooks.mode, QStringLiteral("Main"));
+
+    Database::BeginEdit(QString());
+    QTest::keyClick(txtEdit, Qt::Key_End);
+    QTest::keyClick(txtEdit, Qt::Key_X);
+    txtEdit->setSelStart(0);
+    QTest::keyClick(txtEdit, Qt::Key_Backspace);
+    EXPECT_EQ(hooks.mode, QStringLiteral("Edit"));
+}
+
+TEST_F(EditorTest, ColumnCalculatorSumsIntoTheLineBelowTheMarker)
+{
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("12\r30\r="));
+    const QString total = Calculator().Format(QStringLiteral("42"), 2);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("12\r\n30\r\n=\r\n") + total);
+    EXPECT_EQ(txtEdit->selStart(), 9);
+    QTextCursor at(txtEdit->document());
+    at.setPosition(1);
+    EXPECT_TRUE(at.charFormat().fontUnderline());
+    at.setPosition(txtEdit->positionFromOffset(11) + 1);
+    EXPECT_EQ(at.charFormat().fontPointSize(), 15);
+
+    QTest::keyClick(txtEdit, Qt::Key_Equal);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("12\r\n30\r\n==\r\n42"));
+}
+
+TEST_F(EditorTest, ColumnCalculatorKeepsTextBelowOtherLinesAndAfterTheResult)
+{
+    newRecord();
+    const QString kept = QStringLiteral("Port 8080\r\n==== Notes ====\r\nkeep me\r\n=x\r\nand me");
+    txtEdit->setText(kept);
+    txtEdit->setSelStart(txtEdit->textLength());
+    QTest::keyClick(txtEdit, Qt::Key_Period);
+    EXPECT_EQ(txtEdit->text(), kept + u'.');
+
+    txtEdit->setText(QStringLiteral("1\r\n2\r\n=\r\nold\r\nnotes"));
+    txtEdit->setSelStart(1);
+    QTest::keyClick(txtEdit, Qt::Key_0);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("10\r\n2\r\n=\r\n") + Calculator().Format(QStringLiteral("12"), 2) +
+                                   QStringLiteral("\r\nnotes"));
+}
+
+TEST_F(EditorTest, EmptyLastLineIsAppendedWithoutMovingTheCaret)
+{
+    mdlINI::SetOption(QStringLiteral("emptyline"), 1);
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("ab"));
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("ab\r\n"));
+    EXPECT_EQ(txtEdit->selStart(), 2);
+}
+
+TEST_F(EditorTest, TemplateButtonInsertsItsBodyWithoutMarkingTheRecord)
+{
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Login|L]URL:\r\nLogin:\r\n"));
+    newRecord();
+    editor->TBE_ButtonClick(7);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("URL: \r\nLogin: "));
+    EXPECT_FALSE(state.EditDirty);
+    EXPECT_FALSE(editor->tmrAutoSave.isActive());
+
+    txtEdit->setText(QStringLiteral("other"));
+    txtEdit->setSelStart(5);
+    QTest::keyClick(txtEdit, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("other\r\n\r\nURL: \r\nLogin: "));
+    EXPECT_TRUE(state.EditDirty);
+}
+
+TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
+{
+    newRecord();
+    editor->TBE_ButtonClick(4);
+    const QString text = txtEdit->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Password*: "))) << text.toStdString();
+    const QString password = text.mid(11);
+    EXPECT_EQ(password.size(), 14);
+    EXPECT_EQ(txtEdit->selText(), password);
+    EXPECT_EQ(view.info, QStringLiteral("Password Strength: ") + QString::number(Crypto::PasswordStrength(password)) +
+                             QStringLiteral(" bits. Len: 14"));
+    EXPECT_TRUE(state.EditDirty);
+}
+
+TEST_F(EditorTest, TagInsertionThroughTheTagStrip)
+{
+    RichText &tags = *txtTags;
+    frmMainEditor &withTags = *editor;
+    newRecord();
+    tags.setText(QStringLiteral("Tags: work  C#"));
+    state.TagPositions = {{6, 10, QStringLiteral("work")}, {12, 14, QStringLiteral("C#")}};
+    txtEdit->setText(QStringLiteral("Note\r\nTags: C#"));
+    tags.setSelStart(13);
+    withTags.txtTags_Click();
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("Note\r\nTags: C#"));
+    tags.setSelStart(7);
+    withTags.txtTags_Click();
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("Note\r\nTags: C#, work"));
+}
+
+} // namespace
