@@ -2,6 +2,7 @@
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_calc.h"
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
@@ -51,8 +52,7 @@ QString NextSkinFile(const QString &current, const QString &folder, int count)
     return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
 }
 
-SearchBox::SearchBox(const Controls &controls, SearchBoxHost &host, QObject *parent)
-    : QObject(parent), m_controls(controls), m_host(host)
+SearchBox::SearchBox(const Controls &controls, QObject *parent) : QObject(parent), m_controls(controls)
 {
     tmrSearch.setSingleShot(true);
     tmrSearch.setInterval(SearchDelay);
@@ -75,9 +75,10 @@ SearchBox::SearchBox(const Controls &controls, SearchBoxHost &host, QObject *par
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setMouseTracking(true);
-    list->viewport()->setMouseTracking(true);
+    m_listViewport = list->viewport();
+    m_listViewport->setMouseTracking(true);
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    m_listViewport->installEventFilter(this);
     list->hide();
 
     for (QWidget *button : {m_controls.pctClearSearch, m_controls.pctDropdown})
@@ -135,17 +136,17 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (key == Qt::Key_Space && !ctrl && m_controls.txtSearch->selStart() == 0) {
-        m_host.EditAtPosition();
+        m_host->EditAtPosition();
         return true;
     }
     if (ctrl && key != Qt::Key_Control)
-        return m_host.InsertKeyCode(key);
+        return m_host->InsertKeyCode(key);
     return false;
 }
 
 void SearchBox::txtSearch_GotFocus()
 {
-    m_host.setFocusedControl(QStringLiteral("txtSearch"));
+    m_host->setFocusedControl(QStringLiteral("txtSearch"));
     m_controls.lstSearch->hide();
 }
 
@@ -233,7 +234,7 @@ void SearchBox::pctSearchClick()
     const QString file = NextSkinFile(
         mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(), folder, count);
     mdlINI::SetOption(QStringLiteral("skinfile"), file);
-    m_host.applySkin(file);
+    m_host->applySkin(file);
 }
 
 void SearchBox::setCalculatorShown(bool calculator)
@@ -242,6 +243,24 @@ void SearchBox::setCalculatorShown(bool calculator)
         m_controls.imgCalc->setVisible(calculator);
     if (m_controls.imgSearch)
         m_controls.imgSearch->setVisible(!calculator);
+}
+
+void SearchBox::setHost(SearchBoxHost *host)
+{
+    m_host = host ? host : &m_inertHost;
+}
+
+bool SearchBox::ShowCalculation()
+{
+    const bool calculation = mdlMain::ShowCalculation(RecordsView::instance(), m_controls.txtSearch->text());
+    setCalculatorShown(calculation);
+    return calculation;
+}
+
+void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
+{
+    mdlMain::ShowCalcHistory(RecordsView::instance(), expr, result);
+    setCalculatorShown(true);
 }
 
 void SearchBox::FillSearchList()
@@ -314,7 +333,7 @@ bool SearchBox::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         return lstSearch_KeyDown(key->key()) || lstSearch_KeyPress(key->text(), key->key(), key->modifiers());
     }
-    if (watched == list->viewport()) {
+    if (watched == m_listViewport) {
         if (type == QEvent::MouseMove)
             lstSearch_MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint().x());
         else if (type == QEvent::MouseButtonRelease)

@@ -66,7 +66,10 @@ public:
     // Info line hint while typing.
     static constexpr int MsgSearchHint = 62;
 
-    SearchBox(const Controls &controls, SearchBoxHost &host, QObject *parent = nullptr);
+    explicit SearchBox(const Controls &controls, QObject *parent = nullptr);
+
+    // The window's side of the box; nullptr (the start) leaves those keys and clicks inert.
+    void setHost(SearchBoxHost *host);
 
     // Handlers of the controls.
     void txtSearch_Change();
@@ -92,6 +95,10 @@ public:
 
     // The icon of the search row for a calculation (true) or a search.
     void setCalculatorShown(bool calculator);
+    // When the box holds a calculation: shows it in the calculator view and returns true.
+    bool ShowCalculation();
+    // The calculator view with a calculation added (none when expr is empty).
+    void ShowCalcHistory(const QString &expr, const QString &result);
 
     QTimer tmrSearch;
     QTimer tmrSearchList;
@@ -101,5 +108,7 @@ protected:
 
 private:
     Controls m_controls;
-    SearchBoxHost &m_host;
+    QWidget *m_listViewport = nullptr;
+    SearchBoxHost m_inertHost;
+    SearchBoxHost *m_host = &m_inertHost;
 };

@@ -53,15 +53,9 @@ public:
     QString searchBoxText() override { return box->text(); }
     void ShowCalcHistory(const QString &expr, const QString &result) override
     {
-        mdlMain::ShowCalcHistory(RecordsView::instance(), expr, result);
-        search->setCalculatorShown(true);
+        search->ShowCalcHistory(expr, result);
     }
-    bool ShowCalculation() override
-    {
-        const bool calculation = mdlMain::ShowCalculation(RecordsView::instance(), box->text());
-        search->setCalculatorShown(calculation);
-        return calculation;
-    }
+    bool ShowCalculation() override { return search->ShowCalculation(); }
     RichText *text = nullptr;
     RichText *box = nullptr;
     SearchBox *search = nullptr;
@@ -133,7 +127,8 @@ protected:
         for (QWidget *w : std::initializer_list<QWidget *>{txtSearch, text, clear, dropdown, imgSearch, imgCalc})
             layout->addWidget(w);
         lstSearch->setGeometry(0, 0, 310, 100);
-        search = std::make_unique<SearchBox>(controls, host);
+        search = std::make_unique<SearchBox>(controls);
+        search->setHost(&host);
         viewHost.text = text;
         viewHost.box = txtSearch;
         viewHost.search = search.get();
