@@ -11,6 +11,7 @@
 #include "foundation/mdlLocalize.h"
 #include "foundation/mdlMW.h"
 #include "mainwindow/frmMain_icons.h"
+#include "mainwindow/frmMain_search.h"
 #include "platform/TrayIcon.h"
 
 #include <QAction>
@@ -51,10 +52,10 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     tmrInfo.setSingleShot(true);
     connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
     tmrPreventClick.setSingleShot(true);
-    tmrSearch.setSingleShot(true);
-    tmrSearch.setInterval(500);
     tmrSlide.setInterval(10);
-    connect(&tmrSearch, &QTimer::timeout, this, &frmMain::tmrSearch_Timer);
+    SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
+    std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
+    m_search = std::make_unique<SearchBox>(search);
     connect(m_tray.get(), &TrayIcon::leftClicked, this, [] { mdlMain::ShowMainWindow(false); });
 }
 
@@ -295,7 +296,7 @@ void frmMain::CloseStartPage()
 
 void frmMain::tmrSearch_Timer()
 {
-    tmrSearch.stop();
+    m_search->tmrSearch_Timer();
     emit searchRequested();
 }
 

@@ -21,6 +21,7 @@ class QPushButton;
 class QTableWidget;
 class QToolBar;
 class RichText;
+class SearchBox;
 class TrayIcon;
 
 // The main window: every panel of every mode, the caption and info bars and the toolbars. Child
@@ -55,6 +56,8 @@ public:
 
     // Enabled state of a main-menu entry as the command state last set it (true when never set).
     [[nodiscard]] bool menuEnabled(const QString &entry) const;
+    // The search row: search box, drop list, sort tabs and their timers.
+    [[nodiscard]] SearchBox *searchBox() const { return m_search.get(); }
     // The main toolbar's action for a button number, nullptr for none.
     [[nodiscard]] QAction *toolbarAction(int button) const;
 
@@ -93,7 +96,6 @@ public:
     // Timers of this window's own procedures.
     QTimer tmrInfo;         // empties the status line
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
-    QTimer tmrSearch;       // runs the search after typing
     QTimer tmrSlide;        // steps the window slide at a screen edge; the slide connects its tick
 
     // "Start"
@@ -207,6 +209,8 @@ private:
     QHash<int, QAction *> m_buttons;      // main toolbar by button number
     QHash<QString, bool> m_menuEnabled;
     std::unique_ptr<TrayIcon> m_tray;
+    // The search row's behaviour; a member, so it goes before the controls it watches.
+    std::unique_ptr<SearchBox> m_search;
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_hiding = false;

@@ -6,6 +6,7 @@
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
 #include "mainwindow/frmMain_icons.h"
+#include "mainwindow/frmMain_search.h"
 #include "platform/TrayIcon.h"
 
 #include <QAction>
@@ -217,7 +218,7 @@ void frmMain::RemoveTrayIcon()
 void frmMain::clearSearchBox()
 {
     txtSearch->setText(QString());
-    tmrSearch.stop();
+    m_search->tmrSearch.stop();
 }
 
 void frmMain::showOnTop()

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_search.h"
 
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
@@ -208,9 +209,9 @@ TEST_F(WindowFixture, EscInTheRecordsPanelClosesTheInnermostThing)
     mdlMain::SetMode(QStringLiteral("Main"));
     QSignalSpy search(window.get(), &frmMain::searchRequested);
 
-    window->lstSearch->show();
     window->txtSearch->setText(QStringLiteral("bank"));
-    press(window->txtSearch, Qt::Key_Escape);
+    window->searchBox()->ToggleSearchDropDown();
+    press(window->lstSearch, Qt::Key_Escape);
     EXPECT_FALSE(shown(window->lstSearch)) << "the history list closes first";
     EXPECT_EQ(window->txtSearch->text(), QStringLiteral("bank"));
     EXPECT_EQ(QApplication::focusWidget(), window->txtSearch);
