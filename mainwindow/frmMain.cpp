@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_records.h"
 
 #include "app/mdlMain.h"
 #include "database/DatabaseHooks.h"
@@ -71,6 +72,11 @@ void frmMain::Form_Load()
     Shell::setHooks(this);
     mdlMain::SetView(this);
     m_loaded = true;
+    if (!m_recordsActions) {
+        m_defaultRecordsActions = std::make_unique<RecordsViewActions>();
+        m_recordsActions = m_defaultRecordsActions.get();
+    }
+    m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
     mdlMW::HookMouseWheel(txtSearch);
     // Without a saved placement: a tall, narrow window against the left screen edge.
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
@@ -144,7 +150,29 @@ void frmMain::Form_Unload()
     if (mdlMain::View() == this)
         mdlMain::SetView(nullptr);
     Shell::setHooks(nullptr);
+    m_records.reset();
     m_loaded = false;
+}
+
+void frmMain::setRecordsActions(RecordsViewActions *actions)
+{
+    if (!actions) {
+        if (!m_defaultRecordsActions)
+            m_defaultRecordsActions = std::make_unique<RecordsViewActions>();
+        actions = m_defaultRecordsActions.get();
+    }
+    m_recordsActions = actions;
+    if (!m_loaded)
+        return;
+    // The old handlers let go of the view before the new ones take it.
+    m_records.reset();
+    m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
+}
+
+void frmMain::wheel()
+{
+    if (m_records)
+        m_records->Wheel();
 }
 
 void frmMain::UnloadByProgram()

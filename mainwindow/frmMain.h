@@ -23,6 +23,8 @@ class QToolBar;
 class RichText;
 class SearchBox;
 class TrayIcon;
+class frmMainRecords;
+class RecordsViewActions;
 
 // The main window: every panel of every mode, the caption and info bars and the toolbars. Child
 // widgets carry the control names as member names and object names. Application control drives
@@ -64,6 +66,13 @@ public:
     // ShellHooks
     [[nodiscard]] QWidget *ownerWindow() const override;
     void setSlideTimerEnabled(bool enabled) override;
+    void wheel() override;
+
+    // The records view's handlers, from Form_Load to Form_Unload; their calls into editing,
+    // deleting and the menus go to the given actions, which must outlive the window's load
+    // (nullptr: actions that do nothing).
+    void setRecordsActions(RecordsViewActions *actions);
+    [[nodiscard]] frmMainRecords *records() const { return m_records.get(); }
 
     // MainView
     void applyMode(const ModeView &view) override;
@@ -211,6 +220,9 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     // The search row's behaviour; a member, so it goes before the controls it watches.
     std::unique_ptr<SearchBox> m_search;
+    std::unique_ptr<RecordsViewActions> m_defaultRecordsActions;
+    RecordsViewActions *m_recordsActions = nullptr;
+    std::unique_ptr<frmMainRecords> m_records;
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_hiding = false;

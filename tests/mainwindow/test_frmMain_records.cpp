@@ -71,7 +71,8 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         actions = std::make_unique<FakeActions>(*window);
-        records = std::make_unique<frmMainRecords>(*window, *actions, view);
+        window->setRecordsActions(actions.get());
+        records = window->records();
         records->clock = [this] { return now; };
         db.list.Records = {record("Site: www.example.com/start\r\nPassword*: apple pie"), record("Second")};
         view.ShowRecords(mdlMain::ViewList::search(QString()));
@@ -79,9 +80,8 @@ protected:
     }
     void TearDown() override
     {
-        records.reset();
-        actions.reset();
         window.reset();
+        actions.reset();
         RecordsView::setInstance(nullptr);
         mdlMain::SetState(nullptr);
         Database::SetState(nullptr);
@@ -115,7 +115,7 @@ protected:
     RecordsView view;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<FakeActions> actions;
-    std::unique_ptr<frmMainRecords> records;
+    frmMainRecords *records = nullptr;
     double now = 1000;
 };
 
