@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
 
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -405,6 +406,7 @@ bool Main()
     state.KeptPassword.clear();
     ShowFirstWindow(state);
     QCoreApplication::processEvents();
+    mdlTemplates::LoadTemplates(mdlTemplates::TemplatesFilePath());
 
     state.StartupDone = true;
     state.firstRunDone = true;

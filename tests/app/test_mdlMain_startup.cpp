@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
 
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
@@ -236,6 +237,7 @@ protected:
         Database::SetState(&m_db);
         mdlMain::SetStartup(&m_state);
         mdlMain::SetState(&m_main);
+        mdlTemplates::SetState(&m_templates);
         m_main.Mode = QStringLiteral("Main");
         mdlMain::SetForms(&m_forms);
         m_state.arguments = [this] { return m_arguments; };
@@ -255,6 +257,7 @@ protected:
         mdlMain::SetForms(nullptr);
         mdlMain::SetStartup(nullptr);
         mdlMain::SetState(nullptr);
+        mdlTemplates::SetState(nullptr);
         Database::SetState(nullptr);
         mdlINI::SetStore(nullptr);
         for (const auto &[name, value] : m_savedEnv) {
@@ -292,6 +295,7 @@ protected:
     DatabaseState m_db;
     StartupState m_state;
     MainState m_main;
+    mdlTemplates::TemplatesState m_templates;
     QStringList m_log;
     FakeForms m_forms{m_log};
     QStringList m_arguments;
@@ -313,6 +317,7 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
     EXPECT_FALSE(m_state.NameWords.isEmpty());
+    EXPECT_FALSE(m_templates.Templates.isEmpty());
 }
 
 TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
