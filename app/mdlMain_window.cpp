@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
 
 #include "database/Database_edit.h"
 #include "foundation/api_text.h"
@@ -35,6 +36,10 @@ void HideMainWindow()
     if (State().Mode == QLatin1String("Edit"))
         Database::EndEdit();
     view->fadeOutAndHide();
+    // A hidden window never shows an unlocked database: the lock happens now, whatever the
+    // window slide would do.
+    if (!NoDatabase() && mdlINI::GetOption(QStringLiteral("LockWhenHide"), 1).toBool())
+        LockDatabase(false, true);
 }
 
 void ShowStatus(const QString &message, bool keep, bool hold)

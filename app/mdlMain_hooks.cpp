@@ -1,0 +1,60 @@
+#include "app/mdlMain_hooks.h"
+
+#include "app/MainView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+
+void AppDatabaseHooks::SetMode(const QString &mode, const QString &caption)
+{
+    mdlMain::SetMode(mode, caption);
+}
+
+QString AppDatabaseHooks::Mode() const
+{
+    return mdlMain::State().Mode;
+}
+
+void AppDatabaseHooks::ShowStatus(const QString &text, bool keep, bool hold)
+{
+    mdlMain::ShowStatus(text, keep, hold);
+}
+
+void AppDatabaseHooks::ShowLockNotice(bool show, const QString &text)
+{
+    mdlMain::ShowLockNotice(show, text);
+}
+
+void AppDatabaseHooks::SetLockInfo(bool show)
+{
+    mdlMain::SetLockInfo(show);
+}
+
+void AppDatabaseHooks::FillRecentMenu()
+{
+    mdlMain::FillRecentMenu();
+}
+
+void AppDatabaseHooks::ShowStartPage(bool force, bool showWindow)
+{
+    mdlMain::ShowStartPage(force, showWindow);
+}
+
+void AppDatabaseHooks::ShowChangePassword()
+{
+    mdlMain::ShowChangePassword();
+}
+
+void AppDatabaseHooks::ShowMainWindow(bool slideUp)
+{
+    mdlMain::ShowMainWindow(slideUp);
+}
+
+int AppDatabaseHooks::GetQuickPin()
+{
+    return mdlMain::GetQuickPin();
+}
+
+void AppDatabaseHooks::setLockButtonPressed(bool pressed)
+{
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, pressed);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "database/DatabaseHooks.h"
+
+// Application control's side of the database layer's upward calls: modes, status line, lock
+// notice, recent menu, start and change-password pages, showing the window and the quick PIN.
+// The main window derives from it for the steps that work on its own controls.
+class AppDatabaseHooks : public DatabaseHooks {
+public:
+    void SetMode(const QString &mode, const QString &caption = QString()) override;
+    [[nodiscard]] QString Mode() const override;
+    void ShowStatus(const QString &text, bool keep = false, bool hold = false) override;
+    void ShowLockNotice(bool show, const QString &text = QString()) override;
+    void SetLockInfo(bool show) override;
+    void FillRecentMenu() override;
+    void ShowStartPage(bool force, bool showWindow) override;
+    void ShowChangePassword() override;
+    void ShowMainWindow(bool slideUp) override;
+    [[nodiscard]] int GetQuickPin() override;
+    void setLockButtonPressed(bool pressed) override;
+};

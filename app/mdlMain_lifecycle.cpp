@@ -1,0 +1,254 @@
+#include "app/mdlMain_lifecycle.h"
+
+#include "app/MainView.h"
+#include "app/mdlMain.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/Crypto.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "platform/RandomSource.h"
+
+namespace mdlMain {
+namespace {
+
+LifecycleView *g_lifecycleView = nullptr;
+
+bool settingOn(const QString &key)
+{
+    return mdlINI::Settings().value(key).toBool();
+}
+
+QString pickRandom(const QStringList &items)
+{
+    if (items.isEmpty())
+        return QString();
+    return items.at(Random::source().number(0, int(items.size()) - 1));
+}
+
+// While locked only what the quick PIN needs stays in memory, and nothing when it is not allowed.
+void dropQuickPinWhenDisallowed()
+{
+    if (!settingOn(QStringLiteral("disallowquickpin")))
+        return;
+    DatabaseState &db = Database::State();
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+    db.QuickPinPath.clear();
+}
+
+} // namespace
+
+void SetLifecycleView(LifecycleView *view)
+{
+    g_lifecycleView = view;
+}
+
+LifecycleServices &Lifecycle()
+{
+    static LifecycleServices services;
+    return services;
+}
+
+int QuickPinFromDigest(QStringView hexDigest)
+{
+    QString pin;
+    for (const QChar c : hexDigest) {
+        if (pin.size() == 4)
+            break;
+        if (c >= u'1' && c <= u'9')
+            pin.append(c);
+    }
+    while (pin.size() < 4)
+        pin.append(u'1');
+    return pin.toInt();
+}
+
+int GetQuickPin()
+{
+    const QString &password = Database::State().MasterPassword;
+    if (password.isEmpty())
+        return 0;
+    return QuickPinFromDigest(Crypto::MD5Hex(password));
+}
+
+std::array<QString, 9> ShuffledPinCaptions(RandomSource &random)
+{
+    std::array<QString, 9> captions;
+    std::array<bool, 10> used{};
+    for (QString &caption : captions) {
+        int n = 0;
+        do {
+            n = random.number(1, 9);
+        } while (used.at(std::size_t(n)));
+        used.at(std::size_t(n)) = true;
+        caption = QString::number(n);
+    }
+    return captions;
+}
+
+void ShufflePinPad()
+{
+    const std::array<QString, 9> captions = ShuffledPinCaptions(Random::source());
+    if (g_lifecycleView != nullptr)
+        g_lifecycleView->setPinCaptions(captions);
+}
+
+QString MakeRandomFileName(const QString &folder)
+{
+    QString base;
+    if (!folder.isEmpty())
+        base = api::GetFolderPart(api::FriendlyPath(folder));
+    else
+        base = mdlINI::GetOption(QStringLiteral("LastFolder"), api::GetDocumentsFolder()).toString();
+    const LifecycleServices &services = Lifecycle();
+    const QString word = services.nameWords ? pickRandom(services.nameWords()) : QString();
+    const QString extension = services.nameExtensions ? pickRandom(services.nameExtensions()) : QString();
+    return api::CompactPath(base + u'/' + word + u'.' + extension.toLower(), false);
+}
+
+void NewDatabase()
+{
+    // The edit in progress belongs to the open database.
+    if (State().Mode == QLatin1String("Edit") && !Database::CommitPendingEdit())
+        return;
+    ShowMainWindow(true);
+    SetMode(QStringLiteral("New"));
+    if (g_lifecycleView != nullptr)
+        g_lifecycleView->startNewDatabase(MakeRandomFileName(QString()));
+}
+
+void OpenOtherDatabase(const QString &path)
+{
+    DatabaseState &db = Database::State();
+    db.QuickPinPassword.clear();
+    db.QuickPin = 0;
+    db.QuickPinPath.clear();
+    Database::OpenDatabase(path, QString(), true);
+}
+
+void OpenDatabaseDialog()
+{
+    if (State().Mode == QLatin1String("Edit") && !Database::CommitPendingEdit())
+        return;
+    ShowMainWindow(true);
+    MainView *view = View();
+    if (view != nullptr)
+        view->setSlideTimerEnabled(false);
+    QStringList files;
+    const QString path = api::SelectFile(QString(), QString(), QStringLiteral("*.*"), mdlLocalize::Translate(128),
+                                         false, files);
+    if (!path.isEmpty() && api::PathExists(path))
+        OpenOtherDatabase(path);
+    if (view != nullptr)
+        view->setSlideTimerEnabled(true);
+}
+
+LockRoad ChooseLockRoad(const QString &mode, bool hide, bool allowRestart, bool lockRestart, bool slideEnabled,
+                        bool windowVisible)
+{
+    const bool restart = mode == QLatin1String("Lock") ? hide : lockRestart && allowRestart;
+    if (mode == QLatin1String("Lock") && !hide)
+        return LockRoad::Refocus;
+    if (!restart)
+        return LockRoad::Reopen;
+    return slideEnabled && windowVisible ? LockRoad::SlideRestart : LockRoad::Restart;
+}
+
+void LockDatabase(bool hide, bool allowRestart)
+{
+    ShufflePinPad();
+    const QString mode = State().Mode;
+    if (mode == QLatin1String("Edit")) {
+        if (Database::State().EditDirty)
+            Database::SaveEditedRecord(true);
+        else
+            Database::EndEdit();
+    }
+    const LifecycleServices &services = Lifecycle();
+    const bool slideEnabled = services.slideEnabled && services.slideEnabled();
+    const bool visible = g_lifecycleView != nullptr && g_lifecycleView->windowVisible();
+    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(QStringLiteral("lockrestart")),
+                                         slideEnabled, visible);
+    switch (road) {
+    case LockRoad::Refocus:
+        SetToolbarButtonPressed(ToolbarButton::Lock, true);
+        if (g_lifecycleView != nullptr)
+            g_lifecycleView->focusPassword();
+        return;
+    case LockRoad::SlideRestart:
+        dropQuickPinWhenDisallowed();
+        if (services.slideOutAndRestart)
+            services.slideOutAndRestart(hide);
+        return;
+    case LockRoad::Restart:
+        dropQuickPinWhenDisallowed();
+        if (hide && visible)
+            HideMainWindow();
+        if (services.restartLocked)
+            services.restartLocked();
+        return;
+    case LockRoad::Reopen:
+        break;
+    }
+    dropQuickPinWhenDisallowed();
+    const QString path = Database::State().DatabasePath;
+    Database::OpenDatabase(path, QString(), false);
+    if (!path.isEmpty() && services.pause)
+        services.pause(500);
+    if (hide && settingOn(QStringLiteral("HideWhenLock")))
+        HideMainWindow();
+}
+
+void ResetDatabaseState()
+{
+    Database::State().ResetDatabaseState();
+}
+
+void ShowStartPage(bool force, bool showWindow)
+{
+    if (showWindow)
+        ShowMainWindow(true);
+    if (State().Mode != QLatin1String("Main") || force) {
+        if (g_lifecycleView != nullptr)
+            g_lifecycleView->setCaption(mdlLocalize::Translate(79));
+        SetMode(QStringLiteral("Start"));
+    } else {
+        ShowSearchPanel(true);
+    }
+}
+
+void ShowChangePassword()
+{
+    if (NoDatabase())
+        return;
+    ShowMainWindow(true);
+    if (g_lifecycleView != nullptr)
+        g_lifecycleView->setCaption(mdlLocalize::Translate(104));
+    SetMode(QStringLiteral("Change"));
+    if (g_lifecycleView != nullptr)
+        g_lifecycleView->focusChangePassword();
+}
+
+QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent)
+{
+    QList<RecentMenuEntry> entries;
+    if (disallowRecent)
+        return entries;
+    for (const QString &path : recentFiles)
+        entries.append({api::CompactPath(path, true), path});
+    return entries;
+}
+
+void FillRecentMenu()
+{
+    const QList<RecentMenuEntry> entries
+        = RecentMenuEntries(Database::State().RecentFiles, settingOn(QStringLiteral("disallowRecent")));
+    if (g_lifecycleView != nullptr)
+        g_lifecycleView->setRecentMenu(entries, !entries.isEmpty());
+}
+
+} // namespace mdlMain

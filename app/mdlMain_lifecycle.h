@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <functional>
+
+class RandomSource;
+
+// One entry of the recent-files menu: the caption shown and the full path it opens.
+struct RecentMenuEntry {
+    QString caption;
+    QString path;
+
+    friend bool operator==(const RecentMenuEntry &, const RecentMenuEntry &) = default;
+};
+
+// The main-window controls the database lifecycle works on. The main window implements it and
+// registers it with mdlMain::SetLifecycleView; without one the procedures change state only.
+class LifecycleView {
+public:
+    virtual ~LifecycleView() = default;
+
+    // Caption bar text.
+    virtual void setCaption(const QString &text) = 0;
+    // The create panel's path box gets a path; the focus goes to its password box.
+    virtual void startNewDatabase(const QString &displayPath) = 0;
+    // Focus into the current-password box of the change panel.
+    virtual void focusChangePassword() = 0;
+    // Focus into the unlock password box.
+    virtual void focusPassword() = 0;
+    // Captions of the nine PIN pad buttons, index 0 to 8.
+    virtual void setPinCaptions(const std::array<QString, 9> &captions) = 0;
+    // Recent-files entries of the file menu and the separator above them.
+    virtual void setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible) = 0;
+    [[nodiscard]] virtual bool windowVisible() const = 0;
+};
+
+// Services of the lifecycle that live in other parts of the program; start-up fills them.
+struct LifecycleServices {
+    // Words and extensions of random database names.
+    std::function<QStringList()> nameWords;
+    std::function<QStringList()> nameExtensions;
+    // Patterns of commonly used passwords, the most common first.
+    std::function<QStringList()> weakPasswords;
+    // The edge slide of the main window: active, and its restart once the window is out of
+    // sight (with hide it slides the window out first). Empty: the window has no slide.
+    std::function<bool()> slideEnabled;
+    std::function<void(bool hide)> slideOutAndRestart;
+    // Ends the program and starts it again locked.
+    std::function<void()> restartLocked;
+    // Waits, letting window events run.
+    std::function<void(int milliseconds)> pause;
+};
+
+// Which way a lock goes.
+enum class LockRoad {
+    Refocus,      // already locked: the lock button pressed, focus to the password box
+    Reopen,       // the database is read again without its password
+    Restart,      // the program restarts locked at once
+    SlideRestart, // the window slides out, then the program restarts locked
+};
+
+namespace mdlMain {
+
+void SetLifecycleView(LifecycleView *view);
+[[nodiscard]] LifecycleServices &Lifecycle();
+
+// The quick PIN of a hexadecimal digest: its first four digits 1 to 9, padded with "1".
+[[nodiscard]] int QuickPinFromDigest(QStringView hexDigest);
+// The quick PIN of the master password; 0 while no database is unlocked.
+[[nodiscard]] int GetQuickPin();
+
+// The digits 1 to 9 in a random order.
+[[nodiscard]] std::array<QString, 9> ShuffledPinCaptions(RandomSource &random);
+// Gives the PIN pad a fresh order.
+void ShufflePinPad();
+
+// A path for a new database in display form: a random word with a random lower-case extension,
+// in the folder of a shown path, or in "LastFolder" (the documents folder by default).
+[[nodiscard]] QString MakeRandomFileName(const QString &folder);
+
+// The create panel with a random path.
+void NewDatabase();
+// Chooses an existing file and opens it locked.
+void OpenDatabaseDialog();
+// Opens another database locked: its quick PIN and the deleted list of the old one are dropped.
+void OpenOtherDatabase(const QString &path);
+
+// The road of a lock. The slide takes over only while the window is up: a hidden window never
+// slides, so its lock must happen at once.
+[[nodiscard]] LockRoad ChooseLockRoad(const QString &mode, bool hide, bool allowRestart, bool lockRestart,
+                                      bool slideEnabled, bool windowVisible);
+void LockDatabase(bool hide, bool allowRestart);
+
+// Clears the per-database values before another database is read or created.
+void ResetDatabaseState();
+
+void ShowStartPage(bool force, bool showWindow);
+void ShowChangePassword();
+
+[[nodiscard]] QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent);
+void FillRecentMenu();
+
+} // namespace mdlMain

@@ -1,0 +1,69 @@
+#include "database/DatabaseState.h"
+#include "foundation/mdlLocalize.h"
+#include "tools/frmPin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class frmPinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlLocalize::LoadLanguage(0);
+        db.DatabasePath = QStringLiteral("/data/notes.dat");
+        db.QuickPin = 5435;
+        db.QuickPinPassword = QStringLiteral("password");
+        db.QuickPinPath = db.DatabasePath;
+        Database::SetState(&db);
+        form = new frmPin;
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        Database::SetState(nullptr);
+    }
+
+    QString check(const QString &typed)
+    {
+        form->txtPass->setText(typed);
+        form->cmdEnter->click();
+        form->cmdEnter->click();
+        EXPECT_TRUE(form->tmrPin.isActive());
+        form->tmrPin_Timer();
+        EXPECT_FALSE(form->tmrPin.isActive());
+        return form->lblRet->text();
+    }
+
+    DatabaseState db;
+    QPointer<frmPin> form;
+};
+
+TEST_F(frmPinTest, ShowsThePinOnlyForTheExactPassword)
+{
+    EXPECT_TRUE(form->lblRet->text().isEmpty());
+    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(63, 5435));
+    // Another text leaves the old result until the next check.
+    form->txtPass->setText(QStringLiteral("x"));
+    EXPECT_EQ(form->lblRet->text(), mdlLocalize::Translate(63, 5435));
+    EXPECT_EQ(check(QStringLiteral("password ")), mdlLocalize::Translate(64));
+    EXPECT_EQ(check(QStringLiteral("Password")), mdlLocalize::Translate(64));
+    EXPECT_EQ(form->txtPass->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(frmPinTest, NoPinOfAnotherDatabaseOrWithoutPin)
+{
+    db.DatabasePath = QStringLiteral("/data/other.dat");
+    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(64));
+    db.DatabasePath = db.QuickPinPath;
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+    EXPECT_EQ(check(QString()), mdlLocalize::Translate(64));
+}
+
+} // namespace
