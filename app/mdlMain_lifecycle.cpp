@@ -2,6 +2,7 @@
 
 #include "app/MainView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
@@ -11,6 +12,10 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "platform/RandomSource.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace mdlMain {
 namespace {
@@ -49,7 +54,25 @@ void SetLifecycleView(LifecycleView *view)
 
 LifecycleServices &Lifecycle()
 {
-    static LifecycleServices services;
+    static LifecycleServices services = DefaultLifecycleServices();
+    return services;
+}
+
+LifecycleServices DefaultLifecycleServices()
+{
+    LifecycleServices services;
+    services.nameWords = [] { return Startup().NameWords; };
+    services.nameExtensions = [] { return Startup().NameExtensions; };
+    services.weakPasswords = [] { return Startup().WeakPasswords; };
+    services.restartLocked = [] { ExitProgram(true, false, false); };
+    // The window keeps painting; input waits until the pause is over.
+    services.pause = [](int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            QThread::msleep(10);
+        }
+    };
     return services;
 }
 

@@ -67,7 +67,10 @@ enum class LockRoad {
 namespace mdlMain {
 
 void SetLifecycleView(LifecycleView *view);
+// The services in use; tests put their own in place.
 [[nodiscard]] LifecycleServices &Lifecycle();
+// The program's own: start-up's lists, its restart, a pause that keeps the window painted.
+[[nodiscard]] LifecycleServices DefaultLifecycleServices();
 
 // The quick PIN of a hexadecimal digest: its first four digits 1 to 9, padded with "1".
 [[nodiscard]] int QuickPinFromDigest(QStringView hexDigest);

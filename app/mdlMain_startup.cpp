@@ -325,16 +325,6 @@ ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge)
     return ShowDecision::ShowSlidingUp;
 }
 
-void ShowStartPage(bool force, bool showWindow)
-{
-    if (showWindow)
-        ShowMainWindow(true);
-    if (State().Mode != QLatin1String("Main") || force)
-        SetMode(QStringLiteral("Start"));
-    else
-        ShowSearchPanel(true);
-}
-
 bool Main()
 {
     StartupState &state = Startup();

@@ -151,10 +151,6 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
                                       const QString &keptPassword);
 [[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge);
 
-// The start panel, and with showWindow the window; in mode "Main" without force the file-start
-// page of the records view instead.
-void ShowStartPage(bool force, bool showWindow);
-
 // The program's start-up; the settings dialog runs it again, in the same process, after it has
 // saved the settings and put the open database's password into KeptPassword. Returns false when
 // this copy handed its request to a running copy and must end.

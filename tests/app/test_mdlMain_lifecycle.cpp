@@ -112,7 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        mdlMain::Lifecycle() = {};
+        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
         Random::setSource(nullptr);
         mdlINI::SetStore(nullptr);
         mdlMain::SetState(nullptr);
