@@ -1,6 +1,7 @@
 #include "mainwindow/MainForms.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
