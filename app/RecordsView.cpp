@@ -217,9 +217,13 @@ int RecordsView::UpdateSelection()
         mdlMain::ShowStatus(QString(), false, false);
         if (SelRecordCount == 1) {
             const int r = SelRecords.front();
-            // A selection starting in the separator before the record counts from its start.
-            SelRecordOffset = std::max(0, s - m_model.RecStart[r]);
-            SelRecordLength = length;
+            // Offsets in the stored text, which differs from the shown one after a shortened
+            // address or an action marker; a selection starting in the separator before the
+            // record counts from its start.
+            const QList<TextEdit> edits = m_model.edits.value(r);
+            const int shownStart = std::max(0, s - m_model.RecStart[r]);
+            SelRecordOffset = StoredOffset(edits, shownStart);
+            SelRecordLength = StoredOffset(edits, s + length - m_model.RecStart[r]) - SelRecordOffset;
             mdlMain::ShowStatus(mdlLocalize::Translate(MsgLastChanged,
                                                       Database::State().list.GetRecordDateText(RecordIndex(r))),
                                false, false);
@@ -244,7 +248,7 @@ void RecordsView::UpdateSelectionText(int &pos)
     const int number = RecordAtPos(s, offset);
     if (number > 0) {
         ContextRecord = number - 1;
-        ContextPos = offset;
+        ContextPos = StoredOffset(m_model.edits.value(ContextRecord), offset);
     }
     if (length >= 1) {
         ContextKind = 0;

@@ -109,9 +109,10 @@ public:
     int SelRecordCount = 0;
     int SelStartPos = 0;
     int SelEndPos = 0;
+    // Offsets in the record's stored text.
     int SelRecordOffset = 0;
     int SelRecordLength = 0;
-    // Record index at the caret (-1: none) and the caret's offset inside it.
+    // Record index at the caret (-1: none) and the caret's offset in its stored text.
     int ContextRecord = -1;
     int ContextPos = 0;
     int ContextKind = 0;

@@ -59,7 +59,7 @@ bool acceptedEnding(const QString &text, qsizetype endingStart, QStringView endi
 }
 
 void findAddresses(QString &text, QString &plainText, int base, const DomainEndings &endings,
-                   LinkTable &links)
+                   LinkTable &links, QList<TextEdit> &edits)
 {
     qsizetype pos = 0;
     for (;;) {
@@ -112,6 +112,8 @@ void findAddresses(QString &text, QString &plainText, int base, const DomainEndi
         else
             addSpan(links, base, wordStart, shown.size(), LinkKind::Address, target, QStringLiteral("url"));
         if (shorten) {
+            edits.append({static_cast<int>(wordStart), static_cast<int>(shown.size()),
+                          static_cast<int>(word.size()), 0});
             text.replace(wordStart, word.size(), shown);
             plainText.replace(wordStart, word.size(), shown);
         }
@@ -212,7 +214,8 @@ qsizetype shiftedBoundary(qsizetype x, qsizetype at, qsizetype close, qsizetype 
     return std::clamp(x - argOffset, at, close - argOffset);
 }
 
-void findActions(QString &text, QString &plainText, int base, int firstOfRecord, LinkTable &links)
+void findActions(QString &text, QString &plainText, int base, int firstOfRecord, LinkTable &links,
+                 QList<TextEdit> &edits)
 {
     static const QString marker = QStringLiteral("[Action:");
     constexpr qsizetype ArgOffset = 11; // "[Action:", two digits, one blank
@@ -239,7 +242,11 @@ void findActions(QString &text, QString &plainText, int base, int firstOfRecord,
             link.start = base + static_cast<int>(shiftedBoundary(first, at, close, ArgOffset)) - 1;
             link.end = base + static_cast<int>(shiftedBoundary(after, at, close, ArgOffset)) - 1;
         }
+        for (TextEdit &edit : edits)
+            edit.at = static_cast<int>(shiftedBoundary(edit.at, at, close, ArgOffset));
         const qsizetype markerLength = close - at + 1;
+        edits.append({static_cast<int>(at), static_cast<int>(argument.size()),
+                      static_cast<int>(markerLength), static_cast<int>(ArgOffset)});
         if (QStringView(plainText).mid(at, markerLength) == QStringView(text).mid(at, markerLength))
             plainText.replace(at, markerLength, argument);
         text.replace(at, markerLength, argument);
@@ -296,17 +303,37 @@ DomainEndings DomainEndingsFrom(const QString &list)
 }
 
 QString DetectLinks(const QString &recordText, int base, QString &plainText, bool isFileInfo,
-                    const DomainEndings &endings, LinkTable &links)
+                    const DomainEndings &endings, LinkTable &links, QList<TextEdit> *edits)
 {
     QString text = recordText;
     plainText = recordText;
     const int firstOfRecord = links.LinkCount();
-    findAddresses(text, plainText, base, endings, links);
+    QList<TextEdit> made;
+    findAddresses(text, plainText, base, endings, links, made);
     findValues(text, base, isFileInfo, links);
     findPaths(text, base, links);
-    findActions(text, plainText, base, firstOfRecord, links);
+    findActions(text, plainText, base, firstOfRecord, links, made);
     findTags(text, base, links);
+    if (edits) {
+        std::sort(made.begin(), made.end(), [](const TextEdit &a, const TextEdit &b) { return a.at < b.at; });
+        *edits = made;
+    }
     return text;
+}
+
+int StoredOffset(const QList<TextEdit> &edits, int shownOffset)
+{
+    int delta = 0;
+    for (const TextEdit &edit : edits) {
+        if (shownOffset >= edit.at + edit.shownLength) {
+            delta += edit.storedLength - edit.shownLength;
+            continue;
+        }
+        if (shownOffset > edit.at)
+            return edit.at + delta + std::min(edit.storedStart + shownOffset - edit.at, edit.storedLength);
+        break;
+    }
+    return shownOffset + delta;
 }
 
 } // namespace mdlMain

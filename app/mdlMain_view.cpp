@@ -122,7 +122,10 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
             continue;
 
         QString plain;
-        shownTexts.append(DetectLinks(text, offset, plain, fileInfo, context.endings, model.links));
+        QList<TextEdit> edits;
+        shownTexts.append(DetectLinks(text, offset, plain, fileInfo, context.endings, model.links, &edits));
+        if (!edits.isEmpty() && !fileInfo)
+            model.edits.insert(number, edits);
         plainTexts.append(plain);
         model.ShownRecordNumbers.append(number);
         model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));

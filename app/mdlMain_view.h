@@ -5,6 +5,7 @@
 #include "app/mdlMain_links.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,8 @@ struct ViewModel {
     QList<int> RecStart;
     QList<int> RecEnd;
     QList<int> ShownRecordNumbers;
+    // By record number, for records shown with another length than stored.
+    QHash<int, QList<TextEdit>> edits;
     LinkTable links;
     QList<FormatRun> runs;
     QStringList searchWords;

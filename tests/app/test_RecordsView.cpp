@@ -250,6 +250,27 @@ TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
     EXPECT_EQ(db.CurrentRecord, 3);
 }
 
+TEST_F(RecordsViewTest, OffsetsInsideARecordCountInItsStoredText)
+{
+    const QString address = QStringLiteral("www.example.com/") + QString(54, u'a');
+    db.list.Records = {record("[Action:01 go] " + address + " tail")};
+    view.ShowRecords(ViewList::search(QString()));
+    // Shown: "go " + 55 characters + "..." + " tail".
+    const int tail = 3 + 58 + 1;
+    ASSERT_EQ(host.control.text().mid(tail, 4), "tail");
+    host.control.setSelection(tail, 4);
+    view.OnSelectionChanged();
+    const QString stored = db.list.GetRecordText(RecordIndex(0));
+    EXPECT_EQ(stored.mid(view.SelRecordOffset, view.SelRecordLength), "tail");
+    host.control.setSelStart(tail + 1);
+    view.OnSelectionChanged();
+    EXPECT_EQ(view.ContextPos, stored.indexOf("tail") + 1);
+    EXPECT_EQ(view.ContextWord, "tail");
+    // Inside the marker's argument and inside the shortened address.
+    EXPECT_EQ(StoredOffset(view.model().edits.value(0), 1), 12);
+    EXPECT_EQ(StoredOffset(view.model().edits.value(0), 3 + 10), 15 + 10);
+}
+
 TEST_F(RecordsViewTest, SearchMatchIndexFollowsTheCaret)
 {
     db.list.Records = {record(QString(10, u'.') + "abc" + QString(37, u'.') + "abc" + QString(37, u'.') + "abc")};
