@@ -15,7 +15,10 @@
 #include "tools/frmDicList.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -70,6 +73,46 @@ frmMainEditor::~frmMainEditor()
 {
     if (mdlTemplates::State().Editor == &m_txtEdit)
         mdlTemplates::State().Editor = nullptr;
+}
+
+void frmMainEditor::Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, const std::array<QLabel *, 2> &exp,
+                           std::function<void(bool)> showTags)
+{
+    AutoSaveOn = SettingOn(QStringLiteral("AutoSave"), 1);
+    pctSave = save;
+    pctParamIco = paramIco;
+    m_showTags = std::move(showTags);
+    for (QWidget *icon : {save, paramIco}) {
+        if (icon)
+            icon->installEventFilter(this);
+    }
+    for (std::size_t i = 0; i < exp.size(); ++i) {
+        m_exp[i] = exp[i];
+        if (exp[i])
+            exp[i]->installEventFilter(this);
+    }
+    if (!TBE)
+        return;
+    const QList<QAction *> actions = TBE->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        connect(actions[i], &QAction::triggered, this, [this, index] { TBE_ButtonClick(index); });
+    }
+    if (actions.size() >= 7) {
+        // The template button's menu is filled when it opens, so it always shows the templates read.
+        auto *menu = new QMenu(TBE);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillTemplateMenu(*menu, true); });
+        actions[6]->setMenu(menu);
+        if (auto *button = qobject_cast<QToolButton *>(TBE->widgetForAction(actions[6])))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void frmMainEditor::pctExp_Click(int Index)
+{
+    mdlINI::SetOption(QStringLiteral("ShowTags"), Index);
+    if (m_showTags)
+        m_showTags(Index == 1);
 }
 
 frmDicList &frmMainEditor::PickList()
@@ -235,7 +278,8 @@ void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)
     if ((plain && (characterKey || (key == Qt::Key_Space && m_txtEdit.selStart() >= 1) || key == Qt::Key_Backspace)) ||
         key == Qt::Key_Shift) {
         DropDownList(false);
-    } else if (m_dicList) {
+    } else if (m_dicList && !m_dicList->HasKeyboard()) {
+        // The release of the key that handed the keyboard to the list keeps it open.
         m_dicList->CloseMe();
     }
 }
@@ -449,8 +493,17 @@ bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_txtEdit.viewport() && event->type() == QEvent::MouseButtonPress) {
         ClosePickList();
-    } else if (m_txtTags && watched == m_txtTags->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);
+    } else if (event->type() == QEvent::Enter && pctParamIco && watched == pctParamIco) {
+        mdlMain::ShowStatus(mdlLocalize::Translate(321));
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (m_txtTags && watched == m_txtTags->viewport())
+            QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);
+        else if (pctSave && watched == pctSave)
+            pctSave_Click();
+        else if (pctParamIco && watched == pctParamIco)
+            pctParamIco_Click();
+        else if (watched == m_exp[0] || watched == m_exp[1])
+            pctExp_Click(watched == m_exp[1] ? 1 : 0);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -7,9 +7,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+#include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
+class QToolBar;
 class QWidget;
 class RichText;
 class frmDate;
@@ -25,6 +29,12 @@ public:
     // txtEdit: the record editor; txtTags: the tag strip above it; window: owner of the pop-ups.
     frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *window);
     ~frmMainEditor() override;
+
+    // Connects the window's controls: the save button, the parameter icon, the editor toolbar
+    // (its template button gets the template menu) and the tag strip's arrows, which open and
+    // close the strip through showTags.
+    void Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, const std::array<QLabel *, 2> &exp,
+                std::function<void(bool)> showTags);
 
     // Left indent of every paragraph of the editor, in pixels.
     int Gap = 10;
@@ -64,6 +74,8 @@ public:
     void DropDownList(bool Force);
     void ParamIco();
     void pctParamIco_Click();
+    // The tag strip's arrows: 1 opens it, 0 closes it; the choice is kept in "ShowTags".
+    void pctExp_Click(int Index);
     // A click on the tag strip: the tag under its caret goes to the record's "Tags:" line.
     void txtTags_Click();
     // The date dialog at the editor's caret.
@@ -86,6 +98,8 @@ private:
     void EmptyLastLine();
     [[nodiscard]] QString TagAtCaret() const;
 
+    std::function<void(bool)> m_showTags;
+    std::array<QPointer<QLabel>, 2> m_exp;
     RichText &m_txtEdit;
     QPointer<RichText> m_txtTags;
     QPointer<QWidget> m_window;

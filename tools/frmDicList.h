@@ -52,6 +52,8 @@ public:
     static void SelItem(RichText &ctl);
     // Gives the keyboard to the list (Down in the editor).
     void TakeFocus();
+    // True while the list holds the keyboard the editor handed over.
+    [[nodiscard]] bool HasKeyboard() const { return m_handedOver && isVisible(); }
     // tmrClose's tick: closes the list unless keepOpen holds.
     void tmrClose_Timer();
 

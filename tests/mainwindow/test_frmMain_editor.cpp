@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,12 @@ protected:
         txtTags = new RichText(&window);
         txtTags->setGeometry(0, 0, 400, 20);
         pctParamIco = new QLabel(&window);
+        pctSave = new QLabel(&window);
         editor = std::make_unique<frmMainEditor>(*txtEdit, txtTags, &window);
-        editor->pctParamIco = pctParamIco;
+        TBE = new QToolBar(&window);
+        for (int i = 1; i <= 7; ++i)
+            TBE->addAction(QString::number(i));
+        editor->Attach(pctSave, pctParamIco, TBE, {nullptr, nullptr}, {});
         editor->PickList().keepOpen = [] { return true; };
         hooks.editor = editor.get();
         window.show();
@@ -168,6 +173,8 @@ protected:
     RichText *txtEdit = nullptr;
     RichText *txtTags = nullptr;
     QLabel *pctParamIco = nullptr;
+    QLabel *pctSave = nullptr;
+    QToolBar *TBE = nullptr;
     std::unique_ptr<frmMainEditor> editor;
 };
 
@@ -325,7 +332,7 @@ TEST_F(EditorTest, TemplateButtonInsertsItsBodyWithoutMarkingTheRecord)
 TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
 {
     newRecord();
-    editor->TBE_ButtonClick(4);
+    TBE->actions().at(3)->trigger();
     const QString text = txtEdit->text();
     ASSERT_TRUE(text.startsWith(QStringLiteral("Password*: "))) << text.toStdString();
     const QString password = text.mid(11);
@@ -334,6 +341,26 @@ TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
     EXPECT_EQ(view.info, QStringLiteral("Password Strength: ") + QString::number(Crypto::PasswordStrength(password)) +
                              QStringLiteral(" bits. Len: 14"));
     EXPECT_TRUE(state.EditDirty);
+}
+
+TEST_F(EditorTest, ParameterIconOnAnEmptyLineOpensTheNamesAndSaveButtonWithoutAutoSave)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    editor->AutoSaveOn = false;
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("x\r"));
+    EXPECT_TRUE(pctParamIco->isVisible());
+    EXPECT_TRUE(pctSave->isVisible());
+    EXPECT_FALSE(editor->tmrAutoSave.isActive());
+    QTest::keyClick(txtEdit, Qt::Key_Right);
+    frmDicList &list = editor->PickList();
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.Rich->text(), QStringLiteral("Event\r\nLogin"));
+    QTest::keyClick(list.Rich, Qt::Key_Escape);
+    EXPECT_FALSE(list.isVisible());
+    QTest::mouseClick(pctSave, Qt::LeftButton);
+    EXPECT_EQ(hooks.mode, QStringLiteral("Main"));
+    EXPECT_EQ(state.list.Records.size(), 2);
 }
 
 TEST_F(EditorTest, TagInsertionThroughTheTagStrip)
