@@ -11,6 +11,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "foundation/mdlMW.h"
+#include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
 #include "mainwindow/frmMain_search.h"
 #include "platform/TrayIcon.h"
@@ -91,6 +92,10 @@ void frmMain::Form_Load()
         strip->setPalette(p);
     }
     pctParamIco->hide();
+    if (!Editor) {
+        Editor = std::make_unique<frmMainEditor>(*txtEdit, txtTags, this);
+        Editor->Attach(pctSave, pctParamIco, TBE, pctExp, [this](bool show) { ShowTags(show); });
+    }
     {
         QPalette p = lstSearch->palette();
         p.setColor(QPalette::Base, text->palette().color(QPalette::Base));

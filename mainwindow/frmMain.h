@@ -22,6 +22,7 @@ class QTableWidget;
 class QToolBar;
 class RichText;
 class SearchBox;
+class frmMainEditor;
 class TrayIcon;
 class frmMainRecords;
 class RecordsViewActions;
@@ -182,6 +183,8 @@ public:
     QFrame *line1 = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPixmap imgSkin; // the skin picture tiled over the search row
+    // The record editor's handlers, pick list and date dialog; made by Form_Load.
+    std::unique_ptr<frmMainEditor> Editor;
 
 signals:
     // Commands whose procedures live elsewhere: F1, F4, Ctrl+O, Ctrl+N.
