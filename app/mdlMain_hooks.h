@@ -18,4 +18,16 @@ public:
     void ShowMainWindow(bool slideUp) override;
     [[nodiscard]] int GetQuickPin() override;
     void setLockButtonPressed(bool pressed) override;
+
+    // The records view (mdlMain_hooks_view.cpp).
+    void ShowSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true,
+                        int keepRecord = 0) override;
+    void SortList() override;
+    void ShowListAgain(RecordIndex record) override;
+    void ShowRecords(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord = 0,
+                     int caretPos = 0, bool ascending = true) override;
+    [[nodiscard]] int SortMode() const override;
+    void LeaveDeletedList() override;
+    [[nodiscard]] bool FileInfoShown() const override;
+    [[nodiscard]] QList<RecordIndex> SelRecords() const override;
 };
