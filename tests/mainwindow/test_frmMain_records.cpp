@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 
@@ -188,6 +189,31 @@ TEST_F(RecordsWindow, KeysOfTheView)
     EXPECT_EQ(actions->calls.back(), "Template:Key");
     QTest::keyClick(window->text, Qt::Key_Return);
     EXPECT_EQ(actions->calls.back(), "BeginEdit:");
+}
+
+TEST_F(RecordsWindow, SelectorStripShowsWhereTheRangeCrossesTheViewsEdges)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    db.list.Records = {record(lines.join("\r\n")), record("short")};
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    window->text->setSelStart(view.model().RecStart[0] + 2);
+    view.OnSelectionChanged();
+    EXPECT_TRUE(window->pctSelector->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->pctScrollTop->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
+
+    window->text->verticalScrollBar()->setValue(window->text->verticalScrollBar()->maximum() / 2);
+    view.PositionCopyIcon();
+    EXPECT_TRUE(window->pctScrollTop->isVisibleTo(window.get()));
+
+    window->text->setSelStart(view.model().RecStart[1] + 1);
+    view.OnSelectionChanged();
+    window->text->ensureCursorVisible();
+    view.PositionCopyIcon();
+    EXPECT_FALSE(window->pctScrollTop->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->pctScrollBottom->isVisibleTo(window.get()));
 }
 
 TEST(HoverHint, ByKindSettingAndCtrl)
