@@ -234,7 +234,8 @@ void SearchBox::pctSearchClick()
     const QString file = NextSkinFile(
         mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(), folder, count);
     mdlINI::SetOption(QStringLiteral("skinfile"), file);
-    m_host->applySkin(file);
+    if (MainView *window = mdlMain::View())
+        window->RefreshSkin();
 }
 
 void SearchBox::setCalculatorShown(bool calculator)

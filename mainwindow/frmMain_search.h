@@ -23,8 +23,6 @@ public:
     // Ctrl+key in the search box: a template's key; true when it was taken.
     virtual bool InsertKeyCode(int /*key*/) { return false; }
     virtual void setFocusedControl(const QString & /*name*/) {}
-    // Loads a background picture and applies it.
-    virtual void applySkin(const QString & /*path*/) {}
 };
 
 // Widths of the drop list's three columns and the one drawn in window text, for the pointer at
@@ -84,7 +82,7 @@ public:
     void lstSearch_MouseMove(int x);
     void pctClearSearch_Click();
     void pctSort_Click(int index);
-    // The next background picture.
+    // The next background picture of the program's "skin" folder, stored and painted.
     void pctSearchClick();
 
     // Drop list (application control's procedures for it).

@@ -83,7 +83,8 @@ public:
     void setSlideTimerEnabled(bool) override {}
     void showOnTop() override {}
     void focusForMode(const QString &) override {}
-    void RefreshSkin() override {}
+    void RefreshSkin() override { ++skinRefreshes; }
+    int skinRefreshes = 0;
     void fadeOutAndHide() override {}
     bool toolbarButtonEnabled(int) const override { return false; }
     void setToolbarButtonEnabled(int, bool) override {}
@@ -440,6 +441,26 @@ TEST_F(SearchBoxTest, CalculatorTabWithAnEmptyHistoryShowsALineBreak)
     EXPECT_EQ(text->text(), QStringLiteral("\r\n"));
     EXPECT_EQ(records.ViewText(), QStringLiteral("\r\n"));
     EXPECT_FALSE(imgCalc->isHidden());
+}
+
+TEST_F(SearchBoxTest, NextBackgroundPictureIsStoredAndPainted)
+{
+    QTemporaryDir program;
+    for (const char *name : {"skin/1.jpg", "skin/2.jpg"})
+        ASSERT_TRUE(TestSupport::writeAll(program.filePath(QString::fromUtf8(name)), "x"));
+    const QByteArray saved = qgetenv("KORVANLET_PROGRAM_DIR");
+    qputenv("KORVANLET_PROGRAM_DIR", program.path().toLocal8Bit());
+    mdlINI::SetOption(QStringLiteral("skin"), 0);
+    mdlINI::SetOption(QStringLiteral("skinfile"), program.filePath(QStringLiteral("skin/1.jpg")));
+    search->pctSearchClick();
+    EXPECT_EQ(mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(),
+              program.filePath(QStringLiteral("skin/2.jpg")));
+    EXPECT_EQ(mdlINI::GetOption(QStringLiteral("skin"), 0).toInt(), 1);
+    search->pctSearchClick();
+    EXPECT_EQ(mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(),
+              program.filePath(QStringLiteral("skin/1.jpg")));
+    EXPECT_EQ(statusView.skinRefreshes, 2);
+    qputenv("KORVANLET_PROGRAM_DIR", saved);
 }
 
 TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)
