@@ -95,6 +95,7 @@ void frmMain::Form_Load()
     if (!Editor) {
         Editor = std::make_unique<frmMainEditor>(*txtEdit, txtTags, this);
         Editor->Attach(pctSave, pctParamIco, TBE, pctExp, [this](bool show) { ShowTags(show); });
+        Editor->AttachTemplateMenu(toolbarAction(ToolbarButton::NewRecord), false);
     }
     {
         QPalette p = lstSearch->palette();

@@ -98,13 +98,21 @@ void frmMainEditor::Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, cons
         const int index = static_cast<int>(i) + 1;
         connect(actions[i], &QAction::triggered, this, [this, index] { TBE_ButtonClick(index); });
     }
-    if (actions.size() >= 7) {
-        // The template button's menu is filled when it opens, so it always shows the templates read.
-        auto *menu = new QMenu(TBE);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillTemplateMenu(*menu, true); });
-        actions[6]->setMenu(menu);
-        if (auto *button = qobject_cast<QToolButton *>(TBE->widgetForAction(actions[6])))
-            button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (actions.size() >= 7)
+        AttachTemplateMenu(actions[6], true);
+}
+
+void frmMainEditor::AttachTemplateMenu(QAction *button, bool editorToolbar)
+{
+    if (!button || !m_window)
+        return;
+    // Filled when it opens, so that it always shows the templates last read.
+    auto *menu = new QMenu(m_window);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, editorToolbar] { FillTemplateMenu(*menu, editorToolbar); });
+    button->setMenu(menu);
+    for (QObject *object : button->associatedObjects()) {
+        if (auto *toolButton = qobject_cast<QToolButton *>(object))
+            toolButton->setPopupMode(QToolButton::MenuButtonPopup);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -65,6 +66,8 @@ public:
     // Entries of a toolbar's template menu (editorToolbar: whole-text templates only); each
     // inserts its template.
     void FillTemplateMenu(QMenu &menu, bool editorToolbar);
+    // Gives a toolbar button a drop-down with the template menu, filled each time it opens.
+    void AttachTemplateMenu(QAction *button, bool editorToolbar);
     // The delete button in mode "Edit": removes the selection.
     void DeleteText();
     // Commits and leaves the editor when the record changed, else leaves it.

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QMenu>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -327,6 +328,20 @@ TEST_F(EditorTest, TemplateButtonInsertsItsBodyWithoutMarkingTheRecord)
     QTest::keyClick(txtEdit, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(txtEdit->text(), QStringLiteral("other\r\n\r\nURL: \r\nLogin: "));
     EXPECT_TRUE(state.EditDirty);
+
+    // The template button's menu lists the whole-text templates; an entry inserts its template.
+    templates.Templates = mdlTemplates::ParseTemplates(
+        QStringLiteral("[Note|N]Subject:\r\n[-][PIN||1]PIN*:\r\n[Login|L]URL:\r\nLogin:\r\n"));
+    QMenu *menu = TBE->actions().at(6)->menu();
+    ASSERT_NE(menu, nullptr);
+    Q_EMIT menu->aboutToShow();
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, QStringList({QStringLiteral("Note (Ctrl+N)"), QStringLiteral("-"), QStringLiteral("Login (Ctrl+L)")}));
+    txtEdit->setText(QString());
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("URL: \r\nLogin: "));
 }
 
 TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
