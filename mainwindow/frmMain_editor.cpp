@@ -64,8 +64,10 @@ frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *wind
     connect(&m_txtEdit, &QTextEdit::cursorPositionChanged, this, &frmMainEditor::txtEdit_SelChange);
     m_txtEdit.installEventFilter(this);
     m_txtEdit.viewport()->installEventFilter(this);
-    if (m_txtTags)
+    if (m_txtTags) {
         m_txtTags->viewport()->installEventFilter(this);
+        m_tagsControl = std::make_unique<RichTextEditorControl>(*m_txtTags);
+    }
     mdlTemplates::State().Editor = &m_txtEdit;
 }
 
@@ -474,6 +476,12 @@ void frmMainEditor::SetAutoSaveTimer(bool enabled)
         tmrAutoSave.start(AutoSaveDelayMs);
     else
         tmrAutoSave.stop();
+}
+
+void frmMainEditor::SetSaveIconVisible(bool visible)
+{
+    if (pctSave)
+        pctSave->setVisible(visible);
 }
 
 bool frmMainEditor::PickListVisible() const

@@ -86,7 +86,9 @@ public:
 
     // What the database layer drives.
     [[nodiscard]] EditorControl *RecordEditor() { return &m_editorControl; }
+    [[nodiscard]] EditorControl *TagStrip() { return m_tagsControl.get(); }
     void SetAutoSaveTimer(bool enabled);
+    void SetSaveIconVisible(bool visible);
     [[nodiscard]] bool PickListVisible() const;
     void ClosePickList();
 
@@ -107,6 +109,7 @@ private:
     QPointer<RichText> m_txtTags;
     QPointer<QWidget> m_window;
     RichTextEditorControl m_editorControl;
+    std::unique_ptr<RichTextEditorControl> m_tagsControl;
     std::unique_ptr<frmDicList> m_dicList;
     std::unique_ptr<frmDate> m_date;
 };

@@ -18,6 +18,8 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +255,24 @@ TEST_F(EditorTest, UndoAndRedoWalkTheEditorsStates)
     // Ctrl+Shift+Z is no undo.
     QTest::keyClick(txtEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(txtEdit->text(), QStringLiteral("one two"));
+}
+
+TEST_F(EditorTest, PasteInsertsPlainTextAndCountsAsAChange)
+{
+    newRecord();
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>bold</b>"));
+    mime->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(txtEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(txtEdit->text(), QStringLiteral("bold"));
+    QTextCursor at(txtEdit->document());
+    at.setPosition(2);
+    EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(state.EditDirty);
+    EXPECT_TRUE(editor->tmrAutoSave.isActive());
+    // Ctrl+Shift+S is no save: the key goes on to the control.
+    EXPECT_FALSE(editor->txtEdit_KeyDown(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 TEST_F(EditorTest, BackspaceAtStartLeavesOnlyAnUnchangedRecord)
