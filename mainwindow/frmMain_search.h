@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/frmMain_records.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -109,4 +111,21 @@ private:
     QWidget *m_listViewport = nullptr;
     SearchBoxHost m_inertHost;
     SearchBoxHost *m_host = &m_inertHost;
+};
+
+// The records view's calls that belong to the search row: the drop list and the calculator. The
+// window's own set of records-view actions derives from it, or uses it as it is.
+class SearchRowActions : public RecordsViewActions {
+public:
+    explicit SearchRowActions(SearchBox &search) : m_search(search) {}
+
+    void ToggleSearchDropDown() override { m_search.ToggleSearchDropDown(); }
+    void ShowCalcHistory(const QString &expr, const QString &result) override
+    {
+        m_search.ShowCalcHistory(expr, result);
+    }
+    bool ShowCalculation() override { return m_search.ShowCalculation(); }
+
+private:
+    SearchBox &m_search;
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/frmMain_search.h"
 
+#include "mainwindow/frmMain.h"
+
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_calc.h"
@@ -9,6 +11,7 @@
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
 
 #include "common/TestSupport.h"
@@ -461,6 +464,49 @@ TEST_F(SearchBoxTest, NextBackgroundPictureIsStoredAndPainted)
               program.filePath(QStringLiteral("skin/1.jpg")));
     EXPECT_EQ(statusView.skinRefreshes, 2);
     qputenv("KORVANLET_PROGRAM_DIR", saved);
+}
+
+// The main window's search row: typing a calculation shows the calculator view in the window's
+// records view, a word shows the matching records.
+TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
+{
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    mdlMain::SearchState searches;
+    mdlMain::SetState(&state);
+    Database::SetState(&db);
+    mdlINI::SetStore(&store);
+    mdlMain::SetSearches(&searches);
+    mdlLocalize::LoadLanguage(0);
+    db.DatabasePath = QStringLiteral("/tmp/a.db");
+    db.MasterPassword = QStringLiteral("pw");
+    db.list.append(record(QStringLiteral("alpha bank")));
+    db.list.append(record(QStringLiteral("beta shop")));
+    {
+        frmMain window;
+        window.Form_Load();
+        window.resize(300, 560);
+        window.show();
+        mdlMain::SetMode(QStringLiteral("Main"));
+        ASSERT_TRUE(window.searchBox());
+
+        QTest::keyClicks(window.txtSearch, QStringLiteral("6*7"));
+        window.searchBox()->tmrSearch_Timer();
+        EXPECT_TRUE(window.text->text().startsWith(QStringLiteral("\r\n6*7\r\n=\r\n42")));
+        EXPECT_FALSE(window.imgCalc->isHidden());
+
+        window.txtSearch->setText(QStringLiteral("shop"));
+        window.searchBox()->tmrSearch_Timer();
+        EXPECT_TRUE(window.text->text().contains(QStringLiteral("beta shop")));
+        EXPECT_FALSE(window.text->text().contains(QStringLiteral("alpha")));
+        EXPECT_TRUE(window.imgCalc->isHidden());
+        window.Form_Unload();
+    }
+    mdlMain::SetSearches(nullptr);
+    mdlINI::SetStore(nullptr);
+    Database::SetState(nullptr);
+    mdlMain::SetState(nullptr);
 }
 
 TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)
