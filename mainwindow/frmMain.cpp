@@ -74,7 +74,7 @@ void frmMain::Form_Load()
     mdlMain::SetView(this);
     m_loaded = true;
     if (!m_recordsActions) {
-        m_defaultRecordsActions = std::make_unique<RecordsViewActions>();
+        m_defaultRecordsActions = std::make_unique<SearchRowActions>(*m_search);
         m_recordsActions = m_defaultRecordsActions.get();
     }
     m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
@@ -164,7 +164,7 @@ void frmMain::setRecordsActions(RecordsViewActions *actions)
 {
     if (!actions) {
         if (!m_defaultRecordsActions)
-            m_defaultRecordsActions = std::make_unique<RecordsViewActions>();
+            m_defaultRecordsActions = std::make_unique<SearchRowActions>(*m_search);
         actions = m_defaultRecordsActions.get();
     }
     m_recordsActions = actions;
