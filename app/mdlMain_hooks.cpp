@@ -3,6 +3,7 @@
 #include "app/MainView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_startup.h"
 
 void AppDatabaseHooks::SetMode(const QString &mode, const QString &caption)
 {
@@ -57,4 +58,9 @@ int AppDatabaseHooks::GetQuickPin()
 void AppDatabaseHooks::setLockButtonPressed(bool pressed)
 {
     mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, pressed);
+}
+
+bool AppDatabaseHooks::TestSwitch()
+{
+    return mdlMain::Startup().TestSwitch;
 }

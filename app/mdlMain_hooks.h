@@ -30,4 +30,6 @@ public:
     void LeaveDeletedList() override;
     [[nodiscard]] bool FileInfoShown() const override;
     [[nodiscard]] QList<RecordIndex> SelRecords() const override;
+    // The switch "/t" of the command line.
+    [[nodiscard]] bool TestSwitch() override;
 };

@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseHooks.h"
@@ -328,6 +329,21 @@ TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
     EXPECT_TRUE(m_main.HiddenStart);
     EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8",
                                           "start page 0 1"}));
+}
+
+TEST_F(StartupTest, TestModeReachesTheDatabaseLayer)
+{
+    m_arguments = {"/home/u/tmp/x.db", "/t"};
+    m_db.sleep = [](int) {};
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_TRUE(m_state.TestSwitch);
+    EXPECT_TRUE(AppDatabaseHooks().TestSwitch());
+    m_arguments = {"/tmp/x.db"};
+    m_state.firstRunDone = false;
+    m_state.commandForm.reset();
+    m_state.instanceLock.reset();
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_FALSE(AppDatabaseHooks().TestSwitch());
 }
 
 TEST_F(StartupTest, TrailingHAtAScreenEdgeShowsInPlaceAndHidesAgain)
