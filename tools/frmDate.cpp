@@ -3,6 +3,7 @@
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_richtext.h"
+#include "foundation/mdlLocalize.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -43,6 +44,7 @@ frmDate::frmDate(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     tmrClose.setInterval(30);
     connect(&tmrClose, &QTimer::timeout, this, &frmDate::tmrClose_Timer);
     mainWindowVisible = [] { return true; };
+    mdlLocalize::LocalizeForm(this);
     // The dialog sees Esc and Enter before its pickers.
     for (QWidget *child : {static_cast<QWidget *>(pDate), static_cast<QWidget *>(pTime), static_cast<QWidget *>(cmdOK)})
         child->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "foundation/RichText.h"
 #include "foundation/VbLike.h"
 #include "foundation/api_richtext.h"
+#include "foundation/mdlLocalize.h"
 #include "foundation/api_text.h"
 #include "foundation/api_windows.h"
 
@@ -59,6 +60,7 @@ frmDicList::frmDicList(QWidget *parent)
     tmrClose.setInterval(30);
     connect(&tmrClose, &QTimer::timeout, this, &frmDicList::tmrClose_Timer);
     keepOpen = [] { return api::IsAppForeground(); };
+    mdlLocalize::LocalizeForm(this);
 }
 
 frmDicList::~frmDicList() = default;
