@@ -1,5 +1,6 @@
 #include "app/mdlMain_calc.h"
 
+#include "app/EditorAids.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_searches.h"
@@ -77,6 +78,9 @@ void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &resu
     model.displayText = calc.displayText;
     model.separatorOffsets = calc.separatorOffsets;
     model.ViewText = calc.ViewText;
+    // Expression and value of every entry are links, so that either can be copied.
+    for (const CalcEntryAt &entry : calc.entries)
+        EditorAids::FormatCalc(model.links, entry.entry, entry.position);
     // No record is in the view: every record's range is "not listed".
     const qsizetype recordCount = std::max<qsizetype>(Database::State().list.Records.size(), 1);
     model.RecStart.fill(-1, recordCount);

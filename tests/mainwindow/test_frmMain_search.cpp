@@ -429,6 +429,12 @@ TEST_F(SearchBoxTest, AnExpressionInTheSearchBoxShowsItsResultLarge)
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("\r\n10/4\r\n=\r\n2.5\r\n\uFFFC\r\n2+3")));
     EXPECT_EQ(PointSizeAt(*text, 4 + 7), mdlMain::CalcResultPointSize);
     EXPECT_NE(PointSizeAt(*text, 4 + 7 + 3 + 5 + 3 + 7), mdlMain::CalcResultPointSize);
+    // Expression and value of every entry are links over exactly their text.
+    QStringList spans;
+    for (const Link &link : records.links().links())
+        spans << text->text().mid(link.start + 1, link.end - link.start) + u'=' + link.target;
+    EXPECT_EQ(spans, QStringList({QStringLiteral("10/4=10/4"), QStringLiteral("2.5=2.5"), QStringLiteral("2+3=2+3"),
+                                  QStringLiteral("5=5")}));
 
     // A word shows the records again.
     txtSearch->setText(QStringLiteral("shop"));
