@@ -32,4 +32,9 @@ public:
     [[nodiscard]] QList<RecordIndex> SelRecords() const override;
     // The switch "/t" of the command line.
     [[nodiscard]] bool TestSwitch() override;
+
+    // The saved searches and the calculator (mdlMain_hooks_search.cpp). LoadSearches fills the
+    // drop list through FillSearchList, which the main window provides.
+    void LoadSearches() override;
+    [[nodiscard]] bool CalcHistoryEmpty() override;
 };
