@@ -68,6 +68,8 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     text->installEventFilter(this);
     text->viewport()->installEventFilter(this);
     text->viewport()->setMouseTracking(true);
+    m_form.pctMain->installEventFilter(this);
+    m_form.pctSelector->installEventFilter(this);
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }
@@ -290,6 +292,18 @@ void frmMainRecords::pctCopyIco_Click()
 bool frmMainRecords::eventFilter(QObject *watched, QEvent *event)
 {
     RichText *text = m_form.text;
+    // A drag over the panel or a press on the selector strip hands the focus to the records.
+    if (watched == m_form.pctMain) {
+        if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            text->setFocus();
+        return false;
+    }
+    if (watched == m_form.pctSelector) {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        text->setFocus();
+        return true;
+    }
     if (watched == text) {
         switch (event->type()) {
         case QEvent::KeyPress: {

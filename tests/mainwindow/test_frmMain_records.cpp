@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -214,6 +215,19 @@ TEST_F(RecordsWindow, SelectorStripShowsWhereTheRangeCrossesTheViewsEdges)
     view.PositionCopyIcon();
     EXPECT_FALSE(window->pctScrollTop->isVisibleTo(window.get()));
     EXPECT_FALSE(window->pctScrollBottom->isVisibleTo(window.get()));
+}
+
+TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
+{
+    window->txtSearch->setFocus();
+    QTest::mousePress(window->pctSelector, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), window->text);
+    QTest::mouseRelease(window->pctSelector, Qt::LeftButton);
+
+    window->txtSearch->setFocus();
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->pctMain, &move);
+    EXPECT_EQ(QApplication::focusWidget(), window->text);
 }
 
 TEST(HoverHint, ByKindSettingAndCtrl)
