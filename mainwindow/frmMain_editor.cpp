@@ -296,7 +296,7 @@ void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void frmMainEditor::txtEdit_SelChange()
 {
-    if (SettingSelection || EditChanging)
+    if (SettingSelection)
         return;
     ParamIco();
     mdlMain::RefreshCommands();

@@ -118,6 +118,13 @@ void frmDicList::TakeFocus()
     SelItem(*Rich);
 }
 
+void frmDicList::FocusEditor(RichText &editor)
+{
+    m_handedOver = false;
+    editor.activateWindow();
+    editor.setFocus();
+}
+
 void frmDicList::tmrClose_Timer()
 {
     if (!keepOpen || !keepOpen())
@@ -195,7 +202,7 @@ bool frmDicList::Rich_KeyDown(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     }
     if (rchSrc)
-        rchSrc->setFocus();
+        FocusEditor(*rchSrc);
     CloseMe();
     return true;
 }
@@ -215,7 +222,7 @@ void frmDicList::InsertChosen(bool comma, bool byMouse)
     if (insertion.replaceLength > 0)
         src->setSelection(std::max(0, caret - insertion.replaceLength), std::min(caret, insertion.replaceLength));
     api::SetTextW(*src, insertion.text, true);
-    src->setFocus();
+    FocusEditor(*src);
     switch (insertion.then) {
     case DicList::Insertion::Then::Close:
         CloseMe();
@@ -244,7 +251,7 @@ void frmDicList::ForwardKey(const QString &text, bool backspace)
     RichText *src = rchSrc;
     if (!src)
         return;
-    src->setFocus();
+    FocusEditor(*src);
     const int caret = src->selStart();
     if (backspace) {
         if (src->selLength() == 0 && caret > 0)

@@ -81,6 +81,8 @@ private:
     bool Rich_KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     void InsertChosen(bool comma, bool byMouse);
     void ForwardKey(const QString &text, bool backspace);
+    // Gives the keyboard back to the editor.
+    void FocusEditor(RichText &editor);
 
     // The editor handed the keyboard over (TakeFocus); until then activation goes back to it.
     bool m_handedOver = false;
