@@ -1,0 +1,221 @@
+#include "app/mdlMain_clicks.h"
+
+#include "app/CopyStackService.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
+#include "database/DatabaseState.h"
+#include "database/RecordText.h"
+#include "foundation/Crypto.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_input.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace mdlMain {
+namespace {
+
+constexpr int EllipsisLength = 16;
+constexpr int MsgDeleteRecords = 120;
+constexpr int MsgDeleteRecords2 = 121;
+constexpr int MsgRestoreRecord = 122;
+constexpr int MsgDeleteRecord = 123;
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral(" \"") + Ellipsis(text, EllipsisLength) + QLatin1Char('"');
+}
+
+void moveKeyToTop(int record)
+{
+    RecordList &list = Database::State().list;
+    if (record >= 0 && list.isValid(RecordIndex(record)))
+        list.MoveKeyToTop(RecordIndex(record));
+}
+
+void copyValue(RecordsView &view)
+{
+    const int allow = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
+    if (allow <= 0) {
+        ShowStatus(mdlLocalize::Translate(MsgCopyValueOff, view.ContextLinkName), false, true);
+    } else {
+        CopyStackService &stack = CopyStack();
+        const bool ctrl = api::IsCtrlDown();
+        if ((allow == 1 && !ctrl) || (allow == 2 && ctrl)) {
+            stack.AddCopyStackItem(view.ContextRecord, view.ContextLinkName, view.SelectedText);
+        } else {
+            const QString paragraph =
+                RecordText::GetLineAround(Database::State().list, RecordIndex(view.ContextRecord), view.ContextPos);
+            const QList<ParamPair> pairs = RecordText::GetRecordTags(paragraph);
+            if (!pairs.isEmpty()) {
+                stack.ResetCopyStack();
+                for (const ParamPair &pair : pairs)
+                    stack.AddCopyStackItem(view.ContextRecord, pair.Name, pair.Value);
+            }
+        }
+        ShowStatus(mdlLocalize::Translate(MsgCopyStackFilled, view.ContextLinkName), false, false);
+    }
+    CopySecret(view.SelectedText);
+    moveKeyToTop(view.ContextRecord);
+}
+
+void leftClick(RecordsView &view)
+{
+    if (view.SelectedText.isEmpty())
+        return;
+    switch (view.ContextKind) {
+    case LinkKind::Address: {
+        const QString error = api::ShellOpen(view.SelectedText);
+        if (!error.isEmpty())
+            api::ReportError(nullptr, error);
+        moveKeyToTop(view.ContextRecord);
+        return;
+    }
+    case LinkKind::Action:
+        view.ShowSortedList(view.sort.SortMode, false, true, false);
+        return;
+    case LinkKind::Tag: {
+        CommandsView &commands = Commands();
+        if (RichText *search = commands.searchBox())
+            search->setText(view.SelectedText);
+        commands.runSearch();
+        return;
+    }
+    default:
+        copyValue(view);
+        return;
+    }
+}
+
+ContextMenuInputs contextMenuInputs(RecordsView &view)
+{
+    const DatabaseState &db = Database::State();
+    ContextMenuInputs in;
+    in.selectedText = view.SelectedText;
+    in.contextWord = view.ContextWord;
+    in.contextLinkName = view.ContextLinkName;
+    RichText *control = view.host().recordsView();
+    in.viewHasSelection = control != nullptr && control->selLength() >= 1;
+    in.selRecordCount = view.SelRecordCount;
+    in.currentRecord = db.CurrentRecord;
+    in.currentDeleted = db.list.IsRecordDeleted(RecordIndex::fromNumber(db.CurrentRecord));
+    in.recordCount = static_cast<int>(db.list.Records.size());
+    in.lockInfoShown = State().LockInfoShown;
+    return in;
+}
+
+} // namespace
+
+QString Ellipsis(const QString &text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    return text.left(length) + QStringLiteral("...");
+}
+
+QString FileInfoText(const FileInfoFacts &f)
+{
+    using mdlLocalize::Translate;
+    const QString crlf = QStringLiteral("\r\n");
+    const QStringList lines{
+        Translate(105, api::GetFileNamePart(f.databasePath)),
+        Translate(106, f.databaseId.left(16) + QStringLiteral("...")),
+        Translate(107, api::GetFolderPart(f.databasePath)),
+        QString(),
+        Translate(108, f.recordCount),
+        Translate(109, f.fileSizeText + QStringLiteral(" (") + QString::number(f.fileBytes) + QStringLiteral(" Bytes)")),
+        Translate(110, f.lastChange),
+        QString(),
+        Translate(111, QString::number(f.passwordStrength) + QStringLiteral(" bit")),
+        QString(),
+        Translate(112, Translate(f.backupEnabled ? 113 : 114)),
+        Translate(115, f.lastUpload.isEmpty() ? Translate(116) : f.lastUpload),
+        QString(),
+        QStringLiteral("[Action:05 ") + Translate(117) + QLatin1Char(']'),
+    };
+    return lines.join(crlf) + crlf;
+}
+
+FileInfoFacts CurrentFileInfo()
+{
+    const DatabaseState &db = Database::State();
+    FileInfoFacts f;
+    f.databasePath = db.DatabasePath;
+    f.databaseId = db.header.DatabaseId;
+    f.recordCount = static_cast<int>(db.list.Records.size());
+    f.fileSizeText = api::FormatFileSize(db.DatabasePath);
+    f.fileBytes = QFileInfo(db.DatabasePath).size();
+    f.lastChange = VbDate::GeneralDateText(db.header.LastChangeDate);
+    f.passwordStrength = Crypto::PasswordStrength(db.MasterPassword);
+    f.backupEnabled = db.header.BackupEnabled != 0;
+    if (db.header.LastUploadDone != 0)
+        f.lastUpload = VbDate::GeneralDateText(db.header.LastUploadDone);
+    return f;
+}
+
+QString FileInfoText()
+{
+    return FileInfoText(CurrentFileInfo());
+}
+
+PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
+{
+    using mdlLocalize::Translate;
+    PopEditMenu menu;
+    const QString q = in.viewHasSelection || !in.contextLinkName.isEmpty() ? quoted(in.selectedText) : QString();
+    const QString ctrlC = QStringLiteral(" (Ctrl+C)");
+
+    const bool wordIsSelection = in.selectedText == in.contextWord;
+    menu.mnuPopCopyWord.visible = !(wordIsSelection || in.selectedText.isEmpty() || in.contextWord.isEmpty());
+    if (menu.mnuPopCopyWord.visible)
+        menu.mnuPopCopyWord.caption = Translate(MsgPopCopy) + quoted(in.contextWord);
+
+    if (!in.selectedText.isEmpty()) {
+        menu.mnuPopCopy = {Translate(MsgPopCopy) + q + ctrlC, true, true};
+    } else if (in.selRecordCount < 1) {
+        menu.mnuPopCopy = {Translate(MsgPopCopy) + q + ctrlC, true, false};
+    } else {
+        menu.mnuPopCopy = {Translate(MsgPopCopyRecord) + q + ctrlC, true, true};
+    }
+
+    menu.mnuPopSearch.visible = !in.selectedText.isEmpty();
+    if (menu.mnuPopSearch.visible)
+        menu.mnuPopSearch.caption = Translate(MsgPopSearch) + q;
+
+    menu.mnuPopSearchWord.visible = !(wordIsSelection || in.contextWord.isEmpty());
+    if (menu.mnuPopSearchWord.visible)
+        menu.mnuPopSearchWord.caption = Translate(MsgPopSearch) + quoted(in.contextWord);
+
+    menu.mnuSep98768.visible = menu.mnuPopSearch.visible || menu.mnuPopSearchWord.visible;
+    menu.mnuPopEditRec.enabled = in.currentRecord > 0 && in.selRecordCount < 2;
+    menu.mnuPopDel.enabled = in.currentRecord > 0;
+    if (in.selRecordCount < 2)
+        menu.mnuPopDel.caption = Translate(in.currentDeleted ? MsgRestoreRecord : MsgDeleteRecord);
+    else
+        menu.mnuPopDel.caption = Translate(in.currentDeleted ? MsgDeleteRecords : MsgDeleteRecords2);
+    menu.mnuPopMoveTop.enabled = in.currentRecord >= 1 && in.currentRecord <= in.recordCount && !in.lockInfoShown;
+    return menu;
+}
+
+void ShowTextContextMenu(int button)
+{
+    RecordsView &view = RecordsView::instance();
+    int pos = -1;
+    if (RichText *control = view.host().recordsView())
+        pos = control->selStart();
+    view.UpdateSelectionText(pos);
+    if (button != 2) {
+        leftClick(view);
+        return;
+    }
+    Commands().applyPopEditMenu(ContextMenuFor(contextMenuInputs(view)));
+}
+
+} // namespace mdlMain

@@ -1,0 +1,311 @@
+#include "app/mdlMain_export.h"
+
+#include "app/CopyStackService.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "database/Database_edit.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/api_desktop.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_richtext.h"
+#include "foundation/api_text.h"
+#include "foundation/clsClipBoard.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int VkControl = 17;
+constexpr int VkV = 86;
+// Editors tried in this order when KORVANLET_TEXT_EDITOR names none.
+constexpr const char *KnownEditors[] = {"mousepad", "gedit", "gnome-text-editor", "kate",
+                                        "kwrite",   "xed",   "pluma",             "featherpad"};
+constexpr double WaitStep = 0.1;
+// The Part's settling time before the paste, and after it before the clipboard goes back.
+constexpr double SettleSeconds = 0.5;
+const QString BlanksAndBreaks = QStringLiteral(" \r\n");
+
+CommandsView g_defaultCommands;
+CommandsView *g_commands = &g_defaultCommands;
+CopyStackService g_emptyStack;
+CopyStackService *g_stack = &g_emptyStack;
+ExportDesktop *g_exportDesktop = nullptr;
+
+ExportDesktop &exportDesktop()
+{
+    if (g_exportDesktop != nullptr)
+        return *g_exportDesktop;
+    static SystemExportDesktop system;
+    return system;
+}
+
+void reportEditorFailure()
+{
+    api::ReportError(nullptr, mdlLocalize::Translate(mdlMain::MsgEditorFailed));
+}
+
+// Waits until a window other than the one active at the start, and not one of ours, is active.
+bool waitForForeignWindow(ExportDesktop &desktop, quint64 before)
+{
+    desktop.wait(SettleSeconds);
+    for (double waited = SettleSeconds; waited < mdlMain::EditorWaitSeconds; waited += WaitStep) {
+        const quint64 active = desktop.activeWindow();
+        if (active != 0 && active != before && !desktop.isOwnWindow(active))
+            return true;
+        desktop.wait(WaitStep);
+    }
+    return false;
+}
+
+// The address a shortened link stands for, as the record holds it.
+QString fullAddress(const Link &link, const QString &shown)
+{
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("ftp://")}) {
+        if (link.target.startsWith(scheme) && !shown.startsWith(scheme, Qt::CaseInsensitive))
+            return link.target.mid(scheme.size());
+    }
+    return link.target;
+}
+
+} // namespace
+
+QString SystemExportDesktop::EditorProgram()
+{
+    const QString named = qEnvironmentVariable("KORVANLET_TEXT_EDITOR");
+    if (!named.isEmpty())
+        return QStandardPaths::findExecutable(named);
+    for (const char *editor : KnownEditors) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(editor));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+bool SystemExportDesktop::startEditor()
+{
+    const QString program = EditorProgram();
+    return !program.isEmpty() && api::desktop().shell->startProgram(program, {});
+}
+
+quint64 SystemExportDesktop::activeWindow() const
+{
+    return api::desktop().input->activeWindow();
+}
+
+bool SystemExportDesktop::isOwnWindow(quint64 window) const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget *widget) {
+        return widget->testAttribute(Qt::WA_WState_Created) && static_cast<quint64>(widget->winId()) == window;
+    });
+}
+
+void SystemExportDesktop::sendPaste()
+{
+    InputSender &input = *api::desktop().input;
+    const bool ctrl = input.sendKey(VkControl, true);
+    const bool v = ctrl && input.sendKey(VkV, true);
+    QThread::msleep(30);
+    QCoreApplication::processEvents();
+    if (v)
+        static_cast<void>(input.sendKey(VkV, false));
+    if (ctrl)
+        static_cast<void>(input.sendKey(VkControl, false));
+}
+
+void SystemExportDesktop::wait(double seconds)
+{
+    api::Pause(seconds);
+}
+
+namespace mdlMain {
+
+clsClipBoard &ClipboardHelper()
+{
+    static clsClipBoard clipboard;
+    return clipboard;
+}
+
+void CopySecret(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(clsClipBoard::toClipboardText(text));
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+void SetCommandsView(CommandsView *view)
+{
+    g_commands = view != nullptr ? view : &g_defaultCommands;
+}
+
+CommandsView &Commands()
+{
+    return *g_commands;
+}
+
+void SetExportDesktop(ExportDesktop *desktop)
+{
+    g_exportDesktop = desktop;
+}
+
+QString BuildExportText(const RecordList &records)
+{
+    QStringList bodies;
+    for (int index = static_cast<int>(records.Records.size()) - 1; index >= 0; --index) {
+        const RecordIndex record(index);
+        // Vacant slots left by "Move to Top" hold no record.
+        if (!records.Records[index].isEmpty() && !records.IsRecordDeleted(record))
+            bodies.append(records.GetRecordText(record));
+    }
+    return bodies.join(ExportSeparator);
+}
+
+QString BuildExportText()
+{
+    return BuildExportText(Database::State().list);
+}
+
+void ExportToNotepad(const QString &text)
+{
+    ExportDesktop &desktop = exportDesktop();
+    const quint64 before = desktop.activeWindow();
+    if (!desktop.startEditor()) {
+        reportEditorFailure();
+        return;
+    }
+    clsClipBoard &clipboard = ClipboardHelper();
+    clipboard.Store();
+    clipboard.Clear();
+    // The keys go only to the editor's window: never to ours, where Ctrl+V would make the whole
+    // export a record, nor to a program that was in front already.
+    const bool ready = waitForForeignWindow(desktop, before);
+    if (ready && !text.isEmpty()) {
+        CopySecret(text);
+        desktop.sendPaste();
+        desktop.wait(SettleSeconds);
+    }
+    clipboard.Restore();
+    if (!ready)
+        reportEditorFailure();
+}
+
+QString SelectedRecordText(const ViewModel &model, int record, int offset, int length)
+{
+    if (record < 0 || record >= model.RecStart.size() || model.RecStart[record] < 0 || length <= 0)
+        return {};
+    const int recordStart = model.RecStart[record];
+    const int recordEnd = model.RecEnd[record];
+    const int first = std::clamp(recordStart + offset, recordStart, recordEnd);
+    const int last = std::clamp(first + length, first, recordEnd);
+    QString text;
+    int pos = first;
+    for (const Link &link : model.links.links()) {
+        if (link.kind != LinkKind::Address && link.kind != LinkKind::Email)
+            continue;
+        // The link's characters are the offsets start + 1 .. end.
+        const int spanStart = link.start + 1;
+        const int spanEnd = link.end + 1;
+        if (spanEnd <= pos || spanStart >= last)
+            continue;
+        const QString shown = model.ViewText.mid(spanStart, spanEnd - spanStart);
+        if (!shown.endsWith(QLatin1String("...")))
+            continue;
+        text += model.ViewText.mid(pos, std::max(0, spanStart - pos));
+        text += fullAddress(link, shown);
+        pos = spanEnd;
+    }
+    if (pos < last)
+        text += model.ViewText.mid(pos, last - pos);
+    return text;
+}
+
+void CopySelection()
+{
+    if (NoDatabase())
+        return;
+    CommandsView &view = Commands();
+    const QString focused = view.FocusedControl();
+    if (focused == QLatin1String("txtSearch") || focused == QLatin1String("txtEdit")) {
+        RichText *control = focused == QLatin1String("txtSearch") ? view.searchBox() : view.editor();
+        if (control != nullptr)
+            ClipboardHelper().Copy(api::GetRichTextW(*control, true), true);
+        return;
+    }
+    if (focused != QLatin1String("text"))
+        return;
+    const RecordsView &records = RecordsView::instance();
+    const RecordList &list = Database::State().list;
+    QString text;
+    if (records.SelRecordCount == 1) {
+        const int record = records.SelRecords.front();
+        text = records.SelRecordLength > 0
+                   ? SelectedRecordText(records.model(), record, records.SelRecordOffset, records.SelRecordLength)
+                   : list.GetRecordText(RecordIndex(record));
+    } else if (records.SelRecordCount > 1) {
+        QStringList bodies;
+        for (const int record : records.SelRecords)
+            bodies.append(list.GetRecordText(RecordIndex(record)));
+        text = bodies.join(SeparatorMark);
+    }
+    text = api::TrimChars(text, BlanksAndBreaks);
+    if (!text.isEmpty())
+        ClipboardHelper().Copy(text, true);
+}
+
+void PasteClipboard()
+{
+    if (NoDatabase())
+        return;
+    const QString text = ClipboardHelper().GetUniText();
+    CommandsView &view = Commands();
+    const QString &mode = State().Mode;
+    if (mode == QLatin1String("Edit")) {
+        if (RichText *editor = view.editor()) {
+            api::SetTextW(*editor, text, true);
+            editor->setFocus();
+        }
+    } else if (mode == QLatin1String("Main")) {
+        if (view.FocusedControl() == QLatin1String("txtSearch")) {
+            if (RichText *search = view.searchBox())
+                api::SetTextW(*search, text, false);
+            return;
+        }
+        Database::EditAtPosition(text, static_cast<int>(text.size()));
+        if (!api::TrimChars(text, BlanksAndBreaks).isEmpty())
+            RestartAutoSaveTimer();
+    }
+}
+
+void ToggleCopyStack()
+{
+    int index = 3;
+    if (CopyStack().isEmpty())
+        index = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
+    ShowStatus(Commands().showCopyStackIcon(index), false, false);
+}
+
+void SetCopyStack(CopyStackService *stack)
+{
+    g_stack = stack != nullptr ? stack : &g_emptyStack;
+}
+
+CopyStackService &CopyStack()
+{
+    return *g_stack;
+}
+
+} // namespace mdlMain

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/CommandsView.h"
+#include "app/mdlMain_view.h"
+
+#include <QString>
+
+#include <memory>
+
+class RecordList;
+class clsClipBoard;
+
+// The desktop side of an export into a text editor: the editor is started, and the text is pasted
+// into it with synthetic keys only once it is the active window.
+class ExportDesktop {
+public:
+    virtual ~ExportDesktop() = default;
+    // Starts a text editor with a new window; false when none could be started.
+    [[nodiscard]] virtual bool startEditor() = 0;
+    // Native id of the desktop's active window, 0 when none is known.
+    [[nodiscard]] virtual quint64 activeWindow() const = 0;
+    // True when the window belongs to this program.
+    [[nodiscard]] virtual bool isOwnWindow(quint64 window) const = 0;
+    // Ctrl+V into the active window.
+    virtual void sendPaste() = 0;
+    // Lets window events run for the time given.
+    virtual void wait(double seconds) = 0;
+};
+
+// The editor named by KORVANLET_TEXT_EDITOR, else the first installed of a few common ones; the
+// active window by the window manager; keys through the desktop's input sender.
+class SystemExportDesktop final : public ExportDesktop {
+public:
+    // The editor program to start; empty when none is found.
+    [[nodiscard]] static QString EditorProgram();
+
+    [[nodiscard]] bool startEditor() override;
+    [[nodiscard]] quint64 activeWindow() const override;
+    [[nodiscard]] bool isOwnWindow(quint64 window) const override;
+    void sendPaste() override;
+    void wait(double seconds) override;
+};
+
+namespace mdlMain {
+
+// Between two records of an export.
+inline const QString ExportSeparator = QStringLiteral("\r\n\r\n--------------------\r\n\r\n");
+// Started editor could not be reached.
+inline constexpr int MsgEditorFailed = 92;
+// How long an export waits for the started editor to become the active window.
+inline constexpr double EditorWaitSeconds = 8.0;
+
+// The program's clipboard object.
+[[nodiscard]] clsClipBoard &ClipboardHelper();
+// Puts a text on the clipboard, emptied first, marked for clipboard managers as a secret that is
+// not to be kept in their history. An empty text changes nothing.
+void CopySecret(const QString &text);
+
+void SetCommandsView(CommandsView *view);
+[[nodiscard]] CommandsView &Commands();
+// Installs the export's desktop (tests); nullptr goes back to the system's.
+void SetExportDesktop(ExportDesktop *desktop);
+
+// The bodies of the live records, highest record number first, joined by ExportSeparator.
+[[nodiscard]] QString BuildExportText(const RecordList &records);
+[[nodiscard]] QString BuildExportText();
+
+// Opens a text editor holding text. The text goes through the clipboard, pasted with Ctrl+V only
+// into a new window of another program; the clipboard's previous contents come back in any case.
+// An editor that cannot be started or does not come up reports message 92.
+void ExportToNotepad(const QString &text);
+
+// The text of a selection inside one record of a rendering: offset and length within the record's
+// shown text. Shortened addresses the selection touches are given in full.
+[[nodiscard]] QString SelectedRecordText(const ViewModel &model, int record, int offset, int length);
+
+// The toolbar's Copy: the selection of the control that last had the focus.
+void CopySelection();
+// The toolbar's Paste: into the editor, the search box or a new record, by mode and focus.
+void PasteClipboard();
+// Shows the copy-stack icon for the stack's state and the setting "allowcopystack".
+void ToggleCopyStack();
+
+} // namespace mdlMain

@@ -1,0 +1,316 @@
+#include "app/CopyStackService.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
+#include "common/FakeDesktop.h"
+#include "database/DatabaseHooks.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/clsClipBoard.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mdlMain;
+
+QString record(const QString &body, bool deleted = false)
+{
+    return (deleted ? QString(QChar(0)) : QString()) + body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+class TestCommands : public CommandsView {
+public:
+    QString FocusedControl() const override { return focused; }
+    RichText *searchBox() override { return &search; }
+    RichText *editor() override { return &edit; }
+    QString showCopyStackIcon(int index) override
+    {
+        shownIcon = index;
+        return QStringLiteral("tip %1").arg(index);
+    }
+    QString focused;
+    RichText search;
+    RichText edit;
+    int shownIcon = -1;
+};
+
+class EditHooks : public DatabaseHooks {
+public:
+    void SetMode(const QString &mode, const QString &) override { modes.append(mode); }
+    QString Mode() const override { return modes.isEmpty() ? QString() : modes.last(); }
+    QStringList modes;
+};
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlLocalize::LoadLanguage(0);
+        Database::SetState(&db);
+        Database::setHooks(&hooks);
+        mdlMain::SetState(&state);
+        state.clock = [this] { return now += 2; };
+        RecordsView::setInstance(&view);
+        SetCommandsView(&commands);
+        db.MasterPassword = QStringLiteral("secret");
+        QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+    }
+    void TearDown() override
+    {
+        SetCommandsView(nullptr);
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::setHooks(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    TestSupport::FakeDesktop desktop;
+    DatabaseState db;
+    EditHooks hooks;
+    MainState state;
+    double now = 1000;
+    RecordsView view;
+    TestCommands commands;
+};
+
+TEST_F(ExportTest, BuildExportTextTakesLiveBodiesHighestFirst)
+{
+    EXPECT_EQ(BuildExportText(), QString());
+    db.list.Records = {record("gone", true), QString(), record("also gone", true)};
+    EXPECT_EQ(BuildExportText(), QString());
+    db.list.Records = {record("first"), record("deleted", true), QString(), record("last\r\nline")};
+    EXPECT_EQ(BuildExportText(), QStringLiteral("last\r\nline\r\n\r\n--------------------\r\n\r\nfirst"));
+}
+
+// The editor's window shows up after editorAt seconds unless it never does.
+class FakeExportDesktop : public ExportDesktop {
+public:
+    static constexpr quint64 Ours = 11;
+    static constexpr quint64 OurDialog = 12;
+    bool starts = true;
+    double editorAt = 1.0;
+    quint64 editorWindow = 42;
+    double elapsed = 0;
+    int starts_ = 0;
+    QStringList pasted;
+    QList<quint64> pastedInto;
+    QList<bool> secretAtPaste;
+
+    bool startEditor() override
+    {
+        ++starts_;
+        return starts;
+    }
+    quint64 activeWindow() const override { return elapsed >= editorAt ? editorWindow : Ours; }
+    bool isOwnWindow(quint64 window) const override { return window == Ours || window == OurDialog; }
+    void sendPaste() override
+    {
+        pasted.append(clipboardText());
+        pastedInto.append(activeWindow());
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        secretAtPaste.append(data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret");
+    }
+    void wait(double seconds) override { elapsed += seconds; }
+};
+
+TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClipboard)
+{
+    struct Row {
+        const char *name;
+        bool starts;
+        double editorAt;
+        quint64 editorWindow;
+        QString text;
+        bool pastes;
+        bool reports;
+    };
+    const double never = 1e9;
+    const Row rows[] = {
+        {"editor comes up", true, 1.0, 42, QStringLiteral("a\r\nb"), true, false},
+        {"editor is slow but in time", true, EditorWaitSeconds - 0.5, 42, QStringLiteral("x"), true, false},
+        {"editor does not start", false, 1.0, 42, QStringLiteral("x"), false, true},
+        {"our window stays in front", true, never, 42, QStringLiteral("x"), false, true},
+        {"our own dialog comes up", true, 1.0, FakeExportDesktop::OurDialog, QStringLiteral("x"), false, true},
+        {"empty export opens the editor only", true, 1.0, 42, QString(), false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+        desktop.boxes->shown.clear();
+        FakeExportDesktop fake;
+        fake.starts = row.starts;
+        fake.editorAt = row.editorAt;
+        fake.editorWindow = row.editorWindow;
+        SetExportDesktop(&fake);
+        ExportToNotepad(row.text);
+        SetExportDesktop(nullptr);
+
+        EXPECT_EQ(fake.starts_, 1);
+        EXPECT_EQ(clipboardText(), QStringLiteral("previous"));
+        if (row.pastes) {
+            ASSERT_EQ(fake.pasted.size(), 1);
+            EXPECT_EQ(fake.pasted.front(), clsClipBoard::toClipboardText(row.text));
+            EXPECT_EQ(fake.pastedInto.front(), 42u);
+            EXPECT_TRUE(fake.secretAtPaste.front());
+        } else {
+            EXPECT_TRUE(fake.pasted.isEmpty());
+        }
+        ASSERT_EQ(desktop.boxes->shown.size(), row.reports ? 1 : 0);
+        if (row.reports) {
+            EXPECT_TRUE(desktop.boxes->shown.front().text.contains(mdlLocalize::Translate(MsgEditorFailed)));
+        }
+    }
+}
+
+TEST_F(ExportTest, EditorProgramFollowsTheEnvironment)
+{
+    qputenv("KORVANLET_TEXT_EDITOR", "sh");
+    EXPECT_TRUE(SystemExportDesktop::EditorProgram().endsWith(QStringLiteral("/sh")));
+    qputenv("KORVANLET_TEXT_EDITOR", "no-such-editor-here");
+    EXPECT_EQ(SystemExportDesktop::EditorProgram(), QString());
+    qunsetenv("KORVANLET_TEXT_EDITOR");
+}
+
+// Three records shown as the view lays them out; a long address is shortened in the view.
+class CopySelectionTest : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        db.list.Records = {record("Alpha one\r\n"), record("Beta see www.example.com/a/very/long/path/to/somewhere/else/index.html ok"),
+                           record("  Gamma  ")};
+        view.ShowRecords(ViewList::search(QString()));
+        commands.focused = QStringLiteral("text");
+    }
+    void select(const QList<int> &records, int offset = 0, int length = 0)
+    {
+        view.SelRecords = records;
+        view.SelRecordCount = static_cast<int>(records.size());
+        view.SelRecordOffset = offset;
+        view.SelRecordLength = length;
+    }
+};
+
+TEST_F(CopySelectionTest, CopiesByFocusedControlAndTouchedRecords)
+{
+    const ViewModel &m = view.model();
+    const int shown = static_cast<int>(m.ViewText.indexOf(QStringLiteral("www.")) - m.RecStart[1]);
+    ASSERT_GT(shown, 0);
+    ASSERT_TRUE(m.ViewText.contains(QStringLiteral("...")));
+
+    struct Row {
+        const char *name;
+        QString focused;
+        QList<int> records;
+        int offset;
+        int length;
+        QString expected; // empty: the clipboard keeps "previous"
+    };
+    const Row rows[] = {
+        {"exact selection in one record", QStringLiteral("text"), {0}, 1, 7, QStringLiteral("lpha on")},
+        {"whole body without a selection, trimmed", QStringLiteral("text"), {0}, 0, 0, QStringLiteral("Alpha one")},
+        {"shortened address copied in full", QStringLiteral("text"), {1}, shown - 4, 10,
+         QStringLiteral("see www.example.com/a/very/long/path/to/somewhere/else/index.html")},
+        {"three records joined", QStringLiteral("text"), {2, 1, 0}, 0, 0,
+         QStringLiteral("Gamma  ~~~~~Beta see www.example.com/a/very/long/path/to/somewhere/else/index.html ok~~~~~Alpha one")},
+        {"nothing touched", QStringLiteral("text"), {}, 0, 0, QString()},
+        {"blanks only", QStringLiteral("text"), {2}, 0, 2, QString()},
+        {"unknown control", QStringLiteral("lstSearch"), {0}, 0, 0, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+        commands.focused = row.focused;
+        select(row.records, row.offset, row.length);
+        CopySelection();
+        EXPECT_EQ(ClipboardHelper().GetUniText(), row.expected.isEmpty() ? QStringLiteral("previous") : row.expected);
+    }
+}
+
+TEST_F(CopySelectionTest, TextControlsGiveTheirSelectionOrWholeText)
+{
+    commands.edit.setText(QStringLiteral("editor text"));
+    commands.search.setText(QStringLiteral("search words"));
+    commands.focused = QStringLiteral("txtEdit");
+    CopySelection();
+    EXPECT_EQ(ClipboardHelper().GetUniText(), QStringLiteral("editor text"));
+    commands.search.setSelection(7, 5);
+    commands.focused = QStringLiteral("txtSearch");
+    CopySelection();
+    EXPECT_EQ(ClipboardHelper().GetUniText(), QStringLiteral("words"));
+
+    db.MasterPassword.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+    CopySelection();
+    EXPECT_EQ(clipboardText(), QStringLiteral("previous"));
+}
+
+TEST_F(ExportTest, PasteGoesWhereModeAndFocusSay)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
+    state.Mode = QStringLiteral("Edit");
+    commands.edit.setText(QStringLiteral("abc"));
+    commands.edit.setSelection(1, 1);
+    PasteClipboard();
+    EXPECT_EQ(commands.edit.text(), QStringLiteral("apasted\r\nlinec"));
+
+    state.Mode = QStringLiteral("Main");
+    commands.focused = QStringLiteral("txtSearch");
+    commands.search.setText(QStringLiteral("old"));
+    PasteClipboard();
+    EXPECT_EQ(commands.search.text(), QStringLiteral("pasted\r\nline"));
+    EXPECT_TRUE(hooks.modes.isEmpty());
+
+    // In the records view: a new record; only a text with something in it counts as a change.
+    commands.focused = QStringLiteral("text");
+    PasteClipboard();
+    EXPECT_EQ(hooks.modes, QStringList{QStringLiteral("Edit")});
+    EXPECT_TRUE(db.EditDirty);
+
+    hooks.modes.clear();
+    db.EditDirty = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("  \n \n"));
+    PasteClipboard();
+    EXPECT_EQ(hooks.modes, QStringList{QStringLiteral("Edit")});
+    EXPECT_FALSE(db.EditDirty);
+
+    hooks.modes.clear();
+    state.Mode = QStringLiteral("Lock");
+    PasteClipboard();
+    EXPECT_TRUE(hooks.modes.isEmpty());
+}
+
+class OneItemStack : public CopyStackService {
+public:
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(ExportTest, CopyStackIconFollowsSettingAndStack)
+{
+    for (const auto &[setting, icon] : {std::pair{0, 0}, {1, 1}, {2, 2}, {7, 2}, {-3, 0}}) {
+        mdlINI::Settings().set(QStringLiteral("allowcopystack"), setting);
+        ToggleCopyStack();
+        EXPECT_EQ(commands.shownIcon, icon) << setting;
+    }
+    OneItemStack stack;
+    SetCopyStack(&stack);
+    ToggleCopyStack();
+    SetCopyStack(nullptr);
+    EXPECT_EQ(commands.shownIcon, 3);
+    mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
+}
+
+} // namespace
