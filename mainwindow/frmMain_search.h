@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -128,4 +129,29 @@ public:
 
 private:
     SearchBox &m_search;
+};
+
+// The main window's side of the search box, through the records view's handlers: Space at the
+// start edits the record at the records view's caret, Ctrl+key inserts a template.
+class WindowSearchHost : public SearchBoxHost {
+public:
+    WindowSearchHost(std::function<RecordsViewActions *()> actions, std::function<frmMainRecords *()> records)
+        : m_actions(std::move(actions)), m_records(std::move(records))
+    {
+    }
+
+    void EditAtPosition() override
+    {
+        if (RecordsViewActions *actions = m_actions())
+            actions->EditAtPosition(QString(), 0);
+    }
+    bool InsertKeyCode(int key) override
+    {
+        frmMainRecords *records = m_records();
+        return records && records->InsertKeyCode(key);
+    }
+
+private:
+    std::function<RecordsViewActions *()> m_actions;
+    std::function<frmMainRecords *()> m_records;
 };

@@ -497,6 +497,18 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         mdlMain::SetMode(QStringLiteral("Main"));
         ASSERT_TRUE(window.searchBox());
 
+        // Space at the start of the box edits the record at the view's caret.
+        struct EditActions : SearchRowActions {
+            using SearchRowActions::SearchRowActions;
+            void EditAtPosition(const QString &text, int caret) override { edits.append({text, caret}); }
+            QList<std::pair<QString, int>> edits;
+        } actions(*window.searchBox());
+        window.setRecordsActions(&actions);
+        window.txtSearch->setFocus();
+        QTest::keyClick(window.txtSearch, Qt::Key_Space);
+        EXPECT_EQ(actions.edits, (QList<std::pair<QString, int>>{{QString(), 0}}));
+        EXPECT_TRUE(window.txtSearch->text().isEmpty());
+
         QTest::keyClicks(window.txtSearch, QStringLiteral("6*7"));
         window.searchBox()->tmrSearch_Timer();
         EXPECT_TRUE(window.text->text().startsWith(QStringLiteral("\r\n6*7\r\n=\r\n42")));
@@ -507,6 +519,7 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         EXPECT_TRUE(window.text->text().contains(QStringLiteral("beta shop")));
         EXPECT_FALSE(window.text->text().contains(QStringLiteral("alpha")));
         EXPECT_TRUE(window.imgCalc->isHidden());
+        window.setRecordsActions(nullptr);
         window.Form_Unload();
     }
     mdlMain::SetSearches(nullptr);
