@@ -58,6 +58,9 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
     std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
     m_search = std::make_unique<SearchBox>(search);
+    m_searchHost = std::make_unique<WindowSearchHost>([this] { return m_recordsActions; },
+                                                      [this] { return m_records.get(); });
+    m_search->setHost(m_searchHost.get());
     connect(m_tray.get(), &TrayIcon::leftClicked, this, [] { mdlMain::ShowMainWindow(false); });
 }
 

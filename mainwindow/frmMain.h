@@ -22,6 +22,7 @@ class QTableWidget;
 class QToolBar;
 class RichText;
 class SearchBox;
+class SearchBoxHost;
 class frmMainEditor;
 class TrayIcon;
 class frmMainRecords;
@@ -222,6 +223,7 @@ private:
     QHash<QString, bool> m_menuEnabled;
     std::unique_ptr<TrayIcon> m_tray;
     // The search row's behaviour; a member, so it goes before the controls it watches.
+    std::unique_ptr<SearchBoxHost> m_searchHost;
     std::unique_ptr<SearchBox> m_search;
     std::unique_ptr<RecordsViewActions> m_defaultRecordsActions;
     RecordsViewActions *m_recordsActions = nullptr;
