@@ -9,6 +9,7 @@
 #include "foundation/RichText.h"
 #include "foundation/api_windows.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_lifecycle.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,6 +30,7 @@ MainForms::MainForms()
 
 MainForms::~MainForms()
 {
+    m_lifecycle.reset();
     if (MainFormLoaded()) {
         m_window->UnloadByProgram();
         m_window->Form_Unload();
@@ -44,6 +46,7 @@ void MainForms::LoadMainWindow()
 {
     m_window = std::make_unique<frmMain>();
     m_window->Form_Load();
+    m_lifecycle = std::make_unique<LifecyclePanels>(*m_window);
 }
 
 void MainForms::UnloadAllForms()
@@ -51,6 +54,7 @@ void MainForms::UnloadAllForms()
     if (!m_window)
         return;
     tmrStart.stop();
+    m_lifecycle.reset();
     m_window->UnloadByProgram();
     api::SaveFormPosition(m_window.get());
     m_window->hide();

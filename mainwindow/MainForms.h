@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class LifecyclePanels;
 class frmMain;
 
 // The program's forms as start-up and exit handle them, and the target of the commands that
@@ -43,5 +44,7 @@ private:
     void tmrStart_Timer();
 
     std::unique_ptr<frmMain> m_window;
+    // The password panels and the database hooks of the loaded window.
+    std::unique_ptr<LifecyclePanels> m_lifecycle;
     QTimer tmrStart;
 };

@@ -1,0 +1,66 @@
+#include "mainwindow/frmMain_hooks.h"
+
+#include "app/mdlMain.h"
+#include "database/Database.h"
+#include "foundation/RichText.h"
+#include "mainwindow/frmMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmMainDatabaseHooks::frmMainDatabaseHooks(frmMain &form) : m_form(form)
+{
+    m_tryFile.setSingleShot(true);
+    m_tryFile.setInterval(1000);
+    QObject::connect(&m_tryFile, &QTimer::timeout, &m_form, [this] {
+        if (mdlMain::State().Mode == QLatin1String("Lock"))
+            Database::OpenDatabase(m_missingPath, QString(), false);
+    });
+}
+
+void frmMainDatabaseHooks::resetOpenWindow(bool clearSearch)
+{
+    m_form.txtPassword->clear();
+    m_form.lblErr->clear();
+    m_form.text->setText(QString());
+    mdlMain::ShowLockNotice(false, QString());
+    m_tryFile.stop();
+    if (clearSearch)
+        mdlMain::ClearSearchBox();
+}
+
+void frmMainDatabaseHooks::setLockError(const QString &text)
+{
+    m_form.lblErr->setText(text);
+}
+
+void frmMainDatabaseHooks::setPasswordEntryEnabled(bool enabled)
+{
+    m_form.txtPassword->setEnabled(enabled);
+    m_form.cmdEnter->setEnabled(enabled);
+}
+
+void frmMainDatabaseHooks::retryMissingFile(const QString &path)
+{
+    m_missingPath = path;
+    m_tryFile.start();
+}
+
+void frmMainDatabaseHooks::showLockPrompt(const QString &prompt)
+{
+    m_form.lblEnter->setText(prompt);
+    if (m_form.txtPassword->isEnabled())
+        m_form.txtPassword->setFocus();
+}
+
+void frmMainDatabaseHooks::showLoadingText(const QString &text)
+{
+    m_form.text->setText(text);
+    m_form.text->repaint();
+}
+
+void frmMainDatabaseHooks::focusRecordsView()
+{
+    m_form.text->setFocus();
+}

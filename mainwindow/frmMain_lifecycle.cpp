@@ -1,0 +1,374 @@
+#include "mainwindow/frmMain_lifecycle.h"
+
+#include "BuildSettings.h"
+#include "app/mdlMain.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/Crypto.h"
+#include "foundation/RichText.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_input.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_password.h"
+#include "tools/frmPin.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int MinimumBits = 64;
+
+bool settingOn(const QString &key)
+{
+    return mdlINI::Settings().value(key).toBool();
+}
+
+// A password weaker than the minimum is refused while "disallowshortpasswords" is on.
+bool refusedAsWeak(const QString &password)
+{
+    if (!settingOn(QStringLiteral("disallowshortpasswords")) || Crypto::PasswordStrength(password) >= MinimumBits)
+        return false;
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(144, MinimumBits)));
+    return true;
+}
+
+} // namespace
+
+LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
+{
+    mdlMain::SetLifecycleView(this);
+    Database::setHooks(&m_hooks);
+
+    for (QLineEdit *box : {m_form.txtPassword, m_form.txtCreatePassword, m_form.txtCreateRepeat, m_form.txtChangeCurPass,
+                           m_form.txtChangeNewPass, m_form.txtChangeRepeat}) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setDragEnabled(false);
+    }
+
+    connect(m_form.cmdEnter, &QPushButton::clicked, this, &LifecyclePanels::cmdEnter_Click);
+    connect(m_form.cmdCreate, &QPushButton::clicked, this, &LifecyclePanels::cmdCreate_Click);
+    connect(m_form.cmdChange, &QPushButton::clicked, this, &LifecyclePanels::cmdChange_Click);
+    for (int i = 0; i < int(m_form.cmdPin.size()); ++i)
+        connect(m_form.cmdPin.at(std::size_t(i)), &QPushButton::clicked, this, [this, i] { cmdPin_Click(i); });
+
+    connect(m_form.txtPath, &QLineEdit::textChanged, this, [this](const QString &text) {
+        OverwriteConfirmed = false;
+        m_form.txtPath->setToolTip(text);
+        CheckCmdCreate();
+    });
+    connect(m_form.txtCreatePassword, &QLineEdit::textChanged, this, [this](const QString &text) {
+        CheckCmdCreate();
+        PassInfo(text, m_form.lblPassQ);
+    });
+    connect(m_form.txtCreateRepeat, &QLineEdit::textChanged, this, &LifecyclePanels::CheckCmdCreate);
+    connect(m_form.txtChangeCurPass, &QLineEdit::textChanged, this, &LifecyclePanels::CheckCmdChange);
+    connect(m_form.txtChangeRepeat, &QLineEdit::textChanged, this, &LifecyclePanels::CheckCmdChange);
+    connect(m_form.txtChangeNewPass, &QLineEdit::textChanged, this, [this](const QString &text) {
+        CheckCmdChange();
+        PassInfo(text, m_form.lblChangePass);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { defaultButtonFollows(now); });
+
+    mnuNewFileMenu.setObjectName(QStringLiteral("mnuNewFileMenu"));
+    QAction *random = mnuNewFileMenu.addAction(QStringLiteral("Generate random name"));
+    random->setObjectName(QStringLiteral("mnuNFRandom"));
+    connect(random, &QAction::triggered, this,
+            [this] { m_form.txtPath->setText(mdlMain::MakeRandomFileName(m_form.txtPath->text())); });
+    QAction *select = mnuNewFileMenu.addAction(QStringLiteral("Select name and location"));
+    select->setObjectName(QStringLiteral("mnuNFSelect"));
+    connect(select, &QAction::triggered, this, &LifecyclePanels::SelectFileName);
+    mdlLocalize::LocalizeForm(&mnuNewFileMenu);
+    connect(m_form.cmdPath, &QPushButton::clicked, this, [this] {
+        const QPoint below = m_form.cmdPath->mapToGlobal(QPoint(m_form.cmdPath->width(), m_form.cmdPath->height()));
+        mnuNewFileMenu.popup(below - QPoint(mnuNewFileMenu.sizeHint().width(), 0));
+    });
+    mnuRecent.setObjectName(QStringLiteral("mnuRecent"));
+
+    connect(&m_form, &frmMain::lockRequested, this, [] { mdlMain::LockDatabase(true, true); });
+    connect(&m_form, &frmMain::openDatabaseRequested, this, [] { mdlMain::OpenDatabaseDialog(); });
+    connect(&m_form, &frmMain::newDatabaseRequested, this, [] { mdlMain::NewDatabase(); });
+
+    for (QWidget *target : std::initializer_list<QWidget *>{
+             m_form.icoNewfile, m_form.Label2, m_form.icoOpenfile, m_form.Label10, m_form.icoRestorefile,
+             m_form.Label13, m_form.pctFS1, m_form.lblFS.at(0), m_form.lblFS.at(3), m_form.lblFS.at(4),
+             m_form.lblFS.at(5), m_form.lblFS.at(6), m_form.imgPin, m_form.lblWWW, m_form.pctEnter, m_form.pctLock,
+             m_form.lblLO, m_form.pctLO, m_form.lblLO1, m_form.pctLO1, m_form.lblLO2, m_form.pctLO2})
+        clickable(target);
+    m_form.lblWWW->setText(QString::fromUtf8(BuildSettings::SiteUrl));
+}
+
+LifecyclePanels::~LifecyclePanels()
+{
+    Database::setHooks(nullptr);
+    mdlMain::SetLifecycleView(nullptr);
+    if (m_pin)
+        delete m_pin.data();
+}
+
+void LifecyclePanels::clickable(QWidget *target)
+{
+    target->installEventFilter(this);
+    if (qobject_cast<QLabel *>(target) != nullptr && target != m_form.pctEnter && target != m_form.pctLock)
+        target->setCursor(Qt::PointingHandCursor);
+}
+
+bool LifecyclePanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
+    frmMain &f = m_form;
+    if (watched == f.icoNewfile || watched == f.Label2) {
+        mdlMain::NewDatabase();
+    } else if (watched == f.icoOpenfile || watched == f.Label10) {
+        mdlMain::OpenDatabaseDialog();
+    } else if (watched == f.icoRestorefile || watched == f.Label13 || watched == f.lblWWW) {
+        const QString address = QString::fromUtf8(watched == f.lblWWW ? BuildSettings::SiteUrl : BuildSettings::RestoreUrl);
+        const QString failure = api::ShellOpen(address);
+        if (!failure.isEmpty())
+            static_cast<void>(api::ReportError(nullptr, failure));
+    } else if (watched == f.pctFS1 || watched == f.lblFS.at(0)) {
+        Database::EditAtPosition(QString(), 0);
+    } else if (watched == f.lblFS.at(3)) {
+        mdlMain::ShowChangePassword();
+    } else if (watched == f.lblFS.at(4)) {
+        mdlMain::LockDatabase(true, true);
+    } else if (watched == f.lblFS.at(5)) {
+        mdlMain::ShowStartPage(true, true);
+    } else if (watched == f.lblFS.at(6)) {
+        mdlMain::ShowSearchPanel(false);
+    } else if (watched == f.imgPin) {
+        mnuQuickPin_Click();
+    } else if (watched == f.pctEnter || watched == f.pctLock) {
+        f.txtPassword->setFocus();
+        return QObject::eventFilter(watched, event);
+    } else {
+        api::SwitchKeyboardLayout(&f);
+    }
+    return true;
+}
+
+void LifecyclePanels::defaultButtonFollows(QWidget *now)
+{
+    frmMain &f = m_form;
+    QPushButton *button = nullptr;
+    if (now == f.txtPassword)
+        button = f.cmdEnter;
+    else if (now == f.txtPath || now == f.txtCreatePassword || now == f.txtCreateRepeat)
+        button = f.cmdCreate;
+    else if (now == f.txtChangeCurPass || now == f.txtChangeNewPass || now == f.txtChangeRepeat)
+        button = f.cmdChange;
+    if (button == nullptr)
+        return;
+    for (QPushButton *b : {f.cmdEnter, f.cmdCreate, f.cmdChange})
+        b->setDefault(b == button);
+}
+
+void LifecyclePanels::CheckCmdCreate()
+{
+    const QString password = m_form.txtCreatePassword->text().trimmed();
+    m_form.cmdCreate->setEnabled(!m_form.txtPath->text().isEmpty() && !password.isEmpty()
+                                 && password == m_form.txtCreateRepeat->text().trimmed());
+}
+
+void LifecyclePanels::CheckCmdChange()
+{
+    const QString current = m_form.txtChangeCurPass->text();
+    const QString fresh = m_form.txtChangeNewPass->text().trimmed();
+    m_form.cmdChange->setEnabled(!current.isEmpty() && current == Database::State().MasterPassword && !fresh.isEmpty()
+                                 && fresh == m_form.txtChangeRepeat->text().trimmed());
+}
+
+void LifecyclePanels::cmdEnter_Click()
+{
+    // The open lets window events run; a second press meanwhile is dropped.
+    if (m_entering)
+        return;
+    m_entering = true;
+    const QString password = m_form.txtPassword->text();
+    Database::OpenDatabase(Database::State().DatabasePath, password, false);
+    m_entering = false;
+}
+
+void LifecyclePanels::cmdCreate_Click()
+{
+    const QString password = m_form.txtCreatePassword->text().trimmed();
+    if (password.isEmpty()) {
+        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(31)));
+        return;
+    }
+    if (refusedAsWeak(password))
+        return;
+    const QString path = api::FriendlyPath(m_form.txtPath->text());
+    if (path.isEmpty() || password != m_form.txtCreateRepeat->text().trimmed())
+        return;
+    // The new file replaces an existing one only after the question (Shift answers it); the
+    // safe save writes it beside the old one first, so a failure keeps the old file.
+    if (api::PathExists(path) && !OverwriteConfirmed
+        && api::AskQuestion(mdlLocalize::Translate(29), QString(), true) == 0)
+        return;
+    // What is open now is committed before its state is cleared.
+    if (!Database::CommitPendingEdit())
+        return;
+    DatabaseState &db = Database::State();
+    if (db.list.Modified && !db.MasterPassword.isEmpty())
+        static_cast<void>(Database::SaveDatabase());
+    mdlMain::ResetDatabaseState();
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+    db.QuickPinPath.clear();
+    if (Database::SaveDatabase(QString(), path, password, false, true).isEmpty())
+        return;
+    Database::OpenDatabase(path, password, true);
+    m_form.txtPath->clear();
+    m_form.txtCreatePassword->clear();
+    m_form.txtCreateRepeat->clear();
+}
+
+void LifecyclePanels::cmdChange_Click()
+{
+    DatabaseState &db = Database::State();
+    const QString current = m_form.txtChangeCurPass->text();
+    const QString fresh = m_form.txtChangeNewPass->text().trimmed();
+    // The button's enabled state is no proof: the handler checks again.
+    if (db.MasterPassword.isEmpty() || current != db.MasterPassword || fresh.isEmpty()
+        || fresh != m_form.txtChangeRepeat->text().trimmed())
+        return;
+    if (refusedAsWeak(fresh))
+        return;
+    const QString old = db.MasterPassword;
+    db.MasterPassword = fresh;
+    if (Database::SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
+        // The file still has the old key; the save reported why.
+        db.MasterPassword = old;
+        return;
+    }
+    // The quick PIN follows the new password.
+    if (settingOn(QStringLiteral("disallowquickpin"))) {
+        db.QuickPin = 0;
+        db.QuickPinPassword.clear();
+        db.QuickPinPath.clear();
+    } else {
+        db.QuickPin = mdlMain::GetQuickPin();
+        db.QuickPinPassword = fresh;
+        db.QuickPinPath = db.DatabasePath;
+    }
+    m_form.cmdCancelChange->click();
+}
+
+void LifecyclePanels::cmdPin_Click(int index)
+{
+    QLineEdit *box = m_form.txtPassword;
+    box->setFocus();
+    box->setText(box->text() + m_form.cmdPin.at(std::size_t(index))->text());
+    box->setCursorPosition(int(box->text().size()));
+    if (box->text().size() == 4)
+        cmdEnter_Click();
+}
+
+void LifecyclePanels::SelectFileName()
+{
+    MainView *view = mdlMain::View();
+    if (view != nullptr)
+        view->setSlideTimerEnabled(false);
+    bool chosen = false;
+    for (;;) {
+        const QString shown = m_form.txtPath->text();
+        const QString current = shown.isEmpty() ? QString() : api::FriendlyPath(shown);
+        QStringList files;
+        const QString result = api::SelectFile(api::GetFolderPart(current), api::GetFileNamePart(current), QString(),
+                                               mdlLocalize::Translate(32), false, files, true);
+        if (result.isEmpty())
+            break;
+        if (!api::PathExists(result)) {
+            m_form.txtPath->setText(api::CompactPath(result, false));
+            chosen = true;
+            break;
+        }
+        if (api::AskQuestion(mdlLocalize::Translate(29), QString(), true) != 0) {
+            m_form.txtPath->setText(api::CompactPath(result, false));
+            OverwriteConfirmed = true;
+            chosen = true;
+            break;
+        }
+    }
+    if (chosen)
+        m_form.txtCreatePassword->setFocus();
+    if (view != nullptr)
+        view->setSlideTimerEnabled(true);
+}
+
+QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
+{
+    const LifecycleServices &services = mdlMain::Lifecycle();
+    const PasswordMeter::Reading reading
+        = PasswordMeter::Read(password, services.weakPasswords ? services.weakPasswords() : QStringList());
+    label->setText(reading.caption);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, reading.weak() ? QColor(255, 0, 0) : mdlMain::State().ColorLightBlue);
+    label->setPalette(palette);
+    return reading.caption;
+}
+
+void LifecyclePanels::mnuQuickPin_Click()
+{
+    if (Database::State().QuickPin == 0 || settingOn(QStringLiteral("disallowquickpin")))
+        return;
+    if (!m_pin)
+        m_pin = new frmPin(&m_form);
+    m_pin->setWindowFlag(Qt::WindowStaysOnTopHint);
+    api::ShowModalForm(m_pin);
+}
+
+void LifecyclePanels::setCaption(const QString &text)
+{
+    m_form.lblCaption->setText(text);
+}
+
+void LifecyclePanels::startNewDatabase(const QString &displayPath)
+{
+    m_form.txtPath->setText(displayPath);
+    m_form.txtCreatePassword->setFocus();
+}
+
+void LifecyclePanels::focusChangePassword()
+{
+    m_form.txtChangeCurPass->setFocus();
+}
+
+void LifecyclePanels::focusPassword()
+{
+    m_form.txtPassword->setFocus();
+}
+
+void LifecyclePanels::setPinCaptions(const std::array<QString, 9> &captions)
+{
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        m_form.cmdPin.at(i)->setText(captions.at(i));
+}
+
+void LifecyclePanels::setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible)
+{
+    mnuRecent.clear();
+    for (const RecentMenuEntry &entry : entries) {
+        QAction *action = mnuRecent.addAction(entry.caption);
+        action->setData(entry.path);
+        connect(action, &QAction::triggered, this, [path = entry.path] {
+            mdlMain::ShowMainWindow(true);
+            mdlMain::OpenOtherDatabase(path);
+        });
+    }
+    mnuRecent.menuAction()->setVisible(separatorVisible);
+}
+
+bool LifecyclePanels::windowVisible() const
+{
+    return m_form.isVisible();
+}

@@ -1,0 +1,356 @@
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "common/FakeDesktop.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "foundation/Crypto.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_lifecycle.h"
+#include "platform/RandomSource.h"
+#include "tools/frmPin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString WeakPassword = QStringLiteral("abcdefgh"); // under 64 bits
+const QString FirstPassword = QStringLiteral("Blue-Kettle 47 Orchard!"); // well above 64 bits
+const QString SecondPassword = QStringLiteral("Quiet Harbour 93 Lantern?");
+
+class LifecyclePanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db.random = [] { return 0.5; };
+        db.sleep = [](int) {};
+        db.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&db);
+        main.clock = [] { return 0.0; };
+        mdlMain::SetState(&main);
+        mdlINI::SetStore(&settings);
+        mdlLocalize::LoadLanguage(0);
+        settings.settings().set(QStringLiteral("LastFolder"), dir.path());
+        settings.settings().set(QStringLiteral("LockWhenHide"), 0);
+        mdlMain::Lifecycle() = {};
+        mdlMain::Lifecycle().nameWords = [] { return QStringList{QStringLiteral("Harbour")}; };
+        mdlMain::Lifecycle().nameExtensions = [] { return QStringList{QStringLiteral("NOTES")}; };
+        mdlMain::Lifecycle().weakPasswords = [] { return QStringList{QStringLiteral("123"), QStringLiteral("password")}; };
+        mdlMain::Lifecycle().pause = [](int) {};
+        form = std::make_unique<frmMain>();
+        form->Form_Load();
+        panels = std::make_unique<LifecyclePanels>(*form);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+
+    void TearDown() override
+    {
+        panels.reset();
+        form->UnloadByProgram();
+        form.reset();
+        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
+        mdlINI::SetStore(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QString mode() const { return main.Mode; }
+
+    void click(QWidget *target) { QTest::mouseClick(target, Qt::LeftButton); }
+
+    void type(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+
+    void enter(QWidget *box)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    void lock()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_F4);
+    }
+
+    void unlockWith(const QString &password)
+    {
+        type(form->txtPassword, password);
+        enter(form->txtPassword);
+    }
+
+    // Taps the PIN on the pad by the digits' captions.
+    void tapPin(int pin)
+    {
+        for (const QChar digit : QString::number(pin)) {
+            QPushButton *key = nullptr;
+            for (QPushButton *b : form->cmdPin) {
+                if (b->text() == QString(digit))
+                    key = b;
+            }
+            ASSERT_NE(key, nullptr);
+            click(key);
+        }
+    }
+
+    // The file opens with this password in a state of its own.
+    bool fileOpensWith(const QString &path, const QString &password)
+    {
+        DatabaseState other;
+        other.random = [] { return 0.5; };
+        other.sleep = [](int) {};
+        other.volumeRoots = [] { return QStringList(); };
+        DatabaseHooks *window = &Database::hooks();
+        Database::SetState(&other);
+        DatabaseHooks inert;
+        Database::setHooks(&inert);
+        Database::OpenDatabase(path, password, true);
+        const bool opened = other.MasterPassword == password;
+        Database::SetState(&db);
+        Database::setHooks(window);
+        return opened;
+    }
+
+    QTemporaryDir dir;
+    DatabaseState db;
+    MainState main;
+    SettingsStore settings;
+    TestSupport::FakeDesktop desktop;
+    std::unique_ptr<frmMain> form;
+    std::unique_ptr<LifecyclePanels> panels;
+};
+
+TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
+{
+    mdlMain::ShowStartPage(true, true);
+    EXPECT_EQ(mode(), QStringLiteral("Start"));
+
+    click(form->Label2);
+    ASSERT_EQ(mode(), QStringLiteral("New"));
+    const QString path = dir.path() + QStringLiteral("/Harbour.notes");
+    EXPECT_EQ(form->txtPath->text(), path);
+    EXPECT_FALSE(form->cmdCreate->isEnabled());
+
+    // A weak password is refused while short passwords are disallowed.
+    settings.settings().set(QStringLiteral("disallowshortpasswords"), 1);
+    type(form->txtCreatePassword, WeakPassword);
+    type(form->txtCreateRepeat, WeakPassword);
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    const int weakBits = Crypto::PasswordStrength(WeakPassword);
+    ASSERT_LT(weakBits, 64);
+    EXPECT_TRUE(form->lblPassQ->text().startsWith(QString::number(weakBits) + QStringLiteral(" bits. Bruteforce time: \r\n")));
+    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    enter(form->txtCreateRepeat);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(144, 64));
+    EXPECT_EQ(mode(), QStringLiteral("New"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    type(form->txtCreatePassword, QStringLiteral("password"));
+    EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(139, 2));
+    type(form->txtCreatePassword, FirstPassword);
+    EXPECT_FALSE(form->cmdCreate->isEnabled());
+    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
+    type(form->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    enter(form->txtCreateRepeat);
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_TRUE(form->txtCreatePassword->text().isEmpty());
+    const int firstPin = db.QuickPin;
+    EXPECT_EQ(firstPin, mdlMain::QuickPinFromDigest(Crypto::MD5Hex(FirstPassword)));
+
+    lock();
+    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_TRUE(db.MasterPassword.isEmpty());
+    EXPECT_EQ(db.QuickPinPassword, FirstPassword);
+
+    // A wrong password: the message, still locked, and the quick PIN is forgotten.
+    unlockWith(QStringLiteral("not the password"));
+    EXPECT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
+    EXPECT_EQ(db.QuickPin, 0);
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+
+    unlockWith(FirstPassword);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_EQ(db.QuickPin, firstPin);
+
+    // The quick-PIN dialog shows the PIN for the password.
+    panels->mnuQuickPin_Click();
+    QPointer<frmPin> pinForm = form->findChild<frmPin *>();
+    ASSERT_TRUE(pinForm);
+    pinForm->txtPass->setText(FirstPassword);
+    click(pinForm->cmdEnter);
+    pinForm->tmrPin_Timer();
+    EXPECT_EQ(pinForm->lblRet->text(), mdlLocalize::Translate(63, firstPin));
+    pinForm->close();
+
+    lock();
+    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_TRUE(form->pctPin->isVisible());
+    tapPin(firstPin);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+
+    // Change the password: the current one must match exactly.
+    click(form->lblFS.at(3));
+    ASSERT_EQ(mode(), QStringLiteral("Change"));
+    type(form->txtChangeCurPass, FirstPassword.toLower());
+    type(form->txtChangeNewPass, SecondPassword);
+    type(form->txtChangeRepeat, SecondPassword);
+    EXPECT_FALSE(form->cmdChange->isEnabled());
+    panels->cmdChange_Click();
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    type(form->txtChangeCurPass, FirstPassword);
+    EXPECT_TRUE(form->cmdChange->isEnabled());
+    enter(form->txtChangeRepeat);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_EQ(db.MasterPassword, SecondPassword);
+    const int secondPin = mdlMain::QuickPinFromDigest(Crypto::MD5Hex(SecondPassword));
+    EXPECT_EQ(db.QuickPin, secondPin);
+
+    lock();
+    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    tapPin(secondPin);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    lock();
+    unlockWith(FirstPassword);
+    EXPECT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
+
+    EXPECT_TRUE(fileOpensWith(path, SecondPassword));
+    EXPECT_FALSE(fileOpensWith(path, FirstPassword));
+}
+
+TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
+{
+    const QString path = dir.filePath(QStringLiteral("rekey.dat"));
+    db.ResetDatabaseState();
+    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(db.MasterPassword, FirstPassword);
+    mdlMain::ShowChangePassword();
+    // The file's place is taken by a folder: the save cannot replace it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    type(form->txtChangeCurPass, FirstPassword);
+    type(form->txtChangeNewPass, SecondPassword);
+    type(form->txtChangeRepeat, SecondPassword);
+    enter(form->txtChangeRepeat);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_EQ(mode(), QStringLiteral("Change"));
+    EXPECT_FALSE(desktop.boxes->shown.isEmpty());
+    EXPECT_EQ(db.QuickPinPassword, FirstPassword);
+}
+
+TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
+{
+    const QString path = dir.filePath(QStringLiteral("old.dat"));
+    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    db.ResetDatabaseState();
+    mdlMain::SetMode(QStringLiteral("New"));
+
+    form->txtPath->setText(path);
+    type(form->txtCreatePassword, SecondPassword);
+    type(form->txtCreateRepeat, SecondPassword);
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    click(form->cmdCreate);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(29));
+    EXPECT_EQ(mode(), QStringLiteral("New"));
+    EXPECT_TRUE(fileOpensWith(path, FirstPassword));
+
+    // Confirmed in the file dialog: no second question.
+    desktop.fileDialogs->answers = {{path}};
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    panels->SelectFileName();
+    EXPECT_TRUE(panels->OverwriteConfirmed);
+    EXPECT_EQ(desktop.boxes->shown.size(), 2);
+    // Typing in the path box brings the question back.
+    QTest::keyClick(form->txtPath, Qt::Key_End);
+    QTest::keyClicks(form->txtPath, QStringLiteral("x"));
+    QTest::keyClick(form->txtPath, Qt::Key_Backspace);
+    EXPECT_FALSE(panels->OverwriteConfirmed);
+    desktop.fileDialogs->answers = {{path}};
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    panels->SelectFileName();
+    click(form->cmdCreate);
+    EXPECT_EQ(desktop.boxes->shown.size(), 3);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_TRUE(fileOpensWith(path, SecondPassword));
+}
+
+struct CreateRule {
+    const char *path;
+    const char *password;
+    const char *repeat;
+    bool enabled;
+};
+
+TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
+{
+    const CreateRule rules[] = {
+        {"/x/a.dat", "pw", "pw", true},   {"", "pw", "pw", false},        {"/x/a.dat", "   ", "   ", false},
+        {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", false}, {"/x/a.dat", "", "", false},
+    };
+    for (const CreateRule &r : rules) {
+        form->txtPath->setText(QString::fromLatin1(r.path));
+        form->txtCreatePassword->setText(QString::fromLatin1(r.password));
+        form->txtCreateRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(form->cmdCreate->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+    }
+    db.MasterPassword = QStringLiteral("Secret");
+    const CreateRule changeRules[] = {
+        // current, new, repeat
+        {"Secret", "new", "new", true},    {"secret", "new", "new", false}, {"Secret ", "new", "new", false},
+        {"Secret", "new", " new ", true},  {"Secret", "  ", "  ", false},    {"", "new", "new", false},
+    };
+    for (const CreateRule &r : changeRules) {
+        form->txtChangeCurPass->setText(QString::fromLatin1(r.path));
+        form->txtChangeNewPass->setText(QString::fromLatin1(r.password));
+        form->txtChangeRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(form->cmdChange->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+    }
+}
+
+TEST_F(LifecyclePanelsTest, PadSubmitsOnlyTheFourthCharacter)
+{
+    int opens = 0;
+    db.DatabasePath = dir.filePath(QStringLiteral("missing.dat"));
+    mdlMain::SetMode(QStringLiteral("Lock"));
+    form->txtPassword->setText(QStringLiteral("123"));
+    QObject::connect(form->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
+        if (text.isEmpty())
+            ++opens;
+    });
+    click(form->cmdPin.at(0));
+    EXPECT_EQ(opens, 1);
+    form->txtPassword->setText(QStringLiteral("1234"));
+    click(form->cmdPin.at(0));
+    EXPECT_EQ(form->txtPassword->text().size(), 5);
+    EXPECT_EQ(opens, 1);
+}
+
+} // namespace
