@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -102,7 +103,7 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
              m_form.lblFS.at(5), m_form.lblFS.at(6), m_form.imgPin, m_form.lblWWW, m_form.pctEnter, m_form.pctLock,
              m_form.lblLO, m_form.pctLO, m_form.lblLO1, m_form.pctLO1, m_form.lblLO2, m_form.pctLO2})
         clickable(target);
-    m_form.lblWWW->setText(QString::fromUtf8(BuildSettings::SiteUrl));
+    m_form.lblWWW->setText(QUrl(QString::fromUtf8(BuildSettings::SiteUrl)).host());
 }
 
 LifecyclePanels::~LifecyclePanels()
