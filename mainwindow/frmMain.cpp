@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
 
 #include "app/mdlMain.h"
@@ -76,10 +77,10 @@ void frmMain::Form_Load()
     Shell::setHooks(this);
     mdlMain::SetView(this);
     m_loaded = true;
-    if (!m_recordsActions) {
-        m_defaultRecordsActions = std::make_unique<SearchRowActions>(*m_search);
-        m_recordsActions = m_defaultRecordsActions.get();
-    }
+    if (!Menus)
+        Menus = std::make_unique<frmMainMenus>(*this);
+    if (!m_recordsActions)
+        m_recordsActions = &Menus->recordsActions();
     m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
     mdlMW::HookMouseWheel(txtSearch);
     // Without a saved placement: a tall, narrow window against the left screen edge.

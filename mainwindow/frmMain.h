@@ -24,6 +24,7 @@ class RichText;
 class SearchBox;
 class SearchBoxHost;
 class frmMainEditor;
+class frmMainMenus;
 class TrayIcon;
 class frmMainRecords;
 class RecordsViewActions;
@@ -186,6 +187,8 @@ public:
     QPixmap imgSkin; // the skin picture tiled over the search row
     // The record editor's handlers, pick list and date dialog; made by Form_Load.
     std::unique_ptr<frmMainEditor> Editor;
+    // The pop-up menus and the main toolbar's clicks; from the first load on.
+    std::unique_ptr<frmMainMenus> Menus;
 
 signals:
     // Commands whose procedures live elsewhere: F1, F4, Ctrl+O, Ctrl+N.
