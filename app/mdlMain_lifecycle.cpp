@@ -1,6 +1,7 @@
 #include "app/mdlMain_lifecycle.h"
 
 #include "app/MainView.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
 #include "database/Database.h"
@@ -150,6 +151,7 @@ void OpenOtherDatabase(const QString &path)
     db.QuickPinPassword.clear();
     db.QuickPin = 0;
     db.QuickPinPath.clear();
+    RecordsView::instance().sort.ShowingDeleted = false;
     Database::OpenDatabase(path, QString(), true);
 }
 

@@ -108,6 +108,11 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
 
 LifecyclePanels::~LifecyclePanels()
 {
+    // The password kept for the quick PIN does not outlive the window.
+    DatabaseState &db = Database::State();
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+    db.QuickPinPath.clear();
     Database::setHooks(nullptr);
     mdlMain::SetLifecycleView(nullptr);
     if (m_pin)

@@ -1,3 +1,4 @@
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
@@ -244,6 +245,19 @@ TEST_F(LifecycleTest, StartPageInMainOnlyWhenForced)
     main.Mode = QStringLiteral("Lock");
     mdlMain::ShowStartPage(false, false);
     EXPECT_EQ(main.Mode, QStringLiteral("Start"));
+}
+
+TEST_F(LifecycleTest, AnotherDatabaseDropsTheQuickPinAndTheDeletedList)
+{
+    db.QuickPin = 1234;
+    db.QuickPinPassword = QStringLiteral("secret");
+    db.QuickPinPath = QStringLiteral("/data/a.dat");
+    RecordsView::instance().sort.ShowingDeleted = true;
+    mdlMain::OpenOtherDatabase(dir.filePath(QStringLiteral("b.dat")));
+    EXPECT_EQ(db.QuickPin, 0);
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+    EXPECT_TRUE(db.QuickPinPath.isEmpty());
+    EXPECT_FALSE(RecordsView::instance().sort.ShowingDeleted);
 }
 
 } // namespace

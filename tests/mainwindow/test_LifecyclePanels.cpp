@@ -242,6 +242,15 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
     EXPECT_FALSE(fileOpensWith(path, FirstPassword));
+
+    // The password kept for the PIN goes with the window.
+    unlockWith(SecondPassword);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    lock();
+    EXPECT_EQ(db.QuickPinPassword, SecondPassword);
+    panels.reset();
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+    EXPECT_EQ(db.QuickPin, 0);
 }
 
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
