@@ -311,6 +311,22 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
 }
 
+TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
+{
+    const QString path = dir.filePath(QStringLiteral("old.dat"));
+    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    db.ResetDatabaseState();
+    mdlMain::SetMode(QStringLiteral("New"));
+    form->txtPath->setText(path);
+    type(form->txtCreatePassword, SecondPassword);
+    type(form->txtCreateRepeat, SecondPassword);
+    desktop.input->keysDown.insert(16); // Shift
+    click(form->cmdCreate);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_TRUE(fileOpensWith(path, SecondPassword));
+}
+
 struct CreateRule {
     const char *path;
     const char *password;
