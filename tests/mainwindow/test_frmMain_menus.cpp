@@ -1,0 +1,222 @@
+#include "mainwindow/frmMain_menus.h"
+
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
+#include "common/FakeDesktop.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/clsClipBoard.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_records.h"
+#include "tools/frmPin.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+QString record(const QString &body, bool deleted = false)
+{
+    return (deleted ? QString(QChar(0)) : QString()) + body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
+// An editor whose new window is active as soon as the export waits for it.
+class InstantEditor : public ExportDesktop {
+public:
+    bool startEditor() override
+    {
+        next = 100 + ++starts;
+        return true;
+    }
+    quint64 activeWindow() const override { return window; }
+    bool isOwnWindow(quint64) const override { return false; }
+    void sendPaste() override { pasted.append(QGuiApplication::clipboard()->text()); }
+    void wait(double) override { window = next; }
+    quint64 window = 0;
+    quint64 next = 0;
+    quint64 starts = 0;
+    QStringList pasted;
+};
+
+class MenusWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        RecordsView::setInstance(&view);
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->resize(400, 560);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        menus = window->Menus.get();
+        db.MasterPassword = QStringLiteral("secret");
+        db.DatabasePath = QStringLiteral("/nowhere/notes.db");
+        db.list.Records = {record("Site: www.example.com\r\nPassword: apple pie"), record("Gone", true),
+                           record("Third one")};
+        state.Mode = QStringLiteral("Main");
+        view.ShowRecords(mdlMain::ViewList::search(QString()));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    QPoint cellOf(int offset)
+    {
+        RichText *text = window->text;
+        QTextCursor cursor(text->document());
+        cursor.setPosition(text->positionFromOffset(offset));
+        const QRect left = text->cursorRect(cursor);
+        cursor.setPosition(cursor.position() + 1);
+        const QRect right = text->cursorRect(cursor);
+        return {(left.left() + right.left()) / 2, left.center().y()};
+    }
+
+    TestSupport::FakeDesktop desktop;
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    RecordsView view;
+    std::unique_ptr<frmMain> window;
+    frmMainMenus *menus = nullptr;
+};
+
+TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
+{
+    const std::pair<const char *, const char *> entries[] = {
+        {"mnuStartPage", "Start page"}, {"mnuCreate", "Create database"}, {"mnuOpen", "Open database"},
+        {"mnuBackup", "Backup settings"}, {"mnuUpload", "Backup now"}, {"mnuRestore", "Restore database"},
+        {"mnuExportSel", "Export selected records"}, {"mnuExportAll", "Export all records"},
+        {"mnuPurge", "Remove deleted records"}, {"mnuChange", "Change password"}, {"mnuFileInfo", "File Info"},
+        {"mnuQuickPin", "Show my QuickPin"}, {"mnuSettings", "Settings"}, {"mnuAbout", "About Korvanlet"},
+        {"mnuExit", "Exit"}, {"mnuPopCopyWord", "Copy word"}, {"mnuPopCopy", "Copy"},
+        {"mnuPopSearchWord", "Search word"}, {"mnuPopSearch", "Search"},
+        {"mnuPopEditRec", "Edit record (Enter)"}, {"mnuPopDel", "Delete record (Del)"},
+        {"mnuPopMoveTop", "Move to Top"}, {"mnuEditCut", "Cut (Ctrl+X)"}, {"mnuEditCopy", "Copy (Ctrl+C)"},
+        {"mnuEditPaste", "Paste (Ctrl+V)"}, {"mnuEditUndo", "Undo (Ctrl+Z)"}, {"mnuEditRedo", "Redo (Ctrl+Y)"},
+        {"mnuNFRandom", "Generate random name"}, {"mnuNFSelect", "Select name and location"},
+    };
+    for (const auto &[name, caption] : entries) {
+        auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        // The first language keeps the designed captions.
+        EXPECT_EQ(action->text(), QString::fromLatin1(caption)) << name;
+    }
+    EXPECT_EQ(menus->mnuCreate->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(menus->mnuOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+
+    for (const char *mode : {"Main", "Edit", "Lock", "Start", "New", "Change"}) {
+        SCOPED_TRACE(mode);
+        state.Mode = QString::fromLatin1(mode);
+        mdlMain::RefreshCommands();
+        CommandInputs in;
+        in.mode = state.Mode;
+        in.noDatabase = false;
+        in.hasDatabasePath = true;
+        const CommandState expected = mdlMain::ComputeCommandState(in);
+        for (auto it = expected.menuEnabled.cbegin(); it != expected.menuEnabled.cend(); ++it) {
+            auto *action = window->findChild<QAction *>(it.key());
+            ASSERT_NE(action, nullptr) << it.key().toStdString();
+            EXPECT_EQ(action->isEnabled(), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(MenusWindow, ClickOnAHiddenValueCopiesItAsASecret)
+{
+    mdlINI::Settings().set(QStringLiteral("allowcopystack"), 0);
+    const Link *value = nullptr;
+    for (const Link &l : view.links().links())
+        if (l.kind == LinkKind::Value && l.target == QStringLiteral("apple pie"))
+            value = &l;
+    ASSERT_NE(value, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+    window->tmrPreventClick.stop();
+    QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, cellOf(value->end));
+    EXPECT_EQ(mdlMain::ClipboardHelper().GetUniText(), QStringLiteral("apple pie"));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+              QByteArray("secret"));
+    ASSERT_EQ(db.list.RecOrder.count(), 1);
+    EXPECT_EQ(db.list.RecOrder.at(0), RecordIndex(0));
+}
+
+TEST_F(MenusWindow, FileInfoPageShowsTheDatabasesFigures)
+{
+    menus->mnuFileInfo->trigger();
+    const QString shown = view.ViewText();
+    EXPECT_TRUE(view.model().FileInfoShown);
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(105, QStringLiteral("notes.db")))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(108, 3))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(117)));
+}
+
+TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)
+{
+    // Nothing selected, no record touched: nothing copied, the record still goes to the top.
+    QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+    view.SelectedText.clear();
+    view.SelRecordCount = 0;
+    view.ContextRecord = 2;
+    menus->mnuPopCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("previous"));
+    ASSERT_EQ(db.list.RecOrder.count(), 1);
+    EXPECT_EQ(db.list.RecOrder.at(0), RecordIndex(2));
+    EXPECT_TRUE(db.list.Modified);
+
+    db.QuickPin = 0;
+    menus->mnuQuickPin->trigger();
+    EXPECT_EQ(window->findChild<frmPin *>(), nullptr);
+}
+
+TEST_F(MenusWindow, ExportSelectedWithoutSelectionTakesTheRecordAtTheCaret)
+{
+    InstantEditor editor;
+    mdlMain::SetExportDesktop(&editor);
+    window->text->setSelStart(view.model().RecStart[2] + 1);
+    db.CurrentRecord = 3;
+    menus->mnuExportSel->trigger();
+    menus->mnuExportAll->trigger();
+    mdlMain::SetExportDesktop(nullptr);
+    ASSERT_EQ(editor.pasted.size(), 2);
+    EXPECT_EQ(editor.pasted[0], QStringLiteral("Third one"));
+    EXPECT_EQ(editor.pasted[1], QStringLiteral("Third one\n\n--------------------\n\nSite: www.example.com\nPassword: apple pie"));
+}
+
+TEST_F(MenusWindow, ToolbarButtonsCallTheirCommands)
+{
+    window->text->setFocus();
+    QApplication::processEvents();
+    window->text->setSelStart(view.model().RecStart[2] + 1);
+    view.SelRecords = {2};
+    view.SelRecordCount = 1;
+    view.SelRecordLength = 0;
+    window->toolbarAction(ToolbarButton::Copy)->setEnabled(true);
+    window->toolbarAction(ToolbarButton::Copy)->trigger();
+    EXPECT_EQ(mdlMain::ClipboardHelper().GetUniText(), QStringLiteral("Third one"));
+
+    window->toolbarAction(ToolbarButton::Menu)->setEnabled(true);
+    window->toolbarAction(ToolbarButton::Menu)->trigger();
+    EXPECT_TRUE(menus->mnuMain->isVisible());
+    menus->mnuMain->hide();
+}
+
+} // namespace
