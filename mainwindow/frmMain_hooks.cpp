@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "foundation/RichText.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_editor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,4 +64,53 @@ void frmMainDatabaseHooks::showLoadingText(const QString &text)
 void frmMainDatabaseHooks::focusRecordsView()
 {
     m_form.text->setFocus();
+}
+
+EditorControl *frmMainDatabaseHooks::RecordEditor()
+{
+    return m_form.Editor ? m_form.Editor->RecordEditor() : nullptr;
+}
+
+EditorControl *frmMainDatabaseHooks::TagStrip()
+{
+    return m_form.Editor ? m_form.Editor->TagStrip() : nullptr;
+}
+
+int frmMainDatabaseHooks::TextMargin() const
+{
+    return m_form.Gap;
+}
+
+void frmMainDatabaseHooks::SetAutoSaveTimer(bool enabled)
+{
+    if (m_form.Editor)
+        m_form.Editor->SetAutoSaveTimer(enabled);
+}
+
+void frmMainDatabaseHooks::SetSaveIconVisible(bool visible)
+{
+    if (m_form.Editor)
+        m_form.Editor->SetSaveIconVisible(visible);
+}
+
+void frmMainDatabaseHooks::ParamIco()
+{
+    if (m_form.Editor)
+        m_form.Editor->ParamIco();
+}
+
+void frmMainDatabaseHooks::ResizeTags(bool force)
+{
+    m_form.ResizeTags(force);
+}
+
+bool frmMainDatabaseHooks::PickListVisible() const
+{
+    return m_form.Editor && m_form.Editor->PickListVisible();
+}
+
+void frmMainDatabaseHooks::ClosePickList()
+{
+    if (m_form.Editor)
+        m_form.Editor->ClosePickList();
 }

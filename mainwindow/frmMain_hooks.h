@@ -19,6 +19,17 @@ public:
     void showLoadingText(const QString &text) override;
     void focusRecordsView() override;
 
+    // The edit panel, through the window's record editor.
+    [[nodiscard]] EditorControl *RecordEditor() override;
+    [[nodiscard]] EditorControl *TagStrip() override;
+    [[nodiscard]] int TextMargin() const override;
+    void SetAutoSaveTimer(bool enabled) override;
+    void SetSaveIconVisible(bool visible) override;
+    void ParamIco() override;
+    void ResizeTags(bool force) override;
+    [[nodiscard]] bool PickListVisible() const override;
+    void ClosePickList() override;
+
 private:
     frmMain &m_form;
     // Opens a missing database again a second later while its lock panel is up.
