@@ -8,6 +8,7 @@
 #include "foundation/RichText.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_richtext.h"
+#include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
@@ -131,6 +132,9 @@ frmDicList &frmMainEditor::PickList()
         m_dicList = std::make_unique<frmDicList>(m_window);
         m_dicList->dropDownAgain = [this] { DropDownList(false); };
         m_dicList->showDatePicker = [this] { ShowDatePicker(); };
+        m_dicList->keepOpen = [this] {
+            return (!m_window || (m_window->isVisible() && !m_window->isMinimized())) && api::IsAppForeground();
+        };
     }
     return *m_dicList;
 }
