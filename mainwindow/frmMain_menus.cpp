@@ -20,9 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolBar>
 
 namespace {
@@ -89,7 +87,6 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
     buildMainMenu();
     buildPopEdit();
     buildPopTxtEdit();
-    buildNewFileMenu();
     const std::pair<int, std::function<void()>> buttons[] = {
         {ToolbarButton::Lock, [this] { TB_ButtonClick(ToolbarButton::Lock); }},
         {ToolbarButton::NewRecord, [this] { TB_ButtonClick(ToolbarButton::NewRecord); }},
@@ -103,9 +100,6 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
             connect(action, &QAction::triggered, this, handler);
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
-    connect(form.cmdPath, &QPushButton::clicked, this, [this] {
-        mnuNewFileMenu->popup(m_form.cmdPath->mapToGlobal(QPoint(0, m_form.cmdPath->height())));
-    });
     form.txtEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(form.txtEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuPopTxtEdit->popup(m_form.txtEdit->viewport()->mapToGlobal(pos)); });
@@ -219,16 +213,6 @@ void frmMainMenus::buildPopTxtEdit()
     connect(mnuEditRedo, &QAction::triggered, this, [] { Database::State().EditUndo.Redo(); });
 }
 
-void frmMainMenus::buildNewFileMenu()
-{
-    mnuNewFileMenu = new QMenu(&m_form);
-    mnuNewFileMenu->setObjectName(QStringLiteral("mnuNewFileMenu"));
-    mnuNFRandom = entry(mnuNewFileMenu, "mnuNFRandom", QStringLiteral("Generate random name"));
-    mnuNFSelect = entry(mnuNewFileMenu, "mnuNFSelect", QStringLiteral("Select name and location"));
-    connect(mnuNFRandom, &QAction::triggered, this, &frmMainMenus::mnuNFRandom_Click);
-    connect(mnuNFSelect, &QAction::triggered, this, &frmMainMenus::selectFileNameRequested);
-}
-
 void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible)
 {
     qDeleteAll(mnuRecent);
@@ -316,8 +300,11 @@ void frmMainMenus::mnuQuickPin_Click()
 {
     if (Database::State().QuickPin == 0)
         return;
-    auto *pin = new frmPin(&m_form);
-    pin->setAttribute(Qt::WA_DeleteOnClose);
+    // One dialog for the window, whichever of its commands opened it first.
+    frmPin *pin = m_form.findChild<frmPin *>();
+    if (pin == nullptr)
+        pin = new frmPin(&m_form);
+    pin->setWindowFlag(Qt::WindowStaysOnTopHint);
     api::ShowModalForm(pin);
 }
 
@@ -426,12 +413,6 @@ void frmMainMenus::mnuEditPaste_Click()
     clsClipBoard &clipboard = mdlMain::ClipboardHelper();
     if (clipboard.IsDataAvailableForFormat(clsClipBoard::CF_TEXT))
         m_form.txtEdit->setSelText(clipboard.GetUniText());
-}
-
-void frmMainMenus::mnuNFRandom_Click()
-{
-    m_form.txtPath->setText(mdlMain::MakeRandomFileName(m_form.txtPath->text()));
-    m_form.txtCreatePassword->setFocus();
 }
 
 RichText *frmMainMenus::searchBox()

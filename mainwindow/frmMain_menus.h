@@ -12,8 +12,8 @@ class QAction;
 class QMenu;
 class frmMain;
 
-// The main window's four pop-up menus (main, record, editor, new file) and the main toolbar's
-// clicks, each calling one procedure; the window's side of copy, paste, the copy-stack icon and
+// The main window's pop-up menus (main, record, editor; the new-file menu belongs to the create
+// panel) and the main toolbar's clicks, each calling one procedure; the window's side of copy, paste, the copy-stack icon and
 // the records view's context menu. Created by the main window once its controls exist.
 class frmMainMenus : public QObject, public CommandsView {
     Q_OBJECT
@@ -45,9 +45,6 @@ public:
     QAction *mnuEditCut = nullptr, *mnuEditCopy = nullptr, *mnuEditPaste = nullptr;
     QAction *mnuEditUndo = nullptr, *mnuEditRedo = nullptr;
 
-    QMenu *mnuNewFileMenu = nullptr;
-    QAction *mnuNFRandom = nullptr, *mnuNFSelect = nullptr;
-
     // Recent databases below the main menu's entries; the separator above them as given.
     void setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible);
 
@@ -69,7 +66,6 @@ public:
     void mnuEditCopy_Click();
     void mnuEditCut_Click();
     void mnuEditPaste_Click();
-    void mnuNFRandom_Click();
 
     // CommandsView
     [[nodiscard]] QString FocusedControl() const override { return m_focused; }
@@ -86,8 +82,6 @@ signals:
     void restoreRequested();
     void settingsRequested();
     void aboutRequested();
-    // The create panel's "Select name and location".
-    void selectFileNameRequested();
 
 private:
     class Actions;
@@ -95,7 +89,6 @@ private:
     void buildMainMenu();
     void buildPopEdit();
     void buildPopTxtEdit();
-    void buildNewFileMenu();
     void onFocusChanged(QWidget *now);
     void searchFor(const QString &text);
 

@@ -113,7 +113,6 @@ TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
         {"mnuPopEditRec", "Edit record (Enter)"}, {"mnuPopDel", "Delete record (Del)"},
         {"mnuPopMoveTop", "Move to Top"}, {"mnuEditCut", "Cut (Ctrl+X)"}, {"mnuEditCopy", "Copy (Ctrl+C)"},
         {"mnuEditPaste", "Paste (Ctrl+V)"}, {"mnuEditUndo", "Undo (Ctrl+Z)"}, {"mnuEditRedo", "Redo (Ctrl+Y)"},
-        {"mnuNFRandom", "Generate random name"}, {"mnuNFSelect", "Select name and location"},
     };
     for (const auto &[name, caption] : entries) {
         auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
@@ -185,6 +184,26 @@ TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)
     db.QuickPin = 0;
     menus->mnuQuickPin->trigger();
     EXPECT_EQ(window->findChild<frmPin *>(), nullptr);
+}
+
+TEST_F(MenusWindow, RecentEntriesGoBeforeExitAndDropTheQuickPin)
+{
+    menus->setRecentMenu({{QStringLiteral("1 a.db"), QStringLiteral("/nowhere/a.db")},
+                          {QStringLiteral("2 b.db"), QStringLiteral("/nowhere/b.db")}},
+                         true);
+    const QList<QAction *> actions = menus->mnuMain->actions();
+    ASSERT_EQ(menus->mnuRecent.size(), 2);
+    EXPECT_EQ(actions.indexOf(menus->mnuRecent[1]) + 2, actions.indexOf(menus->mnuExit));
+    EXPECT_TRUE(menus->mnuseprecent->isVisible());
+    menus->setRecentMenu({{QStringLiteral("1 c.db"), QStringLiteral("/nowhere/c.db")}}, true);
+    ASSERT_EQ(menus->mnuRecent.size(), 1);
+    EXPECT_EQ(menus->mnuRecent[0]->text(), QStringLiteral("1 c.db"));
+
+    db.QuickPin = 1234;
+    db.QuickPinPassword = QStringLiteral("secret");
+    menus->mnuRecent[0]->trigger();
+    EXPECT_EQ(db.QuickPin, 0);
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
 }
 
 TEST_F(MenusWindow, ExportSelectedWithoutSelectionTakesTheRecordAtTheCaret)
