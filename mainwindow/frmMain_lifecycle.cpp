@@ -13,6 +13,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_password.h"
 #include "tools/frmPin.h"
 
@@ -372,6 +373,8 @@ void LifecyclePanels::setRecentMenu(const QList<RecentMenuEntry> &entries, bool 
         });
     }
     mnuRecent.menuAction()->setVisible(separatorVisible);
+    if (m_form.Menus)
+        m_form.Menus->setRecentMenu(entries, separatorVisible);
 }
 
 bool LifecyclePanels::windowVisible() const
