@@ -379,5 +379,6 @@ void LifecyclePanels::setRecentMenu(const QList<RecentMenuEntry> &entries, bool 
 
 bool LifecyclePanels::windowVisible() const
 {
-    return m_form.isVisible();
+    // Without a tray the window is minimised instead of hidden: out of sight all the same.
+    return m_form.isVisible() && !m_form.isMinimized();
 }

@@ -327,6 +327,30 @@ TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
 }
 
+TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
+{
+    int restarts = 0;
+    int slides = 0;
+    mdlMain::Lifecycle().slideEnabled = [] { return true; };
+    mdlMain::Lifecycle().slideOutAndRestart = [&](bool) { ++slides; };
+    mdlMain::Lifecycle().restartLocked = [&] { ++restarts; };
+    settings.settings().set(QStringLiteral("lockrestart"), 1);
+    const QString path = dir.filePath(QStringLiteral("slide.dat"));
+    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+
+    mdlMain::LockDatabase(true, true);
+    EXPECT_EQ(slides, 1);
+    EXPECT_EQ(restarts, 0);
+
+    settings.settings().set(QStringLiteral("LockWhenHide"), 1);
+    mdlMain::HideMainWindow();
+    EXPECT_FALSE(panels->windowVisible());
+    EXPECT_EQ(slides, 1);
+    EXPECT_EQ(restarts, 1);
+}
+
 struct CreateRule {
     const char *path;
     const char *password;
