@@ -5,12 +5,15 @@
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/Database_delete.h"
 #include "database/Database_edit.h"
+#include "database/Database_events.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
@@ -21,7 +24,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -76,6 +81,32 @@ public:
     void popupContextMenu(const QPoint &globalPos) override { m_menus.mnuPopEdit->popup(globalPos); }
     clsClipBoard *clipboard() override { return &mdlMain::ClipboardHelper(); }
     QString FileInfoText() override { return mdlMain::FileInfoText(); }
+    void CheckEvents(bool silent) override { Database::CheckEvents(silent); }
+    void InsertTemplate(const QString &name) override { mdlTemplates::InsertTemplate(name); }
+    // Each state of the record undo stack is one deletion, not a snapshot: stepping back from
+    // the newest would undo the one before it, so the newest is applied and taken off instead.
+    void UndoDeletion() override { Database::State().RecordUndo.UndoCurrent(); }
+
+    QString templateForHotKey(QChar letter) override
+    {
+        const QString key = QString(letter).toLower();
+        for (const clsTemplate &t : mdlTemplates::State().Templates) {
+            if (!t.Name.isEmpty() && t.HotKey.toLower() == key)
+                return t.Name;
+        }
+        return {};
+    }
+
+    // The first dropped file that exists opens as a database, locked.
+    void OpenDroppedFile(const QMimeData &data) override
+    {
+        const QList<QUrl> urls = data.urls();
+        if (urls.isEmpty() || !urls.first().isLocalFile())
+            return;
+        const QString path = urls.first().toLocalFile();
+        if (api::PathExists(path))
+            mdlMain::OpenOtherDatabase(path);
+    }
 
 private:
     frmMainMenus &m_menus;

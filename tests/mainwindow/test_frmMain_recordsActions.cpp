@@ -1,0 +1,171 @@
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlTemplates.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/RichText.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_lifecycle.h"
+#include "mainwindow/frmMain_records.h"
+
+#include "common/FakeDesktop.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Password = QStringLiteral("correct horse battery");
+
+// The real window with its own records-view actions and database hooks over an unlocked database of two records.
+class WindowActions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db.random = [] { return 0.5; };
+        db.sleep = [](int) {};
+        db.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&db);
+        mdlMain::SetState(&state);
+        state.clock = [] { return 0.0; };
+        mdlTemplates::SetState(&templates);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        RecordsView::setInstance(&view);
+        mdlMain::Lifecycle() = {};
+        mdlMain::Lifecycle().pause = [](int) {};
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        panels = std::make_unique<LifecyclePanels>(*window);
+        window->resize(400, 560);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+
+        const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+        db.ResetDatabaseState();
+        db.list.Records = {QStringLiteral("First record") + stamp, QStringLiteral("Second record") + stamp};
+        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
+        state.Mode = QStringLiteral("Lock");
+        Database::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(db.MasterPassword, Password);
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        panels.reset();
+        window->UnloadByProgram();
+        window->Form_Unload();
+        window.reset();
+        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
+        RecordsView::setInstance(nullptr);
+        mdlINI::SetStore(nullptr);
+        mdlTemplates::SetState(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+    }
+
+    QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
+
+    // Puts the caret into the shown record with that body.
+    void caretInto(const QString &body)
+    {
+        const int at = window->text->text().indexOf(body);
+        ASSERT_GE(at, 0);
+        window->text->setFocus();
+        window->text->setSelStart(at + 1);
+        QApplication::processEvents();
+    }
+
+    [[nodiscard]] bool live(const QString &body) const
+    {
+        for (qsizetype i = 0; i < db.list.Records.size(); ++i)
+            if (db.list.Records.at(i).startsWith(body))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    DatabaseState db;
+    MainState state;
+    mdlTemplates::TemplatesState templates;
+    SettingsStore store;
+    TestSupport::FakeDesktop desktop;
+    RecordsView view;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<LifecyclePanels> panels;
+};
+
+TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
+{
+    caretInto(QStringLiteral("Second record"));
+    const QPoint at = window->text->cursorRect().center();
+    QTest::mouseDClick(window->text->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Second record")));
+
+    // Opening again ends the edit, unchanged; Enter then opens the record at the caret.
+    Database::BeginEdit(QString());
+    ASSERT_EQ(state.Mode, QStringLiteral("Main"));
+    caretInto(QStringLiteral("First record"));
+    QTest::keyClick(window->text, Qt::Key_Return);
+    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("First record")));
+}
+
+TEST_F(WindowActions, DeleteAsksAndCtrlZBringsTheRecordBack)
+{
+    // A "No" keeps the record.
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    caretInto(QStringLiteral("First record"));
+    QTest::keyClick(window->text, Qt::Key_Delete);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(live(QStringLiteral("First record")));
+
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    caretInto(QStringLiteral("First record"));
+    QTest::keyClick(window->text, Qt::Key_Delete);
+    EXPECT_FALSE(live(QStringLiteral("First record")));
+    EXPECT_EQ(window->text->text().indexOf(QStringLiteral("First record")), -1);
+
+    // A second deletion, then two undos: the newest comes back first, then the one before.
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    caretInto(QStringLiteral("Second record"));
+    QTest::keyClick(window->text, Qt::Key_Delete);
+    EXPECT_FALSE(live(QStringLiteral("Second record")));
+
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(live(QStringLiteral("Second record")));
+    EXPECT_FALSE(live(QStringLiteral("First record")));
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(live(QStringLiteral("First record")));
+    EXPECT_GE(window->text->text().indexOf(QStringLiteral("First record")), 0);
+
+    // Nothing is left to undo.
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(live(QStringLiteral("First record")));
+    EXPECT_TRUE(live(QStringLiteral("Second record")));
+}
+
+TEST_F(WindowActions, CtrlAndATemplatesHotKeyStartsARecordWithIt)
+{
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Bank|B|]Bank: \r\nPIN: "));
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Bank:")));
+}
+
+} // namespace
