@@ -16,8 +16,11 @@ shot() { [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHO
 own_copies() {
     local p
     for p in $(pgrep -x Korvanlet || true); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$p"
+        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+            echo "$p"
+        fi
     done
+    return 0
 }
 
 # Create a database through the "New" panel.
@@ -25,7 +28,8 @@ e2e_start Korvanlet
 first=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+n
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+n
 sleep 1
 xdotool type --delay 20 "$password"
 xdotool key Tab

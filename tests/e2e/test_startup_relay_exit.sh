@@ -24,7 +24,8 @@ grep -q "^AppPath=$KORVANLET_BIN_DIR\$" "$XDG_CONFIG_HOME/Korvanlet-registry.con
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/first_start.png"
 
 # Put the window away; a second start brings it back and ends by itself.
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
 for i in $(seq 1 50); do
     xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 || break
     sleep 0.1
