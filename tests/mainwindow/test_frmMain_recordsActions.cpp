@@ -11,11 +11,15 @@
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
+#include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
 
 #include "common/FakeDesktop.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +170,25 @@ TEST_F(WindowActions, CtrlAndATemplatesHotKeyStartsARecordWithIt)
     QTest::keyClick(window->text, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Bank:")));
+}
+
+TEST_F(WindowActions, DroppedFileOpensLockedOnlyWhenItExists)
+{
+    RecordsViewActions &actions = window->Menus->recordsActions();
+    QMimeData missing;
+    missing.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.dat")))});
+    actions.OpenDroppedFile(missing);
+    EXPECT_EQ(db.DatabasePath, path());
+    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+
+    const QString other = dir.filePath(QStringLiteral("other.dat"));
+    ASSERT_TRUE(QFile::copy(path(), other));
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(other), QUrl::fromLocalFile(path())});
+    actions.OpenDroppedFile(two);
+    EXPECT_EQ(db.DatabasePath, other);
+    EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
+    EXPECT_TRUE(db.MasterPassword.isEmpty());
 }
 
 } // namespace
