@@ -54,15 +54,17 @@ void reportEditorFailure()
     api::ReportError(nullptr, mdlLocalize::Translate(mdlMain::MsgEditorFailed));
 }
 
-// Waits until a window other than the one active at the start, and not one of ours, is active.
+// Waits until a window other than the one active at the start, and not one of ours, is active,
+// and gives it a moment to take input; true when it is still the active one then.
 bool waitForForeignWindow(ExportDesktop &desktop, quint64 before)
 {
-    desktop.wait(SettleSeconds);
-    for (double waited = SettleSeconds; waited < mdlMain::EditorWaitSeconds; waited += WaitStep) {
-        const quint64 active = desktop.activeWindow();
-        if (active != 0 && active != before && !desktop.isOwnWindow(active))
-            return true;
+    for (double waited = 0; waited < mdlMain::EditorWaitSeconds; waited += WaitStep) {
         desktop.wait(WaitStep);
+        const quint64 active = desktop.activeWindow();
+        if (active != 0 && active != before && !desktop.isOwnWindow(active)) {
+            desktop.wait(SettleSeconds);
+            return desktop.activeWindow() == active;
+        }
     }
     return false;
 }
