@@ -158,6 +158,10 @@ void frmMainMenus::buildMainMenu()
     mnuCreate->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     mnuOpen = entry(mnuMain, "mnuOpen", QStringLiteral("Open database"));
     mnuOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    // The window's own key handling runs Ctrl+N and Ctrl+O; here they are shown, and act only
+    // while the menu is open.
+    for (QAction *action : {mnuCreate, mnuOpen})
+        action->setShortcutContext(Qt::WidgetShortcut);
     mnuBackupRestore = submenu(mnuMain, "mnuBackupRestore", QStringLiteral("Backup && Restore"));
     mnuBackup = entry(mnuBackupRestore, "mnuBackup", QStringLiteral("Backup settings"));
     mnuUpload = entry(mnuBackupRestore, "mnuUpload", QStringLiteral("Backup now"));
