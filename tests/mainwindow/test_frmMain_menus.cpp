@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
+#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -184,6 +185,25 @@ TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)
     db.QuickPin = 0;
     menus->mnuQuickPin->trigger();
     EXPECT_EQ(window->findChild<frmPin *>(), nullptr);
+}
+
+// The selection as the database layer asks for it.
+class SelectionHooks : public DatabaseHooks {
+public:
+    QList<RecordIndex> SelRecords() const override { return selected; }
+    QList<RecordIndex> selected;
+};
+
+TEST_F(MenusWindow, DeleteEntryRestoresADeletedRecord)
+{
+    SelectionHooks hooks;
+    hooks.selected = {RecordIndex(1)};
+    Database::setHooks(&hooks);
+    db.CurrentRecord = 2;
+    menus->mnuPopDel->trigger();
+    Database::setHooks(nullptr);
+    EXPECT_FALSE(db.list.IsRecordDeleted(RecordIndex(1)));
+    EXPECT_EQ(db.list.GetRecordText(RecordIndex(1)), QStringLiteral("Gone"));
 }
 
 TEST_F(MenusWindow, RecentEntriesGoBeforeExitAndDropTheQuickPin)
