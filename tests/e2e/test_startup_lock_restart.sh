@@ -16,7 +16,7 @@ shot() { [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHO
 own_copies() {
     local p
     for p in $(pgrep -x Korvanlet || true); do
-        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+        if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
             echo "$p"
         fi
     done
@@ -49,10 +49,11 @@ e2e_wait_exit "$first" 15 || e2e_fail "the first copy did not end"
 unlock() {
     local before
     before=$(stat -c %y "$settings")
-    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
     xdotool type --delay 20 "$password"
     xdotool key Return
-    for i in $(seq 1 50); do
+    # The key derivation is slow under the sanitizers on a busy machine.
+    for i in $(seq 1 200); do
         [ "$(stat -c %y "$settings")" != "$before" ] && return 0
         sleep 0.1
     done
@@ -97,7 +98,7 @@ tr '\0' ' ' <"/proc/$copies/cmdline" | grep -q -- ' /lock' || e2e_fail "the new 
 [ -S "$main_socket" ] || e2e_fail "the new copy does not serve the channel"
 E2E_PIDS+=("$copies")
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "the restarted copy shows no window at the screen edge"
-sleep 1
+sleep 2
 shot restarted_locked
 unlock "$win" || e2e_fail "the restarted copy did not show the database on its lock panel"
 echo "ok"
