@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The desktop as the program reads and drives it: global key and button state, the pointer,
-// synthetic input, keyboard layouts, the active window and the pointer's shape. Each piece is a
+// synthetic input, keyboard layouts, the active window and the pointer's shape. Each is a
 // small interface so that logic can be tested with a fake; X11Input is the real one.
 
 // Global state of keys and mouse buttons by Windows virtual-key code (1 left, 2 right and 4 middle
