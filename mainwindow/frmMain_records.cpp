@@ -1,8 +1,10 @@
 #include "mainwindow/frmMain_records.h"
 
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/api_richtext.h"
 #include "foundation/api_text.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
@@ -26,6 +28,8 @@ constexpr int MsgCopied = 45;
 constexpr int MsgOpenLink = 46;
 constexpr int MsgSearchTag = 47;
 constexpr int MsgCopyValue = 48;
+constexpr int MsgCopySelectionTip = 60;
+constexpr int MsgCopyLineTip = 61;
 // A second click this soon after the first is a double click that takes the first one back.
 constexpr double DoubleClickSeconds = 0.5;
 
@@ -218,7 +222,7 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
         }
         m_actions.ShowTextContextMenu(1);
     }
-    m_actions.CopyIco(false);
+    CopyIco(false);
 }
 
 bool frmMainRecords::text_DblClick()
@@ -380,9 +384,44 @@ void frmMainRecords::hideCopyIcon()
     m_form.pctCopyIco->hide();
 }
 
-void frmMainRecords::CopyIco(bool param)
+void frmMainRecords::CopyIco(bool useStored)
 {
-    m_actions.CopyIco(param);
+    RichText *text = m_form.text;
+    QLabel *icon = m_form.pctCopyIco;
+    // A link under the caret has its own click; the icon would cover it.
+    if (RecordsView::instance().ContextKind != 0) {
+        icon->hide();
+        return;
+    }
+    const int selLength = text->selLength();
+    int lineStart = 0;
+    int lineLength = 0;
+    QString copyText;
+    if (useStored) {
+        copyText = icon->property("Tag").toString();
+    } else {
+        if (selLength >= 1 && mdlINI::GetOption(QStringLiteral("ShowCopySelectionIcon"), 1).toBool()) {
+            copyText = text->selText();
+            icon->setToolTip(mdlLocalize::Translate(MsgCopySelectionTip));
+        } else if (selLength < 1 && mdlINI::GetOption(QStringLiteral("ShowCopyLineIcon"), 0).toBool()) {
+            copyText = api::GetCurrentLine(*text, lineStart, lineLength);
+            icon->setToolTip(mdlLocalize::Translate(MsgCopyLineTip));
+        }
+        icon->setProperty("Tag", copyText);
+        icon->setVisible(!copyText.isEmpty());
+    }
+    copyText = api::TrimChars(copyText, u"\r\n \t");
+    if (copyText.isEmpty()) {
+        if (!useStored)
+            icon->hide();
+        return;
+    }
+    if (selLength < 1 && useStored)
+        (void)api::GetCurrentLine(*text, lineStart, lineLength);
+    const int anchor = static_cast<int>((selLength >= 1 ? text->selStart() : lineStart) + copyText.size());
+    const QPoint at = text->charPos(anchor);
+    icon->move(at.x() + m_form.Gap, at.y() + 2 + text->y());
+    icon->raise();
 }
 
 void frmMainRecords::placeSelector(const SelectorPlacement &placement)

@@ -34,8 +34,6 @@ public:
     virtual void ShowTextContextMenu(int /*action*/) {}
     virtual void popupContextMenu(const QPoint & /*globalPos*/) {}
     virtual void OpenDroppedFile(const QMimeData & /*data*/) {}
-    // Places the copy icon for the new caret or selection.
-    virtual void CopyIco(bool /*param*/) {}
     // The program's clipboard helper; nullptr while there is none.
     [[nodiscard]] virtual clsClipBoard *clipboard() { return nullptr; }
 
@@ -96,7 +94,9 @@ public:
     RichText *recordsView() override;
     void focusRecordsView() override;
     void hideCopyIcon() override;
-    void CopyIco(bool param) override;
+    // Shows, moves or hides the copy icon beside the selection or the caret line; with
+    // useStored the icon keeps its text and only follows the anchor.
+    void CopyIco(bool useStored) override;
     void placeSelector(const SelectorPlacement &placement) override;
     int TextMargin() override;
     QString searchBoxText() override;

@@ -249,3 +249,37 @@ TEST(HoverHint, ByKindSettingAndCtrl)
 }
 
 } // namespace
+
+TEST_F(RecordsWindow, CopyIconFollowsTheSelectionOrTheCaretLine)
+{
+    // The view calls this after a click or a widened selection; here it is called directly.
+    QLabel *icon = window->pctCopyIco;
+    const int second = static_cast<int>(view.ViewText().indexOf(QStringLiteral("Second")));
+    ASSERT_GE(second, 0);
+    window->text->setSelection(second, 6);
+    view.OnSelectionChanged();
+    records->CopyIco(false);
+    EXPECT_TRUE(icon->isVisibleTo(window.get()));
+    EXPECT_EQ(icon->property("Tag").toString(), QStringLiteral("Second"));
+    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(60));
+    EXPECT_EQ(icon->x(), window->text->charPos(second + 6).x() + window->Gap);
+
+    // Without a selection the caret line is offered only with "ShowCopyLineIcon" on.
+    window->text->setSelection(second + 2, 0);
+    view.OnSelectionChanged();
+    records->CopyIco(false);
+    EXPECT_FALSE(icon->isVisibleTo(window.get()));
+    mdlINI::SetOption(QStringLiteral("ShowCopyLineIcon"), 1);
+    view.OnSelectionChanged();
+    records->CopyIco(false);
+    EXPECT_TRUE(icon->isVisibleTo(window.get()));
+    EXPECT_EQ(icon->property("Tag").toString(), QStringLiteral("Second"));
+    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(61));
+
+    // A link under the caret has its own click: the icon stays away.
+    const Link &address = firstOfKind(LinkKind::Address);
+    window->text->setSelection(address.start + 1, 0);
+    view.OnSelectionChanged();
+    records->CopyIco(false);
+    EXPECT_FALSE(icon->isVisibleTo(window.get()));
+}
