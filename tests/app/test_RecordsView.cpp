@@ -6,6 +6,7 @@
 #include "foundation/VbDate.h"
 #include "foundation/mdlLocalize.h"
 
+#include "common/NullMainView.h"
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -30,41 +31,7 @@ public:
 };
 
 // The main window as far as the records view reaches it: the status line.
-class StatusView : public MainView {
-public:
-    void setInfoText(const QString &text) override
-    {
-        status.append(text);
-        if (onStatus)
-            onStatus();
-    }
-    QStringList status;
-    std::function<void()> onStatus;
-
-    void applyMode(const ModeView &) override {}
-    void Form_Resize() override {}
-    void setAlertIconVisible(bool) override {}
-    void setFileStartVisible(bool) override {}
-    void setLockInfo(bool, const QString &, const QColor &) override {}
-    void startInfoTimer(int) override {}
-    void stopInfoTimer() override {}
-    void showLockNotice(bool, const QString &) override {}
-    void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
-    void showTrayIcon(const QString &) override {}
-    void clearSearchBox() override {}
-    void setSlideTimerEnabled(bool) override {}
-    void showOnTop() override {}
-    void focusForMode(const QString &) override {}
-    void RefreshSkin() override {}
-    void fadeOutAndHide() override {}
-    bool toolbarButtonEnabled(int) const override { return false; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
-    int editorSelLength() const override { return 0; }
-};
+using StatusView = TestSupport::NullMainView;
 
 class RecordsViewTest : public ::testing::Test {
 protected:

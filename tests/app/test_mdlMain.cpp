@@ -5,6 +5,8 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
+#include "common/NullMainView.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -12,11 +14,10 @@
 namespace {
 
 // Records what application control asks of the window.
-class FakeView : public MainView {
+class FakeView : public TestSupport::NullMainView {
 public:
     QStringList calls;
     ModeView lastMode;
-    QString infoText;
     int infoTimer = 0; // running interval, 0 stopped
     QHash<int, bool> enabled;
     QHash<QString, bool> menus;
@@ -29,26 +30,12 @@ public:
         calls << QStringLiteral("applyMode");
     }
     void Form_Resize() override { calls << QStringLiteral("Form_Resize"); }
-    void setAlertIconVisible(bool) override {}
     void setFileStartVisible(bool show) override { calls << QStringLiteral("fileStart %1").arg(show); }
-    void setLockInfo(bool, const QString &, const QColor &) override {}
-    void setInfoText(const QString &text) override { infoText = text; }
     void startInfoTimer(int ms) override { infoTimer = ms; }
     void stopInfoTimer() override { infoTimer = 0; }
-    void showLockNotice(bool, const QString &) override {}
-    void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
-    void showTrayIcon(const QString &) override {}
-    void clearSearchBox() override {}
-    void setSlideTimerEnabled(bool) override {}
-    void showOnTop() override {}
-    void focusForMode(const QString &) override {}
-    void RefreshSkin() override {}
-    void fadeOutAndHide() override {}
     bool toolbarButtonEnabled(int button) const override { return enabled.value(button, false); }
     void setToolbarButtonEnabled(int button, bool on) override { enabled[button] = on; }
     void setToolbarButtonPressed(int, bool) override { ++pressedCalls; }
-    void setToolbarButtonTip(int, const QString &) override {}
     void setMenuEnabled(const QString &entry, bool on) override { menus[entry] = on; }
     int editorSelLength() const override { return selLength; }
 };
@@ -163,10 +150,10 @@ TEST_F(MainFixture, SetModeRefreshesCommandsAndLayoutEveryTime)
 TEST_F(MainFixture, StatusLineGoesAfterOneAndAHalfSecondsUnlessKept)
 {
     mdlMain::ShowStatus(QStringLiteral("x"));
-    EXPECT_EQ(view.infoText, QStringLiteral("X"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("X"));
     EXPECT_EQ(view.infoTimer, 1500);
     mdlMain::ShowStatus(QStringLiteral("saved"), true);
-    EXPECT_EQ(view.infoText, QStringLiteral("Saved"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Saved"));
     EXPECT_EQ(view.infoTimer, 0);
 }
 
@@ -175,10 +162,10 @@ TEST_F(MainFixture, HeldMessageDropsTheNextSecondsMessages)
     mdlMain::ShowStatus(QStringLiteral("held"), false, true);
     now += 0.5;
     mdlMain::ShowStatus(QStringLiteral("dropped"));
-    EXPECT_EQ(view.infoText, QStringLiteral("Held"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Held"));
     now += 0.7;
     mdlMain::ShowStatus(QStringLiteral("shown"));
-    EXPECT_EQ(view.infoText, QStringLiteral("Shown"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Shown"));
 }
 
 TEST_F(MainFixture, HeldMessageBeforeMidnightDoesNotBlockAfterIt)
@@ -187,14 +174,14 @@ TEST_F(MainFixture, HeldMessageBeforeMidnightDoesNotBlockAfterIt)
     mdlMain::ShowStatus(QStringLiteral("late"), false, true);
     now = 0.3;
     mdlMain::ShowStatus(QStringLiteral("early"));
-    EXPECT_EQ(view.infoText, QStringLiteral("Early"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Early"));
 }
 
 TEST_F(MainFixture, MessagesRightAfterMidnightAreShownWithNothingHeld)
 {
     now = 0.4;
     mdlMain::ShowStatus(QStringLiteral("first"));
-    EXPECT_EQ(view.infoText, QStringLiteral("First"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("First"));
 }
 
 struct CommandRow {

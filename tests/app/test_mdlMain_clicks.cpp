@@ -4,6 +4,7 @@
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -155,34 +156,7 @@ public:
     PopEditMenu menu;
 };
 
-class StatusView : public MainView {
-public:
-    void setInfoText(const QString &text) override { status.append(text); }
-    QStringList status;
-    void applyMode(const ModeView &) override {}
-    void Form_Resize() override {}
-    void setAlertIconVisible(bool) override {}
-    void setFileStartVisible(bool) override {}
-    void setLockInfo(bool, const QString &, const QColor &) override {}
-    void startInfoTimer(int) override {}
-    void stopInfoTimer() override {}
-    void showLockNotice(bool, const QString &) override {}
-    void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
-    void showTrayIcon(const QString &) override {}
-    void clearSearchBox() override {}
-    void setSlideTimerEnabled(bool) override {}
-    void showOnTop() override {}
-    void focusForMode(const QString &) override {}
-    void RefreshSkin() override {}
-    void fadeOutAndHide() override {}
-    bool toolbarButtonEnabled(int) const override { return false; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
-    int editorSelLength() const override { return 0; }
-};
+using StatusView = TestSupport::NullMainView;
 
 class ClickTest : public ::testing::Test {
 protected:

@@ -79,6 +79,27 @@ e2e_wait_exit() {
     return 1
 }
 
+# e2e_create_database WINDOW PASSWORD: on the start page of the Korvanlet window, Ctrl+N opens
+# the "New" panel; the password typed twice creates a database in "$HOME/Documents". Sets
+# E2E_DATABASE to its path; fails unless the file appears within ten seconds.
+e2e_create_database() {
+    local win="$1" password="$2" i
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+n
+    sleep 1
+    xdotool type --delay 20 "$password"
+    xdotool key Tab
+    xdotool type --delay 20 "$password"
+    xdotool key Return
+    E2E_DATABASE=""
+    for i in $(seq 1 100); do
+        E2E_DATABASE=$(find "$HOME/Documents" -maxdepth 1 -type f | head -n1)
+        [ -n "$E2E_DATABASE" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "no database was created in the documents folder"
+}
+
 # e2e_screenshot FILE: saves the whole screen as PNG (for looking at the program).
 e2e_screenshot() {
     import -window root "$1"

@@ -12,19 +12,8 @@ e2e_start Korvanlet
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-xdotool windowactivate --sync "$win"
-xdotool key --clearmodifiers ctrl+n
-sleep 0.5
-xdotool type --delay 20 "$password"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
-for i in $(seq 1 50); do
-    database=$(find "$HOME/Documents" -maxdepth 1 -type f | head -n1)
-    [ -n "$database" ] && break
-    sleep 0.1
-done
-[ -n "$database" ] || e2e_fail "no database was created in the documents folder"
+e2e_create_database "$win" "$password"
+database=$E2E_DATABASE
 sleep 1
 created=$(stat -c %y "$database")
 

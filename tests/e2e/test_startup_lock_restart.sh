@@ -28,19 +28,8 @@ e2e_start Korvanlet
 first=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+n
-sleep 1
-xdotool type --delay 20 "$password"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
-for i in $(seq 1 100); do
-    db=$(find "$HOME/Documents" -maxdepth 1 -type f | head -n1)
-    [ -n "$db" ] && break
-    sleep 0.1
-done
-[ -n "$db" ] || e2e_fail "no database file was created"
+e2e_create_database "$win" "$password"
+db=$E2E_DATABASE
 shot created
 kill -TERM "$first"
 e2e_wait_exit "$first" 15 || e2e_fail "the first copy did not end"

@@ -15,6 +15,7 @@
 #include "tools/frmDicList.h"
 
 #include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -33,34 +34,10 @@ namespace {
 
 const QString Password = QStringLiteral("correct horse battery");
 
-// The status line of the main window.
-class StatusView : public MainView {
+// The status line of the main window, with every toolbar button enabled.
+class StatusView : public TestSupport::NullMainView {
 public:
-    QString info;
-    void applyMode(const ModeView &) override {}
-    void Form_Resize() override {}
-    void setAlertIconVisible(bool) override {}
-    void setFileStartVisible(bool) override {}
-    void setLockInfo(bool, const QString &, const QColor &) override {}
-    void setInfoText(const QString &text) override { info = text; }
-    void startInfoTimer(int) override {}
-    void stopInfoTimer() override {}
-    void showLockNotice(bool, const QString &) override {}
-    void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
-    void showTrayIcon(const QString &) override {}
-    void clearSearchBox() override {}
-    void setSlideTimerEnabled(bool) override {}
-    void showOnTop() override {}
-    void focusForMode(const QString &) override {}
-    void RefreshSkin() override {}
-    void fadeOutAndHide() override {}
     bool toolbarButtonEnabled(int) const override { return true; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
-    int editorSelLength() const override { return 0; }
 };
 
 // The window as the database layer sees it: mode, editor and pick list through the editor.
@@ -373,7 +350,7 @@ TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
     const QString password = text.mid(11);
     EXPECT_EQ(password.size(), 14);
     EXPECT_EQ(txtEdit->selText(), password);
-    EXPECT_EQ(view.info, QStringLiteral("Password Strength: ") + QString::number(Crypto::PasswordStrength(password)) +
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Password Strength: ") + QString::number(Crypto::PasswordStrength(password)) +
                              QStringLiteral(" bits. Len: 14"));
     EXPECT_TRUE(state.EditDirty);
 }

@@ -14,6 +14,7 @@
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
 
+#include "common/NullMainView.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -65,36 +66,11 @@ public:
     int viewFocused = 0;
 };
 
-// The main window's status line.
-class StatusView : public MainView {
+// The main window's status line and its skin refreshes.
+class StatusView : public TestSupport::NullMainView {
 public:
-    void setInfoText(const QString &text) override { status = text; }
-    QString status;
-
-    void applyMode(const ModeView &) override {}
-    void Form_Resize() override {}
-    void setAlertIconVisible(bool) override {}
-    void setFileStartVisible(bool) override {}
-    void setLockInfo(bool, const QString &, const QColor &) override {}
-    void startInfoTimer(int) override {}
-    void stopInfoTimer() override {}
-    void showLockNotice(bool, const QString &) override {}
-    void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
-    void showTrayIcon(const QString &) override {}
-    void clearSearchBox() override {}
-    void setSlideTimerEnabled(bool) override {}
-    void showOnTop() override {}
-    void focusForMode(const QString &) override {}
     void RefreshSkin() override { ++skinRefreshes; }
     int skinRefreshes = 0;
-    void fadeOutAndHide() override {}
-    bool toolbarButtonEnabled(int) const override { return false; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
-    int editorSelLength() const override { return 0; }
 };
 
 class SearchBoxTest : public testing::Test {
@@ -274,21 +250,21 @@ TEST_F(SearchBoxTest, EnterRunsAChangedSearchOrStepsThroughTheMatches)
     QTest::keyClick(txtSearch, Qt::Key_Return);
     EXPECT_EQ(text->selStart(), matches.at(0).start);
     EXPECT_EQ(text->selLength(), matches.at(0).length);
-    EXPECT_EQ(statusView.status, QStringLiteral("1 of 2 in 2 notes"));
+    EXPECT_EQ(statusView.lastStatus(), QStringLiteral("1 of 2 in 2 notes"));
     QTest::keyClick(txtSearch, Qt::Key_Return);
     EXPECT_EQ(text->selStart(), matches.at(1).start);
-    EXPECT_EQ(statusView.status, QStringLiteral("2 of 2 in 2 notes"));
+    EXPECT_EQ(statusView.lastStatus(), QStringLiteral("2 of 2 in 2 notes"));
     QTest::keyClick(txtSearch, Qt::Key_Return);
     EXPECT_EQ(text->selStart(), matches.at(0).start);
-    EXPECT_EQ(statusView.status, QStringLiteral("1 of 2 in 2 notes"));
+    EXPECT_EQ(statusView.lastStatus(), QStringLiteral("1 of 2 in 2 notes"));
 
     // No matches: Enter runs the changed search, then does nothing.
     txtSearch->setText(QStringLiteral("zzz"));
     QTest::keyClick(txtSearch, Qt::Key_Return);
     ASSERT_EQ(records.LastSearchText, QStringLiteral("zzz"));
-    const QString status = statusView.status;
+    const QString status = statusView.lastStatus();
     QTest::keyClick(txtSearch, Qt::Key_Return);
-    EXPECT_EQ(statusView.status, status);
+    EXPECT_EQ(statusView.lastStatus(), status);
     EXPECT_EQ(records.SearchMatchIndex, -1);
 
     EXPECT_EQ(SearchMatchStatus(4, 150, 80), QStringLiteral("5 of  first 150 in 80 notes"));

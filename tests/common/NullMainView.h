@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/MainView.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace TestSupport {
+
+// A main window that does nothing but keep the status line: every text application control
+// shows there is appended to status, and onStatus (when set) runs after each. Toolbar buttons
+// read as disabled and the editor has no selection. Tests subclass it to record more.
+class NullMainView : public MainView {
+public:
+    QStringList status;
+    std::function<void()> onStatus;
+
+    // The text the status line shows now (empty before the first).
+    [[nodiscard]] QString lastStatus() const { return status.isEmpty() ? QString() : status.last(); }
+
+    void setInfoText(const QString &text) override
+    {
+        status.append(text);
+        if (onStatus)
+            onStatus();
+    }
+    void applyMode(const ModeView &) override {}
+    void Form_Resize() override {}
+    void setAlertIconVisible(bool) override {}
+    void setFileStartVisible(bool) override {}
+    void setLockInfo(bool, const QString &, const QColor &) override {}
+    void startInfoTimer(int) override {}
+    void stopInfoTimer() override {}
+    void showLockNotice(bool, const QString &) override {}
+    void startPreventClickTimer(int) override {}
+    void setMouseCursor(int) override {}
+    void showTrayIcon(const QString &) override {}
+    void clearSearchBox() override {}
+    void setSlideTimerEnabled(bool) override {}
+    void showOnTop() override {}
+    void focusForMode(const QString &) override {}
+    void RefreshSkin() override {}
+    void fadeOutAndHide() override {}
+    [[nodiscard]] bool toolbarButtonEnabled(int) const override { return false; }
+    void setToolbarButtonEnabled(int, bool) override {}
+    void setToolbarButtonPressed(int, bool) override {}
+    void setToolbarButtonTip(int, const QString &) override {}
+    void setMenuEnabled(const QString &, bool) override {}
+    [[nodiscard]] int editorSelLength() const override { return 0; }
+};
+
+} // namespace TestSupport
