@@ -13,4 +13,22 @@ function(korvanlet_subsystem name)
   endif()
   target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} ${scope} ${ARG_DEPENDS})
+  if(sources)
+    korvanlet_autogen_follows_sources(${name} "${sources}")
+  endif()
+endfunction()
+
+# AUTOMOC with Ninja re-runs only when a file it already knows changes, so a Q_OBJECT header that
+# arrives through the glob would stay without its moc output. When the target's list of sources
+# differs from the last configure, its autogen stamp is removed, which makes the next build run it.
+function(korvanlet_autogen_follows_sources target sources)
+  set(listfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources)
+  set(previous "")
+  if(EXISTS ${listfile})
+    file(READ ${listfile} previous)
+  endif()
+  if(NOT previous STREQUAL "${sources}")
+    file(WRITE ${listfile} "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
