@@ -10,6 +10,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_search.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -161,17 +162,7 @@ bool frmMainRecords::text_KeyPress(const QString &typed, int key, Qt::KeyboardMo
     RichText *box = m_form.txtSearch;
     if (box->textLength() > 0)
         box->setText(QString());
-    box->setFocus();
-    const int p = box->selStart();
-    if (backspace) {
-        if (p > 0) {
-            box->setSelection(p - 1, 1);
-            box->setSelText(QString());
-        }
-    } else {
-        box->setSelText(typed);
-        box->setSelStart(p + static_cast<int>(typed.size()));
-    }
+    TypeIntoSearchBox(*box, typed, backspace);
     return true;
 }
 

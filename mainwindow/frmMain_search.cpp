@@ -174,6 +174,23 @@ bool SearchBox::lstSearch_KeyDown(int key)
     return true;
 }
 
+void TypeIntoSearchBox(RichText &box, const QString &typed, bool backspace)
+{
+    box.setFocus();
+    const int p = box.selStart();
+    if (backspace) {
+        // At the start there is nothing before the caret to delete.
+        if (p > 0) {
+            box.setSelection(p - 1, 1);
+            box.setSelText(QString());
+        }
+    } else {
+        box.setSelText(typed);
+        box.setSelLength(0);
+        box.setSelStart(p + static_cast<int>(typed.size()));
+    }
+}
+
 bool SearchBox::lstSearch_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
@@ -181,20 +198,7 @@ bool SearchBox::lstSearch_KeyPress(const QString &typed, int key, Qt::KeyboardMo
     const bool backspace = key == Qt::Key_Backspace;
     if (!backspace && (typed.isEmpty() || typed.at(0).unicode() <= 32))
         return false;
-    RichText *box = m_controls.txtSearch;
-    box->setFocus();
-    const int p = box->selStart();
-    if (backspace) {
-        // At the start there is nothing before the caret to delete.
-        if (p > 0) {
-            box->setSelection(p - 1, 1);
-            box->setSelText(QString());
-        }
-    } else {
-        box->setSelText(typed);
-        box->setSelLength(0);
-        box->setSelStart(p + static_cast<int>(typed.size()));
-    }
+    TypeIntoSearchBox(*m_controls.txtSearch, typed, backspace);
     return true;
 }
 

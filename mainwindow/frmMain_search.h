@@ -16,6 +16,10 @@ class QTableWidget;
 class QWidget;
 class RichText;
 
+// Puts a typed character into the search box at its caret, or deletes the one before the caret
+// for Backspace, and gives the box the focus: typing elsewhere continues in the search.
+void TypeIntoSearchBox(RichText &box, const QString &typed, bool backspace);
+
 // What the search box needs of the rest of the main window. The defaults do nothing, so the box
 // works on its own in tests. The search itself and its outcome are the records view's.
 class SearchBoxHost {
