@@ -49,24 +49,10 @@ private:
 
 class FrmCmdTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_saved = qgetenv("XDG_RUNTIME_DIR");
-        m_hadSaved = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    }
-    void TearDown() override
-    {
-        if (m_hadSaved)
-            qputenv("XDG_RUNTIME_DIR", m_saved);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QTemporaryDir m_dir;
-    QByteArray m_saved;
-    bool m_hadSaved = false;
+    TestSupport::ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())};
 };
 
 // Runs fn on another thread, as another process would, while this thread serves.

@@ -20,4 +20,18 @@ bool writeAll(const QString &path, const QByteArray &bytes);
 // Runs the event loop until condition holds or limitMs has passed; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int limitMs = 10000);
 
+// Sets an environment variable for its lifetime and puts back what was there before.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
 } // namespace TestSupport

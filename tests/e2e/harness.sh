@@ -100,6 +100,17 @@ e2e_create_database() {
     e2e_fail "no database was created in the documents folder"
 }
 
+# e2e_wait_changed FILE BEFORE [SECONDS]: succeeds once FILE's modification time differs from
+# BEFORE (a value of stat -c %y) within the limit.
+e2e_wait_changed() {
+    local file="$1" before="$2" limit="${3:-5}" i
+    for i in $(seq 1 $((limit * 10))); do
+        [ "$(stat -c %y "$file")" != "$before" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_screenshot FILE: saves the whole screen as PNG (for looking at the program).
 e2e_screenshot() {
     import -window root "$1"

@@ -38,11 +38,7 @@ sleep 1.5
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/locked.png"
 xdotool type --delay 20 "$password"
 xdotool key Return
-for i in $(seq 1 50); do
-    [ "$(stat -c %y "$settings")" != "$before" ] && break
-    sleep 0.1
-done
-[ "$(stat -c %y "$settings")" != "$before" ] || e2e_fail "the typed password did not unlock the database"
+e2e_wait_changed "$settings" "$before" 5 || e2e_fail "the typed password did not unlock the database"
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/unlocked.png"
 
 kill -TERM "$pid"

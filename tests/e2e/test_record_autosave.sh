@@ -23,11 +23,7 @@ xdotool type --delay 30 "Login: jane"
 xdotool key Return
 xdotool type --delay 30 "Password: s3cret-Value"
 # Nothing more is pressed: the auto-save writes the file three seconds after the last key.
-for i in $(seq 1 80); do
-    [ "$(stat -c %y "$database")" != "$created" ] && break
-    sleep 0.1
-done
-[ "$(stat -c %y "$database")" != "$created" ] || e2e_fail "the record was not saved by itself"
+e2e_wait_changed "$database" "$created" 8 || e2e_fail "the record was not saved by itself"
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/record_typed.png"
 
 kill -KILL "$pid"
@@ -52,11 +48,7 @@ settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 before=$(stat -c %y "$settings")
 xdotool type --delay 20 "$password"
 xdotool key Return
-for i in $(seq 1 50); do
-    [ "$(stat -c %y "$settings")" != "$before" ] && break
-    sleep 0.1
-done
-[ "$(stat -c %y "$settings")" != "$before" ] || e2e_fail "the password did not unlock the database after the restart"
+e2e_wait_changed "$settings" "$before" 5 || e2e_fail "the password did not unlock the database after the restart"
 sleep 1
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/record_after_restart.png"
 kill -TERM "$pid"

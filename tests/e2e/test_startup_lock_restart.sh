@@ -42,11 +42,7 @@ unlock() {
     xdotool type --delay 20 "$password"
     xdotool key Return
     # The key derivation is slow under the sanitizers on a busy machine.
-    for i in $(seq 1 200); do
-        [ "$(stat -c %y "$settings")" != "$before" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    e2e_wait_changed "$settings" "$before" 20
 }
 
 # Started with the database's path (relative to the start folder): its lock panel.

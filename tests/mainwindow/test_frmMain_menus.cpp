@@ -12,6 +12,8 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
+
+#include "common/RichTextCells.h"
 #include "mainwindow/frmMain_records.h"
 #include "tools/frmPin.h"
 
@@ -81,16 +83,7 @@ protected:
         mdlINI::SetStore(nullptr);
     }
 
-    QPoint cellOf(int offset)
-    {
-        RichText *text = window->text;
-        QTextCursor cursor(text->document());
-        cursor.setPosition(text->positionFromOffset(offset));
-        const QRect left = text->cursorRect(cursor);
-        cursor.setPosition(cursor.position() + 1);
-        const QRect right = text->cursorRect(cursor);
-        return {(left.left() + right.left()) / 2, left.center().y()};
-    }
+    QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
 
     TestSupport::FakeDesktop desktop;
     MainState state;

@@ -9,6 +9,8 @@
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 
+#include "common/RichTextCells.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -90,17 +92,7 @@ protected:
         mdlINI::SetStore(nullptr);
     }
 
-    // The middle of the character cell at an offset, in viewport pixels.
-    QPoint cellOf(int offset)
-    {
-        RichText *text = window->text;
-        QTextCursor cursor(text->document());
-        cursor.setPosition(text->positionFromOffset(offset));
-        const QRect left = text->cursorRect(cursor);
-        cursor.setPosition(cursor.position() + 1);
-        const QRect right = text->cursorRect(cursor);
-        return {(left.left() + right.left()) / 2, left.center().y()};
-    }
+    QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
 
     const Link &firstOfKind(int kind)
     {
