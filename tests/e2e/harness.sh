@@ -15,7 +15,8 @@ e2e_cleanup() {
     # The starter leaves the test's process tree on purpose: end it through its lock file.
     local lock="${XDG_RUNTIME_DIR:-}/korvanlet/KorvanletStarter.lock"
     if [ -n "${E2E_ROOT:-}" ] && [ -f "$lock" ]; then
-        pid=$(head -n1 "$lock")
+        # The starter may end and remove its lock between the test and the read.
+        pid=$(head -n1 "$lock" 2>/dev/null || true)
         [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$KORVANLET_BIN_DIR/KorvanletStarter" ] \
             && kill "$pid" 2>/dev/null || true
     fi
