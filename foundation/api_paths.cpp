@@ -12,6 +12,8 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace api {
 
@@ -108,6 +110,22 @@ QString FriendlyPath(QStringView path, const DisplayFolders &folders)
     return trimmed;
 }
 
+namespace {
+
+// After a rename the new name lives in the folder's entries: syncing the folder makes the rename
+// itself survive a power loss. Best effort: some file systems cannot sync a folder, and the file
+// has been replaced by then either way.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
+}
+
+} // namespace
+
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
                      FileMode mode)
 {
@@ -124,7 +142,11 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::fu
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    // QSaveFile replaces the target of a symbolic link: sync the folder that target lies in.
+    syncFolder(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
+    return true;
 }
 
 QString ReadUnicodeFile(const QString &path)

@@ -57,7 +57,8 @@ struct DisplayFolders {
 enum class FileMode { Private, KeepExisting };
 
 // Replaces a file's contents without risk to the old ones: the bytes go to a temporary file
-// beside it, are flushed and synced, and the temporary file is renamed over the old one.
+// beside it, are flushed and synced, the temporary file is renamed over the old one and the
+// folder is synced, so that the rename too is on disk.
 // beforeReplace, when given, runs once the new bytes are safely on disk and can still cancel.
 // On any failure the old file is left as it was.
 [[nodiscard]] bool WriteFileSafely(const QString &path, const QByteArray &bytes,

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+// A write past the file-size limit (ulimit -f) then fails with EFBIG, which every writer reports
+// through its own failure road, instead of SIGXFSZ ending the process with unsaved work.
+void IgnoreFileSizeSignal();
+
 // Turns SIGTERM into a Qt signal on the UI thread, so that a request to end the process (a
 // session ending, a service manager) runs the program's own orderly exit. The handler only
 // writes one byte into a socket pair; the notifier reads it from the event loop. One instance

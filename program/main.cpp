@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvanlet"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::ProgramVersion));

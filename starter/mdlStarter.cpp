@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "platform/CommandChannel.h"
+#include "platform/TerminationSignal.h"
 #include "starter/frmCmd.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ int Main(int argc, char *argv[])
     }
     if (!DetachFromSession())
         return 0;
+    IgnoreFileSizeSignal();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(CommandChannel::StarterProgram));

@@ -11,6 +11,7 @@
 #include "foundation/mdlLocalize.h"
 #include "common/FakeDesktop.h"
 #include "foundation/api_paths.h"
+#include "platform/TerminationSignal.h"
 
 #include <QDir>
 #include <QFile>
@@ -527,6 +528,39 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     OpenDatabase(path(), Password, false);
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.list.Records, records);
+}
+
+// Under a file-size limit the program's own start-up setting turns the kill into a failed write:
+// the save reports it, keeps the record marked as changed and leaves the old file whole.
+TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
+{
+    QStringList records;
+    for (int i = 0; i < 300; ++i)
+        records.append(record(QStringLiteral("Record %1 with some text to make the file larger").arg(i)));
+    create(records);
+    const QByteArray before = TestSupport::readAll(path());
+    OpenDatabase(path(), Password, false);
+    state.list.Records.append(record(QStringLiteral("new")));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        IgnoreFileSizeSignal();
+        rlimit small{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool failed = SaveDatabase().isEmpty();
+        const bool reported = boxes.shown.size() == 1
+                              && boxes.shown.first().text == mdlLocalize::Translate(97, api::CompactPath(path(), true));
+        _exit(failed && reported && state.list.Modified ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TestSupport::readAll(path()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
 // A header id that could break a settings key is not used.
