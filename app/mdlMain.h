@@ -94,7 +94,7 @@ void PreventClicks();
 // 0 the arrow, 1 the pointing hand; other values do nothing.
 void SetMouseCursor(int kind);
 void RefreshTrayTip();
-// "Korvanlet (" & hot-key text & ")".
+// "Korvanlet (" & hot-key text & ")"; "Korvanlet" without a hot key.
 [[nodiscard]] QString TrayTip(const QString &hotKeyText);
 
 // --- Commands ---------------------------------------------------------------------------------

@@ -141,8 +141,11 @@ void ShowFirstWindow(const StartupState &state)
 {
     if (g_forms == nullptr)
         return;
-    switch (DecideShow(state.commandLine, g_forms->WindowAtScreenEdge())) {
+    switch (DecideShow(state.commandLine, g_forms->WindowAtScreenEdge(), g_forms->TrayAvailable())) {
     case ShowDecision::Nothing:
+        break;
+    case ShowDecision::ShowMinimised:
+        g_forms->ShowMainWindowMinimised();
         break;
     case ShowDecision::ShowInPlace:
         g_forms->ShowMainWindow(false);
@@ -313,13 +316,13 @@ OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseS
     return {OpenDecision::Kind::OpenWithPassword, databaseSetting, keptPassword};
 }
 
-ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge)
+ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge, bool trayAvailable)
 {
     if (commandLine.hdn)
         return ShowDecision::Nothing;
     if (commandLine.lock || commandLine.hTrailing) {
         if (!atScreenEdge)
-            return ShowDecision::Nothing;
+            return trayAvailable ? ShowDecision::Nothing : ShowDecision::ShowMinimised;
         return commandLine.hTrailing ? ShowDecision::ShowThenHide : ShowDecision::ShowInPlace;
     }
     return ShowDecision::ShowSlidingUp;

@@ -51,6 +51,10 @@ public:
     // Hides the window again after a second unless reminders are due ("/h").
     virtual void StartHideTimer() = 0;
     virtual void ShowMainWindow(bool slideUp) = 0;
+    // A tray host shows the program's icon, so a hidden window can come back from there.
+    [[nodiscard]] virtual bool TrayAvailable() const = 0;
+    // Shows the window minimised: out of sight, but on the task bar.
+    virtual void ShowMainWindowMinimised() = 0;
     virtual void ShowStartPage(bool force, bool showWindow) = 0;
     // What the hidden command form acts on; nullptr while no main window is loaded.
     [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
@@ -113,6 +117,7 @@ struct OpenDecision {
 // How the window is first shown (start-up step 29).
 enum class ShowDecision {
     Nothing,         // "/hdn", or at no screen edge with "/lock" or a trailing "/h"
+    ShowMinimised,   // as Nothing but without a tray to come back from: the task bar keeps it
     ShowInPlace,     // at a screen edge with "/lock"
     ShowThenHide,    // at a screen edge with a trailing "/h": hidden again after a second
     ShowSlidingUp,   // a normal start
@@ -149,7 +154,7 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 
 [[nodiscard]] OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting,
                                       const QString &keptPassword);
-[[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge);
+[[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge, bool trayAvailable);
 
 // The program's start-up; the settings dialog runs it again, in the same process, after it has
 // saved the settings and put the open database's password into KeptPassword. Returns false when

@@ -82,6 +82,9 @@ void SetMouseCursor(int kind)
 
 QString TrayTip(const QString &hotKeyText)
 {
+    // Without a hot key the tip is the program's name alone.
+    if (hotKeyText.isEmpty())
+        return QStringLiteral("Korvanlet");
     return QStringLiteral("Korvanlet (") + hotKeyText + QLatin1Char(')');
 }
 

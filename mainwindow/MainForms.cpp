@@ -10,6 +10,7 @@
 #include "foundation/api_windows.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
+#include "platform/TrayIcon.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -127,6 +128,17 @@ void MainForms::tmrStart_Timer()
 void MainForms::ShowMainWindow(bool slideUp)
 {
     mdlMain::ShowMainWindow(slideUp);
+}
+
+bool MainForms::TrayAvailable() const
+{
+    return TrayIcon::available();
+}
+
+void MainForms::ShowMainWindowMinimised()
+{
+    if (m_window)
+        m_window->showMinimized();
 }
 
 void MainForms::ShowStartPage(bool force, bool showWindow)

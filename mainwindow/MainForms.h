@@ -32,6 +32,8 @@ public:
     [[nodiscard]] bool WindowAtScreenEdge() const override;
     void StartHideTimer() override;
     void ShowMainWindow(bool slideUp) override;
+    [[nodiscard]] bool TrayAvailable() const override;
+    void ShowMainWindowMinimised() override;
     void ShowStartPage(bool force, bool showWindow) override;
     [[nodiscard]] CommandTarget *commandTarget() override;
 

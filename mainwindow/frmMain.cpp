@@ -62,7 +62,14 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     m_searchHost = std::make_unique<WindowSearchHost>([this] { return m_recordsActions; },
                                                       [this] { return m_records.get(); });
     m_search->setHost(m_searchHost.get());
-    connect(m_tray.get(), &TrayIcon::leftClicked, this, [] { mdlMain::ShowMainWindow(false); });
+    const std::pair<void (TrayIcon::*)(), TrayMessage> trayMessages[] = {
+        {&TrayIcon::leftClicked, TrayMessage::LeftClick},
+        {&TrayIcon::doubleClicked, TrayMessage::DoubleClick},
+        {&TrayIcon::rightClicked, TrayMessage::RightClick},
+        {&TrayIcon::messageClicked, TrayMessage::BalloonClick},
+    };
+    for (const auto &[signal, message] : trayMessages)
+        connect(m_tray.get(), signal, this, [message] { mdlIcon::TrayIconMouse(message); });
 }
 
 frmMain::~frmMain()
@@ -79,6 +86,8 @@ void frmMain::Form_Load()
     m_loaded = true;
     if (!Menus)
         Menus = std::make_unique<frmMainMenus>(*this);
+    m_tray->setContextMenu(Menus->mnuMain);
+    mdlIcon::SetTrayHost(this);
     if (!m_recordsActions)
         m_recordsActions = &Menus->recordsActions();
     m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
@@ -159,6 +168,7 @@ void frmMain::Form_Unload()
     mdlMW::UnhookMouseWheel();
     if (mdlMain::View() == this)
         mdlMain::SetView(nullptr);
+    mdlIcon::SetTrayHost(nullptr);
     Shell::setHooks(nullptr);
     m_records.reset();
     m_loaded = false;

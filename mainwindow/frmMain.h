@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainView.h"
+#include "app/mdlIcon.h"
 #include "foundation/ShellHooks.h"
 #include "mainwindow/frmMain_keys.h"
 #include "mainwindow/frmMain_layout.h"
@@ -32,7 +33,7 @@ class RecordsViewActions;
 // The main window: every panel of every mode, the caption and info bars and the toolbars. Child
 // widgets carry the control names as member names and object names. Application control drives
 // it through MainView; the foundation reaches it through ShellHooks.
-class frmMain : public QWidget, public ShellHooks, public MainView {
+class frmMain : public QWidget, public ShellHooks, public MainView, public TrayHost {
     Q_OBJECT
 
 public:
@@ -91,6 +92,7 @@ public:
     void showTrayIcon(const QString &tip) override;
     // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
     void RemoveTrayIcon();
+    [[nodiscard]] TrayIcon *trayIcon() const { return m_tray.get(); }
     void clearSearchBox() override;
     void showOnTop() override;
     void focusForMode(const QString &mode) override;
@@ -101,6 +103,11 @@ public:
     void setToolbarButtonTip(int button, const QString &tip) override;
     void setMenuEnabled(const QString &entry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
+
+    // TrayHost
+    [[nodiscard]] bool trayShown() const override;
+    void showBalloon(const QString &title, const QString &body, BalloonIcon icon) override;
+    [[nodiscard]] bool windowShown() const override;
 
     // The window's spacing unit in pixels.
     int Gap = 10;

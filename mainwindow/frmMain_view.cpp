@@ -215,6 +215,21 @@ void frmMain::RemoveTrayIcon()
     m_tray->hide();
 }
 
+bool frmMain::trayShown() const
+{
+    return TrayIcon::available() && m_tray->isShown();
+}
+
+void frmMain::showBalloon(const QString &title, const QString &body, BalloonIcon icon)
+{
+    m_tray->showMessage(title, body, icon);
+}
+
+bool frmMain::windowShown() const
+{
+    return isVisible() && !isMinimized();
+}
+
 void frmMain::clearSearchBox()
 {
     txtSearch->setText(QString());
@@ -244,7 +259,7 @@ void frmMain::fadeOutAndHide()
     m_hiding = true;
     const bool abort = false;
     api::FadeWindow(this, 0, 255, 5, abort);
-    if (TrayIcon::available() && m_tray->isShown()) {
+    if (trayShown()) {
         hide();
     } else {
         // Without a tray to come back from, the window stays reachable from the task bar.

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class QSystemTrayIcon;
+
+// The picture beside a balloon's title.
+enum class BalloonIcon { Information, Warning, Error };
 
 // The program's icon in the notification area. Without a tray host nothing is shown and
 // available() is false, so the caller can keep the program reachable another way.
@@ -25,12 +30,27 @@ public:
     [[nodiscard]] bool isShown() const;
     [[nodiscard]] QString tip() const { return m_tip; }
 
+    // The menu of the icon's right click. The tray shows it itself: hosts that draw the menu
+    // on their own side never report the right click.
+    void setContextMenu(QMenu *menu);
+    [[nodiscard]] QMenu *contextMenu() const { return m_menu; }
+
+    // A notice beside the icon. Title and body are plain text: markup in them is shown, never
+    // interpreted. Nothing is shown while the icon is not up.
+    void showMessage(const QString &title, const QString &body, BalloonIcon icon);
+
+    // Text that a balloon shows as written, whether the balloon reads markup or not.
+    [[nodiscard]] static QString plainBalloonText(const QString &text);
+
 signals:
-    // A click on the icon: left (or a double click) and right.
     void leftClicked();
+    void doubleClicked();
     void rightClicked();
+    // A click on the last balloon (not every notification service reports one).
+    void messageClicked();
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    QPointer<QMenu> m_menu;
     QString m_tip;
 };

@@ -103,27 +103,34 @@ TEST(DecideOpen, CommandLinePathThenStartPageThenLockThenKeptPassword)
     EXPECT_EQ(DecideOpen(none, "/d/last.db", ""), (OpenDecision{Kind::OpenWithPassword, "/d/last.db", ""}));
 }
 
-TEST(DecideShow, SwitchesAndScreenEdge)
+TEST(DecideShow, SwitchesScreenEdgeAndTray)
 {
     struct Case {
         CommandLine line;
         bool atEdge;
+        bool tray;
         ShowDecision expected;
     };
     const Case cases[] = {
-        {{}, false, ShowDecision::ShowSlidingUp},
-        {{}, true, ShowDecision::ShowSlidingUp},
-        {Line(true, false, false, false), false, ShowDecision::Nothing},
-        {Line(true, false, false, false), true, ShowDecision::ShowInPlace},
-        {Line(false, false, true, false), false, ShowDecision::Nothing},
-        {Line(false, false, true, false), true, ShowDecision::ShowThenHide},
-        {Line(true, false, true, false), true, ShowDecision::ShowThenHide},
-        {Line(false, true, false, false), true, ShowDecision::Nothing},
-        {Line(true, true, false, false), true, ShowDecision::Nothing},
+        {{}, false, true, ShowDecision::ShowSlidingUp},
+        {{}, true, true, ShowDecision::ShowSlidingUp},
+        {{}, false, false, ShowDecision::ShowSlidingUp},
+        {Line(true, false, false, false), false, true, ShowDecision::Nothing},
+        {Line(true, false, false, false), true, true, ShowDecision::ShowInPlace},
+        {Line(false, false, true, false), false, true, ShowDecision::Nothing},
+        {Line(false, false, true, false), true, true, ShowDecision::ShowThenHide},
+        {Line(true, false, true, false), true, true, ShowDecision::ShowThenHide},
+        {Line(false, true, false, false), true, true, ShowDecision::Nothing},
+        {Line(true, true, false, false), true, true, ShowDecision::Nothing},
+        // Without a tray a hidden start would leave no way back: the window starts minimised.
+        {Line(true, false, false, false), false, false, ShowDecision::ShowMinimised},
+        {Line(false, false, true, false), false, false, ShowDecision::ShowMinimised},
+        {Line(false, false, true, false), true, false, ShowDecision::ShowThenHide},
+        {Line(false, true, false, false), false, false, ShowDecision::Nothing},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DecideShow(c.line, c.atEdge), c.expected)
-            << c.line.lock << c.line.hdn << c.line.hTrailing << c.atEdge;
+        EXPECT_EQ(DecideShow(c.line, c.atEdge, c.tray), c.expected)
+            << c.line.lock << c.line.hdn << c.line.hTrailing << c.atEdge << c.tray;
 }
 
 class DefaultsTest : public ::testing::Test {
@@ -211,6 +218,8 @@ public:
     bool WindowAtScreenEdge() const override { return atEdge; }
     void StartHideTimer() override { m_log << "hide timer"; }
     void ShowMainWindow(bool slideUp) override { m_log << QStringLiteral("show %1").arg(slideUp); }
+    bool TrayAvailable() const override { return tray; }
+    void ShowMainWindowMinimised() override { m_log << "show minimised"; }
     void ShowStartPage(bool force, bool showWindow) override
     {
         m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
@@ -219,6 +228,7 @@ public:
 
     bool loaded = false;
     bool atEdge = false;
+    bool tray = true;
 
 private:
     QStringList &m_log;

@@ -1,0 +1,123 @@
+#include "app/mdlIcon.h"
+
+#include "app/mdlMain.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+
+#include "BuildSettings.h"
+
+namespace mdlIcon {
+namespace {
+
+IconState *g_state = nullptr;
+TrayHost *g_host = nullptr;
+
+IconState &ownState()
+{
+    static IconState state;
+    return state;
+}
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+IconState &State()
+{
+    return g_state != nullptr ? *g_state : ownState();
+}
+
+void SetState(IconState *state)
+{
+    g_state = state;
+}
+
+void SetTrayHost(TrayHost *host)
+{
+    g_host = host;
+}
+
+QString MuteKey(const QString &text)
+{
+    return QStringLiteral("notify") + api::CRC32Tag(text);
+}
+
+void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QString &kind, bool isMutable,
+                     const QString &link)
+{
+    if (isMutable && mdlINI::GetOption(MuteKey(text), 0).toDouble() != 0)
+        return;
+    IconState &state = State();
+    state.BalloonKind = kind;
+    state.BalloonKey = api::CRC32Tag(text);
+    state.BalloonLink = link;
+    const qsizetype split = text.indexOf(CRLF);
+    const QString title = split < 0 ? QString() : text.left(split);
+    const QString body = split < 0 ? text : text.mid(split + CRLF.size());
+    if (g_host == nullptr || !g_host->trayShown()) {
+        // Without a tray the status line carries the notice, on one line.
+        QString line = text;
+        mdlMain::ShowStatus(line.replace(CRLF, QStringLiteral(" ")), true);
+        return;
+    }
+    const BalloonIcon icon = isError ? BalloonIcon::Error : isWarning ? BalloonIcon::Warning : BalloonIcon::Information;
+    g_host->showBalloon(title, body, icon);
+}
+
+void TrayIconMouse(TrayMessage message)
+{
+    IconState &state = State();
+    if (state.TrayBusy)
+        return;
+    state.TrayBusy = true;
+    switch (message) {
+    case TrayMessage::LeftClick:
+        TrayLeftClick();
+        break;
+    case TrayMessage::BalloonClick:
+        TrayBalloonClick();
+        break;
+    case TrayMessage::DoubleClick:
+    case TrayMessage::RightClick:
+        // A double click follows a click that already acted; the tray icon opens its menu itself.
+        break;
+    }
+    state.TrayBusy = false;
+}
+
+void TrayLeftClick()
+{
+    if (g_host == nullptr)
+        return;
+    if (!g_host->windowShown())
+        mdlMain::ShowMainWindow(true);
+    else
+        mdlMain::HideMainWindow();
+}
+
+void TrayBalloonClick()
+{
+    const IconState &state = State();
+    mdlINI::SetOption(QStringLiteral("notify") + state.BalloonKey, 1);
+    if (state.BalloonKind != QLatin1String("download"))
+        return;
+    // The link came from outside: only a web page on the maker's own site is opened.
+    const QUrl link(state.BalloonLink, QUrl::StrictMode);
+    if (!IsMakerLink(link))
+        return;
+    const QString failure = api::ShellOpen(link.toString());
+    if (!failure.isEmpty())
+        api::ReportError(nullptr, failure);
+}
+
+bool IsMakerLink(const QUrl &link)
+{
+    const QUrl site(QString::fromUtf8(BuildSettings::SiteUrl));
+    const QString scheme = link.scheme().toLower();
+    return link.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !link.host().isEmpty() && link.host().compare(site.host(), Qt::CaseInsensitive) == 0
+        && link.userInfo().isEmpty();
+}
+
+} // namespace mdlIcon

@@ -1,0 +1,231 @@
+#include "app/mdlIcon.h"
+#include "app/mdlMain.h"
+
+#include "database/DatabaseState.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+
+#include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
+
+#include "BuildSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tray host that records balloons and answers whether the window is shown.
+class FakeTray : public TrayHost {
+public:
+    struct Balloon {
+        QString title;
+        QString body;
+        BalloonIcon icon;
+    };
+    QList<Balloon> balloons;
+    bool shown = true;
+    bool window = false;
+
+    bool trayShown() const override { return shown; }
+    void showBalloon(const QString &title, const QString &body, BalloonIcon icon) override
+    {
+        balloons.append({title, body, icon});
+    }
+    bool windowShown() const override { return window; }
+};
+
+// Records the window's show and hide; a show or hide runs the given reaction inside it.
+class WindowView : public TestSupport::NullMainView {
+public:
+    QStringList calls;
+    std::function<void()> during;
+
+    void showOnTop() override
+    {
+        calls << QStringLiteral("show");
+        if (during)
+            during();
+    }
+    void fadeOutAndHide() override
+    {
+        calls << QStringLiteral("hide");
+        if (during)
+            during();
+    }
+};
+
+class TrayFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlIcon::SetState(&icons);
+        mdlIcon::SetTrayHost(&tray);
+        mdlMain::SetState(&main);
+        mdlMain::SetView(&view);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        main.clock = [] { return 100.0; };
+    }
+    void TearDown() override
+    {
+        mdlIcon::SetTrayHost(nullptr);
+        mdlIcon::SetState(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    TestSupport::FakeDesktop desktop;
+    IconState icons;
+    FakeTray tray;
+    MainState main;
+    WindowView view;
+    DatabaseState db;
+    SettingsStore store;
+};
+
+TEST_F(TrayFixture, FirstLineIsTheTitleAndTheRestTheBody)
+{
+    mdlIcon::ShowTrayBalloon(QStringLiteral("Backup done\r\nline two\r\nline three"), false, false, {}, false);
+    ASSERT_EQ(tray.balloons.size(), 1);
+    EXPECT_EQ(tray.balloons[0].title, QStringLiteral("Backup done"));
+    EXPECT_EQ(tray.balloons[0].body, QStringLiteral("line two\r\nline three"));
+
+    mdlIcon::ShowTrayBalloon(QStringLiteral("no title here"), false, false, {}, false);
+    ASSERT_EQ(tray.balloons.size(), 2);
+    EXPECT_EQ(tray.balloons[1].title, QString());
+    EXPECT_EQ(tray.balloons[1].body, QStringLiteral("no title here"));
+}
+
+TEST_F(TrayFixture, IconByErrorThenWarning)
+{
+    const struct {
+        bool error, warning;
+        BalloonIcon icon;
+    } cases[] = {
+        {true, true, BalloonIcon::Error},
+        {true, false, BalloonIcon::Error},
+        {false, true, BalloonIcon::Warning},
+        {false, false, BalloonIcon::Information},
+    };
+    for (const auto &c : cases) {
+        tray.balloons.clear();
+        mdlIcon::ShowTrayBalloon(QStringLiteral("t\r\nb"), c.error, c.warning, {}, false);
+        ASSERT_EQ(tray.balloons.size(), 1);
+        EXPECT_EQ(tray.balloons[0].icon, c.icon) << c.error << c.warning;
+    }
+}
+
+TEST_F(TrayFixture, AClickedMutableBalloonStaysAwayForTheSameTextOnly)
+{
+    const QString update = QStringLiteral("New version\r\n2.0 is out");
+    mdlIcon::ShowTrayBalloon(update, false, false, QStringLiteral("download"), true);
+    EXPECT_EQ(icons.BalloonKey, api::CRC32Tag(update));
+    mdlIcon::TrayIconMouse(TrayMessage::BalloonClick);
+    EXPECT_EQ(mdlINI::GetOption(QStringLiteral("notify") + api::CRC32Tag(update), 0).toInt(), 1);
+    EXPECT_EQ(mdlIcon::MuteKey(update), QStringLiteral("notify") + api::CRC32Tag(update));
+
+    mdlIcon::ShowTrayBalloon(update, false, false, QStringLiteral("download"), true);
+    EXPECT_EQ(tray.balloons.size(), 1) << "muted";
+    mdlIcon::ShowTrayBalloon(QStringLiteral("New version\r\n3.0 is out"), false, false, QStringLiteral("download"), true);
+    EXPECT_EQ(tray.balloons.size(), 2) << "another text is not muted";
+    // A backup result is not mutable: it shows every time, even once clicked.
+    mdlIcon::ShowTrayBalloon(update, true, false, {}, false);
+    EXPECT_EQ(tray.balloons.size(), 3);
+}
+
+TEST_F(TrayFixture, BalloonClickOpensOnlyAWebLinkOnTheMakersSite)
+{
+    const QString site = QString::fromUtf8(BuildSettings::SiteUrl);
+    const QString host = QUrl(site).host();
+    const struct {
+        QString kind;
+        QString link;
+        bool opened;
+    } cases[] = {
+        {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral("/get/2.0"), true},
+        {QStringLiteral("download"), QStringLiteral("http://") + host.toUpper() + QStringLiteral("/get"), true},
+        {QStringLiteral("download"), QStringLiteral("https://evil.example/get"), false},
+        {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral(".evil.example/"), false},
+        {QStringLiteral("download"), QStringLiteral("https://user@") + host + QStringLiteral("/"), false},
+        {QStringLiteral("download"), QStringLiteral("file:///usr/bin/xterm"), false},
+        {QStringLiteral("download"), QStringLiteral("/usr/bin/xterm"), false},
+        {QStringLiteral("download"), QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("download"), QString(), false},
+        {QString(), QStringLiteral("https://") + host + QStringLiteral("/get"), false},
+    };
+    for (const auto &c : cases) {
+        desktop.shell->opened.clear();
+        mdlIcon::ShowTrayBalloon(QStringLiteral("Update\r\nnew"), false, false, c.kind, true, c.link);
+        mdlIcon::TrayIconMouse(TrayMessage::BalloonClick);
+        EXPECT_EQ(desktop.shell->opened.size(), c.opened ? 1 : 0) << c.kind.toStdString() << " " << c.link.toStdString();
+        store.settings().clear();
+    }
+}
+
+TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLine)
+{
+    tray.shown = false;
+    mdlIcon::ShowTrayBalloon(QStringLiteral("Backup\r\nuploaded"), false, false, {}, false);
+    EXPECT_TRUE(tray.balloons.isEmpty());
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded"));
+    mdlIcon::SetTrayHost(nullptr);
+    mdlIcon::ShowTrayBalloon(QStringLiteral("Second"), false, false, {}, false);
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Second"));
+}
+
+TEST_F(TrayFixture, ClickTable)
+{
+    const struct {
+        TrayMessage message;
+        bool windowShown;
+        QStringList calls;
+    } cases[] = {
+        {TrayMessage::LeftClick, false, {QStringLiteral("show")}},
+        {TrayMessage::LeftClick, true, {QStringLiteral("hide")}},
+        {TrayMessage::DoubleClick, false, {}},
+        {TrayMessage::DoubleClick, true, {}},
+        {TrayMessage::RightClick, false, {}},
+        {TrayMessage::RightClick, true, {}},
+        {TrayMessage::BalloonClick, true, {}},
+    };
+    for (const auto &c : cases) {
+        view.calls.clear();
+        tray.window = c.windowShown;
+        mdlIcon::TrayIconMouse(c.message);
+        EXPECT_EQ(view.calls, c.calls) << int(c.message) << c.windowShown;
+        EXPECT_FALSE(icons.TrayBusy);
+    }
+}
+
+TEST_F(TrayFixture, MessagesWhileOneIsHandledAreDropped)
+{
+    int nested = 0;
+    view.during = [&] {
+        ++nested;
+        tray.window = true;
+        mdlIcon::TrayIconMouse(TrayMessage::LeftClick);
+    };
+    mdlIcon::TrayIconMouse(TrayMessage::LeftClick);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("show")}) << "the click inside the show was dropped";
+    view.during = nullptr;
+    mdlIcon::TrayIconMouse(TrayMessage::LeftClick);
+    EXPECT_EQ(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+}
+
+TEST(TrayIconText, MarkupIsShownNotInterpreted)
+{
+    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("Version 2.0 is out")), QStringLiteral("Version 2.0 is out"));
+    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("<b>x</b>")), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"));
+    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("<img src=x>")), QStringLiteral("&lt;img src=x&gt;"));
+}
+
+TEST(TrayTip, NameAndHotKey)
+{
+    EXPECT_EQ(mdlMain::TrayTip(QStringLiteral("Win+Q")), QStringLiteral("Korvanlet (Win+Q)"));
+    EXPECT_EQ(mdlMain::TrayTip(QString()), QStringLiteral("Korvanlet"));
+}
+
+} // namespace
