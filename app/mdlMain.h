@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainView.h"
+#include "app/mdlMain_hotkey.h"
 
 #include <QColor>
 #include <QHash>
@@ -32,8 +33,9 @@ struct MainState {
 
     // Seconds since midnight (the status line's clock); tests set their own.
     std::function<double()> clock;
-    // The hot key as shown in the tray tip; empty while no hot key is known.
-    std::function<QString()> hotKeyText;
+    // The global hot key's poll and the settings dialog's capture, from tick to tick.
+    HotKeyCheckState hotKeyCheck;
+    HotKeyCaptureState hotKeyCapture;
 };
 
 // Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the

@@ -90,9 +90,10 @@ QString TrayTip(const QString &hotKeyText)
 
 void RefreshTrayTip()
 {
-    MainState &state = State();
-    if (MainView *view = View())
-        view->showTrayIcon(TrayTip(state.hotKeyText ? state.hotKeyText() : QString()));
+    if (MainView *view = View()) {
+        const HotKeySetting hotKey = HotKeyOfSettings();
+        view->showTrayIcon(TrayTip(HotKeyText(hotKey.HotKey, hotKey.HotShift, hotKey.HotDbl, false)));
+    }
 }
 
 } // namespace mdlMain

@@ -56,6 +56,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
     tmrPreventClick.setSingleShot(true);
     tmrSlide.setInterval(10);
+    tmrHotKey.setInterval(10);
+    connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
     std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
     m_search = std::make_unique<SearchBox>(search);
@@ -159,11 +161,13 @@ void frmMain::Form_Load()
     }
     qApp->installEventFilter(this);
     mdlINI::Store().startDeferredWrite();
+    tmrHotKey.start();
     Form_Resize();
 }
 
 void frmMain::Form_Unload()
 {
+    tmrHotKey.stop();
     qApp->removeEventFilter(this);
     mdlMW::UnhookMouseWheel();
     if (mdlMain::View() == this)

@@ -116,6 +116,7 @@ public:
     QTimer tmrInfo;         // empties the status line
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
     QTimer tmrSlide;        // steps the window slide at a screen edge; the slide connects its tick
+    QTimer tmrHotKey;       // polls the global hot key; off while the settings dialog is open
 
     // "Start"
     QWidget *pctStart = nullptr;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+class KeyStateSource;
+
+// The global hot key is polled, not registered: a main key with one modifier, a double press of a
+// main key, or a double press of a modifier alone. Key codes are Windows virtual-key codes
+// (16 Shift, 17 Ctrl, 18 Alt, 91 and 92 the Windows keys); times are seconds since midnight,
+// kept with single precision as the clock of the design keeps them.
+
+// What CheckHotKey remembers from one tick to the next.
+struct HotKeyCheckState {
+    bool Pressed = false;   // the hot key was down at the previous tick
+    float ChangedAt = 0;    // last change of Pressed
+    float ReleasedAt = 0;   // last release after a short hold
+    int PressCount = 0;     // 0 nothing pending, 1 one press, 2 double press, 3 key down
+};
+
+// What CaptureHotKey remembers from one tick to the next, per watched key.
+struct HotKeyCaptureState {
+    struct Key {
+        bool Pressed = false;
+        float ChangedAt = 0;
+        float CountedReleaseAt = 0; // last release that counted as a press
+    };
+    Key main, ctrl, alt, shift, win;
+    int LastMainKey = 0; // the main key last seen going down
+};
+
+// A hot key as the settings hold it.
+struct HotKeySetting {
+    int HotKey = 0;
+    int HotShift = 0;
+    double HotDbl = 0;
+};
+
+namespace mdlMain {
+
+// The key's name ("Win", "Ctrl", "Q", "F12", "Page Up"); empty for a key that has none.
+[[nodiscard]] QString KeyName(int code);
+
+// "Win + Q", "Ctrl + Fast Double Q" (with showSpeed), "Double Ctrl"; empty when hotKey is 0.
+[[nodiscard]] QString HotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed);
+
+// One poll: true in the tick in which the combination is complete. A single press fires at the
+// release of the main key while its modifier is still held; a double press fires at the second
+// release, with the modifier (when one is set) held at that moment. In the first second after
+// midnight no hold and no gap counts as short.
+[[nodiscard]] bool CheckHotKey(HotKeyCheckState &state, const KeyStateSource &keys, double now, int hotKey,
+                               double hotDbl, int hotShift);
+
+// One poll of the hot-key capture: writes the three values and returns true only in the tick in
+// which a combination is recognised. window (seconds) is the longest hold that counts as a press
+// and the longest gap of a double press. A lone main key is never taken.
+[[nodiscard]] bool CaptureHotKey(HotKeyCaptureState &state, const KeyStateSource &keys, double now,
+                                 int &hotKey, int &hotShift, double &hotDbl, double window = 0.5);
+
+// The hot key of the settings "HotKey", "HotShift" and "HotDbl", each as its absolute value
+// ("HotDbl" read with "." or "," as decimal point).
+[[nodiscard]] HotKeySetting HotKeyOfSettings();
+
+// The setting "usehotkeys" is on.
+[[nodiscard]] bool HotKeysOn();
+
+// The main window's hot-key poll: with "usehotkeys" on, checks the hot key of the settings
+// against the desktop's keys at the program's clock and brings the window up on a hit.
+void tmrHotKey_Timer();
+
+// The dialog's capture against the desktop's keys at the program's clock, with the program's
+// own capture state.
+[[nodiscard]] bool CaptureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window = 0.5);
+
+} // namespace mdlMain
