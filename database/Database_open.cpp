@@ -83,8 +83,8 @@ DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString
 {
     DatabaseFile::LoadedDatabase failed;
     failed.error = DatabaseFile::ReadError::Damaged;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!api::OpenRegularFile(file, path))
         return failed;
     fileLength = file.size();
     if (fileLength < DatabaseFile::MinFileLength || !file.seek(fileLength - 4))

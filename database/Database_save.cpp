@@ -39,12 +39,13 @@ OldFile readOldFile(const QString &path, qint64 payloadLength, double random,
                     DatabaseFile::TrailerPlan &plan)
 {
     OldFile old;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         plan = DatabaseFile::planWrite(0, payloadLength, random);
         return old;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Anything but a regular file (a FIFO would block the open) is never written over.
+    QFile file;
+    if (!api::OpenRegularFile(file, path)) {
         old.readable = false;
         return old;
     }

@@ -228,8 +228,8 @@ bool EncryptToFile(QByteArray &data, const QString &password, const QString &pat
 
 bool DecryptFromFile(QByteArray &data, const QString &password, const QString &path, bool newFormat)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!api::OpenRegularFile(file, path))
         return false;
     QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError || contents.isEmpty())

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace api {
@@ -149,10 +150,31 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::fu
     return true;
 }
 
+bool OpenRegularFile(QFile &file, const QString &path)
+{
+    file.close();
+    if (path.isEmpty())
+        return false;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is then checked on the
+    // descriptor itself, so nothing can swap the file in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 QString ReadUnicodeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return {};
     const QByteArray bytes = file.readAll();
     QString text(bytes.size() / 2, Qt::Uninitialized);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFile>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -65,7 +66,13 @@ enum class FileMode { Private, KeepExisting };
                                    const std::function<bool()> &beforeReplace = {},
                                    FileMode mode = FileMode::Private);
 
-// A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable.
+// Opens path for reading when it names a regular file (a link to one included). A FIFO, a device,
+// a socket or a folder is refused without waiting for a writer or a device. False, file closed,
+// when refused or unreadable.
+[[nodiscard]] bool OpenRegularFile(QFile &file, const QString &path);
+
+// A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable or not
+// a regular file.
 [[nodiscard]] QString ReadUnicodeFile(const QString &path);
 
 // The file's size for display: "<n> B" below 1024, else KB below 2^20, else MB, rounded to two

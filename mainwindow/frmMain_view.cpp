@@ -3,6 +3,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/RichText.h"
+#include "foundation/api_paths.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
 #include "mainwindow/frmMain_icons.h"
@@ -10,6 +11,7 @@
 #include "platform/TrayIcon.h"
 
 #include <QAction>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -89,9 +91,13 @@ void frmMain::RefreshSkin()
 {
     if (!mdlINI::Settings().value(QStringLiteral("skin")).toBool())
         return;
-    QPixmap picture;
-    if (picture.load(mdlINI::Settings().value(QStringLiteral("skinfile")).toString()))
-        imgSkin = picture;
+    // Only a regular file: a FIFO named as the skin would wait for a writer.
+    QFile file;
+    if (api::OpenRegularFile(file, mdlINI::Settings().value(QStringLiteral("skinfile")).toString())) {
+        const QImage picture = QImageReader(&file).read();
+        if (!picture.isNull())
+            imgSkin = QPixmap::fromImage(picture);
+    }
     if (imgSkin.width() <= 0 || imgSkin.height() <= 0)
         return;
     QPalette palette = pctSearch->palette();

@@ -17,6 +17,10 @@ QByteArray readAll(const QString &path);
 // Writes bytes to a file, creating folders; false on failure.
 bool writeAll(const QString &path, const QByteArray &bytes);
 
+// Makes a FIFO (named pipe) at path, owner-only; false on failure. Opening it for reading
+// blocks until a writer comes, which is what hostile-input tests need.
+bool makeFifo(const QString &path);
+
 // Runs the event loop until condition holds or limitMs has passed; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int limitMs = 10000);
 

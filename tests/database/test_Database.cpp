@@ -563,6 +563,29 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
+// A FIFO named as the database (command line, relay, recent list, last database) is not a
+// database: its lock panel says so at once, with or without a password, and nothing is written
+// into it.
+TEST_F(DatabaseTest, FifoIsNotADatabase)
+{
+    const QString fifo = path(QStringLiteral("pipe.dat"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    for (const QString &password : {QString(), Password}) {
+        shell.lockError.clear();
+        OpenDatabase(fifo, password, false);
+        EXPECT_EQ(shell.lockError, mdlLocalize::Translate(81, QStringLiteral("pipe.dat")));
+        EXPECT_EQ(shell.Mode(), QStringLiteral("Lock"));
+        EXPECT_TRUE(state.MasterPassword.isEmpty());
+    }
+
+    state.list.Records = {record(QStringLiteral("a"))};
+    EXPECT_TRUE(SaveDatabase(std::nullopt, fifo, Password).isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(97, api::CompactPath(fifo, true)));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+}
+
 // A header id that could break a settings key is not used.
 TEST_F(DatabaseTest, UnusableDatabaseIdIsIgnored)
 {

@@ -24,6 +24,40 @@ TEST(ApiPaths, ProgramFolderFollowsTheOverride)
         qputenv("KORVANLET_PROGRAM_DIR", saved);
 }
 
+// Only regular files are opened; nothing that could wait for a writer or a device is.
+TEST(ApiPaths, OpenRegularFileRefusesWhatCouldBlock)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString regular = dir.filePath(QStringLiteral("notes.dat"));
+    ASSERT_TRUE(TestSupport::writeAll(regular, QByteArray("\xFF\xFEh\0i\0", 6)));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString linked = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(regular, linked));
+    const QString linkedFifo = dir.filePath(QStringLiteral("link-to-pipe"));
+    ASSERT_TRUE(QFile::link(fifo, linkedFifo));
+
+    const struct {
+        QString path;
+        bool opens;
+    } cases[] = {
+        {regular, true},          {linked, true},
+        {fifo, false},            {linkedFifo, false},
+        {dir.path(), false},      {QStringLiteral("/dev/null"), false},
+        {dir.filePath(QStringLiteral("missing")), false}, {QString(), false},
+    };
+    for (const auto &c : cases) {
+        QFile file;
+        EXPECT_EQ(api::OpenRegularFile(file, c.path), c.opens) << c.path.toStdString();
+        EXPECT_EQ(file.isOpen(), c.opens) << c.path.toStdString();
+        if (c.opens) {
+            EXPECT_EQ(file.readAll().size(), 6);
+        }
+        EXPECT_EQ(api::ReadUnicodeFile(c.path), c.opens ? QStringLiteral("hi") : QString()) << c.path.toStdString();
+    }
+}
+
 TEST(ApiPaths, PathExistsForFilesAndFolders)
 {
     QTemporaryDir dir;

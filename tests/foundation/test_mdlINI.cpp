@@ -247,6 +247,15 @@ TEST_F(SettingsFileTest, FilesThatAreNotSettingsAreIgnoredWhole)
     EXPECT_EQ(mdlINI::Settings().text("LANG"), "1");
 }
 
+// A FIFO in the settings file's place is ignored without waiting for a writer.
+TEST_F(SettingsFileTest, FifoIsIgnored)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Korvanlet")));
+    ASSERT_TRUE(TestSupport::makeFifo(path));
+    mdlINI::LoadSettings(path);
+    EXPECT_EQ(mdlINI::Settings().count(), 0);
+}
+
 TEST_F(SettingsFileTest, OldFormatFileIsReadAndRewrittenInTheCurrentFormat)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));

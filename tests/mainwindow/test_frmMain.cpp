@@ -3,6 +3,7 @@
 
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
+#include "common/TestSupport.h"
 #include "foundation/RichText.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +223,33 @@ TEST_F(WindowFixture, EscInTheRecordsPanelClosesTheInnermostThing)
     EXPECT_TRUE(window->txtSearch->text().isEmpty()) << "then the search text";
     EXPECT_EQ(search.count(), 1);
     EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+}
+
+// The skin is read only from a regular file: a FIFO named as the skin file is ignored at once
+// and the picture shown before stays.
+TEST_F(WindowFixture, SkinFileThatIsAFifoIsIgnored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::darkCyan);
+    const QString picture = dir.filePath(QStringLiteral("skin.png"));
+    ASSERT_TRUE(tile.save(picture));
+    const QString fifo = dir.filePath(QStringLiteral("skin.jpg"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    QWidget *search = window->findChild<QWidget *>(QStringLiteral("pctSearch"));
+    ASSERT_NE(search, nullptr);
+
+    mdlINI::SetOption(QStringLiteral("skin"), 1);
+    mdlINI::SetOption(QStringLiteral("skinfile"), picture);
+    window->RefreshSkin();
+    const QImage shown = search->palette().brush(QPalette::Window).texture().toImage();
+    ASSERT_EQ(shown.size(), QSize(4, 4));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::darkCyan));
+
+    mdlINI::SetOption(QStringLiteral("skinfile"), fifo);
+    window->RefreshSkin();
+    EXPECT_EQ(search->palette().brush(QPalette::Window).texture().toImage(), shown);
 }
 
 TEST(KeyPreview, TableOfKeys)
