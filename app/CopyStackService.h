@@ -2,20 +2,21 @@
 
 #include <QString>
 
-// The copy stack as copying, the records view's clicks and the info bar's icon use it. The
-// program installs the real stack; without one the stack is empty and takes nothing.
+// The copy stack as copying, the records view's clicks and the info bar's icon use it.
 class CopyStackService {
 public:
     virtual ~CopyStackService() = default;
-    [[nodiscard]] virtual bool isEmpty() const { return true; }
-    virtual void AddCopyStackItem(int /*record*/, const QString & /*name*/, const QString & /*value*/) {}
-    virtual void ResetCopyStack() {}
+    [[nodiscard]] virtual bool isEmpty() const = 0;
+    virtual void AddCopyStackItem(int record, const QString &name, const QString &value) = 0;
+    // Ends the stack: the queue is emptied and its window hidden.
+    virtual void ResetCopyStack() = 0;
 };
 
 namespace mdlMain {
 
-// The installed copy stack; nullptr goes back to the empty one.
+// The installed copy stack; the program installs one with its main window.
 void SetCopyStack(CopyStackService *stack);
-[[nodiscard]] CopyStackService &CopyStack();
+// nullptr while none is installed: nothing is queued then.
+[[nodiscard]] CopyStackService *CopyStack();
 
 } // namespace mdlMain

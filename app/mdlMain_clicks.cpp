@@ -40,26 +40,33 @@ void moveKeyToTop(int record)
         list.MoveKeyToTop(RecordIndex(record));
 }
 
+// A plain click queues one value with "allowcopystack" 1 and the whole line's fields with 2;
+// Ctrl turns that round.
+void feedCopyStack(CopyStackService &stack, const RecordsView &view, int allow)
+{
+    const bool ctrl = api::IsCtrlDown();
+    if ((allow == 1 && !ctrl) || (allow == 2 && ctrl)) {
+        stack.AddCopyStackItem(view.ContextRecord, view.ContextLinkName, view.SelectedText);
+        return;
+    }
+    const QString paragraph =
+        RecordText::GetLineAround(Database::State().list, RecordIndex(view.ContextRecord), view.ContextPos);
+    const QList<ParamPair> pairs = RecordText::GetRecordTags(paragraph);
+    if (!pairs.isEmpty()) {
+        stack.ResetCopyStack();
+        for (const ParamPair &pair : pairs)
+            stack.AddCopyStackItem(view.ContextRecord, pair.Name, pair.Value);
+    }
+}
+
 void copyValue(RecordsView &view)
 {
     const int allow = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
     if (allow <= 0) {
         ShowStatus(mdlLocalize::Translate(MsgCopyValueOff, view.ContextLinkName), false, true);
     } else {
-        CopyStackService &stack = CopyStack();
-        const bool ctrl = api::IsCtrlDown();
-        if ((allow == 1 && !ctrl) || (allow == 2 && ctrl)) {
-            stack.AddCopyStackItem(view.ContextRecord, view.ContextLinkName, view.SelectedText);
-        } else {
-            const QString paragraph =
-                RecordText::GetLineAround(Database::State().list, RecordIndex(view.ContextRecord), view.ContextPos);
-            const QList<ParamPair> pairs = RecordText::GetRecordTags(paragraph);
-            if (!pairs.isEmpty()) {
-                stack.ResetCopyStack();
-                for (const ParamPair &pair : pairs)
-                    stack.AddCopyStackItem(view.ContextRecord, pair.Name, pair.Value);
-            }
-        }
+        if (CopyStackService *stack = CopyStack())
+            feedCopyStack(*stack, view, allow);
         ShowStatus(mdlLocalize::Translate(MsgCopyStackFilled, view.ContextLinkName), false, false);
     }
     CopySecret(view.SelectedText);

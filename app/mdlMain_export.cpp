@@ -37,8 +37,7 @@ const QString BlanksAndBreaks = QStringLiteral(" \r\n");
 
 CommandsView g_defaultCommands;
 CommandsView *g_commands = &g_defaultCommands;
-CopyStackService g_emptyStack;
-CopyStackService *g_stack = &g_emptyStack;
+CopyStackService *g_stack = nullptr;
 ExportDesktop *g_exportDesktop = nullptr;
 
 ExportDesktop &exportDesktop()
@@ -139,14 +138,14 @@ clsClipBoard &ClipboardHelper()
     return clipboard;
 }
 
-void CopySecret(const QString &text)
+void CopySecret(const QString &text, QClipboard::Mode mode)
 {
     if (text.isEmpty())
         return;
     auto data = std::make_unique<QMimeData>();
     data->setText(clsClipBoard::toClipboardText(text));
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    QGuiApplication::clipboard()->setMimeData(data.release(), mode);
 }
 
 void SetCommandsView(CommandsView *view)
@@ -295,19 +294,30 @@ void PasteClipboard()
 void ToggleCopyStack()
 {
     int index = 3;
-    if (CopyStack().isEmpty())
+    if (g_stack == nullptr || g_stack->isEmpty())
         index = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
     ShowStatus(Commands().showCopyStackIcon(index), false, false);
 }
 
-void SetCopyStack(CopyStackService *stack)
+void pctCS_Click(int index)
 {
-    g_stack = stack != nullptr ? stack : &g_emptyStack;
+    // The icon of each setting switches to the next one: 1, 2, off.
+    static constexpr int NextSetting[] = {1, 2, 0};
+    if (index >= 0 && index <= 2)
+        mdlINI::SetOption(QStringLiteral("AllowCopyStack"), NextSetting[index]);
+    else if (index == 3 && g_stack != nullptr)
+        g_stack->ResetCopyStack();
+    ToggleCopyStack();
 }
 
-CopyStackService &CopyStack()
+void SetCopyStack(CopyStackService *stack)
 {
-    return *g_stack;
+    g_stack = stack;
+}
+
+CopyStackService *CopyStack()
+{
+    return g_stack;
 }
 
 } // namespace mdlMain

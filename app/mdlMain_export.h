@@ -3,6 +3,7 @@
 #include "app/CommandsView.h"
 #include "app/mdlMain_view.h"
 
+#include <QClipboard>
 #include <QString>
 
 #include <memory>
@@ -54,7 +55,7 @@ inline constexpr double EditorWaitSeconds = 8.0;
 [[nodiscard]] clsClipBoard &ClipboardHelper();
 // Puts a text on the clipboard, emptied first, marked for clipboard managers as a secret that is
 // not to be kept in their history. An empty text changes nothing.
-void CopySecret(const QString &text);
+void CopySecret(const QString &text, QClipboard::Mode mode = QClipboard::Clipboard);
 
 void SetCommandsView(CommandsView *view);
 [[nodiscard]] CommandsView &Commands();
@@ -80,5 +81,8 @@ void CopySelection();
 void PasteClipboard();
 // Shows the copy-stack icon for the stack's state and the setting "allowcopystack".
 void ToggleCopyStack();
+// A click on the copy-stack icon of the info bar: icons 0 to 2 switch "AllowCopyStack" to the
+// next mode (1, 2, off), icon 3 ends the running stack.
+void pctCS_Click(int index);
 
 } // namespace mdlMain

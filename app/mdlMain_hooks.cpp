@@ -1,5 +1,6 @@
 #include "app/mdlMain_hooks.h"
 
+#include "app/CopyStackService.h"
 #include "app/MainView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
@@ -48,6 +49,12 @@ void AppDatabaseHooks::ShowChangePassword()
 void AppDatabaseHooks::ShowMainWindow(bool slideUp)
 {
     mdlMain::ShowMainWindow(slideUp);
+}
+
+void AppDatabaseHooks::ResetCopyStack()
+{
+    if (CopyStackService *stack = mdlMain::CopyStack())
+        stack->ResetCopyStack();
 }
 
 int AppDatabaseHooks::GetQuickPin()

@@ -16,6 +16,7 @@ public:
     void ShowStartPage(bool force, bool showWindow) override;
     void ShowChangePassword() override;
     void ShowMainWindow(bool slideUp) override;
+    void ResetCopyStack() override;
     [[nodiscard]] int GetQuickPin() override;
     void setLockButtonPressed(bool pressed) override;
 

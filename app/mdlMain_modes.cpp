@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
 
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
@@ -129,8 +130,10 @@ void SetMode(const QString &newMode, const QString &caption)
         ShowSearchPanel(false);
     if (g_view != nullptr)
         g_view->applyMode(view);
-    if (newMode == QLatin1String("Main"))
+    if (newMode == QLatin1String("Main")) {
         SetLockInfo(state.LockInfoShown);
+        ToggleCopyStack();
+    }
     RefreshCommands();
     if (g_view != nullptr)
         g_view->Form_Resize();

@@ -1,6 +1,8 @@
 #include "mainwindow/MainForms.h"
 
+#include "app/CopyStackController.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
@@ -32,6 +34,7 @@ MainForms::MainForms()
 MainForms::~MainForms()
 {
     m_lifecycle.reset();
+    dropCopyStack();
     if (MainFormLoaded()) {
         m_window->UnloadByProgram();
         m_window->Form_Unload();
@@ -48,6 +51,16 @@ void MainForms::LoadMainWindow()
     m_window = std::make_unique<frmMain>();
     m_window->Form_Load();
     m_lifecycle = std::make_unique<LifecyclePanels>(*m_window);
+    m_copyStack = std::make_unique<CopyStackController>(std::make_unique<SystemCopyStackDesktop>(m_window.get()));
+    mdlMain::SetCopyStack(m_copyStack.get());
+}
+
+void MainForms::dropCopyStack()
+{
+    if (!m_copyStack)
+        return;
+    mdlMain::SetCopyStack(nullptr);
+    m_copyStack.reset();
 }
 
 void MainForms::UnloadAllForms()
@@ -56,6 +69,7 @@ void MainForms::UnloadAllForms()
         return;
     tmrStart.stop();
     m_lifecycle.reset();
+    dropCopyStack();
     m_window->UnloadByProgram();
     api::SaveFormPosition(m_window.get());
     m_window->hide();

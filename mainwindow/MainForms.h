@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CopyStackController;
 class LifecyclePanels;
 class frmMain;
 
@@ -44,9 +45,12 @@ public:
 
 private:
     void tmrStart_Timer();
+    void dropCopyStack();
 
     std::unique_ptr<frmMain> m_window;
     // The password panels and the database hooks of the loaded window.
     std::unique_ptr<LifecyclePanels> m_lifecycle;
+    // The copy stack of the loaded window, made new and empty with it.
+    std::unique_ptr<CopyStackController> m_copyStack;
     QTimer tmrStart;
 };

@@ -2,7 +2,9 @@
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
 
+#include "app/CopyStackService.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
 #include "database/DatabaseHooks.h"
 #include "database/Database_edit.h"
 #include "database/Database_events.h"
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
+
+#include <algorithm>
 
 frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<TrayIcon>())
 {
@@ -222,6 +226,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         cmdCancel_Click();
         return true;
     }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto icon = std::find(pctCS.cbegin(), pctCS.cend(), watched);
+        if (icon != pctCS.cend()) {
+            mdlMain::pctCS_Click(static_cast<int>(icon - pctCS.cbegin()));
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     // The key is seen once, on its way to the focused control of this window.
@@ -274,6 +285,8 @@ CancelContext frmMain::cancelContext() const
 {
     CancelContext context;
     context.mode = mdlMain::State().Mode;
+    const CopyStackService *stack = mdlMain::CopyStack();
+    context.copyStackRunning = stack != nullptr && !stack->isEmpty();
     context.lockInfoShown = mdlMain::State().LockInfoShown;
     context.searchListVisible = lstSearch->isVisibleTo(this);
     context.searchBoxActiveWithText = QApplication::focusWidget() == txtSearch && txtSearch->textLength() > 0;
@@ -288,6 +301,9 @@ void frmMain::cmdCancel_Click()
 void frmMain::runCancel(CancelAction action)
 {
     switch (action) {
+    case CancelAction::CloseCopyStack:
+        mdlMain::CopyStack()->ResetCopyStack();
+        break;
     case CancelAction::CancelEdit:
         Database::EndEdit();
         break;

@@ -34,6 +34,8 @@ KeyAction PreviewKey(int key, Qt::KeyboardModifiers modifiers, bool passwordBox,
 
 CancelAction ChooseCancel(const CancelContext &c)
 {
+    if (c.copyStackRunning)
+        return CancelAction::CloseCopyStack;
     if (c.mode == QLatin1String("Edit"))
         return CancelAction::CancelEdit;
     if (c.mode == QLatin1String("New"))

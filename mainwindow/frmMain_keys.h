@@ -21,6 +21,7 @@ enum class KeyAction {
 
 // What Esc closes, innermost first.
 enum class CancelAction {
+    CloseCopyStack, // values are queued in the copy stack: end it
     CancelEdit,     // "Edit": end the edit (with the unsaved-changes question)
     CancelCreate,   // "New"
     CancelChange,   // "Change"
@@ -36,6 +37,7 @@ struct CancelContext {
     bool lockInfoShown = false;
     bool searchListVisible = false;
     bool searchBoxActiveWithText = false;
+    bool copyStackRunning = false;
 };
 
 [[nodiscard]] CancelAction ChooseCancel(const CancelContext &context);

@@ -163,6 +163,7 @@ void frmMain::buildCaptionAndBars()
     for (int i = 0; i < 4; ++i) {
         QLabel *cs = picture(pctInfo, QStringLiteral("pctCS"), Glyph::CopyStack, QSize(23, 19));
         cs->hide();
+        cs->installEventFilter(this);
         pctCS[static_cast<std::size_t>(i)] = cs;
         m_controls.insert(QStringLiteral("pctCS(%1)").arg(i), cs);
     }

@@ -296,6 +296,8 @@ TEST_F(ExportTest, PasteGoesWhereModeAndFocusSay)
 class OneItemStack : public CopyStackService {
 public:
     bool isEmpty() const override { return false; }
+    void AddCopyStackItem(int, const QString &, const QString &) override {}
+    void ResetCopyStack() override {}
 };
 
 TEST_F(ExportTest, CopyStackIconFollowsSettingAndStack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A stand-in text editor: one focused text area; once text arrives and has stayed the same
-for a moment, it is written to $STANDIN_OUT (LF line breaks as Tk keeps them) and the editor
-ends. Ends on its own after 20 s."""
+for a moment ($STANDIN_SETTLE tenths of a second, 5 by default), it is written to $STANDIN_OUT
+(LF line breaks as Tk keeps them) and the editor ends. Ends on its own after 20 s."""
 import os
 import tkinter
 
@@ -10,6 +10,7 @@ root.title("Stand-in editor")
 area = tkinter.Text(root, width=60, height=20)
 area.pack()
 last = [None, 0]
+settle = int(os.environ.get("STANDIN_SETTLE", "5"))
 
 
 def paste(_event):
@@ -24,7 +25,7 @@ def check():
     text = area.get("1.0", "end-1c")
     if text and text == last[0]:
         last[1] += 1
-        if last[1] >= 5:
+        if last[1] >= settle:
             with open(os.environ["STANDIN_OUT"], "w", encoding="utf-8", newline="") as out:
                 out.write(text)
             root.destroy()

@@ -287,6 +287,8 @@ TEST(CancelDispatch, InnermostFirst)
         CancelAction action;
     };
     const Row rows[] = {
+        {{QStringLiteral("Edit"), true, true, true, true}, CancelAction::CloseCopyStack},
+        {{QStringLiteral("Main"), false, false, false, true}, CancelAction::CloseCopyStack},
         {{QStringLiteral("Edit"), true, true, true}, CancelAction::CancelEdit},
         {{QStringLiteral("New"), false, false, false}, CancelAction::CancelCreate},
         {{QStringLiteral("Change"), false, false, false}, CancelAction::CancelChange},
