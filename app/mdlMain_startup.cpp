@@ -378,6 +378,7 @@ bool Main()
     mdlINI::LoadSettings(mdlINI::SettingsFile());
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
     state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("SlideOut"), 1).toString());
+    state.LastVersion = clsVersion();
     DatabaseState &db = Database::State();
     db.RecentFiles.clear();
     if (!SettingTrue(QStringLiteral("disallowRecent")))
@@ -396,6 +397,8 @@ bool Main()
         state.commandForm->SetTarget(g_forms->commandTarget());
 
     OpenFirstDatabase(state);
+    if (g_forms != nullptr)
+        g_forms->CheckUpdates();
     state.KeptPassword.clear();
     ShowFirstWindow(state);
     QCoreApplication::processEvents();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "BuildSettings.h"
 #include "app/frmCmd.h"
 #include "platform/CommandChannel.h"
+#include "tools/clsVersion.h"
 
 #include <QCursor>
 #include <QString>
@@ -56,6 +58,8 @@ public:
     // Shows the window minimised: out of sight, but on the task bar.
     virtual void ShowMainWindowMinimised() = 0;
     virtual void ShowStartPage(bool force, bool showWindow) = 0;
+    // The update check of the main window (it runs once per start-up).
+    virtual void CheckUpdates() = 0;
     // What the hidden command form acts on; nullptr while no main window is loaded.
     [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
 };
@@ -87,6 +91,10 @@ struct StartupState {
     bool AutoSaveOn = true;
     // The master password with which a re-run of start-up reopens the open database.
     QString KeptPassword;
+    // The update check's result (LastVersion), made afresh by every run of start-up, and the
+    // address of the maker's version file, which tests point at a loopback server.
+    clsVersion LastVersion;
+    QString VersionFileUrl = QString::fromUtf8(BuildSettings::VersionUrl);
 
     // The single-instance lock and the hidden command form live from the first start-up to the
     // end of the process; re-runs keep them.

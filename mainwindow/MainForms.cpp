@@ -128,6 +128,12 @@ bool MainForms::WindowAtScreenEdge() const
     return !inside.contains(frame);
 }
 
+void MainForms::CheckUpdates()
+{
+    if (m_window)
+        m_window->CheckUpdates();
+}
+
 void MainForms::StartHideTimer()
 {
     tmrStart.start();

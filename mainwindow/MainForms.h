@@ -36,6 +36,7 @@ public:
     [[nodiscard]] bool TrayAvailable() const override;
     void ShowMainWindowMinimised() override;
     void ShowStartPage(bool force, bool showWindow) override;
+    void CheckUpdates() override;
     [[nodiscard]] CommandTarget *commandTarget() override;
 
     // CommandTarget

@@ -90,8 +90,10 @@ void frmMain::Form_Load()
     Shell::setHooks(this);
     mdlMain::SetView(this);
     m_loaded = true;
-    if (!Menus)
+    if (!Menus) {
         Menus = std::make_unique<frmMainMenus>(*this);
+        connect(Menus.get(), &frmMainMenus::aboutRequested, this, &frmMain::ShowAbout);
+    }
     m_tray->setContextMenu(Menus->mnuMain);
     mdlIcon::SetTrayHost(this);
     if (!m_recordsActions)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ class SearchBoxHost;
 class frmMainEditor;
 class frmMainMenus;
 class TrayIcon;
+class clsDownload;
+class frmAbout;
+struct HttpData;
 class frmMainRecords;
 class RecordsViewActions;
 
@@ -59,6 +63,13 @@ public:
     // Lays the editor panel out; with show an open strip is fitted to its text.
     void ResizeTags(bool show);
     void RefreshSkin() override;
+
+    // The update check: fetches the maker's version file unless the setting "CheckUpdates" is 0.
+    void CheckUpdates();
+    // A finished request of the update check ("download"); other tags are not this window's.
+    void HTTP_Complete(const clsDownload &client, const HttpData &Data, bool IsError, const QString &Tag);
+    // The about box, made once and filled afresh on every showing.
+    void ShowAbout();
 
     // Enabled state of a main-menu entry as the command state last set it (true when never set).
     [[nodiscard]] bool menuEnabled(const QString &entry) const;
@@ -197,6 +208,10 @@ public:
     std::unique_ptr<frmMainEditor> Editor;
     // The pop-up menus and the main toolbar's clicks; from the first load on.
     std::unique_ptr<frmMainMenus> Menus;
+    // The client of the latest request. Every request has a client of its own that lives until
+    // its answer is handled, so a new request never drops one still running.
+    QPointer<clsDownload> HTTP;
+    QPointer<frmAbout> About;
 
 signals:
     // Commands whose procedures live elsewhere: F1, F4, Ctrl+O, Ctrl+N.
@@ -213,6 +228,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new client with the proxy settings; its answer goes to HTTP_Complete.
+    clsDownload *NewHttpClient();
     void buildCaptionAndBars();
     void buildStart();
     void buildNew();

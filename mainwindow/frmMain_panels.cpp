@@ -153,6 +153,8 @@ void frmMain::buildCaptionAndBars()
 
     pctInfo = named(new QWidget(this), QStringLiteral("pctInfo"));
     lblInfo = caption(pctInfo, QStringLiteral("lblInfo"), QString());
+    // Status messages may carry text from outside (the version file): never read as markup.
+    lblInfo->setTextFormat(Qt::PlainText);
     const Glyph backupGlyphs[] = {Glyph::Backup, Glyph::BackupDone, Glyph::BackupOff};
     for (int i = 0; i < 3; ++i) {
         pctBackup[static_cast<std::size_t>(i)] =

@@ -224,6 +224,7 @@ public:
     {
         m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
     }
+    void CheckUpdates() override { m_log << "check updates"; }
     CommandTarget *commandTarget() override { return nullptr; }
 
     bool loaded = false;
@@ -323,7 +324,7 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
     }
     EXPECT_EQ(m_log.filter(QRegularExpression("^start KorvanletStarter ")).size(), 1);
     EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8",
-                                          "start page 0 1", "show 1"}));
+                                          "start page 0 1", "check updates", "show 1"}));
     ASSERT_TRUE(m_state.commandForm);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
@@ -338,7 +339,7 @@ TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
     EXPECT_TRUE(m_state.HiddenStart);
     EXPECT_TRUE(m_main.HiddenStart);
     EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8",
-                                          "start page 0 1"}));
+                                          "start page 0 1", "check updates"}));
 }
 
 TEST_F(StartupTest, TestModeReachesTheDatabaseLayer)
@@ -362,7 +363,7 @@ TEST_F(StartupTest, TrailingHAtAScreenEdgeShowsInPlaceAndHidesAgain)
     m_forms.atEdge = true;
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_EQ(windowSteps().mid(windowSteps().indexOf("start page 0 1")),
-              (QStringList{"start page 0 1", "show 0", "hide timer"}));
+              (QStringList{"start page 0 1", "check updates", "show 0", "hide timer"}));
 }
 
 TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBack)
@@ -380,8 +381,19 @@ TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBa
     EXPECT_EQ(m_state.commandForm.get(), server);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(windowSteps(), (QStringList{"tray off", "unload", "load", "tray on", "recent menu", "layout buttons 0",
-                                          "font 11", "start page 0 1", "show 1"}));
+                                          "font 11", "start page 0 1", "check updates", "show 1"}));
     EXPECT_EQ(m_db.RecentFiles, QStringList{"/c/z.db"});
+}
+
+TEST_F(StartupTest, EveryRunStartsTheUpdateCheckWithAFreshResult)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    ASSERT_TRUE(m_state.LastVersion.Read(QStringLiteral("version: 99.0.0")));
+    m_log.clear();
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(m_log.count(QStringLiteral("check updates")), 1);
+    EXPECT_FALSE(m_state.LastVersion.Checked);
+    EXPECT_TRUE(m_state.LastVersion.NewVer.isEmpty());
 }
 
 TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst)

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QUrl>
+
+class QSslSocket;
+
+namespace TestSupport {
+
+// A small HTTP/1.1 server on 127.0.0.1 for network tests: it answers from a table of routes and
+// records every request it receives, raw. It speaks plain HTTP or HTTPS (with the test
+// certificate of tests/data/tls, or a self-signed one) and can stand in for an HTTP proxy:
+// requests in absolute form are answered from the same routes, CONNECT opens a TLS tunnel to
+// itself, and a proxy login can be required.
+class LoopbackHttpServer : public QTcpServer {
+    Q_OBJECT
+
+public:
+    enum class Kind { Plain, Tls, SelfSignedTls };
+
+    struct Route {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // The body goes out in pieces of this many bytes, this far apart; 0: in one piece.
+        int chunkSize = 0;
+        int chunkDelayMs = 0;
+        // The connection is closed without an answer.
+        bool drop = false;
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray target; // as sent: a path, an absolute address, or host:port for CONNECT
+        QByteArray head;   // request line and headers, up to and including the empty line
+        QByteArray body;
+        bool tunnelled = false; // came through a CONNECT tunnel
+        // The value of a header (name compared without regard to case); empty when absent.
+        [[nodiscard]] QByteArray header(const QByteArray &name) const;
+        // The path of the target, also for an absolute address.
+        [[nodiscard]] QByteArray path() const;
+    };
+
+    explicit LoopbackHttpServer(Kind kind = Kind::Plain, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 at a free port.
+    [[nodiscard]] bool start();
+    // The address of a path on this server ("http://127.0.0.1:P/path", or https with "localhost",
+    // the name the test certificate carries).
+    [[nodiscard]] QUrl url(const QString &path) const;
+
+    void setRoute(const QByteArray &path, const Route &route);
+    // Answers with 407 unless a request carries this proxy login (Basic).
+    void requireProxyLogin(const QByteArray &user, const QByteArray &password);
+
+    QList<Request> requests;
+    // The paths that were asked for, in order (CONNECT requests not counted).
+    [[nodiscard]] QList<QByteArray> paths() const;
+
+    // Makes the test CA of tests/data/tls trusted by every request the process makes from now on.
+    static void trustTestAuthority();
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void onReadable(QSslSocket *socket);
+    void answer(QSslSocket *socket, const Request &request);
+    [[nodiscard]] bool proxyLoginMissing(const Request &request) const;
+
+    Kind m_kind;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QHash<QByteArray, Route> m_routes;
+    QByteArray m_proxyAuthorization;
+    QHash<QSslSocket *, QByteArray> m_pending;
+};
+
+} // namespace TestSupport

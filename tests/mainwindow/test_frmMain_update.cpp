@@ -1,0 +1,181 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
+#include "common/FakeDesktop.h"
+#include "common/LoopbackHttpServer.h"
+#include "common/TestSupport.h"
+#include "database/DatabaseState.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain_menus.h"
+#include "tools/frmAbout.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+
+using TestSupport::LoopbackHttpServer;
+
+namespace {
+
+// The real main window with the maker's site on a loopback HTTPS server.
+class UpdateCheckWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoopbackHttpServer::trustTestAuthority(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.start());
+        state.clock = [] { return 100.0; };
+        mdlMain::SetState(&state);
+        mdlMain::SetStartup(&startup);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        mdlINI::Settings().set(QStringLiteral("CheckUpdates"), 1);
+        startup.VersionFileUrl = site.url(QStringLiteral("/version.html")).toString();
+        startup.LastVersion = clsVersion(QStringLiteral("1.0.0"), site.url(QString()));
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->resize(300, 560);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        mdlMain::SetState(nullptr);
+        mdlMain::SetStartup(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    void serveVersionFile(const QByteArray &text)
+    {
+        LoopbackHttpServer::Route route;
+        route.body = text;
+        site.setRoute("/version.html", route);
+    }
+
+    // Runs the check and waits for its answer to be handled.
+    void check()
+    {
+        window->CheckUpdates();
+        TestSupport::waitUntil([this] { return window->HTTP.isNull(); }, 10000);
+    }
+
+    TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
+    TestSupport::FakeDesktop desktop;
+    LoopbackHttpServer site{LoopbackHttpServer::Kind::Tls};
+    MainState state;
+    StartupState startup;
+    DatabaseState db;
+    SettingsStore store;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(UpdateCheckWindow, NewerVersionIsAnnouncedAsPlainText)
+{
+    serveVersionFile("version: 1.2.0\r\ndescription: <b>Faster</b> search\r\n");
+    check();
+    ASSERT_EQ(site.paths(), QList<QByteArray>{"/version.html"});
+    EXPECT_TRUE(startup.LastVersion.Checked);
+    EXPECT_TRUE(startup.LastVersion.NeedUpdate);
+    const QString expected = api::Capitalize(mdlLocalize::Translate(33, QStringLiteral("1.2.0"))
+                                             + QStringLiteral(" <b>Faster</b> search ") + mdlLocalize::Translate(35));
+    EXPECT_EQ(window->lblInfo->text(), expected);
+    EXPECT_EQ(window->lblInfo->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(window->tmrInfo.isActive()) << "the notice stays";
+}
+
+TEST_F(UpdateCheckWindow, NoDescriptionUsesTheStandardText)
+{
+    serveVersionFile("version: 2.0.0\n");
+    check();
+    EXPECT_EQ(window->lblInfo->text(),
+              api::Capitalize(mdlLocalize::Translate(33, QStringLiteral("2.0.0")) + QLatin1Char(' ')
+                              + mdlLocalize::Translate(34) + QLatin1Char(' ') + mdlLocalize::Translate(35)));
+}
+
+TEST_F(UpdateCheckWindow, SameOrOlderVersionOrAFailureShowsNothing)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        int status;
+        bool checked;
+    } cases[] = {
+        {"same version", "version: 1.0.0", 200, true},
+        {"older version", "version: 0.9.9", 200, true},
+        {"no version line", "<html>hello</html>", 200, false},
+        {"error page", "not here", 404, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startup.LastVersion = clsVersion(QStringLiteral("1.0.0"), site.url(QString()));
+        site.setRoute("/version.html", LoopbackHttpServer::Route{c.status, "X", c.file, {}, 0, 0, false});
+        site.requests.clear();
+        check();
+        EXPECT_EQ(site.requests.size(), 1);
+        EXPECT_EQ(startup.LastVersion.Checked, c.checked);
+        EXPECT_TRUE(window->lblInfo->text().isEmpty());
+    }
+}
+
+TEST_F(UpdateCheckWindow, TheSettingTurnsTheCheckOnAndOff)
+{
+    serveVersionFile("version: 1.0.0");
+    const struct {
+        QVariant value;
+        bool asks;
+    } cases[] = {{0, false}, {QStringLiteral("0"), false}, {QStringLiteral("abc"), false}, {QString(), false},
+                 {1, true},  {QStringLiteral("1"), true},  {true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        mdlINI::Settings().set(QStringLiteral("CheckUpdates"), c.value);
+        site.requests.clear();
+        check();
+        TestSupport::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(site.requests.size(), c.asks ? 1 : 0);
+    }
+}
+
+TEST_F(UpdateCheckWindow, CheckGoesThroughTheProxyOfTheSettings)
+{
+    LoopbackHttpServer proxy;
+    ASSERT_TRUE(proxy.start());
+    proxy.requireProxyLogin("jane", "pw");
+    LoopbackHttpServer::Route route;
+    route.body = "version: 1.5.0";
+    proxy.setRoute("/version.html", route);
+    SettingsDictionary &settings = mdlINI::Settings();
+    settings.set(QStringLiteral("Proxy"), 1);
+    settings.set(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
+    settings.set(QStringLiteral("ProxyPort"), QString::number(proxy.serverPort()));
+    settings.set(QStringLiteral("ProxyLogin"), QStringLiteral("jane"));
+    settings.set(QStringLiteral("ProxyPassword"), QStringLiteral("pw"));
+    check();
+    EXPECT_TRUE(site.requests.isEmpty());
+    ASSERT_FALSE(proxy.requests.isEmpty());
+    EXPECT_EQ(proxy.requests.first().method, "CONNECT");
+    EXPECT_EQ(proxy.paths(), QList<QByteArray>{"/version.html"});
+    EXPECT_TRUE(startup.LastVersion.NeedUpdate);
+}
+
+TEST_F(UpdateCheckWindow, AboutEntryShowsTheResultOfTheCheck)
+{
+    window->Menus->mnuAbout->trigger();
+    ASSERT_NE(window->About, nullptr);
+    EXPECT_TRUE(window->About->isVisible());
+    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(8));
+
+    serveVersionFile("version: 1.2.0");
+    check();
+    window->Menus->mnuAbout->trigger();
+    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(6) + QStringLiteral(": 1.2.0"));
+    EXPECT_EQ(window->findChildren<frmAbout *>().size(), 1) << "one about box at a time";
+}
+
+} // namespace

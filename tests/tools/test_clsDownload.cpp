@@ -1,0 +1,406 @@
+#include "tools/clsDownload.h"
+
+#include "common/LoopbackHttpServer.h"
+#include "common/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::LoopbackHttpServer;
+
+namespace {
+
+struct Completion {
+    HttpData data;
+    bool failed = false;
+    QString tag;
+};
+
+// A client with everything it reports recorded.
+class Client {
+public:
+    Client()
+    {
+        QObject::connect(&http, &clsDownload::Progress, [this](int percent) { progress.append(percent); });
+        QObject::connect(&http, &clsDownload::Complete, [this](const HttpData &data, bool failed, const QString &tag) {
+            completions.append({data, failed, tag});
+        });
+    }
+
+    // Waits for the first Complete, then a little longer to see that no second one follows.
+    bool waitForCompletion()
+    {
+        const bool done = TestSupport::waitUntil([this] { return !completions.isEmpty(); });
+        TestSupport::waitUntil([] { return false; }, 50);
+        return done;
+    }
+
+    clsDownload http;
+    QList<int> progress;
+    QList<Completion> completions;
+};
+
+class clsDownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoopbackHttpServer::trustTestAuthority(); }
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    QString link(const char *path) const { return server.url(QString::fromLatin1(path)).toString(); }
+
+    static LoopbackHttpServer::Route page(const QByteArray &body)
+    {
+        LoopbackHttpServer::Route route;
+        route.body = body;
+        return route;
+    }
+
+    // A system proxy from the environment must not catch loopback requests.
+    TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
+    LoopbackHttpServer server;
+    Client client;
+};
+
+TEST_F(clsDownloadTest, BatchFetchesInOrderAndCompletesOnceAfterTheLast)
+{
+    server.setRoute("/1", page("one"));
+    server.setRoute("/2", page("two"));
+    server.setRoute("/3", page("three"));
+
+    client.http.Download({link("/1"), link("/2"), link("/3")}, QStringLiteral("download"));
+    EXPECT_TRUE(client.completions.isEmpty()) << "Complete never fires inside the call";
+    ASSERT_TRUE(client.waitForCompletion());
+
+    ASSERT_EQ(client.completions.size(), 1);
+    const Completion &done = client.completions.first();
+    EXPECT_FALSE(done.failed);
+    EXPECT_EQ(done.tag, QStringLiteral("download"));
+    EXPECT_EQ(done.data.bodies, (QList<QByteArray>{"one", "two", "three"}));
+    EXPECT_EQ(client.progress, QList<int>{0}) << "without an expected size only the start is reported";
+    EXPECT_EQ(server.paths(), (QList<QByteArray>{"/1", "/2", "/3"}));
+    EXPECT_EQ(client.http.CurrentItem(), 3);
+    EXPECT_EQ(client.http.RequestItems(), 3);
+}
+
+TEST_F(clsDownloadTest, SingleAddressGivesAListOfOne)
+{
+    server.setRoute("/version.html", page("version: 3.1.0"));
+    client.http.Download({link("/version.html")});
+    ASSERT_TRUE(client.waitForCompletion());
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_EQ(client.completions.first().data.bodies, QList<QByteArray>{"version: 3.1.0"});
+    EXPECT_TRUE(client.completions.first().tag.isEmpty());
+}
+
+TEST_F(clsDownloadTest, ProgressRunsFromZeroToAHundredOverTheWholeBatch)
+{
+    LoopbackHttpServer::Route first = page(QByteArray(600, 'a'));
+    LoopbackHttpServer::Route second = page(QByteArray(600, 'b'));
+    second.chunkSize = 150;
+    second.chunkDelayMs = 20;
+    server.setRoute("/a", first);
+    server.setRoute("/b", second);
+
+    client.http.Download({link("/a"), link("/b")}, QString(), 1000);
+    ASSERT_TRUE(client.waitForCompletion());
+
+    const QList<int> &seen = client.progress;
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen.first(), 0);
+    EXPECT_TRUE(seen.contains(60)) << "the first body ends at 600 of 1000 bytes";
+    EXPECT_EQ(seen.last(), 100) << "1200 of 1000 bytes is limited to 100";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(client.http.RequestLoaded(), 1200);
+}
+
+TEST_F(clsDownloadTest, FailureClasses)
+{
+    LoopbackHttpServer::Route missing{404, "Not Found", "gone", {}, 0, 0, false};
+    LoopbackHttpServer::Route dropped;
+    dropped.drop = true;
+    server.setRoute("/missing", missing);
+    server.setRoute("/dropped", dropped);
+    server.setRoute("/ok", page("fine"));
+
+    struct Case {
+        const char *name;
+        QStringList links;
+        bool failed;
+        QList<QByteArray> bodies;
+        QString error;
+        bool asksForThird;
+    };
+    const Case cases[] = {
+        {"404 last: body kept, status text reported", {link("/ok"), link("/missing")}, true, {"fine", "gone"},
+         QStringLiteral("Not Found"), false},
+        {"404 first: the batch goes on, the last answer decides", {link("/missing"), link("/ok")}, false,
+         {"gone", "fine"}, QStringLiteral("Not Found"), false},
+        {"dropped connection: the batch stops at once", {link("/ok"), link("/dropped"), link("/third")}, true, {},
+         QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        Client local;
+        local.http.Download(c.links, QStringLiteral("t"));
+        ASSERT_TRUE(local.waitForCompletion());
+        ASSERT_EQ(local.completions.size(), 1);
+        const Completion &done = local.completions.first();
+        EXPECT_EQ(done.failed, c.failed);
+        EXPECT_EQ(done.data.bodies, c.bodies);
+        EXPECT_EQ(done.tag, QStringLiteral("t"));
+        if (c.error.isEmpty()) {
+            EXPECT_FALSE(local.http.RequestError().isEmpty());
+        } else {
+            EXPECT_EQ(local.http.RequestError(), c.error);
+        }
+        EXPECT_FALSE(server.paths().contains("/third"));
+    }
+}
+
+TEST_F(clsDownloadTest, RefusedConnectionIsATransportError)
+{
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        ASSERT_TRUE(gone.start());
+        closedPort = gone.serverPort();
+    }
+    client.http.Download({QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), link("/never")});
+    ASSERT_TRUE(client.waitForCompletion());
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_TRUE(client.completions.first().failed);
+    EXPECT_TRUE(client.completions.first().data.bodies.isEmpty());
+    EXPECT_FALSE(client.http.RequestError().isEmpty());
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(clsDownloadTest, ANewBatchDropsTheRunningOneWithoutAComplete)
+{
+    LoopbackHttpServer::Route slow = page(QByteArray(400, 's'));
+    slow.chunkSize = 100;
+    slow.chunkDelayMs = 100;
+    server.setRoute("/slow", slow);
+    server.setRoute("/quick", page("quick"));
+
+    client.http.Download({link("/slow")}, QStringLiteral("first"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !server.requests.isEmpty(); }));
+    client.http.Download({link("/quick")}, QStringLiteral("second"));
+    ASSERT_TRUE(client.waitForCompletion());
+    TestSupport::waitUntil([] { return false; }, 500);
+
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_EQ(client.completions.first().tag, QStringLiteral("second"));
+    EXPECT_EQ(client.completions.first().data.bodies, QList<QByteArray>{"quick"});
+}
+
+TEST_F(clsDownloadTest, ClientDeletedWhileARequestRunsReportsNothing)
+{
+    LoopbackHttpServer::Route slow = page(QByteArray(400, 's'));
+    slow.chunkSize = 100;
+    slow.chunkDelayMs = 50;
+    server.setRoute("/slow", slow);
+    int completions = 0;
+    auto http = std::make_unique<clsDownload>();
+    QObject::connect(http.get(), &clsDownload::Complete, [&completions] { ++completions; });
+    http->Download({link("/slow")});
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !server.requests.isEmpty(); }));
+    http.reset();
+    TestSupport::waitUntil([] { return false; }, 400);
+    EXPECT_EQ(completions, 0);
+}
+
+// The backup server reads exactly this body: the fixed boundary, "." in the field name as "*",
+// a blank after the file name, and no line break after the closing delimiter.
+TEST_F(clsDownloadTest, UploadSendsTheMultipartBodyByteForByte)
+{
+    QTemporaryDir folder;
+    const QByteArray content("\x00\xFFline\r\nnext\n\r\x00", 15);
+    const QString path = folder.filePath(QStringLiteral("my.notes.db"));
+    ASSERT_TRUE(TestSupport::writeAll(path, content));
+    server.setRoute("/upload.php", page("ok\t17\t"));
+
+    client.http.UploadFiles({path}, link("/upload.php?emailhash=E&hardwareidhash=H"), QStringLiteral("file"),
+                            QStringLiteral("upload"));
+    EXPECT_TRUE(client.completions.isEmpty());
+    ASSERT_TRUE(client.waitForCompletion());
+
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_FALSE(client.completions.first().failed);
+    EXPECT_EQ(client.completions.first().tag, QStringLiteral("upload"));
+    EXPECT_EQ(client.completions.first().data.text, QStringLiteral("ok\t17\t"));
+    EXPECT_TRUE(client.progress.isEmpty());
+
+    ASSERT_EQ(server.requests.size(), 1);
+    const LoopbackHttpServer::Request &request = server.requests.first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/upload.php?emailhash=E&hardwareidhash=H");
+    EXPECT_EQ(request.header("Content-Type"),
+              "multipart/form-data; boundary=PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$");
+    const QByteArray golden = QByteArray("--PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$\r\n"
+                                         "Content-Disposition: form-data; name=\"my*notes*db\"; "
+                                         "filename=\"my.notes.db\" \r\n"
+                                         "Content-type: application/octet-stream\r\n"
+                                         "\r\n")
+                              + content
+                              + QByteArray("\r\n--PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$--");
+    EXPECT_EQ(request.body, golden);
+}
+
+TEST_F(clsDownloadTest, UploadBodySeparatesFilesAndEscapesNames)
+{
+    const QByteArray body = clsDownload::MultipartBody({QStringLiteral("a\"b\r\nc.db"), QStringLiteral("x")}, {"1", "2"});
+    EXPECT_EQ(body, QByteArray("--PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$\r\n"
+                               "Content-Disposition: form-data; name=\"a%22b%0D%0Ac*db\"; filename=\"a%22b%0D%0Ac.db\" \r\n"
+                               "Content-type: application/octet-stream\r\n\r\n1\r\n"
+                               "--PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$\r\n"
+                               "Content-Disposition: form-data; name=\"x\"; filename=\"x\" \r\n"
+                               "Content-type: application/octet-stream\r\n\r\n2\r\n"
+                               "--PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$--"));
+}
+
+TEST_F(clsDownloadTest, UnreadableOrEmptyFileFailsWithoutSendingAnything)
+{
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(QStringLiteral("empty.db"));
+    ASSERT_TRUE(TestSupport::writeAll(empty, QByteArray()));
+    for (const QString &path : {folder.filePath(QStringLiteral("missing.db")), empty}) {
+        SCOPED_TRACE(path.toStdString());
+        Client local;
+        local.http.UploadFiles({path}, link("/upload.php"), QString(), QStringLiteral("upload"));
+        EXPECT_TRUE(local.completions.isEmpty());
+        ASSERT_TRUE(local.waitForCompletion());
+        ASSERT_EQ(local.completions.size(), 1);
+        EXPECT_TRUE(local.completions.first().failed);
+        EXPECT_EQ(local.completions.first().tag, QStringLiteral("upload"));
+        EXPECT_FALSE(local.http.RequestError().isEmpty());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(clsDownloadTest, UploadAnswerOtherThan200IsAFailureWithItsText)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(path, "data"));
+    server.setRoute("/upload.php", LoopbackHttpServer::Route{500, "Internal Server Error", "broken \xE9t\xE9",
+                                                             {{"Content-Type", "text/plain; charset=iso-8859-1"}}, 0, 0,
+                                                             false});
+    client.http.UploadFiles({path}, link("/upload.php"), QString(), QStringLiteral("upload"));
+    ASSERT_TRUE(client.waitForCompletion());
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_TRUE(client.completions.first().failed);
+    EXPECT_EQ(client.completions.first().data.text, QStringLiteral("broken \u00E9t\u00E9"))
+        << "the answer is read in the character set it names";
+    EXPECT_EQ(client.http.RequestError(), QStringLiteral("Internal Server Error"));
+}
+
+TEST_F(clsDownloadTest, ProxyMatrix)
+{
+    LoopbackHttpServer origin;
+    ASSERT_TRUE(origin.start());
+    origin.setRoute("/version.html", page("direct"));
+    const QByteArray basic = "Basic " + QByteArray("jane:s3cret").toBase64();
+
+    struct Case {
+        const char *name;
+        bool proxy;
+        QString login, password;
+        bool serverWantsLogin;
+        QString address;
+        QByteArray expectedTarget; // the target the proxy saw; empty: the request went direct
+        QByteArray expectedBody;
+    };
+    const Case cases[] = {
+        {"proxy with login sends the credentials", true, QStringLiteral("jane"), QStringLiteral("s3cret"), true,
+         QStringLiteral("http://korvanlet.example/version.html"), "http://korvanlet.example/version.html",
+         "version: 9.9.9"},
+        {"proxy without login sends none", true, QString(), QString(), false,
+         QStringLiteral("http://korvanlet.example/version.html"), "http://korvanlet.example/version.html",
+         "version: 9.9.9"},
+        {"no proxy: a login is not used", false, QStringLiteral("jane"), QStringLiteral("s3cret"), false,
+         origin.url(QStringLiteral("/version.html")).toString(), QByteArray(), "direct"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer proxy;
+        ASSERT_TRUE(proxy.start());
+        proxy.setRoute("/version.html", page("version: 9.9.9"));
+        if (c.serverWantsLogin)
+            proxy.requireProxyLogin("jane", "s3cret");
+        origin.requests.clear();
+        Client local;
+        local.http.Proxy = c.proxy;
+        local.http.ProxyServer = QStringLiteral("127.0.0.1");
+        local.http.ProxyPort = QString::number(proxy.serverPort());
+        local.http.ProxyLogin = c.login;
+        local.http.ProxyPass = c.password;
+        local.http.Download({c.address}, QStringLiteral("download"));
+        ASSERT_TRUE(local.waitForCompletion());
+        ASSERT_EQ(local.completions.size(), 1);
+        EXPECT_FALSE(local.completions.first().failed) << local.http.RequestError().toStdString();
+        EXPECT_EQ(local.completions.first().data.bodies, QList<QByteArray>{c.expectedBody});
+
+        const QList<LoopbackHttpServer::Request> &seen = c.expectedTarget.isEmpty() ? origin.requests : proxy.requests;
+        ASSERT_FALSE(seen.isEmpty());
+        const LoopbackHttpServer::Request &last = seen.last();
+        EXPECT_EQ(last.target, c.expectedTarget.isEmpty() ? QByteArray("/version.html") : c.expectedTarget);
+        EXPECT_EQ(last.header("Proxy-Authorization"), c.serverWantsLogin ? basic : QByteArray());
+        if (c.expectedTarget.isEmpty()) {
+            EXPECT_TRUE(proxy.requests.isEmpty());
+        }
+    }
+}
+
+TEST_F(clsDownloadTest, HttpsThroughAProxyTunnelWithLogin)
+{
+    LoopbackHttpServer proxy;
+    ASSERT_TRUE(proxy.start());
+    proxy.requireProxyLogin("jane", "s3cret");
+    proxy.setRoute("/version.html", page("tunnelled"));
+    client.http.Proxy = true;
+    client.http.ProxyServer = QStringLiteral("127.0.0.1");
+    client.http.ProxyPort = QString::number(proxy.serverPort());
+    client.http.ProxyLogin = QStringLiteral("jane");
+    client.http.ProxyPass = QStringLiteral("s3cret");
+    client.http.Download({QStringLiteral("https://localhost:1/version.html")});
+    ASSERT_TRUE(client.waitForCompletion());
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_FALSE(client.completions.first().failed) << client.http.RequestError().toStdString();
+    EXPECT_EQ(client.completions.first().data.bodies, QList<QByteArray>{"tunnelled"});
+    ASSERT_GE(proxy.requests.size(), 2);
+    EXPECT_EQ(proxy.requests.at(proxy.requests.size() - 2).method, "CONNECT");
+    EXPECT_EQ(proxy.requests.at(proxy.requests.size() - 2).header("Proxy-Authorization"),
+              "Basic " + QByteArray("jane:s3cret").toBase64());
+    EXPECT_TRUE(proxy.requests.last().tunnelled);
+    EXPECT_EQ(proxy.requests.last().target, "/version.html");
+}
+
+TEST_F(clsDownloadTest, CertificatesAreVerified)
+{
+    LoopbackHttpServer trusted(LoopbackHttpServer::Kind::Tls);
+    LoopbackHttpServer selfSigned(LoopbackHttpServer::Kind::SelfSignedTls);
+    ASSERT_TRUE(trusted.start());
+    ASSERT_TRUE(selfSigned.start());
+    trusted.setRoute("/version.html", page("secure"));
+    selfSigned.setRoute("/version.html", page("forged"));
+
+    client.http.Download({trusted.url(QStringLiteral("/version.html")).toString()});
+    ASSERT_TRUE(client.waitForCompletion());
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_FALSE(client.completions.first().failed) << client.http.RequestError().toStdString();
+    EXPECT_EQ(client.completions.first().data.bodies, QList<QByteArray>{"secure"});
+
+    Client refused;
+    refused.http.Download({selfSigned.url(QStringLiteral("/version.html")).toString()});
+    ASSERT_TRUE(refused.waitForCompletion());
+    ASSERT_EQ(refused.completions.size(), 1);
+    EXPECT_TRUE(refused.completions.first().failed);
+    EXPECT_TRUE(refused.completions.first().data.bodies.isEmpty());
+    EXPECT_FALSE(refused.http.RequestError().isEmpty());
+    EXPECT_TRUE(selfSigned.requests.isEmpty()) << "no request crosses a refused handshake";
+}
+
+} // namespace

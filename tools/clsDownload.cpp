@@ -1,0 +1,282 @@
+#include "tools/clsDownload.h"
+
+#include "foundation/Ansi.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+
+#include <QAuthenticator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QByteArray crlf()
+{
+    return QByteArrayLiteral("\r\n");
+}
+
+// A file name inside a quoted header parameter: quotes, CR and LF are percent-encoded (as form
+// fields encode them) so that no name can end the parameter or the header line.
+QByteArray quotedParameter(const QString &text)
+{
+    QByteArray bytes = Ansi::toAnsi(text);
+    bytes.replace('"', "%22");
+    bytes.replace('\r', "%0D");
+    bytes.replace('\n', "%0A");
+    return bytes;
+}
+
+// The answer as text, in the character set its Content-Type names; UTF-8 otherwise.
+QString answerText(const QNetworkReply &reply, const QByteArray &body)
+{
+    const QByteArray type = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const qsizetype at = type.toLower().indexOf("charset=");
+    if (at >= 0) {
+        QByteArray charset = type.mid(at + 8);
+        const qsizetype end = charset.indexOf(';');
+        charset = (end < 0 ? charset : charset.left(end)).trimmed();
+        charset.replace('"', QByteArray());
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+} // namespace
+
+clsDownload::clsDownload(QObject *parent) : QObject(parent)
+{
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(ConnectTimeoutMs);
+    connect(&m_connectTimer, &QTimer::timeout, this, &clsDownload::onConnectTimeout);
+}
+
+clsDownload::~clsDownload()
+{
+    dropReply();
+}
+
+void clsDownload::ReadProxySettings()
+{
+    const SettingsDictionary &settings = mdlINI::Settings();
+    Proxy = VbConv::ReadBool(settings.text(QStringLiteral("Proxy")));
+    ProxyServer = settings.text(QStringLiteral("ProxyServer"));
+    ProxyPort = settings.text(QStringLiteral("ProxyPort"));
+    ProxyLogin = settings.text(QStringLiteral("ProxyLogin"));
+    ProxyPass = settings.text(QStringLiteral("Proxypassword"));
+}
+
+void clsDownload::createManager()
+{
+    dropReply();
+    // The old manager may be the sender of the signal being handled: it goes once that returns.
+    if (m_manager != nullptr)
+        m_manager->deleteLater();
+    m_manager = new QNetworkAccessManager(this);
+    if (Proxy) {
+        QNetworkProxy proxy(QNetworkProxy::HttpProxy, ProxyServer.trimmed(), ProxyPort.trimmed().toUShort());
+        if (!ProxyLogin.isEmpty() || !ProxyPass.isEmpty()) {
+            proxy.setUser(ProxyLogin);
+            proxy.setPassword(ProxyPass);
+        }
+        m_manager->setProxy(proxy);
+    } else {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    // The login is offered once per request: a proxy that refuses it ends the request.
+    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            [this](const QNetworkProxy &, QAuthenticator *authenticator) {
+                if (!Proxy || m_proxyCredentialsGiven || (ProxyLogin.isEmpty() && ProxyPass.isEmpty()))
+                    return;
+                m_proxyCredentialsGiven = true;
+                authenticator->setUser(ProxyLogin);
+                authenticator->setPassword(ProxyPass);
+            });
+}
+
+void clsDownload::Download(const QStringList &Links, const QString &tag, qint64 size)
+{
+    createManager();
+    m_links = Links;
+    m_error.clear();
+    m_tag = tag;
+    m_loaded = 0;
+    m_size = size;
+    m_results = HttpData();
+    m_results.bodies = QList<QByteArray>(m_links.size());
+    m_current = 1;
+    emit Progress(0);
+    fetchCurrent();
+}
+
+void clsDownload::fetchCurrent()
+{
+    if (m_current > RequestItems()) {
+        // An empty batch has nothing to wait for; it completes from the event loop all the same.
+        QTimer::singleShot(0, this, [this] { emit Complete(m_results, false, m_tag); });
+        return;
+    }
+    QNetworkRequest request(QUrl(m_links.at(m_current - 1)));
+    send(request, nullptr, DownloadIdleTimeoutMs);
+}
+
+// The form field of each part is named after its file, as the backup server reads it; FilesField
+// names nothing.
+void clsDownload::UploadFiles(const QStringList &Files, const QString &strURL,
+                              [[maybe_unused]] const QString &FilesField, const QString &tag)
+{
+    createManager();
+    m_links.clear();
+    m_current = 0;
+    m_error.clear();
+    m_tag = tag;
+    m_loaded = 0;
+    m_size = 0;
+    m_results = HttpData();
+
+    QStringList names;
+    QList<QByteArray> contents;
+    for (const QString &path : Files) {
+        QFile file(path);
+        // An empty part would be taken for a backup of nothing: refuse to send it.
+        const bool opened = file.open(QIODevice::ReadOnly);
+        if (!opened || file.size() == 0) {
+            m_error = opened ? QStringLiteral("The file is empty: %1").arg(path) : file.errorString();
+            QTimer::singleShot(0, this, [this] { emit Complete(m_results, true, m_tag); });
+            return;
+        }
+        names.append(api::GetFileNamePart(path));
+        contents.append(file.readAll());
+    }
+
+    QNetworkRequest request{QUrl(strURL)};
+    request.setRawHeader("Content-Type", QByteArrayLiteral("multipart/form-data; boundary=") + Boundary);
+    const QByteArray body = MultipartBody(names, contents);
+    send(request, &body, UploadIdleTimeoutMs);
+}
+
+QByteArray clsDownload::MultipartBody(const QStringList &fileNames, const QList<QByteArray> &contents)
+{
+    const QByteArray delimiter = QByteArrayLiteral("--") + Boundary;
+    QByteArray body = delimiter;
+    for (qsizetype i = 0; i < fileNames.size(); ++i) {
+        QString field = fileNames.at(i);
+        field.replace(QLatin1Char('.'), QLatin1Char('*'));
+        body += crlf();
+        body += "Content-Disposition: form-data; name=\"" + quotedParameter(field) + "\"; filename=\""
+                + quotedParameter(fileNames.at(i)) + "\" ";
+        body += crlf();
+        body += "Content-type: application/octet-stream";
+        body += crlf() + crlf();
+        body += contents.value(i);
+        body += crlf();
+        if (i + 1 < fileNames.size())
+            body += delimiter;
+    }
+    body += delimiter + "--";
+    return body;
+}
+
+void clsDownload::send(QNetworkRequest request, const QByteArray *body, int idleTimeoutMs)
+{
+    dropReply();
+    // HTTP/1.1 carries the status text that RequestError reports.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(idleTimeoutMs);
+    m_body.clear();
+    m_proxyCredentialsGiven = false;
+    m_reply = body != nullptr ? m_manager->post(request, *body) : m_manager->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &clsDownload::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &clsDownload::onFinished);
+    // Any sign of a working connection ends the connect time-out.
+    connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
+    connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (sent > 0)
+            m_connectTimer.stop();
+    });
+    m_connectTimer.start();
+}
+
+void clsDownload::onReadyRead()
+{
+    m_connectTimer.stop();
+    const QByteArray chunk = m_reply->readAll();
+    m_body += chunk;
+    if (m_size <= 0)
+        return;
+    m_loaded += chunk.size();
+    const double percent = std::nearbyint(static_cast<double>(m_loaded) * 100.0 / static_cast<double>(m_size));
+    emit Progress(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+}
+
+void clsDownload::onFinished()
+{
+    m_connectTimer.stop();
+    QNetworkReply *reply = m_reply;
+    if (reply->bytesAvailable() > 0)
+        onReadyRead();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        transportError(reply->errorString());
+        return;
+    }
+    const bool failed = status.toInt() != 200;
+    if (failed) {
+        m_error = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("HTTP %1").arg(status.toInt());
+    }
+    if (uploading())
+        m_results.text = answerText(*reply, m_body);
+    else
+        m_results.bodies[m_current - 1] = m_body;
+    m_body.clear();
+    dropReply();
+
+    if (uploading() || m_current >= RequestItems()) {
+        emit Complete(m_results, failed, m_tag);
+        return;
+    }
+    ++m_current;
+    fetchCurrent();
+}
+
+void clsDownload::onConnectTimeout()
+{
+    if (m_reply != nullptr)
+        transportError(QStringLiteral("The connection timed out"));
+}
+
+void clsDownload::transportError(const QString &description)
+{
+    dropReply();
+    m_error = description;
+    m_body.clear();
+    emit Complete(HttpData(), true, m_tag);
+}
+
+void clsDownload::dropReply()
+{
+    m_connectTimer.stop();
+    if (m_reply == nullptr)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    // Disconnected first: an aborted request reports nothing.
+    reply->disconnect(this);
+    reply->disconnect(&m_connectTimer);
+    reply->abort();
+    reply->deleteLater();
+}
