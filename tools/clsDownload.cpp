@@ -148,11 +148,12 @@ void clsDownload::UploadFiles(const QStringList &Files, const QString &strURL,
     QStringList names;
     QList<QByteArray> contents;
     for (const QString &path : Files) {
-        QFile file(path);
+        QFile file;
         // An empty part would be taken for a backup of nothing: refuse to send it.
-        const bool opened = file.open(QIODevice::ReadOnly);
+        const bool opened = api::OpenRegularFile(file, path);
         if (!opened || file.size() == 0) {
-            m_error = opened ? QStringLiteral("The file is empty: %1").arg(path) : file.errorString();
+            m_error = opened ? QStringLiteral("The file is empty: %1").arg(path)
+                             : QStringLiteral("The file cannot be read: %1").arg(path);
             QTimer::singleShot(0, this, [this] { emit Complete(m_results, true, m_tag); });
             return;
         }

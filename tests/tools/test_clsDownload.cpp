@@ -3,7 +3,10 @@
 #include "common/LoopbackHttpServer.h"
 #include "common/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -266,7 +269,9 @@ TEST_F(clsDownloadTest, UnreadableOrEmptyFileFailsWithoutSendingAnything)
     QTemporaryDir folder;
     const QString empty = folder.filePath(QStringLiteral("empty.db"));
     ASSERT_TRUE(TestSupport::writeAll(empty, QByteArray()));
-    for (const QString &path : {folder.filePath(QStringLiteral("missing.db")), empty}) {
+    const QString fifo = folder.filePath(QStringLiteral("fifo.db"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {folder.filePath(QStringLiteral("missing.db")), empty, fifo, folder.path()}) {
         SCOPED_TRACE(path.toStdString());
         Client local;
         local.http.UploadFiles({path}, link("/upload.php"), QString(), QStringLiteral("upload"));
