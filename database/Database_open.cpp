@@ -318,8 +318,10 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     RecordIndexes::SortCollection(state.indexes.SiteNames);
     shell.LoadSearches();
 
+    // A database reopens on one of its record orders or on a calculator history that has
+    // something to show; the reminders and the deleted records are lists one visits.
     int sortMode = mdlINI::GetOption(QStringLiteral("Sort_") + state.header.DatabaseId, 1).toInt();
-    if (sortMode == 6 && shell.CalcHistoryEmpty())
+    if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && shell.CalcHistoryEmpty()))
         sortMode = 1;
 
     if (state.list.Records.isEmpty()) {
@@ -327,6 +329,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         shell.ShowStartPage(false, true);
     } else {
         shell.SetMode(QStringLiteral("Main"));
+        // The stored list becomes the one the reminders' notice returns to.
+        shell.ShowSortedList(sortMode, ClearSearch, false, false);
         if (!CheckEvents(false)) {
             shell.ShowSortedList(sortMode, ClearSearch);
             shell.focusRecordsView();

@@ -318,11 +318,17 @@ void frmMain::runCancel(CancelAction action)
     case CancelAction::CloseStartPage:
         CloseStartPage();
         break;
-    case CancelAction::HideLockInfo:
+    case CancelAction::HideLockInfo: {
+        // The notice goes and the list shown before the reminders comes back.
         mdlMain::SetLockInfo(false);
-        Database::hooks().ShowSortedList(Database::hooks().SortMode(), false);
+        const mdlMain::SortState &sort = RecordsView::instance().sort;
+        const int back = sort.AppliedSortMode < 0 || sort.AppliedSortMode == mdlMain::ListMode::Reminders
+                             ? sort.DefaultSortMode
+                             : sort.AppliedSortMode;
+        Database::hooks().ShowSortedList(back, false);
         Database::AcknowledgeEvents();
         break;
+    }
     case CancelAction::HideSearchList:
         lstSearch->hide();
         txtSearch->setFocus();

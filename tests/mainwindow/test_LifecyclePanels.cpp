@@ -7,6 +7,7 @@
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "foundation/VbDate.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "platform/RandomSource.h"
@@ -349,6 +350,45 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     EXPECT_FALSE(panels->windowVisible());
     EXPECT_EQ(slides, 1);
     EXPECT_EQ(restarts, 1);
+}
+
+// A database reopens on a record order, never on the reminders or the deleted records; Esc on the
+// reminders' notice goes back to the list the database opened on and stores that one.
+TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
+{
+    struct Row {
+        int stored;
+        bool due;
+        int opened;
+        int afterEsc;
+    };
+    const Row rows[] = {{3, true, 2, 3}, {5, true, 2, 1}, {2, true, 2, 1},
+                        {5, false, 1, 1}, {2, false, 1, 1}, {4, false, 4, 4}};
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stored * 10 + int(row.due));
+        const QString path = dir.filePath(QStringLiteral("due%1.dat").arg(++n));
+        db.ResetDatabaseState();
+        const QString stamp = VbDate::DateToStamp(45306.25);
+        db.list.Records = {QStringLiteral("Bank\r\nPIN*: 1234\t") + stamp,
+                           (row.due ? QStringLiteral("Dentist\r\nEvent: 2020-01-20 10:00\t")
+                                    : QStringLiteral("Dentist\t")) + stamp};
+        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path, FirstPassword, false, true), path);
+        settings.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
+        db.ResetDatabaseState();
+        Database::OpenDatabase(path, FirstPassword, true);
+        ASSERT_EQ(mode(), QStringLiteral("Main"));
+        const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
+        EXPECT_EQ(Database::hooks().SortMode(), row.opened);
+        EXPECT_EQ(main.LockInfoShown, row.due);
+        if (!row.due)
+            continue;
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
+        EXPECT_FALSE(main.LockInfoShown);
+        EXPECT_FALSE(form->pctLockInfo->isVisibleTo(form.get()));
+        EXPECT_EQ(Database::hooks().SortMode(), row.afterEsc);
+        EXPECT_EQ(settings.settings().value(key).toInt(), row.afterEsc);
+    }
 }
 
 struct CreateRule {
