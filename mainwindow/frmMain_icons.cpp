@@ -153,6 +153,15 @@ void drawGlyph(QPainter &p, Glyph glyph, const QRectF &r)
         p.drawLine(pt(0.2, 0.4), pt(0.82, 0.4));
         p.drawLine(pt(0.18, 0.6), pt(0.8, 0.6));
         break;
+    case Glyph::NumberAscending:
+        // A smaller number sign with an arrow pointing up beside it.
+        p.drawLine(pt(0.3, 0.25), pt(0.25, 0.75));
+        p.drawLine(pt(0.5, 0.25), pt(0.45, 0.75));
+        p.drawLine(pt(0.12, 0.42), pt(0.6, 0.42));
+        p.drawLine(pt(0.1, 0.6), pt(0.58, 0.6));
+        p.drawLine(pt(0.8, 0.8), pt(0.8, 0.2));
+        p.drawPolyline(QPolygonF{pt(0.68, 0.34), pt(0.8, 0.2), pt(0.92, 0.34)});
+        break;
     case Glyph::Key:
         p.drawEllipse(box(0.12, 0.3, 0.35, 0.35));
         p.drawLine(pt(0.47, 0.48), pt(0.88, 0.48));

@@ -8,7 +8,7 @@
 enum class Glyph {
     Lock, NewRecord, Copy, Paste, Delete, Menu, Search, Calc, Dropdown, Clear, Close, Save, Alert,
     Backup, BackupDone, BackupOff, CopyStack, ArrowDown, ArrowUp, NewFile, OpenFile, RestoreFile,
-    Padlock, Bell, Clock, Pencil, Number, Trash, Key, PinPad, Program,
+    Padlock, Bell, Clock, Pencil, Number, NumberAscending, Trash, Key, PinPad, Program,
 };
 
 [[nodiscard]] QPixmap GlyphPixmap(Glyph glyph, QSize size);

@@ -350,8 +350,9 @@ void frmMain::buildMain()
     text->setAcceptDrops(true);
 
     pctSortTab = named(new QWidget(pctMain), QStringLiteral("pctSortTab"));
-    const Glyph sortGlyphs[] = {Glyph::Clock, Glyph::Bell, Glyph::Pencil, Glyph::Number,
-                                Glyph::Trash, Glyph::Calc, Glyph::Search};
+    // One picture per list mode, in the order of the modes.
+    const Glyph sortGlyphs[] = {Glyph::Number, Glyph::Clock, Glyph::Bell, Glyph::Pencil,
+                                Glyph::NumberAscending, Glyph::Trash, Glyph::Calc};
     for (int i = 0; i < 7; ++i) {
         QLabel *tab = picture(pctSortTab, QStringLiteral("pctSort"), sortGlyphs[i], QSize(14, 14));
         tab->setCursor(Qt::PointingHandCursor);
@@ -359,7 +360,8 @@ void frmMain::buildMain()
     }
     pctSortTab->setStyleSheet(QStringLiteral(
         "QLabel#pctSort { background: #eef2f6; border: 1px solid #d5dbe2; border-left: none;"
-        " border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"));
+        " border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"
+        " QLabel#pctSort[selected=\"true\"] { background: #ffffff; border-color: #2779c9; }"));
 
     pctSelector = named(new QLabel(pctMain), QStringLiteral("pctSelector"));
     pctSelector->setToolTip(QStringLiteral("Selected notes"));

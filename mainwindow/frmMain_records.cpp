@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextCursor>
 
@@ -440,8 +441,14 @@ QString frmMainRecords::searchBoxText()
 void frmMainRecords::markSortTab(int mode)
 {
     for (int i = 0; i < static_cast<int>(m_form.pctSort.size()); ++i) {
-        if (QLabel *tab = m_form.pctSort[i])
-            tab->setProperty("selected", i == mode);
+        QLabel *tab = m_form.pctSort[i];
+        if (tab == nullptr || tab->property("selected").toBool() == (i == mode))
+            continue;
+        tab->setProperty("selected", i == mode);
+        // A style sheet reads dynamic properties only when the widget is polished again.
+        tab->style()->unpolish(tab);
+        tab->style()->polish(tab);
+        tab->update();
     }
 }
 

@@ -227,7 +227,7 @@ void SearchBox::pctClearSearch_Click()
 
 void SearchBox::pctSort_Click(int index)
 {
-    RecordsView::instance().ShowSortedList(index, true, true, false);
+    RecordsView::instance().ShowSortedList(index, true, true, true);
 }
 
 void SearchBox::pctSearchClick()

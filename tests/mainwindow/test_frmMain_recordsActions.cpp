@@ -12,12 +12,15 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_icons.h"
 #include "mainwindow/frmMain_records.h"
 
 #include "common/FakeDesktop.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -189,6 +192,35 @@ TEST_F(WindowActions, DroppedFileOpensLockedOnlyWhenItExists)
     EXPECT_EQ(db.DatabasePath, other);
     EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
     EXPECT_TRUE(db.MasterPassword.isEmpty());
+}
+
+// Each sort tab shows the picture of its own list, is marked while its list is shown, and a
+// click on it lists every record again.
+TEST_F(WindowActions, SortTabsShowTheirListMarkTheirTabAndClearTheSearch)
+{
+    const Glyph glyphs[] = {Glyph::Number, Glyph::Clock, Glyph::Bell, Glyph::Pencil,
+                            Glyph::NumberAscending, Glyph::Trash, Glyph::Calc};
+    const QColor marked(255, 255, 255);
+    for (int mode = 0; mode < 7; ++mode) {
+        SCOPED_TRACE(mode);
+        QLabel *tab = window->pctSort.at(static_cast<std::size_t>(mode));
+        EXPECT_EQ(tab->pixmap().toImage(), GlyphPixmap(glyphs[mode], QSize(14, 14)).toImage());
+        EXPECT_EQ(tab->toolTip(), mdlLocalize::Translate(160 + mode));
+    }
+    for (const int mode : {0, 3, 4, 5, 1}) {
+        SCOPED_TRACE(mode);
+        window->txtSearch->setText(QStringLiteral("Second"));
+        QTest::mouseClick(window->pctSort.at(static_cast<std::size_t>(mode)), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Database::hooks().SortMode(), mode);
+        EXPECT_TRUE(window->txtSearch->text().isEmpty());
+        EXPECT_EQ(window->text->text().contains(QStringLiteral("First record")), mode != 5);
+        for (int other = 0; other < 7; ++other) {
+            QLabel *tab = window->pctSort.at(static_cast<std::size_t>(other));
+            const QColor background = tab->grab().toImage().pixelColor(0, 2);
+            EXPECT_EQ(background == marked, other == mode) << other;
+        }
+    }
 }
 
 } // namespace
