@@ -76,6 +76,7 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     text->viewport()->setMouseTracking(true);
     m_form.pctMain->installEventFilter(this);
     m_form.pctSelector->installEventFilter(this);
+    m_form.pctCopyIco->installEventFilter(this);
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }
@@ -293,6 +294,13 @@ bool frmMainRecords::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
             text->setFocus();
         return false;
+    }
+    if (watched == m_form.pctCopyIco) {
+        if (event->type() != QEvent::MouseButtonRelease
+            || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        pctCopyIco_Click();
+        return true;
     }
     if (watched == m_form.pctSelector) {
         if (event->type() != QEvent::MouseButtonPress)

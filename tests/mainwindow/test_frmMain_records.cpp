@@ -255,6 +255,12 @@ TEST_F(RecordsWindow, CopyIconFollowsTheSelectionOrTheCaretLine)
     EXPECT_EQ(icon->property("Tag").toString(), QStringLiteral("Second"));
     EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(60));
     EXPECT_EQ(icon->x(), window->text->charPos(second + 6).x() + window->Gap);
+    // A click on the icon copies its text and takes it away.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(icon, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Second"));
+    EXPECT_FALSE(icon->isVisibleTo(window.get()));
+    records->CopyIco(false);
 
     // Without a selection the caret line is offered only with "ShowCopyLineIcon" on.
     window->text->setSelection(second + 2, 0);
