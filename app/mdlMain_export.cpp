@@ -68,16 +68,6 @@ bool waitForForeignWindow(ExportDesktop &desktop, quint64 before)
     return false;
 }
 
-// The address a shortened link stands for, as the record holds it.
-QString fullAddress(const Link &link, const QString &shown)
-{
-    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("ftp://")}) {
-        if (link.target.startsWith(scheme) && !shown.startsWith(scheme, Qt::CaseInsensitive))
-            return link.target.mid(scheme.size());
-    }
-    return link.target;
-}
-
 } // namespace
 
 QString SystemExportDesktop::EditorProgram()
@@ -204,36 +194,6 @@ void ExportToNotepad(const QString &text)
         reportEditorFailure();
 }
 
-QString SelectedRecordText(const ViewModel &model, int record, int offset, int length)
-{
-    if (record < 0 || record >= model.RecStart.size() || model.RecStart[record] < 0 || length <= 0)
-        return {};
-    const int recordStart = model.RecStart[record];
-    const int recordEnd = model.RecEnd[record];
-    const int first = std::clamp(recordStart + offset, recordStart, recordEnd);
-    const int last = std::clamp(first + length, first, recordEnd);
-    QString text;
-    int pos = first;
-    for (const Link &link : model.links.links()) {
-        if (link.kind != LinkKind::Address && link.kind != LinkKind::Email)
-            continue;
-        // The link's characters are the offsets start + 1 .. end.
-        const int spanStart = link.start + 1;
-        const int spanEnd = link.end + 1;
-        if (spanEnd <= pos || spanStart >= last)
-            continue;
-        const QString shown = model.ViewText.mid(spanStart, spanEnd - spanStart);
-        if (!shown.endsWith(QLatin1String("...")))
-            continue;
-        text += model.ViewText.mid(pos, std::max(0, spanStart - pos));
-        text += fullAddress(link, shown);
-        pos = spanEnd;
-    }
-    if (pos < last)
-        text += model.ViewText.mid(pos, last - pos);
-    return text;
-}
-
 void CopySelection()
 {
     if (NoDatabase())
@@ -253,9 +213,11 @@ void CopySelection()
     QString text;
     if (records.SelRecordCount == 1) {
         const int record = records.SelRecords.front();
-        text = records.SelRecordLength > 0
-                   ? SelectedRecordText(records.model(), record, records.SelRecordOffset, records.SelRecordLength)
-                   : list.GetRecordText(RecordIndex(record));
+        // The view keeps the selection's offsets in the record's stored text, so a shortened
+        // address it covers comes out whole.
+        text = list.GetRecordText(RecordIndex(record));
+        if (records.SelRecordLength > 0)
+            text = text.mid(records.SelRecordOffset, records.SelRecordLength);
     } else if (records.SelRecordCount > 1) {
         QStringList bodies;
         for (const int record : records.SelRecords)

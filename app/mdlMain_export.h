@@ -71,10 +71,6 @@ void SetExportDesktop(ExportDesktop *desktop);
 // An editor that cannot be started or does not come up reports message 92.
 void ExportToNotepad(const QString &text);
 
-// The text of a selection inside one record of a rendering: offset and length within the record's
-// shown text. Shortened addresses the selection touches are given in full.
-[[nodiscard]] QString SelectedRecordText(const ViewModel &model, int record, int offset, int length);
-
 // The toolbar's Copy: the selection of the control that last had the focus.
 void CopySelection();
 // The toolbar's Paste: into the editor, the search box or a new record, by mode and focus.

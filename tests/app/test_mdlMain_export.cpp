@@ -206,10 +206,12 @@ protected:
 
 TEST_F(CopySelectionTest, CopiesByFocusedControlAndTouchedRecords)
 {
+    // The view keeps a selection's offsets in the record's stored text.
     const ViewModel &m = view.model();
-    const int shown = static_cast<int>(m.ViewText.indexOf(QStringLiteral("www.")) - m.RecStart[1]);
-    ASSERT_GT(shown, 0);
     ASSERT_TRUE(m.ViewText.contains(QStringLiteral("...")));
+    const QString stored = db.list.GetRecordText(RecordIndex(1));
+    const int address = static_cast<int>(stored.indexOf(QStringLiteral("www.")));
+    const int tail = static_cast<int>(stored.indexOf(QStringLiteral(" ok")));
 
     struct Row {
         const char *name;
@@ -222,8 +224,9 @@ TEST_F(CopySelectionTest, CopiesByFocusedControlAndTouchedRecords)
     const Row rows[] = {
         {"exact selection in one record", QStringLiteral("text"), {0}, 1, 7, QStringLiteral("lpha on")},
         {"whole body without a selection, trimmed", QStringLiteral("text"), {0}, 0, 0, QStringLiteral("Alpha one")},
-        {"shortened address copied in full", QStringLiteral("text"), {1}, shown - 4, 10,
+        {"shortened address copied in full", QStringLiteral("text"), {1}, address - 4, tail - address + 4,
          QStringLiteral("see www.example.com/a/very/long/path/to/somewhere/else/index.html")},
+        {"after a shortened address", QStringLiteral("text"), {1}, tail + 1, 2, QStringLiteral("ok")},
         {"three records joined", QStringLiteral("text"), {2, 1, 0}, 0, 0,
          QStringLiteral("Gamma  ~~~~~Beta see www.example.com/a/very/long/path/to/somewhere/else/index.html ok~~~~~Alpha one")},
         {"nothing touched", QStringLiteral("text"), {}, 0, 0, QString()},

@@ -17,7 +17,9 @@
 
 #include "common/FakeDesktop.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +222,40 @@ TEST_F(WindowActions, SortTabsShowTheirListMarkTheirTabAndClearTheSearch)
             const QColor background = tab->grab().toImage().pixelColor(0, 2);
             EXPECT_EQ(background == marked, other == mode) << other;
         }
+    }
+}
+
+// The toolbar's Copy and Ctrl+C give the same text for a selection after a shortened address
+// and an action marker.
+TEST_F(WindowActions, ToolbarCopyAndCtrlCAgreeAfterAShortenedAddress)
+{
+    const QString address = QStringLiteral("www.example.com/") + QString(54, u'a');
+    db.list.Records.append(QStringLiteral("[Action:01 go] ") + address + QStringLiteral(" tail words")
+                           + u'\t' + VbDate::DateToStamp(45000.5));
+    RecordsView::instance().ShowSortedList(0, false, true, true);
+    const QString shown = window->text->text();
+    ASSERT_TRUE(shown.contains(QStringLiteral("...")));
+    const int tail = static_cast<int>(shown.indexOf(QStringLiteral("tail words")));
+    ASSERT_GE(tail, 0);
+    QAction *copy = window->toolbarAction(ToolbarButton::Copy);
+    ASSERT_NE(copy, nullptr);
+    struct Row {
+        int from;
+        int length;
+        QString expected;
+    };
+    const Row rows[] = {{tail, 4, QStringLiteral("tail")}, {tail + 5, 5, QStringLiteral("words")}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.expected.toStdString());
+        window->text->setFocus();
+        window->text->setSelection(row.from, row.length);
+        QApplication::processEvents();
+        QApplication::clipboard()->clear();
+        copy->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), row.expected);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window->text, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), row.expected);
     }
 }
 
