@@ -292,6 +292,7 @@ CancelContext frmMain::cancelContext() const
     context.lockInfoShown = mdlMain::State().LockInfoShown;
     context.searchListVisible = lstSearch->isVisibleTo(this);
     context.searchBoxActiveWithText = QApplication::focusWidget() == txtSearch && txtSearch->textLength() > 0;
+    context.pickListVisible = Editor && Editor->PickListVisible();
     return context;
 }
 
@@ -305,6 +306,9 @@ void frmMain::runCancel(CancelAction action)
     switch (action) {
     case CancelAction::CloseCopyStack:
         mdlMain::CopyStack()->ResetCopyStack();
+        break;
+    case CancelAction::ClosePickList:
+        Editor->ClosePickList();
         break;
     case CancelAction::CancelEdit:
         Database::EndEdit();

@@ -37,7 +37,7 @@ CancelAction ChooseCancel(const CancelContext &c)
     if (c.copyStackRunning)
         return CancelAction::CloseCopyStack;
     if (c.mode == QLatin1String("Edit"))
-        return CancelAction::CancelEdit;
+        return c.pickListVisible ? CancelAction::ClosePickList : CancelAction::CancelEdit;
     if (c.mode == QLatin1String("New"))
         return CancelAction::CancelCreate;
     if (c.mode == QLatin1String("Change"))

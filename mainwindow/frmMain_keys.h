@@ -22,6 +22,7 @@ enum class KeyAction {
 // What Esc closes, innermost first.
 enum class CancelAction {
     CloseCopyStack, // values are queued in the copy stack: end it
+    ClosePickList,  // "Edit" with the pick list open: only the list closes
     CancelEdit,     // "Edit": end the edit (with the unsaved-changes question)
     CancelCreate,   // "New"
     CancelChange,   // "Change"
@@ -38,6 +39,7 @@ struct CancelContext {
     bool searchListVisible = false;
     bool searchBoxActiveWithText = false;
     bool copyStackRunning = false;
+    bool pickListVisible = false;
 };
 
 [[nodiscard]] CancelAction ChooseCancel(const CancelContext &context);

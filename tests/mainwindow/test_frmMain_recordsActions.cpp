@@ -12,10 +12,12 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
 #include "mainwindow/frmMain_records.h"
 
 #include "common/FakeDesktop.h"
+#include "tools/frmDicList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,6 +258,38 @@ TEST_F(WindowActions, ToolbarCopyAndCtrlCAgreeAfterAShortenedAddress)
         QApplication::clipboard()->clear();
         QTest::keyClick(window->text, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QApplication::clipboard()->text(), row.expected);
+    }
+}
+
+// Esc or the caption's close box while the pick list is open closes only the list: the edit
+// and its half-typed text stay.
+TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
+{
+    db.indexes.ParamNames.add(QStringLiteral("kLogin"), QStringLiteral("Login"));
+    frmDicList &list = window->Editor->PickList();
+    list.keepOpen = [] { return true; };
+    for (QWidget *closer : {static_cast<QWidget *>(nullptr), static_cast<QWidget *>(window->pctCaptionClose)}) {
+        SCOPED_TRACE(closer != nullptr ? "close box" : "Esc");
+        caretInto(QStringLiteral("First record"));
+        QTest::keyClick(window->text, Qt::Key_Return);
+        ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+        window->txtEdit->setFocus();
+        QTest::keyClick(window->txtEdit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window->txtEdit, Qt::Key_Return);
+        QTest::keyClicks(window->txtEdit, QStringLiteral("Lo"));
+        ASSERT_TRUE(list.isVisible());
+        const QStringList stored = db.list.Records;
+        if (closer != nullptr)
+            QTest::mouseClick(closer, Qt::LeftButton);
+        else
+            QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+        EXPECT_TRUE(window->txtEdit->text().contains(QStringLiteral("\r\nLo")));
+        EXPECT_EQ(db.list.Records, stored);
+        // With the list closed, Esc ends the edit.
+        QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+        EXPECT_EQ(state.Mode, QStringLiteral("Main"));
     }
 }
 
