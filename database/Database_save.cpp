@@ -213,12 +213,14 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
 
     state.list.Modified = false;
     shell.ShowStatus(mdlLocalize::Translate(98));
+    // The safety copy of this save, or one that an earlier run killed in a compacting save left:
+    // the file just written holds everything either could.
+    QFile::remove(safetyCopy);
     if (compacted) {
         state.list.Records = compacted->Records;
         state.list.RecOrder.clear();
         for (const RecordIndex index : compacted->order)
             state.list.RecOrder.add(index);
-        QFile::remove(safetyCopy);
         // The deletions to undo name indexes that compaction has just renumbered.
         state.RecordUndo.clear();
         shell.SortList();

@@ -4,13 +4,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,29 +126,68 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+// Marks the temporary file of a write: "<file>.korvanlet-" and six random letters or digits.
+constexpr char TemporaryMark[] = ".korvanlet-";
+constexpr qsizetype TemporaryRandomLength = 6;
+
+// The file a write replaces: the target of a symbolic link (the link stays), else the path.
+QString replacedFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target;
+}
+
 } // namespace
 
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
                      FileMode mode)
 {
-    // QSaveFile gives the new file the old one's rights; a new file gets the owner-only ones.
-    const bool setRights = mode == FileMode::Private || !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString target = replacedFile(path);
+    const QFileInfo old(target);
+    // Only a regular file is ever replaced, never a folder, a FIFO or a device.
+    if (old.exists() && !old.isFile())
         return false;
-    // QSaveFile does not count a failed final flush as a write error, so flush explicitly:
-    // commit() must never rename a cut-off file over the old one.
-    if ((setRights && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        || file.write(bytes) != bytes.size()
-        || !file.flush() || (beforeReplace && !beforeReplace())) {
-        file.cancelWriting();
+    const QFileDevice::Permissions rights = mode == FileMode::KeepExisting && old.exists()
+                                                ? old.permissions()
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Created owner-only; removed again by its destructor unless it replaced the target.
+    QTemporaryFile file(target + QLatin1String(TemporaryMark) + QStringLiteral("XXXXXX"));
+    if (!file.open())
         return false;
-    }
-    if (!file.commit())
+    if (!file.setPermissions(rights) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0 || (beforeReplace && !beforeReplace()))
         return false;
-    // QSaveFile replaces the target of a symbolic link: sync the folder that target lies in.
-    syncFolder(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    syncFolder(old.absolutePath());
+    // What earlier runs killed in the middle of a write left beside this file.
+    for (const QString &leftover : LeftoverTemporaryFiles(target))
+        QFile::remove(leftover);
     return true;
+}
+
+QStringList LeftoverTemporaryFiles(const QString &path)
+{
+    const QFileInfo target(replacedFile(path));
+    const QString prefix = target.fileName() + QLatin1String(TemporaryMark);
+    QStringList found;
+    const QFileInfoList entries = target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + TemporaryRandomLength || entry.isSymLink()
+            || !entry.isFile() || entry.ownerId() != ::getuid())
+            continue;
+        const QStringView random = QStringView(name).mid(prefix.size());
+        if (std::all_of(random.begin(), random.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            }))
+            found.append(entry.absoluteFilePath());
+    }
+    return found;
 }
 
 bool OpenRegularFile(QFile &file, const QString &path)

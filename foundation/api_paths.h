@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QFile>
+#include <QStringList>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -58,13 +59,19 @@ struct DisplayFolders {
 enum class FileMode { Private, KeepExisting };
 
 // Replaces a file's contents without risk to the old ones: the bytes go to a temporary file
-// beside it, are flushed and synced, the temporary file is renamed over the old one and the
-// folder is synced, so that the rename too is on disk.
+// beside it ("<file>.korvanlet-XXXXXX"), are flushed and synced, the temporary file is renamed
+// over the old one and the folder is synced, so that the rename too is on disk. A symbolic link
+// is followed: the file it names is replaced. Only a regular file is ever replaced. After a
+// success the temporary files of earlier, interrupted writes of the same file are removed.
 // beforeReplace, when given, runs once the new bytes are safely on disk and can still cancel.
-// On any failure the old file is left as it was.
+// On any failure the old file is left as it was and no temporary file stays.
 [[nodiscard]] bool WriteFileSafely(const QString &path, const QByteArray &bytes,
                                    const std::function<bool()> &beforeReplace = {},
                                    FileMode mode = FileMode::Private);
+
+// The temporary files that writes of path by WriteFileSafely left when their process was killed:
+// regular files of this user named exactly "<file>.korvanlet-" and six letters or digits.
+[[nodiscard]] QStringList LeftoverTemporaryFiles(const QString &path);
 
 // Opens path for reading when it names a regular file (a link to one included). A FIFO, a device,
 // a socket or a folder is refused without waiting for a writer or a device. False, file closed,

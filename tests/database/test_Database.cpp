@@ -528,6 +528,41 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     OpenDatabase(path(), Password, false);
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.list.Records, records);
+
+    // Where the file system has no unnamed temporary files, the killed save left a named one;
+    // the next save removes it. Either way nothing but the database stays.
+    EXPECT_LE(api::LeftoverTemporaryFiles(path()).size(), 1);
+    state.list.Records.append(record(QStringLiteral("after")));
+    ASSERT_EQ(SaveDatabase(), path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
+}
+
+// A save removes what saves of earlier runs left beside the database (their safety copy and
+// their temporary files), and nothing else: not another database's, not a user's own copies.
+TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
+{
+    create({record(QStringLiteral("a"))});
+    OpenDatabase(path(), Password, false);
+    const QStringList leftovers{QStringLiteral("notes.dat.bac"), QStringLiteral("notes.dat.korvanlet-Ab12Cd"),
+                                QStringLiteral("notes.dat.korvanlet-zzzzzz")};
+    const QStringList kept{QStringLiteral("notes.dat"),
+                           QStringLiteral("notes.dat.backup"),
+                           QStringLiteral("notes.dat.korvanlet-Ab12C"),
+                           QStringLiteral("notes.dat.korvanlet-Ab12Cde"),
+                           QStringLiteral("notes.dat.korvanlet-Ab-2Cd"),
+                           QStringLiteral("notes.dat.Ab12Cd"),
+                           QStringLiteral("other.dat.bac"),
+                           QStringLiteral("other.dat.korvanlet-Ab12Cd")};
+    for (const QString &name : leftovers + kept.mid(1))
+        ASSERT_TRUE(TestSupport::writeAll(path(name), "old"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("notes.dat.korvanlet-Folder")));
+
+    state.list.Records.append(record(QStringLiteral("b")));
+    ASSERT_EQ(SaveDatabase(), path());
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("notes.dat.korvanlet-Folder"))).isDir());
 }
 
 // Under a file-size limit the program's own start-up setting turns the kill into a failed write:

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +59,42 @@ TEST(ApiPaths, OpenRegularFileRefusesWhatCouldBlock)
         }
         EXPECT_EQ(api::ReadUnicodeFile(c.path), c.opens ? QStringLiteral("hi") : QString()) << c.path.toStdString();
     }
+}
+
+mode_t accessMode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The safe writer replaces the file a link names, keeps or sets its rights, refuses anything but
+// a regular file, and leaves no temporary file behind, whether it succeeds or is cancelled.
+TEST(ApiPaths, WriteFileSafelyReplacesOnlyRegularFilesAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("notes.dat"));
+    ASSERT_TRUE(TestSupport::writeAll(target, "old"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString link = dir.filePath(QStringLiteral("link.dat"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    EXPECT_FALSE(api::WriteFileSafely(link, "cancelled", [] { return false; }));
+    EXPECT_EQ(TestSupport::readAll(target), "old");
+    ASSERT_TRUE(api::WriteFileSafely(link, "new", {}, api::FileMode::KeepExisting));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::readAll(target), "new");
+    EXPECT_EQ(accessMode(target), 0640);
+    ASSERT_TRUE(api::WriteFileSafely(target, "private"));
+    EXPECT_EQ(accessMode(target), 0600);
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    EXPECT_FALSE(api::WriteFileSafely(fifo, "x"));
+    EXPECT_FALSE(api::WriteFileSafely(dir.path(), "x"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("link.dat"), QStringLiteral("notes.dat"), QStringLiteral("pipe")}));
 }
 
 TEST(ApiPaths, PathExistsForFilesAndFolders)
