@@ -160,7 +160,12 @@ bool InstanceLock::isLocked() const
 CommandServer::CommandServer(QObject *parent) : QObject(parent)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    // Connections not taken yet hold descriptors too: while the server is full, Qt stops
+    // accepting once this many wait, and the rest stay in the socket's queue.
+    m_server.setMaxPendingConnections(1);
     connect(&m_server, &QLocalServer::newConnection, this, &CommandServer::acceptConnections);
+    m_listenCheck.setInterval(CommandChannel::ListenCheckMs);
+    connect(&m_listenCheck, &QTimer::timeout, this, &CommandServer::keepListening);
 }
 
 bool CommandServer::listen(const InstanceLock &lock)
@@ -172,13 +177,39 @@ bool CommandServer::listen(const InstanceLock &lock)
     const QString path = CommandChannel::ChannelPath(lock.program());
     if (path.isEmpty())
         return false;
-    QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    m_path = path;
+    m_listenCheck.start();
+    return keepListening();
+}
+
+CommandServer::~CommandServer()
+{
+    // The connections die with the server below: none of them may call back into this object.
+    for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>())
+        disconnect(socket, nullptr, this, nullptr);
+}
+
+bool CommandServer::keepListening()
+{
+    if (m_server.isListening() || m_path.isEmpty())
+        return m_server.isListening();
+    // The lock is held (listen() checked it), so the socket file is this server's own.
+    QLocalServer::removeServer(m_path);
+    return m_server.listen(m_path);
 }
 
 void CommandServer::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+    while (m_connections < CommandChannel::MaxConnections) {
+        QLocalSocket *socket = m_server.nextPendingConnection();
+        if (socket == nullptr)
+            break;
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_connections;
+            // Taken from the event loop: the socket is still being destroyed here.
+            QMetaObject::invokeMethod(this, &CommandServer::acceptConnections, Qt::QueuedConnection);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!CommandChannel::PeerIsCurrentUser(socket->socketDescriptor())) {
             socket->abort();

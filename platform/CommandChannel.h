@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ inline constexpr qsizetype MaxMessageBytes = 64 * 1024;
 
 // Time a server gives one connection to deliver its message.
 inline constexpr int ServerTimeoutMs = 2000;
+
+// Connections a server serves at once; further ones wait in the socket's queue until one ends.
+// Far below any descriptor limit, so peers holding connections open cannot exhaust the process.
+inline constexpr int MaxConnections = 32;
+
+// Interval at which a server checks that it still listens and listens again when it does not.
+inline constexpr int ListenCheckMs = 1000;
 
 // Time a sender spends at most on one command, connection retries included.
 inline constexpr int SendTimeoutMs = 2000;
@@ -90,15 +98,25 @@ private:
 
 // Serves a program's channel on the UI thread. Each connection from a peer of the same user
 // carries one command; other peers, oversize, malformed or late messages are dropped unanswered.
+// At most MaxConnections are served at once; a server that closed (an accept failed when the
+// process ran out of descriptors) listens again, so the channel outlives a flood of peers.
 class CommandServer : public QObject {
     Q_OBJECT
 public:
     explicit CommandServer(QObject *parent = nullptr);
+    ~CommandServer() override;
 
     // Starts serving the lock's program. The lock must be held, so that the socket of a live
     // server is never removed: a socket file left by a dead holder is cleared first.
     [[nodiscard]] bool listen(const InstanceLock &lock);
     [[nodiscard]] bool isListening() const { return m_server.isListening(); }
+
+    // Connections being served now.
+    [[nodiscard]] int connectionCount() const { return m_connections; }
+
+    // Listens again on the channel of the last listen() when the server has closed. Runs every
+    // ListenCheckMs; true while listening.
+    bool keepListening();
 
 signals:
     // One command, delivered from the event loop after its sender has been answered.
@@ -109,4 +127,7 @@ private:
     void readMessage(QLocalSocket *socket);
 
     QLocalServer m_server;
+    QString m_path;
+    QTimer m_listenCheck;
+    int m_connections = 0;
 };

@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <future>
 #include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -387,3 +389,81 @@ TEST_F(ChannelTest, SendingToAProgramThatDoesNotRunReturnsQuietly)
 }
 
 } // namespace
+
+namespace {
+
+// Takes every free descriptor number below the highest one in use and returns the limit that
+// then leaves none free (poll() refuses more descriptors than the limit, so the limit may not
+// fall below the number in use).
+rlim_t LimitLeavingNoneFree(std::vector<int> &fillers)
+{
+    int highest = 0;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        highest = std::max(highest, name.toInt());
+    for (int fd = 0; fd < highest; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0)
+            fillers.push_back(::fcntl(highest, F_DUPFD_CLOEXEC, fd));
+    }
+    return static_cast<rlim_t>(highest + 1);
+}
+
+} // namespace
+
+// Peers holding connections open are served at most MaxConnections at a time; the rest wait in
+// the socket's queue. Once they are gone, the channel answers.
+TEST_F(ChannelTest, HeldConnectionsStayWithinTheCapAndTheChannelAnswersAfterThem)
+{
+    InstanceLock lock(Program);
+    ASSERT_TRUE(lock.tryLock());
+    CommandServer server;
+    ASSERT_TRUE(server.listen(lock));
+    const QByteArray native = QFile::encodeName(CommandChannel::ChannelPath(Program));
+    std::vector<int> held;
+    for (int i = 0; i < CommandChannel::MaxConnections + 12; ++i) {
+        const int fd = ConnectUnix(native);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.connectionCount() == CommandChannel::MaxConnections; }));
+    TestSupport::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(server.connectionCount(), CommandChannel::MaxConnections);
+
+    for (const int fd : held)
+        ::close(fd);
+    std::future<RawReply> good = RawClient(CommandChannel::ChannelPath(Program), CommandChannel::Frame(QStringLiteral("1")));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(good); }));
+    EXPECT_EQ(good.get().reply, QByteArray("\x06"));
+}
+
+// A server whose accept fails for want of descriptors is closed by Qt; it listens again once
+// descriptors are free, on the same socket path, and answers.
+TEST_F(ChannelTest, ServerListensAgainAfterRunningOutOfDescriptors)
+{
+    InstanceLock lock(Program);
+    ASSERT_TRUE(lock.tryLock());
+    CommandServer server;
+    ASSERT_TRUE(server.listen(lock));
+    const QString path = CommandChannel::ChannelPath(Program);
+    const int waiting = ConnectUnix(QFile::encodeName(path));
+    ASSERT_GE(waiting, 0);
+
+    rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    // No descriptor left: the next accept fails inside Qt. (The sanitizers' own checks need
+    // free descriptors, so none of this program's code may run an accepted connection here.)
+    std::vector<int> fillers;
+    rlimit low = original;
+    low.rlim_cur = LimitLeavingNoneFree(fillers);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool closed = TestSupport::waitUntil([&] { return !server.isListening(); }, 3000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+    for (const int fd : fillers)
+        ::close(fd);
+    EXPECT_TRUE(closed) << "the accept did not run out of descriptors";
+
+    ::close(waiting);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.isListening(); }, 3 * CommandChannel::ListenCheckMs));
+    std::future<RawReply> good = RawClient(path, CommandChannel::Frame(QStringLiteral("1")));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(good); }));
+    EXPECT_EQ(good.get().reply, QByteArray("\x06"));
+}

@@ -1,0 +1,48 @@
+"""Floods a program's command channel: for SECONDS, opens connections and holds them until HOLD
+are open (a full queue is retried; a vanished or refusing socket ends the flood), then closes
+them, sends the command "1" and waits for the receipt. Exit 0 when the receipt came, 1 when the
+channel did not answer."""
+import resource
+import socket
+import struct
+import sys
+import time
+
+path, hold, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, hold + 64), hard))
+
+held = []
+deadline = time.monotonic() + seconds
+while len(held) < hold and time.monotonic() < deadline:
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.setblocking(False)
+    try:
+        s.connect(path)
+        held.append(s)
+    except BlockingIOError:
+        # The server's queue is full: try again shortly.
+        s.close()
+        time.sleep(0.002)
+    except (ConnectionRefusedError, FileNotFoundError):
+        s.close()
+        break
+print(f"held {len(held)} connections", flush=True)
+for s in held:
+    s.close()
+
+deadline = time.monotonic() + 20
+while time.monotonic() < deadline:
+    try:
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.settimeout(5)
+        s.connect(path)
+        s.sendall(struct.pack(">I", 1) + b"1")
+        if s.recv(1) == b"\x06":
+            sys.exit(0)
+    except OSError:
+        pass
+    finally:
+        s.close()
+    time.sleep(0.5)
+sys.exit(1)
