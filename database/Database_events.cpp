@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Database {
@@ -78,12 +79,16 @@ bool CheckEvents(bool Silent)
     return true;
 }
 
-bool CheckEventsAtMinute()
+bool CheckEventsAtMinute(std::optional<qint64> &lastMinute)
 {
-    const std::optional<QTime> time = VbDate::toTime(VbDate::Now());
-    if (!time || time->second() != 0)
+    const double now = VbDate::Now();
+    if (!VbDate::isValid(now))
         return false;
-    return CheckEvents(false);
+    // Whole seconds first: a day fraction times 1440 is not exact at the minute's start.
+    const qint64 minute = std::llround(now * 86400.0) / 60;
+    const bool changed = lastMinute && *lastMinute != minute;
+    lastMinute = minute;
+    return changed && CheckEvents(false);
 }
 
 void PlayEventSound()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 // Reminders: the "Event:" lines of the records, or while the database is locked the bare dates
 // of the file's reminder block. A reminder is due when its date is after the acknowledged
 // cut-off and not after now; dates are local wall-clock OLE dates, and a value that is no date
@@ -13,9 +17,10 @@ namespace Database {
 // number due, the window and the sound. True when it went on to show them.
 bool CheckEvents(bool Silent);
 
-// The reminder timer's tick, every second: checks (not silent) at second 0 of each minute.
-// True when that check showed reminders.
-bool CheckEventsAtMinute();
+// The reminder timer's tick, every second: checks (not silent) when the clock's minute differs
+// from lastMinute, the minute of the previous tick, so a late tick never skips a minute; the
+// first tick only notes its minute. True when that check showed reminders.
+bool CheckEventsAtMinute(std::optional<qint64> &lastMinute);
 
 // Plays the reminder sound when the setting "EventsSound" is on and its file exists.
 void PlayEventSound();

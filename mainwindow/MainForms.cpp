@@ -51,6 +51,7 @@ void MainForms::LoadMainWindow()
     m_window = std::make_unique<frmMain>();
     m_window->Form_Load();
     m_lifecycle = std::make_unique<LifecyclePanels>(*m_window);
+    m_window->startTimers();
     m_copyStack = std::make_unique<CopyStackController>(std::make_unique<SystemCopyStackDesktop>(m_window.get()));
     mdlMain::SetCopyStack(m_copyStack.get());
 }

@@ -5,6 +5,8 @@
 #include "app/CopyStackService.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_timers.h"
 #include "database/DatabaseHooks.h"
 #include "database/Database_edit.h"
 #include "database/Database_events.h"
@@ -59,6 +61,10 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     tmrInfo.setSingleShot(true);
     connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
     tmrPreventClick.setSingleShot(true);
+    connect(&tmrAct, &QTimer::timeout, this, [] { mdlMain::tmrAct_Timer(); });
+    connect(&tmrEvents, &QTimer::timeout, this, [] { mdlMain::tmrEvents_Timer(); });
+    connect(&tmrCheckApp, &QTimer::timeout, this, &frmMain::tmrCheckApp_Timer);
+    connect(&tmrLO, &QTimer::timeout, this, &frmMain::tmrLO_Timer);
     tmrSlide.setInterval(10);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
@@ -174,6 +180,8 @@ void frmMain::Form_Load()
 void frmMain::Form_Unload()
 {
     tmrHotKey.stop();
+    for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO})
+        timer->stop();
     qApp->removeEventFilter(this);
     mdlMW::UnhookMouseWheel();
     if (mdlMain::View() == this)
@@ -248,6 +256,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 
 bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    mdlMain::NoteUserActivity();
     QWidget *focus = QApplication::focusWidget();
     const bool passwordBox = focus == txtPassword;
     const bool createBox = focus == txtPath || focus == txtCreatePassword || focus == txtCreateRepeat;
@@ -382,7 +391,9 @@ void frmMain::tmrSearch_Timer()
 
 void frmMain::setSlideTimerEnabled(bool enabled)
 {
-    if (enabled)
+    // The timer steps the edge slide: without an active slide it stays stopped.
+    const LifecycleServices &services = mdlMain::Lifecycle();
+    if (enabled && services.slideEnabled && services.slideEnabled())
         tmrSlide.start();
     else
         tmrSlide.stop();

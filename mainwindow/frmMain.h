@@ -128,6 +128,17 @@ public:
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
     QTimer tmrSlide;        // steps the window slide at a screen edge; the slide connects its tick
     QTimer tmrHotKey;       // polls the global hot key; off while the settings dialog is open
+    QTimer tmrAct;          // idle lock, every second
+    QTimer tmrEvents;       // reminders, every second
+    QTimer tmrCheckApp;     // database path and window placement, every second
+    QTimer tmrLO;           // keyboard-layout indicator of the password panels, every 100 ms
+
+    // Starts the periodic timers; the program does so once the window is loaded.
+    void startTimers();
+    // The window part of the watchdog's tick: a moved window stores its placement.
+    void tmrCheckApp_Timer();
+    // The password panels show the active keyboard layout while the window is up.
+    void tmrLO_Timer();
 
     // "Start"
     QWidget *pctStart = nullptr;
@@ -259,4 +270,6 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_hiding = false;
+    // Where the window stood at the watchdog's last tick.
+    QPoint m_placedAt;
 };

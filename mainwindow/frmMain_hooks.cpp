@@ -2,7 +2,9 @@
 
 #include "app/mdlMain.h"
 #include "database/Database.h"
+#include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/api_paths.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_editor.h"
 
@@ -14,10 +16,19 @@ frmMainDatabaseHooks::frmMainDatabaseHooks(frmMain &form) : m_form(form)
 {
     m_tryFile.setSingleShot(true);
     m_tryFile.setInterval(1000);
-    QObject::connect(&m_tryFile, &QTimer::timeout, &m_form, [this] {
-        if (mdlMain::State().Mode == QLatin1String("Lock"))
-            Database::OpenDatabase(m_missingPath, QString(), false);
-    });
+    QObject::connect(&m_tryFile, &QTimer::timeout, &m_form, [this] { tmrTryFile_Timer(); });
+}
+
+void frmMainDatabaseHooks::tmrTryFile_Timer()
+{
+    if (mdlMain::State().Mode != QLatin1String("Lock"))
+        return;
+    // A file still missing starts the retry again; one that is back comes up on its lock panel
+    // with the search cleared.
+    const bool back = api::PathExists(m_missingPath);
+    Database::OpenDatabase(m_missingPath, QString(), true);
+    if (back && !Database::State().DatabasePath.isEmpty())
+        mdlMain::ShowMainWindow(true);
 }
 
 void frmMainDatabaseHooks::resetOpenWindow(bool clearSearch)

@@ -18,6 +18,8 @@ public:
     void showLockPrompt(const QString &prompt) override;
     void showLoadingText(const QString &text) override;
     void focusRecordsView() override;
+    // The missing-file retry's tick: in "Lock" only, opens the file again.
+    void tmrTryFile_Timer();
 
     // The edit panel, through the window's record editor.
     [[nodiscard]] EditorControl *RecordEditor() override;

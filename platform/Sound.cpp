@@ -2,9 +2,17 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+
+namespace {
+
+// Off unless asked for ("korvanlet.sound.info=true"): says which file each sound plays.
+Q_LOGGING_CATEGORY(lcSound, "korvanlet.sound", QtWarningMsg)
+
+} // namespace
 
 EffectSoundPlayer::EffectSoundPlayer() = default;
 
@@ -14,6 +22,7 @@ void EffectSoundPlayer::playFile(const QString &path)
 {
     if (effect_)
         effect_->stop();
+    qCInfo(lcSound).noquote() << "play" << path;
     if (path.isEmpty() || QMediaDevices::audioOutputs().isEmpty())
         return;
     // One effect object lives on so that the sound keeps playing after this call returns.

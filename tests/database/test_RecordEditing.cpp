@@ -671,17 +671,41 @@ TEST_F(RemindersTest, DueAfterTheCutoffUpToNow)
     }
 }
 
-TEST_F(RemindersTest, TickChecksAtSecondZeroOnly)
+TEST_F(RemindersTest, TickChecksWhenTheMinuteChanges)
 {
     unlockedWith(2);
     addEvent(at(9, 31), 1);
-    for (const int second : {1, 30, 59}) {
-        now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, second));
-        EXPECT_FALSE(CheckEventsAtMinute()) << second;
-    }
+    std::optional<qint64> lastMinute;
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 30, 58));
+    EXPECT_FALSE(CheckEventsAtMinute(lastMinute)) << "the first tick notes its minute";
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 30, 59));
+    EXPECT_FALSE(CheckEventsAtMinute(lastMinute));
     EXPECT_FALSE(state.indexes.Events.first().Show);
-    now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, 0));
-    EXPECT_TRUE(CheckEventsAtMinute());
+    // The tick at second 0 came late: second 1 of the new minute still checks.
+    now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, 1));
+    EXPECT_TRUE(CheckEventsAtMinute(lastMinute));
+    EXPECT_EQ(played, QStringList{soundFile});
+    EXPECT_TRUE(state.indexes.Events.first().Show);
+    for (const int second : {2, 30, 59}) {
+        now = QDateTime(QDate(2024, 3, 10), QTime(9, 31, second));
+        EXPECT_FALSE(CheckEventsAtMinute(lastMinute)) << second;
+    }
+    EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(RemindersTest, TickAtSecondZeroOfEachMinuteChecksOnce)
+{
+    unlockedWith(2);
+    addEvent(at(9, 33), 1);
+    std::optional<qint64> lastMinute;
+    int checks = 0;
+    for (int minute = 30; minute <= 33; ++minute) {
+        for (const int second : {0, 1, 59}) {
+            now = QDateTime(QDate(2024, 3, 10), QTime(9, minute, second));
+            checks += CheckEventsAtMinute(lastMinute) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(checks, 1);
     EXPECT_EQ(played, QStringList{soundFile});
 }
 

@@ -1,0 +1,142 @@
+#include "app/mdlMain_timers.h"
+
+#include "app/frmCmd.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_startup.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "database/Database_events.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_input.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "platform/BootClock.h"
+#include "platform/CommandChannel.h"
+
+#include <array>
+
+bool IdleWatch::tick(double now, QPoint pointer, bool lockOn, int limitMinutes, bool databaseOpen)
+{
+    if (!m_lastActivity)
+        m_lastActivity = now;
+    bool lock = false;
+    if (lockOn && databaseOpen && now - *m_lastActivity > limitMinutes * 60.0) {
+        lock = true;
+        m_lastActivity = now;
+    }
+    if (pointer != m_pointer) {
+        m_pointer = pointer;
+        m_lastActivity = now;
+    }
+    return lock;
+}
+
+namespace mdlMain {
+namespace {
+
+TimerState *g_timers = nullptr;
+
+TimerState &ownTimers()
+{
+    static TimerState state;
+    return state;
+}
+
+bool optionOn(const QString &key)
+{
+    return VbConv::ReadBool(mdlINI::GetOption(key, 0).toString());
+}
+
+} // namespace
+
+TimerState &Timers()
+{
+    TimerState &state = g_timers != nullptr ? *g_timers : ownTimers();
+    if (!state.bootClock)
+        state.bootClock = [] { return BootClock::seconds(); };
+    return state;
+}
+
+void SetTimers(TimerState *state)
+{
+    g_timers = state;
+}
+
+int LockAfterMinutes(int setting)
+{
+    static constexpr std::array<int, 11> minutes{1, 2, 3, 5, 10, 15, 20, 25, 30, 45, 60};
+    if (setting < 0 || setting >= static_cast<int>(minutes.size()))
+        setting = 4;
+    return minutes[static_cast<std::size_t>(setting)];
+}
+
+int GetLockAfterMinutes()
+{
+    return LockAfterMinutes(mdlINI::GetOption(QStringLiteral("lockaftertime"), 4).toInt());
+}
+
+void NoteUserActivity()
+{
+    TimerState &timers = Timers();
+    timers.idle.activity(timers.bootClock());
+}
+
+void tmrAct_Timer()
+{
+    TimerState &timers = Timers();
+    double x = 0;
+    double y = 0;
+    api::GetCursorXY(x, y);
+    // Every mode with an unlocked database counts: the change panel and the start page leave it open too.
+    if (timers.idle.tick(timers.bootClock(), QPoint(int(x), int(y)), optionOn(QStringLiteral("LockNoActivity")),
+                         GetLockAfterMinutes(), !NoDatabase()))
+        LockDatabase(true, true);
+}
+
+void tmrEvents_Timer()
+{
+    static_cast<void>(Database::CheckEventsAtMinute(Timers().lastEventMinute));
+}
+
+void tmrCheckApp_Timer()
+{
+    WatchdogState &watch = Timers().watchdog;
+    if (watch.handedOver)
+        return;
+    const QString path = Database::State().DatabasePath;
+    if (path.isEmpty() || api::PathExists(path)) {
+        watch = {};
+        return;
+    }
+    if (++watch.misses < WatchdogMisses || watch.keptChanges)
+        return;
+    // Typed text and unsaved records are written first; where the file cannot be written they
+    // stay in the running program, which waits for the path to come back. Set first, the flag
+    // also keeps ticks during a message box of the save from starting again.
+    watch.keptChanges = true;
+    DatabaseState &db = Database::State();
+    const auto unsaved = [&db] { return db.EditDirty || (db.list.Modified && !db.MasterPassword.isEmpty()); };
+    if (db.EditDirty)
+        Database::SaveEditedRecord(true);
+    if (unsaved())
+        static_cast<void>(Database::SaveDatabase());
+    if (unsaved())
+        return;
+    watch.keptChanges = false;
+    if (api::PathExists(path)) {
+        watch = {};
+        return;
+    }
+    watch.handedOver = true;
+    Startup().sendCommand(StarterRunCommand(path), QString::fromLatin1(CommandChannel::StarterProgram));
+    ExitProgram(false, true, true);
+}
+
+bool BackupDue(bool backupEnabled, double now, double lastUploadStart, double lastChangeDate, double lastUploadDone)
+{
+    return backupEnabled && now - lastUploadStart >= 1.0 && lastChangeDate > lastUploadDone;
+}
+
+} // namespace mdlMain

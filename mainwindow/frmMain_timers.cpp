@@ -1,0 +1,46 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "app/mdlMain_timers.h"
+#include "foundation/api_input.h"
+#include "foundation/api_windows.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int SecondMs = 1000;
+constexpr int LayoutPollMs = 100;
+
+} // namespace
+
+void frmMain::startTimers()
+{
+    const std::pair<QTimer *, int> timers[] = {
+        {&tmrAct, SecondMs}, {&tmrEvents, SecondMs}, {&tmrCheckApp, SecondMs}, {&tmrLO, LayoutPollMs}};
+    for (const auto &[timer, interval] : timers) {
+        timer->setInterval(interval);
+        timer->start();
+    }
+    m_placedAt = pos();
+}
+
+void frmMain::tmrCheckApp_Timer()
+{
+    mdlMain::tmrCheckApp_Timer();
+    if (!mdlMain::View() || pos() == m_placedAt)
+        return;
+    api::SaveFormPosition(this);
+    m_placedAt = pos();
+}
+
+void frmMain::tmrLO_Timer()
+{
+    const QString &mode = mdlMain::State().Mode;
+    if (!isVisible() || !(mode == QLatin1String("New") || mode == QLatin1String("Lock") || mode == QLatin1String("Change"))
+        || api::KeyboardLayouts().size() <= 1)
+        return;
+    const QString language = api::GetLayoutLanguage(this);
+    for (QLabel *label : {lblLO, lblLO1, lblLO2})
+        label->setText(language);
+}

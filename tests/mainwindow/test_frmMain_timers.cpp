@@ -1,0 +1,144 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_timers.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/api_input.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include "common/FakeDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// The real main window with its timers' ticks run by hand, on a fake desktop and idle clock.
+class WindowTimers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        mdlMain::SetTimers(&timers);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        timers.bootClock = [this] { return now; };
+        state.clock = [] { return 0.0; };
+        saved = mdlMain::Lifecycle();
+        mdlMain::Lifecycle().restartLocked = [this] { ++locks; };
+        mdlMain::Lifecycle().slideEnabled = nullptr;
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->resize(300, 560);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        mdlMain::Lifecycle() = saved;
+        mdlMain::SetState(nullptr);
+        mdlMain::SetTimers(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    TestSupport::FakeDesktop desktop;
+    MainState state;
+    TimerState timers;
+    DatabaseState db;
+    SettingsStore store;
+    LifecycleServices saved;
+    std::unique_ptr<frmMain> window;
+    double now = 100;
+    int locks = 0;
+};
+
+TEST_F(WindowTimers, LayoutIndicatorOnThePasswordPanels)
+{
+    desktop.input->layouts = 2;
+    desktop.input->codes = {QStringLiteral("us"), QStringLiteral("ru")};
+    desktop.input->layout = 1;
+    api::LoadKeyboardLayouts();
+    state.Mode = QStringLiteral("Main");
+    window->tmrLO_Timer();
+    EXPECT_TRUE(window->lblLO->text().isEmpty()) << "only the password panels show it";
+    for (const char *mode : {"Lock", "New", "Change"}) {
+        for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
+            label->clear();
+        state.Mode = QString::fromLatin1(mode);
+        window->tmrLO_Timer();
+        const QString expected = api::LayoutLanguage(QStringLiteral("ru"));
+        EXPECT_FALSE(expected.isEmpty());
+        for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
+            EXPECT_EQ(label->text(), expected) << mode << " " << label->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowTimers, OneLayoutShowsNothing)
+{
+    api::LoadKeyboardLayouts();
+    state.Mode = QStringLiteral("Lock");
+    window->tmrLO_Timer();
+    EXPECT_TRUE(window->lblLO->text().isEmpty());
+}
+
+TEST_F(WindowTimers, AMovedWindowStoresItsPlacementOnce)
+{
+    window->startTimers();
+    window->tmrCheckApp_Timer();
+    EXPECT_FALSE(store.settings().contains(QStringLiteral("WindowsfrmMain.Visible"))) << "a window that stays put";
+    window->move(window->pos() + QPoint(40, 30));
+    window->tmrCheckApp_Timer();
+    EXPECT_TRUE(store.settings().contains(QStringLiteral("WindowsfrmMain.Visible")));
+    store.settings().clear();
+    window->tmrCheckApp_Timer();
+    EXPECT_FALSE(store.settings().contains(QStringLiteral("WindowsfrmMain.Visible")));
+}
+
+TEST_F(WindowTimers, AKeyInTheWindowCountsAsActivity)
+{
+    mdlINI::SetOption(QStringLiteral("LockNoActivity"), 1);
+    mdlINI::SetOption(QStringLiteral("lockaftertime"), 0);
+    mdlINI::SetOption(QStringLiteral("lockrestart"), 1);
+    state.Mode = QStringLiteral("Main");
+    db.MasterPassword = QStringLiteral("secret");
+    mdlMain::tmrAct_Timer();
+    now += 50;
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_Down);
+    now += 55;
+    mdlMain::tmrAct_Timer();
+    EXPECT_EQ(locks, 0);
+    now += 10;
+    mdlMain::tmrAct_Timer();
+    EXPECT_EQ(locks, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTimers, TheSlideTimerRunsOnlyForAnActiveSlide)
+{
+    mdlMain::ShowMainWindow(true);
+    window->setSlideTimerEnabled(false);
+    window->setSlideTimerEnabled(true);
+    EXPECT_FALSE(window->tmrSlide.isActive()) << "no slide to step";
+    bool slideOn = true;
+    mdlMain::Lifecycle().slideEnabled = [&slideOn] { return slideOn; };
+    window->setSlideTimerEnabled(true);
+    EXPECT_TRUE(window->tmrSlide.isActive());
+    slideOn = false;
+    window->setSlideTimerEnabled(true);
+    EXPECT_FALSE(window->tmrSlide.isActive());
+}
+
+} // namespace
