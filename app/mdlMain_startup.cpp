@@ -409,15 +409,17 @@ bool Main()
     return true;
 }
 
-void RunMainAgain()
+void RunMainAgain(const std::function<void()> &afterwards)
 {
     // The old forms go while start-up runs: not from inside one of their own handlers.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [afterwards] {
         (void)mdlINI::SaveSettings();
         Startup().KeptPassword = Database::State().MasterPassword;
         (void)Main();
         if (MainView *view = View())
             view->RefreshSkin();
+        if (afterwards)
+            afterwards();
     });
 }
 

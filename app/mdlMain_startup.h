@@ -172,8 +172,8 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 // Applies changed settings the way the settings dialog does once it has closed: after the current
 // event has returned, the settings are written, the open database's password is kept in
 // KeptPassword, start-up runs again (the forms made anew, the same database reopened unlocked)
-// and the skin is painted.
-void RunMainAgain();
+// and the skin is painted; then afterwards runs, when given.
+void RunMainAgain(const std::function<void()> &afterwards = {});
 
 // Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
 // user is asked; choosing to go on editing cancels the exit), a changed database saved (unless noSave),

@@ -3,17 +3,23 @@
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
 #include "foundation/RichText.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
+#include "mainwindow/frmMain_menus.h"
+#include "platform/Autostart.h"
 #include "platform/TrayIcon.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -54,6 +60,8 @@ void MainForms::LoadMainWindow()
     m_window->startTimers();
     m_copyStack = std::make_unique<CopyStackController>(std::make_unique<SystemCopyStackDesktop>(m_window.get()));
     mdlMain::SetCopyStack(m_copyStack.get());
+    QObject::connect(m_window->Menus.get(), &frmMainMenus::settingsRequested, m_window.get(),
+                     [this] { ShowSettings(); });
 }
 
 void MainForms::dropCopyStack()
@@ -69,6 +77,8 @@ void MainForms::UnloadAllForms()
     if (!m_window)
         return;
     tmrStart.stop();
+    if (m_settings)
+        m_settings->close();
     m_lifecycle.reset();
     dropCopyStack();
     m_window->UnloadByProgram();
@@ -192,4 +202,59 @@ void MainForms::ClearQuickPin()
 void MainForms::OpenDatabase(const QString &path)
 {
     Database::OpenDatabase(path, QString(), false);
+}
+
+void MainForms::ShowSettings()
+{
+    if (!m_window)
+        return;
+    if (!m_settings) {
+        m_settings = new frmSetting(*this, m_window.get());
+        m_settings->adjustSize();
+    }
+    api::ShowModalForm(m_settings);
+}
+
+void MainForms::setHotKeyPoll(bool on)
+{
+    if (!m_window)
+        return;
+    if (on)
+        m_window->tmrHotKey.start();
+    else
+        m_window->tmrHotKey.stop();
+}
+
+bool MainForms::captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window)
+{
+    return mdlMain::CaptureHotKey(hotKey, hotShift, hotDbl, window);
+}
+
+QString MainForms::hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed)
+{
+    return mdlMain::HotKeyText(hotKey, hotShift, hotDbl, showSpeed);
+}
+
+void MainForms::applySettings(bool reopen)
+{
+    mdlMain::RunMainAgain([this, reopen] {
+        // The login entry follows "autorun"; it starts the program in the tray.
+        const bool autorun = mdlINI::GetOption(QStringLiteral("autorun"), 1).toBool();
+        (void)Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"), QCoreApplication::applicationFilePath(),
+                                    {QStringLiteral("/h")});
+        if (reopen)
+            ShowSettings();
+    });
+}
+
+void MainForms::refreshSkin()
+{
+    if (m_window)
+        m_window->RefreshSkin();
+}
+
+void MainForms::showHelp(const QString & /*topic*/)
+{
+    if (m_window)
+        emit m_window->helpRequested();
 }

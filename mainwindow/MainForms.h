@@ -2,6 +2,9 @@
 
 #include "app/frmCmd.h"
 #include "app/mdlMain_startup.h"
+#include "tools/frmSetting.h"
+
+#include <QPointer>
 
 #include <QTimer>
 
@@ -14,12 +17,17 @@ class frmMain;
 // The program's forms as start-up and exit handle them, and the target of the commands that
 // another copy sends: the main window is created by start-up, unloaded and made anew by a
 // re-run, and deleted once the event that unloaded it has returned.
-class MainForms : public ProgramForms, public CommandTarget {
+class MainForms : public ProgramForms, public CommandTarget, public SettingsDialogHost {
 public:
     MainForms();
     ~MainForms() override;
 
     [[nodiscard]] frmMain *window() const { return m_window.get(); }
+    // The settings dialog while it is open, else nullptr.
+    [[nodiscard]] frmSetting *settingsDialog() const { return m_settings.data(); }
+
+    // Opens the settings dialog, or brings the open one to the front with its edits.
+    void ShowSettings();
 
     // ProgramForms
     [[nodiscard]] bool MainFormLoaded() const override;
@@ -44,6 +52,14 @@ public:
     void ClearQuickPin() override;
     void OpenDatabase(const QString &path) override;
 
+    // SettingsDialogHost
+    void setHotKeyPoll(bool on) override;
+    [[nodiscard]] bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) override;
+    [[nodiscard]] QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) override;
+    void applySettings(bool reopen) override;
+    void refreshSkin() override;
+    void showHelp(const QString &topic) override;
+
 private:
     void tmrStart_Timer();
     void dropCopyStack();
@@ -54,4 +70,6 @@ private:
     // The copy stack of the loaded window, made new and empty with it.
     std::unique_ptr<CopyStackController> m_copyStack;
     QTimer tmrStart;
+    // A child of the main window: it goes with the window a re-run of start-up replaces.
+    QPointer<frmSetting> m_settings;
 };

@@ -1,0 +1,510 @@
+#include "tools/frmSetting.h"
+
+#include "foundation/RichText.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "platform/MessageBoxPresenter.h"
+
+#include "common/FakeDesktop.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Records what the dialog asks of the program; a capture hands out the combination queued.
+class RecordingHost : public SettingsDialogHost {
+public:
+    QList<bool> poll;
+    QList<bool> applied; // reopen flag of each apply
+    int skinRefreshes = 0;
+    QStringList help;
+    int captureCalls = 0;
+    struct Combination {
+        int key;
+        int shift;
+        double dbl;
+    };
+    QList<Combination> captures;
+
+    void setHotKeyPoll(bool on) override { poll.append(on); }
+    bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) override
+    {
+        ++captureCalls;
+        EXPECT_EQ(window, 0.5);
+        if (captures.isEmpty())
+            return false;
+        const Combination c = captures.takeFirst();
+        hotKey = c.key;
+        hotShift = c.shift;
+        hotDbl = c.dbl;
+        return true;
+    }
+    QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) override
+    {
+        return QStringLiteral("%1/%2/%3/%4").arg(hotKey).arg(hotShift).arg(hotDbl).arg(showSpeed ? "speed" : "plain");
+    }
+    void applySettings(bool reopen) override { applied.append(reopen); }
+    void refreshSkin() override { ++skinRefreshes; }
+    void showHelp(const QString &topic) override { help.append(topic); }
+};
+
+// The 34 keys of the dialog, each with a value other than its default, as text the settings file
+// gives back. lockrestart is on, so the quick PIN is off with it.
+const std::map<QString, QString> &nonDefaults()
+{
+    static const std::map<QString, QString> values{
+        {QStringLiteral("Lang"), QStringLiteral("1")},
+        {QStringLiteral("FontSize"), QStringLiteral("12")},
+        {QStringLiteral("DblClick"), QStringLiteral("1")},
+        {QStringLiteral("usehotkeys"), QStringLiteral("0")},
+        {QStringLiteral("HotKey"), QStringLiteral("123")},
+        {QStringLiteral("HotShift"), QStringLiteral("17")},
+        {QStringLiteral("HotDbl"), QStringLiteral("0.25")},
+        {QStringLiteral("autorun"), QStringLiteral("0")},
+        {QStringLiteral("CheckUpdates"), QStringLiteral("0")},
+        {QStringLiteral("Proxy"), QStringLiteral("1")},
+        {QStringLiteral("ProxyServer"), QStringLiteral("10.1.2.3")},
+        {QStringLiteral("ProxyPort"), QStringLiteral("3128")},
+        {QStringLiteral("ProxyLogin"), QStringLiteral("jane")},
+        {QStringLiteral("Proxypassword"), QStringLiteral("s3cret pw")},
+        {QStringLiteral("eventssound"), QStringLiteral("0")},
+        {QStringLiteral("eventssoundfile"), QStringLiteral("/sounds/bell.wav")},
+        {QStringLiteral("showsupertagsicon"), QStringLiteral("0")},
+        {QStringLiteral("showcopyselectionicon"), QStringLiteral("0")},
+        {QStringLiteral("showcopylineicon"), QStringLiteral("1")},
+        {QStringLiteral("skin"), QStringLiteral("0")},
+        {QStringLiteral("randomskin"), QStringLiteral("1")},
+        {QStringLiteral("skinfile"), QStringLiteral("/pictures/sea.jpg")},
+        {QStringLiteral("AutoSave"), QStringLiteral("0")},
+        {QStringLiteral("emptyline"), QStringLiteral("0")},
+        {QStringLiteral("DeleteWithoutPrompt"), QStringLiteral("1")},
+        {QStringLiteral("DefTags"), QStringLiteral("Alpha, Beta")},
+        {QStringLiteral("lockrestart"), QStringLiteral("1")},
+        {QStringLiteral("disallowquickpin"), QStringLiteral("1")},
+        {QStringLiteral("disallowshortpasswords"), QStringLiteral("1")},
+        {QStringLiteral("disallowRecent"), QStringLiteral("1")},
+        {QStringLiteral("LockNoActivity"), QStringLiteral("0")},
+        {QStringLiteral("lockaftertime"), QStringLiteral("7")},
+        {QStringLiteral("LockWhenHide"), QStringLiteral("0")},
+        {QStringLiteral("HideWhenLock"), QStringLiteral("0")}};
+    return values;
+}
+
+class frmSettingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        // What start-up registers, so that every key the dialog reads exists.
+        const std::map<QString, QString> defaults{
+            {QStringLiteral("Database"), QStringLiteral("/data/notes.kvl")},
+            {QStringLiteral("Recent"), QStringLiteral("/data/notes.kvl\t/data/old.kvl")},
+            {QStringLiteral("PasswordLayout"), QStringLiteral("2")},
+            {QStringLiteral("LangH"), QStringLiteral("0")},
+            {QStringLiteral("Lang"), QStringLiteral("0")},
+            {QStringLiteral("FontSize"), QStringLiteral("8")},
+            {QStringLiteral("DblClick"), QStringLiteral("0")},
+            {QStringLiteral("usehotkeys"), QStringLiteral("1")},
+            {QStringLiteral("HotKey"), QStringLiteral("81")},
+            {QStringLiteral("HotShift"), QStringLiteral("91")},
+            {QStringLiteral("HotDbl"), QStringLiteral("0")},
+            {QStringLiteral("autorun"), QStringLiteral("1")},
+            {QStringLiteral("CheckUpdates"), QStringLiteral("1")},
+            {QStringLiteral("Proxy"), QStringLiteral("0")},
+            {QStringLiteral("ProxyServer"), QStringLiteral("192.0.2.1")},
+            {QStringLiteral("ProxyPort"), QStringLiteral("8080")},
+            {QStringLiteral("ProxyLogin"), QString()},
+            {QStringLiteral("Proxypassword"), QString()},
+            {QStringLiteral("eventssound"), QStringLiteral("1")},
+            {QStringLiteral("eventssoundfile"), QStringLiteral("/program/event.wav")},
+            {QStringLiteral("showsupertagsicon"), QStringLiteral("1")},
+            {QStringLiteral("showcopyselectionicon"), QStringLiteral("1")},
+            {QStringLiteral("showcopylineicon"), QStringLiteral("0")},
+            {QStringLiteral("skin"), QStringLiteral("1")},
+            {QStringLiteral("randomskin"), QStringLiteral("0")},
+            {QStringLiteral("skinfile"), QStringLiteral("/program/skin/1.jpg")},
+            {QStringLiteral("AutoSave"), QStringLiteral("1")},
+            {QStringLiteral("emptyline"), QStringLiteral("1")},
+            {QStringLiteral("DeleteWithoutPrompt"), QStringLiteral("0")},
+            {QStringLiteral("DefTags"), QStringLiteral("Work, Home")},
+            {QStringLiteral("lockrestart"), QStringLiteral("0")},
+            {QStringLiteral("disallowquickpin"), QStringLiteral("0")},
+            {QStringLiteral("disallowshortpasswords"), QStringLiteral("0")},
+            {QStringLiteral("disallowRecent"), QStringLiteral("0")},
+            {QStringLiteral("LockNoActivity"), QStringLiteral("1")},
+            {QStringLiteral("lockaftertime"), QStringLiteral("4")},
+            {QStringLiteral("LockWhenHide"), QStringLiteral("1")},
+            {QStringLiteral("HideWhenLock"), QStringLiteral("1")}};
+        for (const auto &[key, value] : defaults)
+            store.settings().set(key, value);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        mdlLocalize::LoadLanguage(0);
+        mdlINI::SetStore(nullptr);
+    }
+
+    void open()
+    {
+        form = new frmSetting(host);
+        form->show();
+    }
+    [[nodiscard]] std::map<QString, QString> snapshot() const
+    {
+        std::map<QString, QString> all;
+        for (const QString &key : store.settings().keys())
+            all[key] = store.settings().text(key);
+        return all;
+    }
+    [[nodiscard]] QString setting(const char *key) const { return store.settings().text(QString::fromLatin1(key)); }
+    void set(const char *key, const QString &value) { store.settings().set(QString::fromLatin1(key), value); }
+    // The user picks a level from the list.
+    void chooseLevel(int level)
+    {
+        form->cmbSesurityLevel->setCurrentIndex(level);
+        emit form->cmbSesurityLevel->activated(level);
+    }
+    [[nodiscard]] std::array<bool, 7> lockBoxes() const
+    {
+        return {form->chkLockRestart->isChecked(),    form->chkDisallowQuickPin->isChecked(),
+                form->chkDisallowShortPasswords->isChecked(), form->chkDisallowRecent->isChecked(),
+                form->chkLockNoActivity->isChecked(), form->chkLockWhenHide->isChecked(),
+                form->chkHideWhenLock->isChecked()};
+    }
+
+    TestSupport::FakeDesktop desktop;
+    SettingsStore store;
+    RecordingHost host;
+    QPointer<frmSetting> form;
+};
+
+TEST_F(frmSettingTest, EveryKeyRoundTripsThroughOkUntouched)
+{
+    for (const auto &[key, value] : nonDefaults())
+        store.settings().set(key, value);
+    const std::map<QString, QString> before = snapshot();
+    open();
+    EXPECT_EQ(snapshot(), before) << "loading the dialog changed a setting";
+    EXPECT_EQ(form->txtPassword->text(), QStringLiteral("******"));
+    form->cmdOK->click();
+    std::map<QString, QString> after = snapshot();
+    // "disallowRecent" is on: OK empties the recent list and touches nothing else.
+    EXPECT_EQ(after[QStringLiteral("Recent")], QString());
+    after[QStringLiteral("Recent")] = before.at(QStringLiteral("Recent"));
+    for (const auto &[key, value] : nonDefaults())
+        EXPECT_EQ(after[key], value) << key.toStdString();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(host.applied, QList<bool>{false});
+    EXPECT_EQ(nonDefaults().size(), 34U);
+}
+
+TEST_F(frmSettingTest, DefaultsRoundTripAndCancelWritesNothing)
+{
+    const std::map<QString, QString> before = snapshot();
+    open();
+    EXPECT_EQ(form->txtPassword->text(), QString());
+    EXPECT_EQ(form->txtHotKey->text(), QStringLiteral("81/91/0/speed"));
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelMedium);
+    form->chkAutorun->setChecked(false);
+    form->txtLogin->setText(QStringLiteral("someone"));
+    form->cmdCancel->click();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(host.applied.isEmpty());
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+}
+
+TEST_F(frmSettingTest, OkStoresWhatTheUserChanged)
+{
+    open();
+    form->chkAutorun->setChecked(false);
+    form->txtLogin->setText(QStringLiteral("  jane  "));
+    form->txtFontsize->setEditText(QStringLiteral("14"));
+    form->cmbDblClick->setCurrentIndex(1);
+    form->txtTags->setText(QStringLiteral("Bank, Mail"));
+    form->HotKey = 17;
+    form->HotShift = 0;
+    form->HotDbl = 0.456;
+    form->cmdOK->click();
+    EXPECT_EQ(setting("autorun"), QStringLiteral("0"));
+    EXPECT_EQ(setting("ProxyLogin"), QStringLiteral("jane"));
+    EXPECT_EQ(setting("FontSize"), QStringLiteral("14"));
+    EXPECT_EQ(setting("DblClick"), QStringLiteral("1"));
+    EXPECT_EQ(setting("DefTags"), QStringLiteral("Bank, Mail"));
+    EXPECT_EQ(setting("HotKey"), QStringLiteral("17"));
+    EXPECT_EQ(setting("HotShift"), QStringLiteral("0"));
+    EXPECT_EQ(setting("HotDbl"), QStringLiteral("0.46"));
+    EXPECT_EQ(setting("Recent"), QStringLiteral("/data/notes.kvl\t/data/old.kvl"));
+}
+
+TEST_F(frmSettingTest, TickingDisallowRecentEmptiesTheRecentList)
+{
+    open();
+    form->chkDisallowRecent->setChecked(true);
+    form->cmdOK->click();
+    EXPECT_EQ(setting("disallowRecent"), QStringLiteral("1"));
+    EXPECT_EQ(setting("Recent"), QString());
+}
+
+TEST_F(frmSettingTest, AListWithoutSelectionKeepsTheStoredIndex)
+{
+    set("lockaftertime", QStringLiteral("25"));
+    set("DblClick", QStringLiteral("-3"));
+    open();
+    EXPECT_EQ(form->cmbLockAfterTime->currentIndex(), -1);
+    form->cmdOK->click();
+    EXPECT_EQ(setting("lockaftertime"), QStringLiteral("25"));
+    EXPECT_EQ(setting("DblClick"), QStringLiteral("-3"));
+}
+
+TEST_F(frmSettingTest, TheProxyPasswordIsNeverShownNorSavedAsItsMask)
+{
+    set("Proxy", QStringLiteral("1"));
+    set("Proxypassword", QStringLiteral("hunter2"));
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(form->txtPassword->text(), QStringLiteral("******"));
+    EXPECT_EQ(form->txtPassword->echoMode(), QLineEdit::Password);
+    // Visiting the box without typing keeps the stored password and brings the mask back.
+    form->txtPassword->setFocus();
+    EXPECT_EQ(form->txtPassword->text(), QString());
+    form->txtLogin->setFocus();
+    EXPECT_EQ(form->txtPassword->text(), QStringLiteral("******"));
+    form->cmdOK->click();
+    EXPECT_EQ(setting("Proxypassword"), QStringLiteral("hunter2"));
+
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->txtPassword->setFocus();
+    QTest::keyClicks(form->txtPassword, QStringLiteral(" new pass "));
+    form->txtLogin->setFocus();
+    EXPECT_EQ(form->txtPassword->text(), QStringLiteral(" new pass "));
+    form->cmdOK->click();
+    EXPECT_EQ(setting("Proxypassword"), QStringLiteral("new pass"));
+}
+
+TEST_F(frmSettingTest, EveryWayOfClosingTurnsTheHotKeyPollBackOn)
+{
+    const std::vector<std::function<void(frmSetting &)>> closers{
+        [](frmSetting &f) { f.cmdOK->click(); },
+        [](frmSetting &f) { f.cmdCancel->click(); },
+        [](frmSetting &f) { f.close(); },
+        [](frmSetting &f) { QTest::keyClick(&f, Qt::Key_Escape); },
+        [this](frmSetting &f) {
+            desktop.input->keysDown = {16};
+            f.cmdDef->click();
+            desktop.input->keysDown.clear();
+        }};
+    for (size_t i = 0; i < closers.size(); ++i) {
+        host.poll.clear();
+        open();
+        EXPECT_EQ(host.poll, QList<bool>{false}) << i;
+        closers[i](*form);
+        EXPECT_EQ(host.poll, (QList<bool>{false, true})) << i;
+        EXPECT_FALSE(form->isVisible()) << i;
+        delete form.data();
+    }
+}
+
+TEST_F(frmSettingTest, DefaultsWithShiftResetAllButFiveKeysWithoutAsking)
+{
+    for (const auto &[key, value] : nonDefaults())
+        store.settings().set(key, value);
+    open();
+    desktop.input->keysDown = {16};
+    form->cmdDef->click();
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+    EXPECT_EQ(host.applied, QList<bool>{true});
+    const std::map<QString, QString> kept{{QStringLiteral("Database"), QStringLiteral("/data/notes.kvl")},
+                                          {QStringLiteral("Recent"), QStringLiteral("/data/notes.kvl\t/data/old.kvl")},
+                                          {QStringLiteral("PasswordLayout"), QStringLiteral("2")},
+                                          {QStringLiteral("Lang"), QStringLiteral("1")},
+                                          {QStringLiteral("LangH"), QStringLiteral("0")}};
+    EXPECT_EQ(snapshot(), kept);
+}
+
+TEST_F(frmSettingTest, DefaultsAnsweredNoChangeNothing)
+{
+    const std::map<QString, QString> before = snapshot();
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    open();
+    form->cmdDef->click();
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(65));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(host.applied.isEmpty());
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(frmSettingTest, ControlsAreGreyedByTheirBoxes)
+{
+    open();
+    const QList<QWidget *> proxy{form->txtProxy, form->txtPort,  form->txtLogin,   form->txtPassword,
+                                 form->lblPort,  form->lblLogin, form->lblPassword};
+    for (const bool on : {true, false, true}) {
+        form->chkProxy->setChecked(on);
+        for (QWidget *w : proxy)
+            EXPECT_EQ(w->isEnabled(), on) << w->objectName().toStdString();
+        form->chkEventsSound->setChecked(on);
+        EXPECT_EQ(form->txtEventsSound->isEnabled(), on);
+        EXPECT_EQ(form->cmdEventsSound->isEnabled(), on);
+        form->chkUseHotkeys->setChecked(on);
+        EXPECT_EQ(form->txtHotKey->isEnabled(), on);
+    }
+}
+
+TEST(SecurityLevel, FollowsTheSevenLockBoxes)
+{
+    struct Row {
+        std::array<bool, 7> boxes;
+        int level;
+    };
+    const Row rows[] = {{{1, 1, 1, 1, 1, 1, 1}, frmSetting::LevelHigh},
+                        {{0, 0, 0, 0, 1, 1, 1}, frmSetting::LevelMedium},
+                        {{0, 0, 0, 0, 0, 0, 0}, frmSetting::LevelLow},
+                        {{1, 1, 1, 1, 1, 1, 0}, frmSetting::LevelCustom},
+                        {{0, 0, 0, 1, 1, 1, 1}, frmSetting::LevelCustom},
+                        {{0, 0, 0, 0, 1, 0, 1}, frmSetting::LevelCustom},
+                        {{1, 0, 0, 0, 0, 0, 0}, frmSetting::LevelCustom},
+                        {{0, 0, 0, 0, 0, 0, 1}, frmSetting::LevelCustom}};
+    for (const Row &row : rows)
+        EXPECT_EQ(frmSetting::LevelOf(row.boxes), row.level);
+}
+
+TEST_F(frmSettingTest, ChoosingALevelSetsTheBoxes)
+{
+    set("lockaftertime", QStringLiteral("8"));
+    open();
+    chooseLevel(frmSetting::LevelHigh);
+    EXPECT_EQ(lockBoxes(), (std::array<bool, 7>{1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(form->cmbLockAfterTime->currentIndex(), 4);
+    EXPECT_FALSE(form->chkDisallowQuickPin->isEnabled());
+
+    chooseLevel(frmSetting::LevelLow);
+    EXPECT_EQ(lockBoxes(), (std::array<bool, 7>{}));
+    EXPECT_FALSE(form->cmbLockAfterTime->isEnabled());
+    EXPECT_TRUE(form->chkDisallowQuickPin->isEnabled());
+
+    chooseLevel(frmSetting::LevelMedium);
+    EXPECT_EQ(lockBoxes(), (std::array<bool, 7>{0, 0, 0, 0, 1, 1, 1}));
+    EXPECT_TRUE(form->cmbLockAfterTime->isEnabled());
+
+    form->cmbLockAfterTime->setCurrentIndex(3);
+    chooseLevel(frmSetting::LevelHigh);
+    EXPECT_EQ(form->cmbLockAfterTime->currentIndex(), 3);
+    // Seven ticked boxes stay the high level whatever the idle time.
+    form->cmbLockAfterTime->setCurrentIndex(9);
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelHigh);
+
+    // Clearing a box leaves the high level; ticking it again comes back.
+    form->chkLockWhenHide->setChecked(false);
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelCustom);
+    form->chkLockWhenHide->setChecked(true);
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelHigh);
+
+    // The custom level brings back the boxes the dialog was loaded with: the defaults, level 1.
+    form->chkLockWhenHide->setChecked(false);
+    chooseLevel(frmSetting::LevelCustom);
+    EXPECT_EQ(lockBoxes(), (std::array<bool, 7>{0, 0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelMedium);
+}
+
+TEST_F(frmSettingTest, RestartWhenLockTicksAndGreysTheQuickPinBox)
+{
+    open();
+    form->chkLockRestart->setChecked(true);
+    EXPECT_TRUE(form->chkDisallowQuickPin->isChecked());
+    EXPECT_FALSE(form->chkDisallowQuickPin->isEnabled());
+    form->chkLockRestart->setChecked(false);
+    EXPECT_TRUE(form->chkDisallowQuickPin->isChecked());
+    EXPECT_TRUE(form->chkDisallowQuickPin->isEnabled());
+    EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelCustom);
+}
+
+TEST_F(frmSettingTest, ChangingTheLanguageAppliesItAtOnceAndDropsUnappliedEdits)
+{
+    open();
+    ASSERT_GE(form->cmbLang->count(), 2);
+    const QString englishTitle = form->windowTitle();
+    form->chkAutorun->setChecked(false);
+    form->cmbLang->setCurrentIndex(1);
+    EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
+    EXPECT_NE(form->windowTitle(), englishTitle);
+    EXPECT_EQ(form->cmbSesurityLevel->itemText(0), mdlLocalize::Translate(142).split(u' ').first());
+    EXPECT_EQ(form->txtFontsize->count(), 13);
+    EXPECT_EQ(form->cmbLockAfterTime->count(), 11);
+    EXPECT_TRUE(form->chkAutorun->isChecked());
+    EXPECT_EQ(form->cmbLang->currentIndex(), 1);
+    form->cmdCancel->click();
+    EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
+}
+
+TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
+{
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->txtLogin->setFocus();
+    form->tmrGetKey_Timer();
+    EXPECT_FALSE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.captureCalls, 0);
+
+    form->txtHotKey->setFocus();
+    EXPECT_TRUE(form->tmrGetKey.isActive());
+    host.captures = {{17, 0, 0.2}};
+    form->tmrGetKey_Timer();
+    EXPECT_EQ(form->txtHotKey->text(), QStringLiteral("17/0/0.2/speed"));
+    EXPECT_EQ(form->txtHotKey->cursorPosition(), form->txtHotKey->text().size());
+    form->tmrGetKey_Timer();
+    EXPECT_EQ(host.captureCalls, 2);
+    form->cmdOK->click();
+    EXPECT_EQ(setting("HotKey"), QStringLiteral("17"));
+    EXPECT_EQ(setting("HotShift"), QStringLiteral("0"));
+    EXPECT_EQ(setting("HotDbl"), QStringLiteral("0.2"));
+}
+
+TEST_F(frmSettingTest, ChoosingASkinStoresAndAppliesItAtOnce)
+{
+    desktop.fileDialogs->answers = {{QStringLiteral("/pictures/forest.jpg")}};
+    open();
+    QTest::mouseClick(form->pctSkin, Qt::LeftButton);
+    EXPECT_EQ(setting("skinfile"), QStringLiteral("/pictures/forest.jpg"));
+    EXPECT_EQ(host.skinRefreshes, 1);
+    form->cmdCancel->click();
+    EXPECT_EQ(setting("skinfile"), QStringLiteral("/pictures/forest.jpg"));
+}
+
+TEST_F(frmSettingTest, TheSoundButtonFillsTheBoxAndHelpOpensTheSettingsTopic)
+{
+    desktop.fileDialogs->answers = {{QStringLiteral("/sounds/chime.wav")}};
+    open();
+    form->cmdEventsSound->click();
+    ASSERT_EQ(desktop.fileDialogs->requests.size(), 1);
+    EXPECT_EQ(form->txtEventsSound->text(), QStringLiteral("/sounds/chime.wav"));
+    EXPECT_EQ(setting("eventssoundfile"), QStringLiteral("/program/event.wav"));
+    form->cmdHelp->click();
+    EXPECT_EQ(host.help, QStringList{QStringLiteral("Settings")});
+}
+
+TEST(HotKeyNotice, OnlyAWaylandSessionWithoutX11)
+{
+    EXPECT_TRUE(frmSetting::HotKeyUnavailable(QStringLiteral("wayland")));
+    EXPECT_TRUE(frmSetting::HotKeyUnavailable(QStringLiteral("wayland-egl")));
+    EXPECT_FALSE(frmSetting::HotKeyUnavailable(QStringLiteral("xcb")));
+    EXPECT_FALSE(frmSetting::HotKeyUnavailable(QStringLiteral("offscreen")));
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RichText;
+
+// What the settings dialog asks of the program around it: the main window's hot-key poll, the
+// hot-key procedures of application control, the re-run of start-up, the skin and the help.
+class SettingsDialogHost {
+public:
+    virtual ~SettingsDialogHost() = default;
+
+    // The main window's global hot-key poll; off while the dialog is open.
+    virtual void setHotKeyPoll(bool on) = 0;
+    // One tick of the hot-key capture; writes the three values only when a combination is taken.
+    [[nodiscard]] virtual bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) = 0;
+    [[nodiscard]] virtual QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) = 0;
+    // After the dialog has closed: writes the settings file, runs start-up again with the open
+    // database's password kept, paints the skin, brings the login entry in line with "autorun",
+    // and with reopen shows a fresh settings dialog.
+    virtual void applySettings(bool reopen) = 0;
+    // Paints the main window's skin from the settings.
+    virtual void refreshSkin() = 0;
+    virtual void showHelp(const QString &topic) = 0;
+};
+
+// The settings dialog: every user setting in one window. Nothing is written to the settings
+// until OK, except the language and the skin picture, which apply at once.
+class frmSetting : public QDialog {
+    Q_OBJECT
+
+public:
+    // The security levels of cmbSesurityLevel.
+    static constexpr int LevelHigh = 0;
+    static constexpr int LevelMedium = 1;
+    static constexpr int LevelLow = 2;
+    static constexpr int LevelCustom = 3;
+
+    explicit frmSetting(SettingsDialogHost &host, QWidget *parent = nullptr);
+
+    // The level that matches the seven lock boxes, in the order lockrestart, disallowquickpin,
+    // disallowshortpasswords, disallowRecent, LockNoActivity, LockWhenHide, HideWhenLock.
+    [[nodiscard]] static int LevelOf(const std::array<bool, 7> &boxes);
+    // The hot key cannot work under this Qt platform (a Wayland session without X11).
+    [[nodiscard]] static bool HotKeyUnavailable(const QString &platformName);
+
+    // Fills every control from the settings; changes no setting.
+    void Form_Load();
+    void cmdOK_Click();
+    void cmdDef_Click();
+    void tmrGetKey_Timer();
+
+    // The hot key being edited, written on OK.
+    int HotKey = 0;
+    int HotShift = 0;
+    double HotDbl = 0;
+    // True only while CheckLevel selects a level.
+    bool flgLevel = false;
+
+    QComboBox *cmbLang = nullptr, *txtFontsize = nullptr, *cmbDblClick = nullptr;
+    QCheckBox *chkUseHotkeys = nullptr;
+    QLineEdit *txtHotKey = nullptr;
+    QLabel *lblHotKeyNotice = nullptr;
+    QCheckBox *chkAutorun = nullptr, *chkUpdates = nullptr, *chkProxy = nullptr;
+    QLineEdit *txtProxy = nullptr, *txtPort = nullptr, *txtLogin = nullptr, *txtPassword = nullptr;
+    QLabel *lblPort = nullptr, *lblLogin = nullptr, *lblPassword = nullptr;
+    QCheckBox *chkEventsSound = nullptr;
+    QLineEdit *txtEventsSound = nullptr;
+    QPushButton *cmdEventsSound = nullptr;
+    QCheckBox *chkShowSupertagsIcon = nullptr, *chkShowCopySelectionIcon = nullptr, *chkShowCopyLineIcon = nullptr;
+    QCheckBox *chkSkin = nullptr, *chkRandomSkin = nullptr;
+    QLabel *pctSkin = nullptr;
+    QCheckBox *chkAutosave = nullptr, *chkEmptyLine = nullptr, *chkDeleteWithoutPrompt = nullptr;
+    QLabel *lblDefTags = nullptr;
+    RichText *txtTags = nullptr;
+    QCheckBox *chkLockRestart = nullptr, *chkDisallowQuickPin = nullptr, *chkDisallowShortPasswords = nullptr,
+              *chkDisallowRecent = nullptr, *chkLockNoActivity = nullptr, *chkLockWhenHide = nullptr,
+              *chkHideWhenLock = nullptr;
+    QComboBox *cmbLockAfterTime = nullptr, *cmbSesurityLevel = nullptr;
+    QLabel *Label3 = nullptr, *Label4 = nullptr, *lblDblClick = nullptr, *lblSecurity = nullptr;
+    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr, *cmdDef = nullptr, *cmdHelp = nullptr;
+    QTimer tmrGetKey;
+
+public slots:
+    // Every way of closing ends here: the hot-key poll runs again.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    [[nodiscard]] std::array<QCheckBox *, 7> lockBoxes() const;
+    void ApplySettings();
+    void CheckLevel();
+    void cmbSesurityLevel_Click();
+    void cmbLang_Click();
+    void pctSkin_Click();
+    void cmdEventsSound_Click();
+    void chkProxy_Click();
+    void chkUseHotkeys_Click();
+    void chkEventsSound_Click();
+    void chkLockRestart_Click();
+    void chkLockNoActivity_Click();
+    void showSkin(const QString &path);
+
+    SettingsDialogHost &m_host;
+    bool m_unloaded = false;
+    // The user typed into the proxy password box; until then the stored password stays.
+    bool m_proxyPasswordEdited = false;
+};
