@@ -116,3 +116,26 @@ e2e_wait_changed() {
 e2e_screenshot() {
     import -window root "$1"
 }
+
+# e2e_window_shown NAME: succeeds when a visible window's title matches NAME.
+e2e_window_shown() {
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+# e2e_wait_shown NAME yes|no [SECONDS]: succeeds once a window matching NAME is visible (yes) or
+# none is (no) within the limit.
+e2e_wait_shown() {
+    local name="$1" want="$2" limit="${3:-5}" i
+    for i in $(seq 1 $((limit * 10))); do
+        if e2e_window_shown "$name"; then [ "$want" = yes ] && return 0; else [ "$want" = no ] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_press_held MODIFIER KEY: the combination with each step held 50 ms, long enough for a
+# program that polls the keyboard every 10 ms to see it.
+e2e_press_held() {
+    xdotool keydown "$1"; sleep 0.05; xdotool keydown "$2"; sleep 0.05
+    xdotool keyup "$2"; sleep 0.05; xdotool keyup "$1"
+}

@@ -8,26 +8,16 @@ pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
 
-shown() { xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; }
-wait_shown() {
-    local want="$1" i
-    for i in $(seq 1 50); do
-        if shown; then [ "$want" = yes ] && return 0; else [ "$want" = no ] && return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
 # The close box puts the window away.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-wait_shown no || e2e_fail "the close box did not put the window away"
+e2e_wait_shown '^Korvanlet$' no || e2e_fail "the close box did not put the window away"
 
 xdotool keydown q; sleep 0.05; xdotool keyup q
 sleep 0.5
-shown && e2e_fail "Q alone brought the window back"
+e2e_window_shown '^Korvanlet$' && e2e_fail "Q alone brought the window back"
 
-xdotool keydown super; sleep 0.05; xdotool keydown q; sleep 0.05; xdotool keyup q; sleep 0.05; xdotool keyup super
-wait_shown yes || e2e_fail "Win+Q did not bring the window back"
+e2e_press_held super q
+e2e_wait_shown '^Korvanlet$' yes || e2e_fail "Win+Q did not bring the window back"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"

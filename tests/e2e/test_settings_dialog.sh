@@ -12,21 +12,6 @@ sleep 1
 e2e_create_database "$win" 'Copper Lantern 58 Meadow!'
 sleep 1
 
-shown() { xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; }
-wait_shown() {
-    local want="$1" i
-    for i in $(seq 1 50); do
-        if shown; then [ "$want" = yes ] && return 0; else [ "$want" = no ] && return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-# A key combination held long enough for the 10 ms polls to see each step.
-press() {
-    local modifier="$1" key="$2"
-    xdotool keydown "$modifier"; sleep 0.05; xdotool keydown "$key"; sleep 0.05
-    xdotool keyup "$key"; sleep 0.05; xdotool keyup "$modifier"
-}
 # The main menu's Settings entry: fourth from the end below the one recent database.
 open_settings() {
     win=$(e2e_wait_window '^Korvanlet$' 10) || e2e_fail "the main window is not up"
@@ -50,11 +35,11 @@ eval "$(xdotool getwindowgeometry --shell "$dlg")"
 # The hot-key box stands at the top of the right column; Ctrl+E pressed there is the new hot key.
 xdotool mousemove --window "$dlg" $((WIDTH - 100)) 20 click 1
 sleep 0.3
-press ctrl e
+e2e_press_held ctrl e
 sleep 0.3
 xdotool key Return
 sleep 2
-wait_shown yes || e2e_fail "the window did not come back after OK"
+e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the window did not come back after OK"
 open_settings
 e2e_wait_window '^Настройки$' 10 >/dev/null || e2e_fail "start-up did not run again in the chosen language"
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/settings_russian.png"
@@ -65,13 +50,13 @@ sleep 0.5
 win=$(e2e_wait_window '^Korvanlet$' 10)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key F4
-wait_shown no || e2e_fail "the database was not open after the language change"
+e2e_wait_shown '^Korvanlet$' no || e2e_fail "the database was not open after the language change"
 
-press super q
+e2e_press_held super q
 sleep 0.5
-shown && e2e_fail "the old hot key still brings the window back"
-press ctrl e
-wait_shown yes || e2e_fail "the captured hot key Ctrl+E did not bring the window back"
+e2e_window_shown '^Korvanlet$' && e2e_fail "the old hot key still brings the window back"
+e2e_press_held ctrl e
+e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the captured hot key Ctrl+E did not bring the window back"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
