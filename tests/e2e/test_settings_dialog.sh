@@ -23,12 +23,11 @@ open_settings() {
 
 open_settings
 dlg=$(e2e_wait_window '^Settings$' 10) || e2e_fail "the menu's Settings entry opened no dialog"
-sleep 0.5
+sleep 1
 eval "$(xdotool getwindowgeometry --shell "$dlg")"
-# The language list stands at the top of the left column; the next language applies at once.
-xdotool mousemove --window "$dlg" $((WIDTH * 37 / 100)) 20 click 1
-sleep 0.3
-xdotool key Escape Down
+# The language list stands at the top of the left column: the wheel over it picks the next
+# language, which applies at once.
+xdotool mousemove --window "$dlg" $((WIDTH * 37 / 100)) 20 click 5
 dlg=$(e2e_wait_window '^Настройки$' 10) || e2e_fail "the dialog was not relabelled in the chosen language"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dlg")"
