@@ -131,7 +131,8 @@ QString MakeRandomFileName(const QString &folder)
     const LifecycleServices &services = Lifecycle();
     const QString word = services.nameWords ? pickRandom(services.nameWords()) : QString();
     const QString extension = services.nameExtensions ? pickRandom(services.nameExtensions()) : QString();
-    return api::CompactPath(base + u'/' + word + u'.' + extension.toLower(), false);
+    // The whole path: a short form like "Documents/name" hides where the file goes.
+    return base + u'/' + word + u'.' + extension.toLower();
 }
 
 void NewDatabase()

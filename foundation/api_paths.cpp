@@ -71,12 +71,22 @@ QString GetDataFolder(QString &fallback, const QString &name)
     if (base.isEmpty())
         return fallback;
     const QString folder = base + PathSeparator + GetBaseName(programName);
-    if (QFileInfo(folder).isDir())
-        return folder;
-    if (!QDir().mkpath(base)
-        || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return fallback;
-    return folder;
+    return MakePrivateFolder(folder) ? folder : fallback;
+}
+
+bool MakePrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return false;
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath() || !MakePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(info.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 DisplayFolders systemDisplayFolders()

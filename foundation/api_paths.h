@@ -32,6 +32,10 @@ inline constexpr QChar PathSeparator = u'/';
 [[nodiscard]] QString GetDesktopFolder();
 [[nodiscard]] QString GetDocumentsFolder();
 
+// Creates folder and every missing folder above it, each new one owner-only (0700). True when
+// folder is a folder afterwards; folders that existed keep their rights.
+[[nodiscard]] bool MakePrivateFolder(const QString &folder);
+
 // The per-user data folder <config>/<base name of name>, created 0700 when missing; name defaults
 // to the program's file name. When the config location is unknown or the folder cannot be
 // created, the fallback is returned; an empty fallback is first set to the program folder.

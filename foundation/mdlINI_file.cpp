@@ -4,7 +4,6 @@
 #include "foundation/api_paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,14 +25,6 @@ QString readSettingsText(const QString &path)
     return {};
 }
 
-// The folder of a new settings file is private to the user.
-bool ensurePrivateFolder(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    return QDir().mkpath(QFileInfo(folder).absolutePath())
-           && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 } // namespace
 
 void SettingsStore::load(const QString &path)
@@ -47,7 +38,7 @@ void SettingsStore::load(const QString &path)
 bool SettingsStore::save()
 {
     writeTimer_.stop();
-    bool ok = !file_.isEmpty() && ensurePrivateFolder(QFileInfo(file_).absolutePath());
+    bool ok = !file_.isEmpty() && api::MakePrivateFolder(QFileInfo(file_).absolutePath());
     if (ok) {
         QByteArray bytes = Crypto::utf16leBytes(mdlINI::BuildSettingsText(settings_));
         ok = Crypto::EncryptToFile(bytes, Crypto::BuiltInPassPhrase(), file_);

@@ -224,6 +224,9 @@ void LifecyclePanels::cmdCreate_Click()
     // What is open now is committed before its state is cleared.
     if (!Database::CommitPendingEdit())
         return;
+    // A folder that does not exist yet (a suggested documents folder on a fresh account) is
+    // made, private to the user; the save reports a folder that cannot be made.
+    static_cast<void>(api::MakePrivateFolder(api::GetFolderPart(path)));
     DatabaseState &db = Database::State();
     if (db.list.Modified && !db.MasterPassword.isEmpty())
         static_cast<void>(Database::SaveDatabase());

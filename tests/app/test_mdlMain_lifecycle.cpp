@@ -149,8 +149,8 @@ TEST_F(LifecycleTest, RandomNameDefaultsToTheDocumentsFolder)
 {
     mdlMain::Lifecycle().nameWords = [] { return QStringList{QStringLiteral("Birch")}; };
     mdlMain::Lifecycle().nameExtensions = [] { return QStringList{QStringLiteral("KDB")}; };
-    const QString name = mdlMain::MakeRandomFileName(QString());
-    EXPECT_EQ(api::FriendlyPath(name), api::GetDocumentsFolder() + QStringLiteral("/Birch.kdb"));
+    // In full, not in the short "Documents/..." form.
+    EXPECT_EQ(mdlMain::MakeRandomFileName(QString()), api::GetDocumentsFolder() + QStringLiteral("/Birch.kdb"));
 }
 
 TEST_F(LifecycleTest, RecentMenuEntriesByTheSetting)

@@ -275,6 +275,31 @@ TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
     EXPECT_EQ(db.QuickPinPassword, FirstPassword);
 }
 
+// A fresh account has no documents folder yet: the suggested path is shown in full, and the
+// create makes the missing folders, private to the user, and the database in them.
+TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
+{
+    const QString documents = dir.filePath(QStringLiteral("home/Documents"));
+    settings.settings().set(QStringLiteral("LastFolder"), documents);
+    mdlMain::ShowStartPage(true, true);
+    click(form->Label2);
+    ASSERT_EQ(mode(), QStringLiteral("New"));
+    const QString path = documents + QStringLiteral("/Harbour.notes");
+    EXPECT_EQ(form->txtPath->text(), path);
+
+    type(form->txtCreatePassword, FirstPassword);
+    type(form->txtCreateRepeat, FirstPassword);
+    click(form->cmdCreate);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    EXPECT_TRUE(fileOpensWith(path, FirstPassword));
+    for (const QString &folder : {documents, dir.filePath(QStringLiteral("home"))})
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup
+                                                       | QFileDevice::ExeOther | QFileDevice::ExeGroup),
+                  QFileDevice::Permissions())
+            << folder.toStdString();
+}
+
 TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 {
     const QString path = dir.filePath(QStringLiteral("old.dat"));
