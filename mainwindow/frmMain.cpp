@@ -4,6 +4,7 @@
 
 #include "app/CopyStackService.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_timers.h"
@@ -24,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +68,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrEvents, &QTimer::timeout, this, [] { mdlMain::tmrEvents_Timer(); });
     connect(&tmrCheckApp, &QTimer::timeout, this, &frmMain::tmrCheckApp_Timer);
     connect(&tmrLO, &QTimer::timeout, this, &frmMain::tmrLO_Timer);
+    connect(this, &frmMain::helpRequested, this, [] { mdlMain::ShowHelp(QString()); });
     tmrSlide.setInterval(10);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
@@ -228,6 +232,26 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    mdlMain::OpenDroppedFile(event->mimeData()->urls());
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

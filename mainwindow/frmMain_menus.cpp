@@ -2,6 +2,7 @@
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_help.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_startup.h"
@@ -97,16 +98,7 @@ public:
         return {};
     }
 
-    // The first dropped file that exists opens as a database, locked.
-    void OpenDroppedFile(const QMimeData &data) override
-    {
-        const QList<QUrl> urls = data.urls();
-        if (urls.isEmpty() || !urls.first().isLocalFile())
-            return;
-        const QString path = urls.first().toLocalFile();
-        if (api::PathExists(path))
-            mdlMain::OpenOtherDatabase(path);
-    }
+    void OpenDroppedFile(const QMimeData &data) override { mdlMain::OpenDroppedFile(data.urls()); }
 
 private:
     frmMainMenus &m_menus;

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +198,50 @@ TEST_F(WindowActions, DroppedFileOpensLockedOnlyWhenItExists)
     EXPECT_EQ(db.DatabasePath, other);
     EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
     EXPECT_TRUE(db.MasterPassword.isEmpty());
+}
+
+// Drags and drops a list of files on a control the way the desktop delivers them.
+void dropOn(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint pos = target->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(WindowActions, EveryDropTargetOpensTheFirstDroppedFile)
+{
+    const QString other = dir.filePath(QStringLiteral("other.dat"));
+    ASSERT_TRUE(QFile::copy(path(), other));
+    const QString missing = dir.filePath(QStringLiteral("none.dat"));
+    Database::OpenDatabase(path(), QString(), false);
+    ASSERT_EQ(state.Mode, QStringLiteral("Lock"));
+    for (QWidget *target : {static_cast<QWidget *>(window->pctLock), window->pctEnter, window->pctStart,
+                            static_cast<QWidget *>(window.get()), window->text->viewport()}) {
+        Database::OpenDatabase(path(), QString(), false);
+        dropOn(target, {QUrl::fromLocalFile(missing), QUrl::fromLocalFile(other)});
+        EXPECT_EQ(db.DatabasePath, path()) << "the first file is missing: " << target->objectName().toStdString();
+        dropOn(target, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(missing), QUrl::fromLocalFile(path())});
+        EXPECT_EQ(db.DatabasePath, other) << target->objectName().toStdString();
+        EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
+    }
+}
+
+TEST_F(WindowActions, F1OpensTheHelpPageOfTheLanguage)
+{
+    TestSupport::FakeDesktop desktop;
+    window->activateWindow();
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_F1);
+    ASSERT_EQ(desktop.shell->opened.size(), 1);
+    const QUrl opened = desktop.shell->opened.first();
+    EXPECT_TRUE(opened.isLocalFile());
+    EXPECT_EQ(QFileInfo(opened.toLocalFile()).fileName(), QStringLiteral("help1.html"));
+    EXPECT_TRUE(QFileInfo::exists(opened.toLocalFile()));
 }
 
 // Each sort tab shows the picture of its own list, is marked while its list is shown, and a
