@@ -1,21 +1,29 @@
 #include "app/mdlMain_sort.h"
 
-#include "database/KeyedList.h"
 #include "database/RecordList.h"
 #include "foundation/mdlINI.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace mdlMain {
 
 QList<int> DisplayOrderList(const RecordList &records)
 {
-    KeyedList<int> order;
-    for (const RecordIndex index : records.RecOrder)
-        order.add(DisplayOrder::key(index), index.value());
-    for (int i = static_cast<int>(records.Records.size()) - 1; i >= 0; --i)
-        order.add(DisplayOrder::key(RecordIndex(i)), i);
-    QList<int> list(order.items().begin(), order.items().end());
+    // The order holds each record once; a record it lists is not listed again after it.
+    const int total = static_cast<int>(records.Records.size());
+    std::vector<bool> ordered(static_cast<std::size_t>(total), false);
+    QList<int> list;
+    list.reserve(total + records.RecOrder.count());
+    for (const RecordIndex index : records.RecOrder) {
+        if (index.value() >= 0 && index.value() < total)
+            ordered[static_cast<std::size_t>(index.value())] = true;
+        list.append(index.value());
+    }
+    for (int i = total - 1; i >= 0; --i) {
+        if (!ordered[static_cast<std::size_t>(i)])
+            list.append(i);
+    }
     std::reverse(list.begin(), list.end());
     return list;
 }

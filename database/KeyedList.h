@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <utility>
 
 // An ordered list of items filed under text keys that are compared without regard to case.
@@ -24,7 +25,7 @@ public:
     // Removes the item filed under the key; false when there is none.
     bool remove(const QString &key)
     {
-        const QString folded = fold(key);
+        const QString &folded = foldInScratch(key);
         if (!m_keys.remove(folded))
             return false;
         const qsizetype position = m_folded.indexOf(folded);
@@ -33,7 +34,7 @@ public:
         return true;
     }
 
-    [[nodiscard]] bool contains(const QString &key) const { return m_keys.contains(fold(key)); }
+    [[nodiscard]] bool contains(const QString &key) const { return m_keys.contains(foldInScratch(key)); }
 
     [[nodiscard]] qsizetype count() const { return m_items.size(); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
@@ -52,13 +53,35 @@ public:
 private:
     static QString fold(const QString &key) { return key.toCaseFolded(); }
 
+    // The folded key in a buffer that is reused from call to call, so that looking up a key that
+    // is present allocates nothing. ASCII folds to lower case; other text folds the full way.
+    static const QString &foldInScratch(const QString &key)
+    {
+        thread_local QString scratch;
+        const qsizetype size = key.size();
+        const QChar *from = key.constData();
+        if (std::any_of(from, from + size, [](QChar c) { return c.unicode() >= 128; })) {
+            scratch = fold(key);
+            return scratch;
+        }
+        scratch.resize(size);
+        QChar *to = scratch.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = from[i].unicode();
+            to[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        }
+        return scratch;
+    }
+
     bool insertAt(qsizetype position, const QString &key, const T &item)
     {
-        QString folded = fold(key);
+        const QString &folded = foldInScratch(key);
         if (m_keys.contains(folded))
             return false;
-        m_keys.insert(folded);
-        m_folded.insert(position, std::move(folded));
+        // A copy of its own: the buffer is used again by the next call.
+        const QString stored(folded.constData(), folded.size());
+        m_keys.insert(stored);
+        m_folded.insert(position, stored);
         m_items.insert(position, item);
         return true;
     }

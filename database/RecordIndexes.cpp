@@ -45,51 +45,71 @@ void forEachMarkedValue(const QString &record, const Marker &marker, Use use)
         while (end < record.size() && record.at(end) != u'\r' && record.at(end) != u'\n'
                && record.at(end) != u'\t')
             ++end;
-        const QString value = RecordText::TrimBlanks(QStringView(record).sliced(from, end - from));
+        const QStringView value = RecordText::TrimmedBlanks(QStringView(record).sliced(from, end - from));
         if (!value.isEmpty())
             use(value);
         p = marker.matcher.indexIn(record, from);
     }
 }
 
+// The key prefix & name, in a buffer used again by the next call: the lists keep keys of their
+// own, so a name that is indexed already costs no allocation.
+const QString &keyOf(QChar prefix, QStringView name)
+{
+    thread_local QString key;
+    key.resize(0);
+    key.append(prefix);
+    key.append(name);
+    return key;
+}
+
 } // namespace
 
 void RecordIndexes::IndexRecordTags(const RecordList &records, RecordIndex index)
 {
-    forEachMarkedValue(records.recordString(index), TagsMarker, [this](const QString &value) {
-        for (const QStringView piece : QStringView(value).tokenize(u',')) {
-            const QString tag = RecordText::TrimBlanks(piece);
+    forEachMarkedValue(records.recordString(index), TagsMarker, [this](QStringView value) {
+        for (const QStringView piece : value.tokenize(u',')) {
+            const QStringView tag = RecordText::TrimmedBlanks(piece);
             if (tag.isEmpty())
                 continue;
-            const QString key = QLatin1Char('_') + tag;
-            TagNames.add(key, tag);
-            TagNames2.add(key, tag);
+            const QString &key = keyOf(u'_', tag);
+            const bool inFirst = TagNames.contains(key);
+            const bool inSecond = TagNames2.contains(key);
+            if (inFirst && inSecond)
+                continue;
+            const QString text = tag.toString();
+            if (!inFirst)
+                TagNames.add(key, text);
+            if (!inSecond)
+                TagNames2.add(key, text);
         }
     });
 }
 
 void RecordIndexes::IndexRecordParams(const RecordList &records, RecordIndex index)
 {
-    const QString body = records.GetRecordText(index);
+    const QStringView body = records.RecordBody(index);
     if (!body.contains(QLatin1StringView(": ")))
         return;
-    for (const QStringView line : QStringView(body).tokenize(LineBreak, Qt::SkipEmptyParts)) {
+    for (const QStringView line : body.tokenize(LineBreak, Qt::SkipEmptyParts)) {
         QString name;
         QString value;
         if (!RecordText::ParseParamLine(line, name, value))
             continue;
-        ParamNames.add(QLatin1Char('k') + name, api::Capitalize(name));
+        const QString &key = keyOf(u'k', name);
+        if (!ParamNames.contains(key))
+            ParamNames.add(key, api::Capitalize(name));
         for (const QStringView piece : QStringView(value).tokenize(u',')) {
-            const QString alternative = RecordText::TrimBlanks(piece);
+            const QStringView alternative = RecordText::TrimmedBlanks(piece);
             if (!alternative.isEmpty())
-                AddParamValue(name, alternative);
+                AddParamValue(name, alternative.toString());
         }
     }
 }
 
 void RecordIndexes::IndexRecordEvent(const RecordList &records, RecordIndex index)
 {
-    forEachMarkedValue(records.recordString(index), EventMarker, [&](const QString &value) {
+    forEachMarkedValue(records.recordString(index), EventMarker, [&](QStringView value) {
         clsEvent event;
         event.RunDate = VbConv::CDate(value).value_or(0.0);
         event.DataId = index;
@@ -100,8 +120,7 @@ void RecordIndexes::IndexRecordEvent(const RecordList &records, RecordIndex inde
 
 void RecordIndexes::IndexRecordSite(const RecordList &records, RecordIndex index)
 {
-    const QString body = records.GetRecordText(index);
-    QStringView text = QStringView(body).left(SiteScanLength);
+    QStringView text = records.RecordBody(index).left(SiteScanLength);
     for (const QLatin1StringView prefix : SitePrefixes) {
         if (text.startsWith(prefix)) {
             text = text.sliced(prefix.size());
@@ -111,9 +130,12 @@ void RecordIndexes::IndexRecordSite(const RecordList &records, RecordIndex index
     const qsizetype cr = text.indexOf(u'\r');
     if (cr >= 0)
         text = text.left(cr);
-    const QString site = text.left(SiteMaxLength).toString();
-    if (!RecordText::TrimBlanks(site).isEmpty())
-        SiteNames.add(QLatin1Char('k') + site, site);
+    const QStringView site = text.left(SiteMaxLength);
+    if (RecordText::TrimmedBlanks(site).isEmpty())
+        return;
+    const QString &key = keyOf(u'k', site);
+    if (!SiteNames.contains(key))
+        SiteNames.add(key, site.toString());
 }
 
 void RecordIndexes::AddParamValue(const QString &Name, const QString &Value)
@@ -147,7 +169,7 @@ void RecordIndexes::SortCollection(KeyedList<QString> &collection)
     api::SortText(texts);
     KeyedList<QString> sorted;
     for (const QString &text : std::as_const(texts))
-        sorted.add(QLatin1Char('_') + text, text);
+        sorted.add(keyOf(u'_', text), text);
     collection = std::move(sorted);
 }
 

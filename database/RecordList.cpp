@@ -46,23 +46,35 @@ bool RecordList::IsRecordDeleted(RecordIndex index) const
     return recordString(index).startsWith(DeletedMark);
 }
 
-QString RecordList::GetRecordText(RecordIndex index, bool &deleted) const
+QStringView RecordList::RecordBody(RecordIndex index, bool &deleted) const
 {
-    const QString record = recordString(index);
+    if (!isValid(index))
+        return {};
+    const QString &record = Records.at(index.value());
     const qsizetype tab = record.indexOf(BodyEnd);
     if (tab < 0)
         return {};
     if (record.startsWith(DeletedMark)) {
         deleted = true;
-        return record.mid(1, tab - 1);
+        return QStringView(record).sliced(1, tab - 1);
     }
-    return record.left(tab);
+    return QStringView(record).left(tab);
+}
+
+QStringView RecordList::RecordBody(RecordIndex index) const
+{
+    bool deleted = false;
+    return RecordBody(index, deleted);
+}
+
+QString RecordList::GetRecordText(RecordIndex index, bool &deleted) const
+{
+    return RecordBody(index, deleted).toString();
 }
 
 QString RecordList::GetRecordText(RecordIndex index) const
 {
-    bool deleted = false;
-    return GetRecordText(index, deleted);
+    return RecordBody(index).toString();
 }
 
 double RecordList::GetRecordDate(RecordIndex index) const

@@ -74,6 +74,9 @@ public:
     // string without a TAB.
     [[nodiscard]] QString GetRecordText(RecordIndex index, bool &deleted) const;
     [[nodiscard]] QString GetRecordText(RecordIndex index) const;
+    // The same body as a view into Records, valid while the record string is unchanged.
+    [[nodiscard]] QStringView RecordBody(RecordIndex index, bool &deleted) const;
+    [[nodiscard]] QStringView RecordBody(RecordIndex index) const;
 
     // The date stamp of the record's last commit (the text after the first TAB) as a date:
     // days since 1899-12-30 with the time as the fraction; 0 outside the list, for a record

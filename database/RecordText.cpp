@@ -19,7 +19,7 @@ constexpr QLatin1StringView ParamColon(": ");
 
 namespace RecordText {
 
-QString TrimBlanks(QStringView text)
+QStringView TrimmedBlanks(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -27,7 +27,12 @@ QString TrimBlanks(QStringView text)
         ++start;
     while (end > start && text.at(end - 1) == Blank)
         --end;
-    return text.sliced(start, end - start).toString();
+    return text.sliced(start, end - start);
+}
+
+QString TrimBlanks(QStringView text)
+{
+    return TrimmedBlanks(text).toString();
 }
 
 bool ParseParamLine(QStringView Line, QString &Name, QString &Value)

@@ -23,6 +23,8 @@ namespace RecordText {
 
 // The text without blanks (U+0020 only) at either end; other white space stays.
 [[nodiscard]] QString TrimBlanks(QStringView text);
+// The same as a view into the text.
+[[nodiscard]] QStringView TrimmedBlanks(QStringView text);
 
 // Reads one parameter line. The colon is the first ": ", or a final ":", and it must have at
 // least two characters before it. The trimmed name must not read as a number and may hold at

@@ -126,8 +126,13 @@ bool DeriveKey(const QString &password, QByteArray &key, bool newFormat)
     if (newFormat) {
         if (password.isEmpty())
             return false;
-        key = CryptoLib::pbkdf2Sha256(utf16leBytes(password), settingBytes(BuildSettings::CipherSaltHex),
-                                      KdfIterations, KeyLength);
+        const auto derive = [](const QString &text) {
+            return CryptoLib::pbkdf2Sha256(utf16leBytes(text), settingBytes(BuildSettings::CipherSaltHex),
+                                           KdfIterations, KeyLength);
+        };
+        // The built-in pass phrase never changes: its key is derived once per process.
+        static const QByteArray builtInKey = derive(BuiltInPassPhrase());
+        key = password == BuiltInPassPhrase() && builtInKey.size() == KeyLength ? builtInKey : derive(password);
         return key.size() == KeyLength;
     }
     // Chained upper-case MD5 digests of the password followed by the previous digest, as many as
@@ -169,15 +174,14 @@ bool BlowfishDecrypt(const QByteArray &key, QByteArray &data, bool newFormat)
 {
     if (key.size() < MinimumKeyLength || data.isEmpty())
         return false;
-    QByteArray plain = data;
+    // In place: the library leaves the data as it was when it refuses.
     const CryptoLib::Status status =
         newFormat ? CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key,
-                                           settingBytes(BuildSettings::CipherIvHex), plain)
-                  : CryptoLib::blowfishEcbDecrypt(key, plain);
+                                           settingBytes(BuildSettings::CipherIvHex), data)
+                  : CryptoLib::blowfishEcbDecrypt(key, data);
     if (status != CryptoLib::Status::Ok)
         return false;
-    unpad(plain);
-    data = plain;
+    unpad(data);
     return true;
 }
 

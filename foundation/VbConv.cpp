@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace VbConv {
@@ -162,6 +163,41 @@ Meridiem takeMeridiem(QString &text, bool atEnd, const QLocale &locale)
     return Meridiem::None;
 }
 
+// What a text can be settled as without asking a locale.
+enum class QuickRead { NoNumber, Number, AskLocale };
+
+// No number format of any locale, nor the C format, nor a "&H"/"&O" literal, has an ASCII
+// character outside these (digits, hex digits with the exponent letter, the radix letters,
+// signs, decimal and group signs, blanks); infinite and NaN texts are no number anyway. A text of
+// ASCII digits alone, with an optional minus, is the same integer in every locale.
+QuickRead quickRead(QStringView text, double &value)
+{
+    constexpr qsizetype ExactDigits = 15;
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 128; }))
+        return QuickRead::AskLocale;
+    bool digitsOnly = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if (!(i == 0 && c == u'-' && text.size() > 1))
+            digitsOnly = false;
+        const bool possible = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'h' || c == u'H'
+                              || c == u'o' || c == u'O' || c == u'+' || c == u'-' || c == u'.' || c == u','
+                              || c == u'\'' || c == u'&' || c <= u' ';
+        if (!possible)
+            return QuickRead::NoNumber;
+    }
+    const bool negative = text.front() == u'-';
+    if (!digitsOnly || text.size() - (negative ? 1 : 0) > ExactDigits)
+        return QuickRead::AskLocale;
+    double number = 0;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i)
+        number = number * 10 + (text[i].unicode() - u'0');
+    value = negative ? -number : number;
+    return QuickRead::Number;
+}
+
 } // namespace
 
 std::optional<double> ToDouble(QStringView text, const QLocale &locale)
@@ -169,6 +205,15 @@ std::optional<double> ToDouble(QStringView text, const QLocale &locale)
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    double quick = 0;
+    switch (quickRead(trimmed, quick)) {
+    case QuickRead::NoNumber:
+        return std::nullopt;
+    case QuickRead::Number:
+        return quick;
+    case QuickRead::AskLocale:
+        break;
+    }
     if (auto value = readNumber(locale, trimmed))
         return value;
     if (auto value = readNumber(QLocale::c(), trimmed))

@@ -61,7 +61,21 @@ void hoareSort(Sequence &items, qsizetype low, qsizetype high, KeyOf keyOf, Less
 // Texts without regard to case: the lower-cased texts compared by code unit.
 inline void SortText(QStringList &texts, qsizetype low = -1, qsizetype high = -1)
 {
-    hoareSort(texts, low, high, [](const QString &text) { return text.toLower(); });
+    if (low == -1 && high == -1) {
+        low = 0;
+        high = ArrayUBound(texts);
+    }
+    if (low < 0 || high >= texts.size() || low >= high)
+        return;
+    // Each text lower-cased once; the rows move with their keys, so the order is the same as
+    // lower-casing both texts at every comparison.
+    QList<std::pair<QString, QString>> rows;
+    rows.reserve(high - low + 1);
+    for (qsizetype i = low; i <= high; ++i)
+        rows.append({texts[i].toLower(), std::move(texts[i])});
+    hoareSort(rows, -1, -1, [](const std::pair<QString, QString> &row) -> const QString & { return row.first; });
+    for (qsizetype i = low; i <= high; ++i)
+        texts[i] = std::move(rows[i - low].second);
 }
 
 // Rows by the value keyOf(row) takes from one column (a number or a text).

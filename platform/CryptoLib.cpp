@@ -5,7 +5,6 @@
 #include <botan/hash.h>
 #include <botan/pwdhash.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 
@@ -62,11 +61,16 @@ Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, Q
             direction == Direction::Encrypt ? Botan::ENCRYPTION : Botan::DECRYPTION);
         mode->set_key(bytes(key), static_cast<std::size_t>(key.size()));
         mode->start(bytes(iv), static_cast<std::size_t>(iv.size()));
-        Botan::secure_vector<std::uint8_t> buffer(bytes(data), bytes(data) + data.size());
-        mode->finish(buffer);
-        if (buffer.size() != static_cast<std::size_t>(data.size()))
+        if (data.isEmpty()) {
+            // The library decides what no data means for the direction.
+            Botan::secure_vector<std::uint8_t> none;
+            mode->finish(none);
+            return Status::Ok;
+        }
+        // Whole blocks without padding: the mode works on the bytes where they are.
+        auto *buffer = reinterpret_cast<std::uint8_t *>(data.data());
+        if (mode->process(buffer, static_cast<std::size_t>(data.size())) != static_cast<std::size_t>(data.size()))
             return Status::Failed;
-        std::copy(buffer.begin(), buffer.end(), data.begin());
         return Status::Ok;
     } catch (const std::exception &) {
         return Status::Failed;
@@ -83,9 +87,10 @@ Status blowfishEcbDecrypt(QByteArrayView key, QByteArray &data)
         // Botan 2 has no ECB mode object; the raw block cipher is ECB.
         const auto cipher = Botan::BlockCipher::create_or_throw("Blowfish");
         cipher->set_key(bytes(key), static_cast<std::size_t>(key.size()));
-        Botan::secure_vector<std::uint8_t> buffer(static_cast<std::size_t>(data.size()));
-        cipher->decrypt_n(bytes(data), buffer.data(), buffer.size() / BlowfishBlockSize);
-        std::copy(buffer.begin(), buffer.end(), data.begin());
+        if (data.isEmpty())
+            return Status::Ok;
+        auto *buffer = reinterpret_cast<std::uint8_t *>(data.data());
+        cipher->decrypt_n(buffer, buffer, static_cast<std::size_t>(data.size()) / BlowfishBlockSize);
         return Status::Ok;
     } catch (const std::exception &) {
         return Status::Failed;

@@ -64,6 +64,12 @@ TEST_F(SortFixture, DisplayOrderPutsOrderedRecordsFirst)
     EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("sort_DB1")).toInt(), 1);
 }
 
+TEST_F(SortFixture, DisplayOrderKeepsAnEntryBeyondTheRecords)
+{
+    list.RecOrder.add(RecordIndex(12));
+    EXPECT_EQ(DisplayOrderList(list), (QList<int>{0, 1, 3, 4, 5, 6, 8, 9, 12, 2, 7}));
+}
+
 TEST_F(SortFixture, DateOrderIsStableAndSkipsDeleted)
 {
     // Dates 45000 + i % 3; record 4 deleted.

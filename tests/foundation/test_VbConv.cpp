@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -29,6 +30,71 @@ TEST(VbConv, ToDoubleAndIsNumeric)
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_EQ(VbConv::ToDouble(c.text, c.locale), c.value);
         EXPECT_EQ(VbConv::IsNumeric(c.text, c.locale), c.value.has_value());
+    }
+}
+
+// The reading through the locales alone, as every text was read before the quick road: the
+// user's format, then the C format, then "&H"/"&O" literals; infinite and NaN values are no number.
+std::optional<double> readThroughLocales(QStringView text, const QLocale &locale)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    for (const QLocale &l : {locale, QLocale::c()}) {
+        bool ok = false;
+        const double value = l.toDouble(trimmed, &ok);
+        if (ok && std::isfinite(value))
+            return value;
+    }
+    if (trimmed.size() < 3 || trimmed[0] != u'&')
+        return std::nullopt;
+    const QChar kind = trimmed[1].toUpper();
+    const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+    const QStringView digits = trimmed.mid(2);
+    bool ok = false;
+    const qulonglong value = base ? digits.toULongLong(&ok, base) : 0;
+    if (!ok || digits.startsWith(u'+') || digits.startsWith(u'-'))
+        return std::nullopt;
+    if (value <= 0xFFFF && (base != 16 || digits.size() <= 4))
+        return double(qint16(quint16(value)));
+    if (value <= 0xFFFFFFFFULL)
+        return double(qint32(quint32(value)));
+    return std::nullopt;
+}
+
+TEST(VbConv, QuickNumberReadingAgreesWithTheLocales)
+{
+    const QLocale locales[] = {American,
+                               German,
+                               QLocale(QLocale::French, QLocale::France),
+                               QLocale(QLocale::German, QLocale::Switzerland),
+                               QLocale(QLocale::Arabic, QLocale::Egypt),
+                               QLocale(QLocale::Swedish, QLocale::Sweden),
+                               QLocale(QLocale::Hindi, QLocale::India),
+                               QLocale::c()};
+    const char16_t *texts[] = {
+        u"0", u"7", u"-0", u"+0", u"007", u"-007", u"00", u"12", u"-12", u"+12", u"--1", u"-", u"+", u"1-",
+        u"123456789012345", u"1234567890123456", u"-999999999999999", u"99999999999999999999", u" 42 ",
+        u"\t42\r\n", u"4 2", u"1,234", u"1.234", u"1,234.5", u"1.234,5", u"1 234", u"1\u00a0234",
+        u"1\u202f234", u"1'234", u"1\u2019234", u"12,5", u"12.5", u",5", u".5", u"5.", u"5,", u"1e3",
+        u"1E3", u"1e-3", u"-1.5e+2", u"1e", u"e3", u"1e999", u"-1e999", u"1x10^3", u"1\u00d710^3", u"&H1F",
+        u"&h1f", u"&HFFFF", u"&H10000", u"&HFFFFFFFF", u"&H100000000", u"&O17", u"&o777777", u"&H-1",
+        u"&H", u"&", u"0x1F", u"inf", u"-inf", u"INF", u"Infinity", u"nan", u"NaN", u"\u221e", u"",
+        u" ", u"\t", u"\u00a0", u"\u0661\u0662", u"\u0967\u0968", u"12:30", u"1.2.3", u"abc", u"Login",
+        u"Account 12", u"Password*", u"card 4", u"12%", u"$12", u"1_000", u"\u221212", u"12-",
+        u"\uff11\uff12"};
+    for (const QLocale &locale : locales) {
+        for (const char16_t *text : texts) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + QString::fromUtf16(text).toStdString());
+            const std::optional<double> expected = readThroughLocales(text, locale);
+            const std::optional<double> read = VbConv::ToDouble(text, locale);
+            ASSERT_EQ(read.has_value(), expected.has_value());
+            EXPECT_EQ(VbConv::IsNumeric(text, locale), expected.has_value());
+            if (expected) {
+                EXPECT_EQ(*read, *expected);
+                EXPECT_EQ(std::signbit(*read), std::signbit(*expected));
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +30,25 @@ TEST(ApiSort, SortTextIgnoresCaseAndComparesCodeUnits)
     QStringList mixed{"beta", "Zeta", "alpha", "_x", "Ärger", "zeta2", "10", "9"};
     api::SortText(mixed);
     EXPECT_EQ(mixed, (QStringList{"10", "9", "_x", "alpha", "beta", "Zeta", "zeta2", "Ärger"}));
+}
+
+TEST(ApiSort, SortTextOrdersEqualTextsAsLowerCasingAtEveryComparisonDid)
+{
+    // Many texts that are equal without case: which spelling comes first is the quicksort's.
+    const QStringList words{"ab", "Ab", "aB", "AB", "b", "B", "\u00e9", "\u00c9", "", "z1", "Z1"};
+    QStringList texts;
+    quint32 seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        texts.append(words[static_cast<qsizetype>((seed >> 16) % static_cast<quint32>(words.size()))]);
+    }
+    for (const auto &[low, high] : {std::pair<qsizetype, qsizetype>{-1, -1}, {10, 250}, {0, 399}, {398, 399}}) {
+        QStringList expected = texts;
+        api::hoareSort(expected, low, high, [](const QString &text) { return text.toLower(); });
+        QStringList sorted = texts;
+        api::SortText(sorted, low, high);
+        EXPECT_EQ(sorted, expected) << low << ".." << high;
+    }
 }
 
 TEST(ApiSort, EqualKeysComeOutInTheQuicksortOrder)

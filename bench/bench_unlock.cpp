@@ -1,0 +1,366 @@
+// What a user waits for, on the real main window (offscreen): the unlock from the password to the
+// shown records, one search step after the typing delay, and a save; each against the floor of the
+// same bytes (key derivation and Blowfish-CBC through the library directly) measured in the same
+// run. `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records.
+#include "BenchRecords.h"
+
+#include "BuildSettings.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlTemplates.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_lifecycle.h"
+#include "mainwindow/frmMain_search.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <botan/cipher_mode.h>
+#include <botan/pwdhash.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString Password = QStringLiteral("bench password 42");
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+QByteArray passwordBytes()
+{
+    QByteArray bytes;
+    for (const QChar c : Password) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// The key of the password: PBKDF2-SHA-256, 1024 rounds, 56 bytes, as the file format has it.
+Botan::secure_vector<std::uint8_t> floorKey()
+{
+    static const QByteArray password = passwordBytes();
+    static const QByteArray salt = QByteArray::fromHex(BuildSettings::CipherSaltHex);
+    const auto hash = Botan::PasswordHashFamily::create_or_throw("PBKDF2(SHA-256)")->from_params(1024);
+    Botan::secure_vector<std::uint8_t> key(56);
+    hash->derive_key(key.data(), key.size(), password.constData(), std::size_t(password.size()),
+                     reinterpret_cast<const std::uint8_t *>(salt.constData()), std::size_t(salt.size()));
+    return key;
+}
+
+// Key derivation plus Blowfish-CBC over the bytes, in place.
+void floorCipher(std::vector<std::uint8_t> &bytes, Botan::Cipher_Dir direction)
+{
+    static const QByteArray iv = QByteArray::fromHex(BuildSettings::CipherIvHex);
+    const auto key = floorKey();
+    const auto mode = Botan::Cipher_Mode::create_or_throw("Blowfish/CBC/NoPadding", direction);
+    mode->set_key(key);
+    mode->start(reinterpret_cast<const std::uint8_t *>(iv.constData()), std::size_t(iv.size()));
+    benchmark::DoNotOptimize(mode->process(bytes.data(), bytes.size() - bytes.size() % 8));
+}
+
+// The floor of an unlock: what decrypting the file's bytes costs at the least.
+double unlockFloorSeconds(std::vector<std::uint8_t> &bytes)
+{
+    const auto start = Clock::now();
+    floorCipher(bytes, Botan::DECRYPTION);
+    return secondsSince(start);
+}
+
+// The floor of a save: encryption, write and sync of the same bytes.
+double saveFloorSeconds(std::vector<std::uint8_t> &bytes, const QString &path)
+{
+    const auto start = Clock::now();
+    floorCipher(bytes, Botan::ENCRYPTION);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return secondsSince(start);
+}
+
+// The real main window, shown at a usual size, over a database file of `count` generated records
+// (written once, then opened as a user opens it).
+class Session {
+public:
+    explicit Session(int count)
+    {
+        db.random = [] { return 0.5; };
+        db.sleep = [](int) {};
+        db.volumeRoots = [] { return QStringList(); };
+        Database::SetState(&db);
+        mdlMain::SetState(&state);
+        mdlTemplates::SetState(&templates);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        RecordsView::setInstance(&view);
+        mdlMain::Lifecycle().pause = [](int) {};
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        panels = std::make_unique<LifecyclePanels>(*window);
+        window->resize(420, 720);
+        window->show();
+        QApplication::processEvents();
+
+        db.ResetDatabaseState();
+        db.list = BenchRecords::makeRecords(count, true);
+        for (int i = 0; i < std::min(count, 100); ++i)
+            db.list.RecOrder.add(RecordIndex(i * 7 % count));
+        saved = Database::SaveDatabase(std::nullopt, path(), Password) == path();
+        imageBytes = QFileInfo(path()).size();
+        Open();
+    }
+    ~Session()
+    {
+        panels.reset();
+        window->UnloadByProgram();
+        window->Form_Unload();
+        window.reset();
+        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
+        RecordsView::setInstance(nullptr);
+        mdlINI::SetStore(nullptr);
+        mdlTemplates::SetState(nullptr);
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    QString path() const { return folder.filePath(QStringLiteral("bench.dat")); }
+
+    // Unlocks as the password panel does and lets the window paint the records.
+    void Open()
+    {
+        state.Mode = QStringLiteral("Lock");
+        Database::OpenDatabase(path(), Password, true);
+        QApplication::processEvents();
+    }
+
+    // Locks as the program does: the database read again without a password, which clears it.
+    void Lock()
+    {
+        Database::OpenDatabase(path(), QString(), false);
+        QApplication::processEvents();
+    }
+
+    bool opened(int count) const { return db.list.Records.size() == count && !view.model().RecStart.isEmpty(); }
+
+    QTemporaryDir folder;
+    DatabaseState db;
+    MainState state;
+    mdlTemplates::TemplatesState templates;
+    SettingsStore store;
+    RecordsView view;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<LifecyclePanels> panels;
+    bool saved = false;
+    qint64 imageBytes = 0;
+};
+
+// One session per record count, made on first use and ended by main while the application lives.
+std::map<int, std::unique_ptr<Session>> g_sessions;
+
+Session &session(int count)
+{
+    std::unique_ptr<Session> &s = g_sessions[count];
+    if (!s) {
+        g_sessions.clear();
+        g_sessions[count] = std::make_unique<Session>(count);
+        return *g_sessions[count];
+    }
+    return *s;
+}
+
+void BM_Floor(benchmark::State &run)
+{
+    const int count = int(run.range(0));
+    Session &s = session(count);
+    std::vector<std::uint8_t> bytes(std::size_t(s.imageBytes), 0x5A);
+    for (auto _ : run)
+        unlockFloorSeconds(bytes);
+    run.counters["bytes"] = double(s.imageBytes);
+}
+
+void BM_Unlock(benchmark::State &run)
+{
+    const int count = int(run.range(0));
+    Session &s = session(count);
+    if (!s.saved) {
+        run.SkipWithError("the database could not be written");
+        return;
+    }
+    std::vector<std::uint8_t> bytes(std::size_t(s.imageBytes), 0x5A);
+    std::vector<double> unlock;
+    std::vector<double> floor;
+    for (auto _ : run) {
+        run.PauseTiming();
+        s.Lock();
+        floor.push_back(unlockFloorSeconds(bytes));
+        run.ResumeTiming();
+        const auto start = Clock::now();
+        s.Open();
+        unlock.push_back(secondsSince(start));
+        if (!s.opened(count))
+            run.SkipWithError("the records were not shown");
+    }
+    run.counters["bytes"] = double(s.imageBytes);
+    run.counters["floor_ms"] = median(floor) * 1000;
+    run.counters["ratio"] = median(unlock) / std::max(median(floor), 1e-9);
+}
+
+// One search step as the program runs it after the typing delay: the search box's text, then
+// the list built, filtered, written into the view and swapped in.
+void BM_Keystroke(benchmark::State &run, const char *word)
+{
+    const int count = int(run.range(0));
+    Session &s = session(count);
+    const QString text = QString::fromUtf8(word);
+    for (auto _ : run) {
+        s.window->txtSearch->setText(text);
+        s.window->searchBox()->tmrSearch_Timer();
+        QApplication::processEvents();
+    }
+    run.counters["bytes"] = double(s.imageBytes);
+    run.counters["shown"] = double(s.view.NoteCount());
+    s.window->txtSearch->setText(QString());
+}
+
+void BM_Save(benchmark::State &run)
+{
+    const int count = int(run.range(0));
+    Session &s = session(count);
+    std::vector<std::uint8_t> bytes(std::size_t(s.imageBytes), 0x5A);
+    const QString floorPath = s.folder.filePath(QStringLiteral("floor.dat"));
+    std::vector<double> save;
+    std::vector<double> floor;
+    for (auto _ : run) {
+        const auto start = Clock::now();
+        const QString written = Database::SaveDatabase();
+        save.push_back(secondsSince(start));
+        run.PauseTiming();
+        if (written.isEmpty())
+            run.SkipWithError("save failed");
+        floor.push_back(saveFloorSeconds(bytes, floorPath));
+        run.ResumeTiming();
+    }
+    run.counters["bytes"] = double(QFileInfo(s.path()).size());
+    run.counters["floor_ms"] = median(floor) * 1000;
+    run.counters["ratio"] = median(save) / std::max(median(floor), 1e-9);
+}
+
+void counts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Floor)->Apply(counts);
+BENCHMARK(BM_Unlock)->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, rare_word, "user777")->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, no_match, "zzqxj")->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, every_record, "common")->Apply(counts);
+BENCHMARK(BM_Save)->Apply(counts);
+
+// Resident and peak resident size of this process in MB, from /proc.
+std::pair<double, double> residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double resident = 0;
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields[0] == "VmRSS:")
+                resident = fields[1].toDouble() / 1024;
+            if (fields.size() >= 2 && fields[0] == "VmHWM:")
+                peak = fields[1].toDouble() / 1024;
+        }
+    }
+    return {resident, peak};
+}
+
+// In a fresh process: the window shown, then the database opened; prints both resident sizes.
+int openAndReport(const QString &path, int count)
+{
+    Session s(0);
+    const auto [before, beforePeak] = residentMegabytes();
+    static_cast<void>(beforePeak);
+    s.state.Mode = QStringLiteral("Lock");
+    Database::OpenDatabase(path, Password, true);
+    QApplication::processEvents();
+    const auto [resident, peak] = residentMegabytes();
+    std::printf("memory/%d: resident %.1f MB, peak %.1f MB (window without a database %.1f MB)\n", count,
+                resident, peak, before);
+    return s.db.list.Records.size() == count ? 0 : 1;
+}
+
+// Writes each database here, then opens it in a child process so that the figures hold only the
+// open.
+int reportMemory(const QString &program)
+{
+    int failures = 0;
+    for (const int count : {1000, 10000, 50000}) {
+        const Session s(count);
+        failures += QProcess::execute(program, {QStringLiteral("--memory-open"), s.path(), QString::number(count)}) != 0;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--memory-open") == 0)
+        return openAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 2 && qstrcmp(argv[1], "--report-memory") == 0)
+        return reportMemory(QCoreApplication::applicationFilePath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_sessions.clear();
+    return 0;
+}
