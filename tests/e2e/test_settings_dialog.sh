@@ -1,6 +1,7 @@
 # The settings dialog of the real program: opened from the main menu, it captures a new hot key
 # from the keyboard, which brings the put-away window back once applied; a language chosen in it
 # relabels it at once, and OK runs start-up again in that language with the database still open.
+# The reset to defaults keeps the language and the open database and brings Win+Q back.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -9,7 +10,8 @@ e2e_start Korvanlet
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-e2e_create_database "$win" 'Copper Lantern 58 Meadow!'
+password='Copper Lantern 58 Meadow!'
+e2e_create_database "$win" "$password"
 sleep 1
 
 # The main menu's Settings entry: fourth from the end below the one recent database.
@@ -39,6 +41,9 @@ sleep 0.3
 xdotool key Return
 sleep 2
 e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the window did not come back after OK"
+# "autorun" is on by default: applying the settings puts up the login entry.
+grep -qxF "Exec=\"$KORVANLET_BIN_DIR/Korvanlet\" \"/h\"" "$XDG_CONFIG_HOME/autostart/Korvanlet.desktop" \
+    || e2e_fail "no login entry for the program after OK"
 open_settings
 e2e_wait_window '^Настройки$' 10 >/dev/null || e2e_fail "start-up did not run again in the chosen language"
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/settings_russian.png"
@@ -56,6 +61,36 @@ sleep 0.5
 e2e_window_shown '^Korvanlet$' && e2e_fail "the old hot key still brings the window back"
 e2e_press_held ctrl e
 e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the captured hot key Ctrl+E did not bring the window back"
+
+# Unlocked again, the defaults button with Shift held resets without asking, keeps the language
+# and the open database, and opens a fresh dialog; the hot key is Win+Q again.
+win=$(e2e_wait_window '^Korvanlet$' 10)
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.5
+xdotool type --delay 20 "$password"
+xdotool key Return
+sleep 1.5
+open_settings
+dlg=$(e2e_wait_window '^Настройки$' 10) || e2e_fail "the dialog did not open on the unlocked database"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$dlg")"
+xdotool keydown shift
+xdotool mousemove --window "$dlg" 148 $((HEIGHT - 22)) click 1
+xdotool keyup shift
+sleep 2
+dlg=$(e2e_wait_window '^Настройки$' 10) || e2e_fail "no fresh dialog after the reset to defaults"
+xdotool windowactivate --sync "$dlg" 2>/dev/null || true
+xdotool key Escape
+sleep 0.5
+win=$(e2e_wait_window '^Korvanlet$' 10)
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key F4
+e2e_wait_shown '^Korvanlet$' no || e2e_fail "the database was not open after the reset to defaults"
+e2e_press_held ctrl e
+sleep 0.5
+e2e_window_shown '^Korvanlet$' && e2e_fail "the captured hot key outlived the reset to defaults"
+e2e_press_held super q
+e2e_wait_shown '^Korvanlet$' yes || e2e_fail "Win+Q did not come back with the defaults"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
