@@ -1,0 +1,83 @@
+#include "mainwindow/MainForms.h"
+
+#include "app/mdlMain.h"
+#include "database/DatabaseState.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
+#include "tools/frmSetting.h"
+
+#include "common/FakeDesktop.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's forms with the real main window: its menu opens the one settings dialog, which
+// holds the window's hot-key poll while it is open.
+class FormsSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlMain::SetState(&state);
+        Database::SetState(&db);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        store.settings().set(QStringLiteral("autorun"), 1);
+        forms.LoadMainWindow();
+    }
+    void TearDown() override
+    {
+        forms.UnloadAllForms();
+        mdlMain::SetState(nullptr);
+        Database::SetState(nullptr);
+        mdlINI::SetStore(nullptr);
+    }
+
+    TestSupport::FakeDesktop desktop;
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    MainForms forms;
+};
+
+TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
+{
+    frmMain *window = forms.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->tmrHotKey.isActive());
+    EXPECT_EQ(forms.settingsDialog(), nullptr);
+
+    window->Menus->mnuSettings->trigger();
+    frmSetting *dialog = forms.settingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(window->tmrHotKey.isActive());
+    ASSERT_TRUE(dialog->chkAutorun->isChecked());
+    dialog->chkAutorun->setChecked(false);
+
+    // Again from the menu: the same dialog comes to the front with its edit.
+    window->Menus->mnuSettings->trigger();
+    EXPECT_EQ(forms.settingsDialog(), dialog);
+    EXPECT_FALSE(dialog->chkAutorun->isChecked());
+
+    dialog->cmdCancel->click();
+    EXPECT_TRUE(window->tmrHotKey.isActive());
+    EXPECT_EQ(store.settings().text(QStringLiteral("autorun")), QStringLiteral("1"));
+}
+
+TEST_F(FormsSettings, UnloadingTheFormsClosesAnOpenDialog)
+{
+    forms.window()->Menus->mnuSettings->trigger();
+    const QPointer<frmSetting> dialog = forms.settingsDialog();
+    ASSERT_FALSE(dialog.isNull());
+    forms.UnloadAllForms();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+}
+
+} // namespace
