@@ -3,6 +3,7 @@
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_help.h"
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
@@ -253,8 +254,7 @@ void MainForms::refreshSkin()
         m_window->RefreshSkin();
 }
 
-void MainForms::showHelp(const QString & /*topic*/)
+void MainForms::showHelp(const QString &topic)
 {
-    if (m_window)
-        emit m_window->helpRequested();
+    mdlMain::ShowHelp(topic);
 }

@@ -11,6 +11,7 @@
 #include "common/FakeDesktop.h"
 
 #include <QAction>
+#include <QUrl>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -65,6 +66,10 @@ TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
     window->Menus->mnuSettings->trigger();
     EXPECT_EQ(forms.settingsDialog(), dialog);
     EXPECT_FALSE(dialog->chkAutorun->isChecked());
+
+    dialog->cmdHelp->click();
+    ASSERT_EQ(desktop.shell->opened.size(), 1);
+    EXPECT_EQ(desktop.shell->opened.first().fragment(), QStringLiteral("Settings"));
 
     dialog->cmdCancel->click();
     EXPECT_TRUE(window->tmrHotKey.isActive());
