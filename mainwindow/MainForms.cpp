@@ -241,8 +241,10 @@ void MainForms::applySettings(bool reopen)
     mdlMain::RunMainAgain([this, reopen] {
         // The login entry follows "autorun"; it starts the program in the tray.
         const bool autorun = mdlINI::GetOption(QStringLiteral("autorun"), 1).toBool();
-        (void)Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"), QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("/h")});
+        const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
+                                                      QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
+        if (!failure.isEmpty())
+            api::ReportError(nullptr, failure);
         if (reopen)
             ShowSettings();
     });

@@ -51,18 +51,26 @@ QString EntryText(const QString &name, const QString &program, const QStringList
            + exec.join(QLatin1Char(' ')) + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }
 
-bool SetEnabled(bool on, const QString &name, const QString &program, const QStringList &arguments)
+QString SetEnabled(bool on, const QString &name, const QString &program, const QStringList &arguments)
 {
     const QString path = EntryPath(name);
-    if (!on)
-        return !QFileInfo::exists(path) || QFile::remove(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+    const auto failure = [&path](const QString &reason) { return path + QStringLiteral(": ") + reason; };
+    if (!on) {
+        QFile entry(path);
+        if (!QFileInfo(path).isSymLink() && !entry.exists())
+            return {};
+        return entry.remove() ? QString() : failure(entry.errorString());
+    }
+    QDir folder;
+    if (!folder.mkpath(QFileInfo(path).absolutePath()))
+        return failure(QStringLiteral("cannot create the folder"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failure(file.errorString());
     file.write(EntryText(name, program, arguments).toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return failure(file.errorString());
+    return {};
 }
 
 } // namespace Autostart

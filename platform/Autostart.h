@@ -14,7 +14,8 @@ namespace Autostart {
 // The entry's text: it runs program with arguments, each quoted as the desktop-entry format asks.
 [[nodiscard]] QString EntryText(const QString &name, const QString &program, const QStringList &arguments);
 
-// Writes the entry (on) or removes it (off); false when the file could not be written or removed.
-[[nodiscard]] bool SetEnabled(bool on, const QString &name, const QString &program, const QStringList &arguments);
+// Writes the entry (on) or removes it (off). Empty on success, else the entry's path and the
+// system's reason.
+[[nodiscard]] QString SetEnabled(bool on, const QString &name, const QString &program, const QStringList &arguments);
 
 } // namespace Autostart

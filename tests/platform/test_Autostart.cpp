@@ -34,14 +34,28 @@ TEST(Autostart, WritesAndRemovesTheEntryInTheUsersConfigFolder)
     const QString path = config.path() + QStringLiteral("/autostart/Korvanlet.desktop");
     EXPECT_EQ(Autostart::EntryPath(QStringLiteral("Korvanlet")), path);
 
-    ASSERT_TRUE(Autostart::SetEnabled(true, QStringLiteral("Korvanlet"), QStringLiteral("/usr/bin/Korvanlet"),
-                                      {QStringLiteral("/h")}));
+    ASSERT_EQ(Autostart::SetEnabled(true, QStringLiteral("Korvanlet"), QStringLiteral("/usr/bin/Korvanlet"),
+                                      {QStringLiteral("/h")}),
+              QString());
     EXPECT_EQ(QString::fromUtf8(TestSupport::readAll(path)),
               Autostart::EntryText(QStringLiteral("Korvanlet"), QStringLiteral("/usr/bin/Korvanlet"),
                                    {QStringLiteral("/h")}));
-    EXPECT_TRUE(Autostart::SetEnabled(false, QStringLiteral("Korvanlet"), QString(), {}));
+    EXPECT_EQ(Autostart::SetEnabled(false, QStringLiteral("Korvanlet"), QString(), {}), QString());
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(Autostart::SetEnabled(false, QStringLiteral("Korvanlet"), QString(), {}));
+    EXPECT_EQ(Autostart::SetEnabled(false, QStringLiteral("Korvanlet"), QString(), {}), QString());
+}
+
+TEST(Autostart, AFailedWriteNamesTheEntryAndTheReason)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    // A file where the folder of entries should be: nothing can be written below it.
+    ASSERT_TRUE(TestSupport::writeAll(config.path() + QStringLiteral("/autostart"), "not a folder"));
+    const TestSupport::ScopedEnvironment scope("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString failure =
+        Autostart::SetEnabled(true, QStringLiteral("Korvanlet"), QStringLiteral("/usr/bin/Korvanlet"), {});
+    EXPECT_TRUE(failure.startsWith(config.path() + QStringLiteral("/autostart/Korvanlet.desktop: ")))
+        << failure.toStdString();
 }
 
 } // namespace
