@@ -1,0 +1,262 @@
+#include "tools/clsSlide.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+const QSize Screen(1920, 1080);
+constexpr int Width = 275;
+constexpr int Height = 500;
+
+// A normally shown window of the test size with its top-left corner at (left, top).
+SlideInput windowAt(int left, int top, QPoint cursor = QPoint(900, 500))
+{
+    SlideInput input = SlideInput::fromFrame(QRect(left, top, Width, Height));
+    input.shownNormally = true;
+    input.screen = Screen;
+    input.cursor = cursor;
+    input.appForeground = false;
+    input.foreground = 77;
+    return input;
+}
+
+// Ticks 10 ms apart, each starting where the last move put the window; the left or top
+// positions of the moves until the window rests.
+QList<int> slideUntilRest(clsSlide &slide, SlideInput input, double &now, bool horizontal = true)
+{
+    QList<int> positions;
+    for (int tick = 0; tick < 100; ++tick) {
+        now += 0.01;
+        const SlideActions actions = slide.Tmr(input, now);
+        if (!actions.moveTo)
+            break;
+        const QPoint to = *actions.moveTo;
+        positions.append(horizontal ? to.x() : to.y());
+        input = windowAt(to.x(), to.y(), input.cursor);
+    }
+    return positions;
+}
+
+TEST(SlideEdges, EnabledWhenTheWindowTouchesOrCrossesAnEdge)
+{
+    struct Case {
+        QRect frame;
+        bool enabled;
+    };
+    for (const Case &c : {Case{QRect(100, 100, Width, Height), false}, Case{QRect(0, 100, Width, Height), false},
+                          Case{QRect(-1, 100, Width, Height), true}, Case{QRect(100, 1, Width, Height), false},
+                          Case{QRect(100, 0, Width, Height), true},
+                          Case{QRect(1920 - Width, 100, Width, Height), false},
+                          Case{QRect(1921 - Width, 100, Width, Height), true},
+                          Case{QRect(100, 1081 - Height, Width, Height), true}}) {
+        const SlideInput in = SlideInput::fromFrame(c.frame);
+        EXPECT_EQ(clsSlide::IsEnabled(in.left, in.top, in.right, in.bottom, Screen), c.enabled)
+            << c.frame.x() << "," << c.frame.y();
+    }
+}
+
+TEST(SlideSteps, OutFromTheLeftEdgeByAThirdOfTheRemainingWay)
+{
+    clsSlide slide;
+    slide.SlideUp();
+    double now = 100;
+    EXPECT_EQ(slideUntilRest(slide, windowAt(-300, 100), now),
+              (QList<int>{-200, -133, -89, -59, -39, -26, -17, -11, -7, -5, -3, -2, -1}));
+    EXPECT_TRUE(slide.Opened);
+    EXPECT_TRUE(slide.enabled);
+}
+
+TEST(SlideSteps, EverySideRestsSixPixelsInOrOnePixelOut)
+{
+    struct Case {
+        const char *name;
+        QPoint start;
+        bool out;
+        bool horizontal;
+        int rest;
+    };
+    const Case cases[] = {
+        {"left, in", {-1, 100}, false, true, 6 - Width},
+        {"right, out", {1800, 100}, true, true, 1921 - Width},
+        {"right, in", {1921 - Width, 100}, false, true, 1920 - 6},
+        {"top, out", {100, -400}, true, false, -1},
+        {"top, in", {100, 0}, false, false, 6 - Height},
+        {"bottom, in", {100, 1081 - Height}, false, false, 1080 - 6},
+        {"bottom, out", {100, 1074}, true, false, 1081 - Height},
+    };
+    for (const Case &c : cases) {
+        clsSlide slide;
+        if (c.out)
+            slide.SlideUp();
+        double now = 100;
+        const QList<int> positions = slideUntilRest(slide, windowAt(c.start.x(), c.start.y()), now, c.horizontal);
+        ASSERT_FALSE(positions.isEmpty()) << c.name;
+        EXPECT_EQ(positions.last(), c.rest) << c.name;
+        EXPECT_TRUE(std::is_sorted(positions.cbegin(), positions.cend())
+                    || std::is_sorted(positions.crbegin(), positions.crend()))
+            << c.name;
+    }
+}
+
+TEST(SlideSteps, AWindowOffNoEdgeOrNotShownNormallyNeverMoves)
+{
+    clsSlide slide;
+    slide.SlideUp();
+    EXPECT_FALSE(slide.Tmr(windowAt(100, 100), 1).moveTo);
+    EXPECT_FALSE(slide.enabled);
+    SlideInput minimised = windowAt(-300, 100);
+    minimised.shownNormally = false;
+    EXPECT_FALSE(slide.Tmr(minimised, 2).moveTo);
+    EXPECT_FALSE(slide.enabled);
+}
+
+// A window parked at the left edge: its right edge at x = 6.
+SlideInput parkedLeft(QPoint cursor)
+{
+    return windowAt(6 - Width, 100, cursor);
+}
+
+TEST(SlideParked, OnlyTheOutermostPixelOpensItAfterARestOfMoreThanAFifthOfASecond)
+{
+    struct Case {
+        const char *name;
+        QPoint cursor;
+        double restedFor;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"edge pixel, long rest", {0, 300}, 0.25, true},
+        {"edge pixel, short rest", {0, 300}, 0.125, false},
+        {"edge pixel, almost a fifth", {0, 300}, 0.1999, false},
+        {"second pixel", {1, 300}, 5, false},
+        {"last strip pixel", {5, 300}, 5, false},
+        {"beside the strip", {0, 50}, 5, false},
+    };
+    for (const Case &c : cases) {
+        clsSlide slide;
+        EXPECT_FALSE(slide.Tmr(parkedLeft(QPoint(900, 500)), 10.0).moveTo) << c.name;
+        EXPECT_TRUE(slide.Parked) << c.name;
+        // The pointer arrives at 10.0 and stays.
+        (void)slide.Tmr(parkedLeft(c.cursor), 10.0);
+        const SlideActions actions = slide.Tmr(parkedLeft(c.cursor), 10.0 + c.restedFor);
+        EXPECT_EQ(actions.moveTo.has_value(), c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_GT(actions.moveTo->x(), 6 - Width) << c.name;
+        }
+    }
+}
+
+TEST(SlideParked, OpenWindowGoesBackInWhenThePointerLeavesUnlessInUse)
+{
+    clsSlide slide;
+    const QPoint inside(100, 300);
+    EXPECT_FALSE(slide.Tmr(windowAt(-1, 100, inside), 1).moveTo);
+    EXPECT_TRUE(slide.MouseOver);
+    // In use: a click into the window while the program is in front keeps it out.
+    SlideInput press = windowAt(-1, 100, inside);
+    press.appForeground = true;
+    press.primaryDown = true;
+    EXPECT_FALSE(slide.Tmr(press, 1.01).moveTo);
+    EXPECT_TRUE(slide.AppActive);
+    press.primaryDown = false;
+    press.cursor = QPoint(900, 500);
+    EXPECT_FALSE(slide.Tmr(press, 1.02).moveTo);
+    // Another program comes to the front: with "SlideOut" on that ends the use.
+    SlideInput away = windowAt(-1, 100, QPoint(900, 500));
+    away.slideOutOn = true;
+    const SlideActions actions = slide.Tmr(away, 1.03);
+    EXPECT_FALSE(slide.AppActive);
+    ASSERT_TRUE(actions.moveTo);
+    EXPECT_LT(actions.moveTo->x(), -1);
+    EXPECT_EQ(slide.PrevApp, 77u);
+}
+
+TEST(SlideDrag, HeldInTheCaptionTheWindowStaysAndAnEdgeEndsTheDrag)
+{
+    // Open at the edge, pressed in its top band and held while the pointer leaves it.
+    clsSlide slide;
+    (void)slide.Tmr(windowAt(-1, 100, QPoint(50, 300)), 1);
+    SlideInput held = windowAt(-1, 100, QPoint(50, 110));
+    held.primaryDown = true;
+    EXPECT_FALSE(slide.Tmr(held, 1.01).moveTo);
+    held.cursor = QPoint(900, 500);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(slide.Tmr(held, 1.02 + i * 0.01).moveTo) << i;
+    held.primaryDown = false;
+    EXPECT_TRUE(slide.Tmr(held, 1.1).moveTo);
+
+    // On screen, dragged by its top band until it crosses the left edge.
+    clsSlide dragged;
+    SlideInput drag = windowAt(100, 100, QPoint(150, 110));
+    drag.appForeground = true;
+    (void)dragged.Tmr(drag, 1);
+    drag.primaryDown = true;
+    EXPECT_FALSE(dragged.Tmr(drag, 1.01).simulateButtonUp);
+    drag = windowAt(-10, 100, QPoint(40, 110));
+    drag.appForeground = true;
+    drag.primaryDown = true;
+    EXPECT_TRUE(dragged.Tmr(drag, 1.02).simulateButtonUp);
+    EXPECT_FALSE(dragged.Tmr(drag, 1.03).simulateButtonUp);
+}
+
+TEST(SlideDown, ParkingFadesAndLocksWithLockWhenHideAndTheNextOpeningIsOpaque)
+{
+    for (const bool lockWhenHide : {true, false}) {
+        clsSlide slide;
+        slide.SlideUp();
+        slide.SlideDown(true);
+        EXPECT_TRUE(slide.IgnorMouse);
+        // The pointer over the window is ignored until it has parked.
+        SlideInput input = windowAt(-1, 100, QPoint(100, 300));
+        input.lockWhenHide = lockWhenHide;
+        double now = 1;
+        SlideActions actions;
+        for (int i = 0; i < 40 && !actions.lock && !actions.transparency; ++i) {
+            actions = slide.Tmr(input, now += 0.01);
+            if (actions.moveTo) {
+                input = windowAt(actions.moveTo->x(), 100, input.cursor);
+                input.lockWhenHide = lockWhenHide;
+            }
+        }
+        EXPECT_EQ(input.right, 6);
+        EXPECT_EQ(actions.transparency, 255);
+        EXPECT_EQ(actions.lock, lockWhenHide);
+        EXPECT_FALSE(slide.IgnorMouse);
+        // Once only.
+        EXPECT_EQ(slide.Tmr(input, now += 0.01), SlideActions());
+        slide.SlideUp();
+        actions = slide.Tmr(input, now += 0.01);
+        EXPECT_EQ(actions.transparency, 0);
+        EXPECT_TRUE(actions.moveTo);
+    }
+}
+
+TEST(SlideDown, CloseAfterHideRestartsOnceParked)
+{
+    clsSlide slide;
+    slide.CloseAfterHide = true;
+    EXPECT_FALSE(slide.Tmr(windowAt(-1, 100), 1).restart);
+    EXPECT_TRUE(slide.Tmr(parkedLeft(QPoint(900, 500)), 2).restart);
+}
+
+TEST(SlideRefused, AWindowManagerThatKeepsTheWindowOnScreenTurnsTheSlideOff)
+{
+    clsSlide slide;
+    // The window manager puts the window back at the top each time.
+    const SlideInput clamped = windowAt(100, 0);
+    int moves = 0;
+    for (int i = 0; i < 10; ++i)
+        moves += slide.Tmr(clamped, 1 + i * 0.01).moveTo ? 1 : 0;
+    EXPECT_TRUE(slide.Refused);
+    EXPECT_FALSE(slide.enabled);
+    EXPECT_EQ(moves, clsSlide::RefusalsToGiveUp);
+    // Moved elsewhere by the user, the slide tries again.
+    EXPECT_TRUE(slide.Tmr(windowAt(100, -100), 2).moveTo);
+    EXPECT_FALSE(slide.Refused);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "tools/clsSlide.h"
+
+#include <cmath>
+
+namespace {
+
+// A third of the remaining way, added and rounded to the nearest pixel (halves to even).
+int stepped(int from, double step)
+{
+    return int(std::nearbyint(double(from) + step));
+}
+
+} // namespace
+
+SlideInput SlideInput::fromFrame(const QRect &frame)
+{
+    SlideInput input;
+    input.left = frame.x();
+    input.top = frame.y();
+    input.right = frame.x() + frame.width();
+    input.bottom = frame.y() + frame.height();
+    return input;
+}
+
+bool clsSlide::IsEnabled(int left, int top, int right, int bottom, QSize screen)
+{
+    return bottom > screen.height() || right > screen.width() || top < 1 || left < 0;
+}
+
+void clsSlide::SlideUp()
+{
+    AppActive = true;
+    ForcedOpen = true;
+    LockPending = false;
+}
+
+void clsSlide::SlideDown(bool lockAfter)
+{
+    ForcedOpen = false;
+    AppActive = false;
+    IgnorMouse = true;
+    LockPending = lockAfter;
+}
+
+void clsSlide::noteRefusals(const SlideInput &input)
+{
+    const QPoint corner(input.left, input.top);
+    if (Refused) {
+        // Moved elsewhere (by the user): the slide may try again.
+        if (corner != m_refusedAt) {
+            Refused = false;
+            m_refusals = 0;
+        }
+    } else if (m_requested && !input.primaryDown && corner != *m_requested) {
+        // Counted over one whole slide: the window system may report a move before it refuses it.
+        if (++m_refusals >= RefusalsToGiveUp) {
+            Refused = true;
+            m_refusedAt = corner;
+        }
+    }
+    m_requested.reset();
+}
+
+SlideActions clsSlide::Tmr(const SlideInput &in, double now)
+{
+    SlideActions actions;
+    const int W = in.screen.width();
+    const int H = in.screen.height();
+
+    // 1. The program that was in front before this one.
+    if (in.foreground != PrevApp && !in.appForeground && in.foreground != 0)
+        PrevApp = in.foreground;
+
+    // 2. The primary button; a press ends a forced opening.
+    ButtonDown = in.primaryDown;
+    bool changed = false;
+    if (ButtonDown != PrevButtonDown) {
+        changed = true;
+        PrevButtonDown = ButtonDown;
+        if (ButtonDown)
+            ForcedOpen = false;
+    }
+    // 3. The pointer's last movement.
+    if (in.cursor != LastCursor) {
+        LastCursor = in.cursor;
+        LastMoveTime = now;
+    }
+    noteRefusals(in);
+
+    // 4.
+    if (!in.shownNormally || Refused) {
+        enabled = false;
+        PrevEnabled = enabled;
+        return actions;
+    }
+    // 5.
+    enabled = IsEnabled(in.left, in.top, in.right, in.bottom, in.screen);
+    Parked = in.left == W - StripPixels || in.right == StripPixels || in.bottom == StripPixels
+             || in.top == H - StripPixels;
+    Opened = in.right == W + 1 || in.left == -1 || in.top == 0 || in.top == -1 || in.bottom == H + 1;
+    bool inCaption = in.top < in.cursor.y() && in.cursor.y() < in.top + CaptionPixels && in.left < in.cursor.x()
+                     && in.cursor.x() < in.right;
+    // 6.
+    if (Parked) {
+        IgnorMouse = false;
+        if (CloseAfterHide)
+            actions.restart = true;
+        if (LockPending) {
+            LockPending = false;
+            actions.transparency = 255;
+            Faded = true;
+            actions.lock = in.lockWhenHide;
+        }
+    }
+    // 7.
+    bool buttonDown = ButtonDown;
+    if (IgnorMouse) {
+        changed = false;
+        buttonDown = false;
+        MouseOver = false;
+        inCaption = false;
+    }
+    // 8. Use of the program, and drags.
+    if (MouseOver && in.appForeground && !AppActive && (buttonDown || inCaption))
+        AppActive = true;
+    if (inCaption && changed)
+        Dragging = true;
+    if (!in.appForeground && in.slideOutOn)
+        AppActive = false;
+    if (!buttonDown)
+        Dragging = false;
+    if (enabled && !PrevEnabled && Dragging) {
+        Dragging = false;
+        actions.simulateButtonUp = true;
+    }
+    // 9. The trigger area: only the outermost pixel at the left, right and bottom edges.
+    if (!enabled) {
+        PrevEnabled = enabled;
+        return actions;
+    }
+    if (!IgnorMouse) {
+        const int a = in.right > W ? 4 : 0;
+        const int b = in.left < 0 ? 5 : 0;
+        const int c = in.bottom > H ? 4 : 0;
+        MouseOver = in.left + a < in.cursor.x() && in.cursor.x() < in.right - b && in.top + c < in.cursor.y()
+                    && in.cursor.y() < in.bottom;
+    }
+    // 10. Direction: -1 in, 1 out, 0 stay.
+    int dir = 1;
+    if ((!MouseOver || buttonDown || Dragging) && !AppActive && !ForcedOpen)
+        dir = Dragging ? 0 : -1;
+    else if (!AppActive && !ForcedOpen && Parked)
+        dir = std::abs(now - LastMoveTime) > RestSeconds ? 1 : 0;
+    if (dir == 1 && Faded) {
+        Faded = false;
+        actions.transparency = 0;
+    }
+    // 11. Side and step.
+    bool horizontal = true;
+    double in3 = 0;
+    double out3 = 0;
+    if (in.left < 0) {
+        in3 = -(in.right - 5) / 3.0;
+        out3 = -in.left / 3.0;
+    } else if (in.right > W) {
+        in3 = -((in.left - W) + 5) / 3.0;
+        out3 = (W - in.right) / 3.0;
+    } else if (in.top > 0) {
+        if (in.bottom <= H) {
+            PrevEnabled = enabled;
+            return actions;
+        }
+        horizontal = false;
+        in3 = -((in.top - H) + 5) / 3.0;
+        out3 = -(in.bottom - H) / 3.0;
+    } else {
+        horizontal = false;
+        in3 = -(in.bottom - 5) / 3.0;
+        out3 = -in.top / 3.0;
+    }
+    // 12.
+    if (dir != 0) {
+        const double step = dir == 1 ? out3 : in3;
+        const QPoint target = horizontal ? QPoint(stepped(in.left, step), in.top) : QPoint(in.left, stepped(in.top, step));
+        if (target != QPoint(in.left, in.top)) {
+            actions.moveTo = target;
+            m_requested = target;
+        }
+    }
+    if (!actions.moveTo)
+        m_refusals = 0;
+    // 13.
+    PrevEnabled = enabled;
+    return actions;
+}

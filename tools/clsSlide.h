@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+// What one slide tick reads of the desktop.
+struct SlideInput {
+    // The window's frame in screen pixels; right and bottom lie one past the last pixel.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // Shown and neither minimised nor maximised.
+    bool shownNormally = false;
+    QSize screen;
+    QPoint cursor;
+    bool primaryDown = false;
+    // The desktop's active window (0 none) and whether it is one of the program's.
+    quint64 foreground = 0;
+    bool appForeground = false;
+    // The settings "SlideOut" and "LockWhenHide".
+    bool slideOutOn = false;
+    bool lockWhenHide = false;
+
+    [[nodiscard]] static SlideInput fromFrame(const QRect &frame);
+};
+
+// What one slide tick asks of the desktop.
+struct SlideActions {
+    std::optional<QPoint> moveTo;          // the frame's new top-left corner
+    std::optional<int> transparency;       // 255 invisible on parking, 0 opaque when coming out
+    bool simulateButtonUp = false;         // ends a drag that brought the window to an edge
+    bool lock = false;                     // parked after SlideDown(true) with "LockWhenHide"
+    bool restart = false;                  // parked with CloseAfterHide
+
+    friend bool operator==(const SlideActions &, const SlideActions &) = default;
+};
+
+// The main window as an edge panel: pushed against or past a screen edge it slides out when the
+// pointer rests on its visible strip and back in, leaving 6 pixels on screen, when the pointer
+// leaves and the program is not in use. One step per 10 ms tick, a third of the remaining way.
+class clsSlide {
+public:
+    // The window touches or crosses a screen edge.
+    [[nodiscard]] static bool IsEnabled(int left, int top, int right, int bottom, QSize screen);
+
+    // The window comes out and stays out until the user presses the mouse or SlideDown.
+    void SlideUp();
+    // The window goes in and the mouse is ignored until it has parked; with lockAfter it turns
+    // invisible there and, with "LockWhenHide", the database locks. The caller gives the
+    // foreground back to PrevApp.
+    void SlideDown(bool lockAfter);
+
+    // One tick; now in seconds on a steady clock.
+    [[nodiscard]] SlideActions Tmr(const SlideInput &input, double now);
+
+    bool enabled = false;
+    bool AppActive = false;
+    bool MouseOver = false;
+    bool Parked = false;
+    bool Opened = false;
+    bool IgnorMouse = false;
+    quint64 PrevApp = 0;
+    bool CloseAfterHide = false;
+    // The window manager kept the window from moving off the screen: the slide stays off until
+    // the window is moved elsewhere.
+    bool Refused = false;
+
+    // Parked windows keep this many pixels on screen; open ones lie one pixel past the edge.
+    static constexpr int StripPixels = 6;
+    // A parked window opens after the pointer rested on it for longer than this.
+    static constexpr double RestSeconds = 0.2;
+    // Height of the band at the window's top where a press starts a drag.
+    static constexpr int CaptionPixels = 32;
+    // Moves the window manager must undo in a row before the slide gives up.
+    static constexpr int RefusalsToGiveUp = 3;
+
+private:
+    void noteRefusals(const SlideInput &input);
+
+    bool ForcedOpen = false;
+    bool LockPending = false;
+    bool ButtonDown = false;
+    bool PrevButtonDown = false;
+    QPoint LastCursor{-1, -1};
+    double LastMoveTime = 0;
+    bool Dragging = false;
+    bool Faded = false;
+    bool PrevEnabled = false;
+    // The corner asked for by the last move, and where the window was refused.
+    std::optional<QPoint> m_requested;
+    int m_refusals = 0;
+    QPoint m_refusedAt;
+};
