@@ -74,6 +74,8 @@ public:
     // Showing and hiding the window. The slide timer stays off while the window is brought up.
     virtual void setSlideTimerEnabled(bool enabled) = 0;
     virtual void showOnTop() = 0;
+    // Raises and activates the window (the slide brings it out in front).
+    virtual void bringToFront() = 0;
     virtual void focusForMode(const QString &mode) = 0;
     virtual void RefreshSkin() = 0;
     // Fades the window out and hides it; without a tray to come back from it is minimised.

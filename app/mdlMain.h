@@ -2,6 +2,7 @@
 
 #include "app/MainView.h"
 #include "app/mdlMain_hotkey.h"
+#include "tools/clsSlide.h"
 
 #include <QColor>
 #include <QHash>
@@ -36,6 +37,8 @@ struct MainState {
     // The global hot key's poll and the settings dialog's capture, from tick to tick.
     HotKeyCheckState hotKeyCheck;
     HotKeyCaptureState hotKeyCapture;
+    // The main window as an edge panel at a screen edge.
+    clsSlide WindowSlide;
 };
 
 // Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the
@@ -86,8 +89,12 @@ void SetLockInfo(bool show);
 
 // --- Showing and hiding, status line -------------------------------------------------------------
 
+// Shows the window opaque and on top; with slideUp it also comes out from a screen edge.
 void ShowMainWindow(bool slideUp);
 void HideMainWindow();
+// The window slides into its screen edge and the program that was in front before gets the
+// foreground back; with lockAfter it turns invisible once parked (and locks with "LockWhenHide").
+void SlideDown(bool lockAfter);
 // Shows message in the status line, capitalised; it goes after 1.5 s unless keep. With hold,
 // messages of the next second are dropped.
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);

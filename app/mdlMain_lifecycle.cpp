@@ -66,6 +66,13 @@ LifecycleServices DefaultLifecycleServices()
     services.nameExtensions = [] { return Startup().NameExtensions; };
     services.weakPasswords = [] { return Startup().WeakPasswords; };
     services.restartLocked = [] { ExitProgram(true, false, false); };
+    services.slideEnabled = [] { return State().WindowSlide.enabled; };
+    // The slide restarts the program once the window has parked.
+    services.slideOutAndRestart = [](bool hide) {
+        State().WindowSlide.CloseAfterHide = true;
+        if (hide)
+            SlideDown(false);
+    };
     // The window keeps painting; input waits until the pause is over.
     services.pause = [](int milliseconds) {
         QDeadlineTimer deadline(milliseconds);

@@ -2,6 +2,7 @@
 #include "app/mdlMain_lifecycle.h"
 
 #include "database/Database_edit.h"
+#include "foundation/api_desktop.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 
@@ -9,7 +10,7 @@
 
 namespace mdlMain {
 
-void ShowMainWindow(bool /*slideUp*/)
+void ShowMainWindow(bool slideUp)
 {
     MainState &state = State();
     MainView *view = View();
@@ -20,6 +21,10 @@ void ShowMainWindow(bool /*slideUp*/)
     // Opaque again after a fade-out, above the other windows.
     view->setSlideTimerEnabled(false);
     view->showOnTop();
+    if (slideUp) {
+        state.WindowSlide.SlideUp();
+        view->bringToFront();
+    }
     view->focusForMode(state.Mode);
     view->setSlideTimerEnabled(true);
     if (!state.FirstShowDone) {
@@ -33,13 +38,25 @@ void HideMainWindow()
     MainView *view = View();
     if (view == nullptr)
         return;
-    if (State().Mode == QLatin1String("Edit"))
+    MainState &state = State();
+    if (state.Mode == QLatin1String("Edit"))
         Database::EndEdit();
+    if (state.WindowSlide.enabled)
+        SlideDown(true);
+    state.WindowSlide.AppActive = false;
     view->fadeOutAndHide();
     // A hidden window never shows an unlocked database: the lock happens now, whatever the
     // window slide would do.
     if (!NoDatabase() && mdlINI::GetOption(QStringLiteral("LockWhenHide"), 1).toBool())
         LockDatabase(false, true);
+}
+
+void SlideDown(bool lockAfter)
+{
+    clsSlide &slide = State().WindowSlide;
+    slide.SlideDown(lockAfter);
+    if (slide.PrevApp != 0)
+        (void)api::desktop().input->requestActivation(slide.PrevApp);
 }
 
 void ShowStatus(const QString &message, bool keep, bool hold)

@@ -21,8 +21,6 @@
 #include "platform/TrayIcon.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -129,15 +127,11 @@ bool MainForms::WindowAtScreenEdge() const
 {
     if (!m_window)
         return false;
-    const QRect frame = m_window->frameGeometry();
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return false;
     // Touching an edge counts: the window's default place is one pixel over the left edge.
-    const QRect inside = screen->geometry().adjusted(1, 1, -1, -1);
-    return !inside.contains(frame);
+    const SlideInput frame = SlideInput::fromFrame(m_window->frameGeometry());
+    const StartupState &startup = mdlMain::Startup();
+    return clsSlide::IsEnabled(frame.left, frame.top, frame.right, frame.bottom,
+                               QSize(startup.ScreenWidth, startup.ScreenHeight));
 }
 
 void MainForms::CheckUpdates()

@@ -17,6 +17,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "foundation/mdlMW.h"
+#include "mainwindow/frmFix.h"
 #include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
 #include "mainwindow/frmMain_search.h"
@@ -70,6 +71,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrLO, &QTimer::timeout, this, &frmMain::tmrLO_Timer);
     connect(this, &frmMain::helpRequested, this, [] { mdlMain::ShowHelp(QString()); });
     tmrSlide.setInterval(10);
+    connect(&tmrSlide, &QTimer::timeout, this, &frmMain::tmrSlide_Timer);
+    Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
@@ -135,6 +138,7 @@ void frmMain::Form_Load()
         lstSearch->setPalette(p);
     }
     api::TimerStamp();
+    Fix->Init();
     mdlLocalize::LocalizeForm(this);
     const std::pair<int, int> tips[] = {{ToolbarButton::Lock, 131}, {ToolbarButton::NewRecord, 132},
                                         {ToolbarButton::Copy, 133}, {ToolbarButton::Paste, 134},

@@ -25,6 +25,7 @@ class QToolBar;
 class RichText;
 class SearchBox;
 class SearchBoxHost;
+class frmFix;
 class frmMainEditor;
 class frmMainMenus;
 class TrayIcon;
@@ -55,6 +56,9 @@ public:
     void cmdCancel_Click();
     // Enter and the keys the window handles before its controls; true when the key was taken.
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // One step of the window slide (10 ms); a tick never runs inside another.
+    void tmrSlide_Timer();
 
     // Places every panel and control for the current size and mode.
     void Form_Resize() override;
@@ -106,6 +110,7 @@ public:
     [[nodiscard]] TrayIcon *trayIcon() const { return m_tray.get(); }
     void clearSearchBox() override;
     void showOnTop() override;
+    void bringToFront() override;
     void focusForMode(const QString &mode) override;
     void fadeOutAndHide() override;
     [[nodiscard]] bool toolbarButtonEnabled(int button) const override;
@@ -126,7 +131,7 @@ public:
     // Timers of this window's own procedures.
     QTimer tmrInfo;         // empties the status line
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
-    QTimer tmrSlide;        // steps the window slide at a screen edge; the slide connects its tick
+    QTimer tmrSlide;        // steps the window slide at a screen edge and keeps the pin button on it
     QTimer tmrHotKey;       // polls the global hot key; off while the settings dialog is open
     QTimer tmrAct;          // idle lock, every second
     QTimer tmrEvents;       // reminders, every second
@@ -215,6 +220,8 @@ public:
     QFrame *line1 = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPixmap imgSkin; // the skin picture tiled over the search row
+    // The pin button on the top edge while the window is an edge panel.
+    frmFix *Fix = nullptr;
     // The record editor's handlers, pick list and date dialog; made by Form_Load.
     std::unique_ptr<frmMainEditor> Editor;
     // The pop-up menus and the main toolbar's clicks; from the first load on.
@@ -277,4 +284,5 @@ private:
     bool m_hiding = false;
     // Where the window stood at the watchdog's last tick.
     QPoint m_placedAt;
+    bool m_inSlideTick = false;
 };

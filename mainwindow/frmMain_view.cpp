@@ -250,6 +250,11 @@ void frmMain::showOnTop()
     api::SetTopMost(this, true, true);
 }
 
+void frmMain::bringToFront()
+{
+    api::ForceForeground(this);
+}
+
 void frmMain::focusForMode(const QString &mode)
 {
     if (mode == QLatin1String("Lock"))

@@ -159,11 +159,13 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     bool horizontal = true;
     double in3 = 0;
     double out3 = 0;
+    // A window lying beyond its parked place (moved there) comes back to it from outside.
+    const auto inFromOutside = [](int distance) { return (distance + 1) / 3.0; };
     if (in.left < 0) {
-        in3 = -(in.right - 5) / 3.0;
+        in3 = in.right >= StripPixels ? -(in.right - 5) / 3.0 : inFromOutside(StripPixels - in.right);
         out3 = -in.left / 3.0;
     } else if (in.right > W) {
-        in3 = -((in.left - W) + 5) / 3.0;
+        in3 = in.left <= W - StripPixels ? -((in.left - W) + 5) / 3.0 : -inFromOutside(in.left - (W - StripPixels));
         out3 = (W - in.right) / 3.0;
     } else if (in.top > 0) {
         if (in.bottom <= H) {
@@ -171,11 +173,11 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
             return actions;
         }
         horizontal = false;
-        in3 = -((in.top - H) + 5) / 3.0;
+        in3 = in.top <= H - StripPixels ? -((in.top - H) + 5) / 3.0 : -inFromOutside(in.top - (H - StripPixels));
         out3 = -(in.bottom - H) / 3.0;
     } else {
         horizontal = false;
-        in3 = -(in.bottom - 5) / 3.0;
+        in3 = in.bottom >= StripPixels ? -(in.bottom - 5) / 3.0 : inFromOutside(StripPixels - in.bottom);
         out3 = -in.top / 3.0;
     }
     // 12.

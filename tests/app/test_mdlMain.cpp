@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
 
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
@@ -38,6 +39,8 @@ public:
     void setToolbarButtonPressed(int, bool) override { ++pressedCalls; }
     void setMenuEnabled(const QString &entry, bool on) override { menus[entry] = on; }
     int editorSelLength() const override { return selLength; }
+    void bringToFront() override { calls << QStringLiteral("front"); }
+    void fadeOutAndHide() override { calls << QStringLiteral("hide"); }
 };
 
 class MainFixture : public ::testing::Test {
@@ -278,6 +281,63 @@ TEST_F(MainFixture, PasteRestartsTheAutoSaveCountOnlyWithAutoSaveOn)
     mdlMain::RestartAutoSaveTimer();
     EXPECT_EQ(hooks.calls, (QList<bool>{false, true}));
     Database::setHooks(nullptr);
+}
+
+TEST_F(MainFixture, ShowingWithSlideUpBringsTheWindowOutAndToTheFront)
+{
+    mdlMain::ShowMainWindow(false);
+    EXPECT_FALSE(state.WindowSlide.AppActive);
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("front")));
+    mdlMain::ShowMainWindow(true);
+    EXPECT_TRUE(state.WindowSlide.AppActive);
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("front")));
+}
+
+// A window opened at the left edge, and the same window parked there.
+SlideInput atLeftEdge(int right)
+{
+    SlideInput input = SlideInput::fromFrame(QRect(right - 275, 100, 275, 500));
+    input.shownNormally = true;
+    input.screen = QSize(1920, 1080);
+    input.cursor = QPoint(900, 500);
+    input.lockWhenHide = true;
+    return input;
+}
+
+TEST_F(MainFixture, HidingAnEdgePanelSlidesItDownToFadeAndLockOnceParked)
+{
+    clsSlide &slide = state.WindowSlide;
+    mdlMain::ShowMainWindow(true);
+    (void)slide.Tmr(atLeftEdge(274), 1);
+    ASSERT_TRUE(slide.enabled);
+    mdlMain::HideMainWindow();
+    EXPECT_FALSE(slide.AppActive);
+    EXPECT_TRUE(slide.IgnorMouse);
+    EXPECT_EQ(view.calls.last(), QStringLiteral("hide"));
+    const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
+    EXPECT_EQ(parked.transparency, 255);
+    EXPECT_TRUE(parked.lock);
+
+    // Off the edges the window hides without the slide.
+    clsSlide fresh;
+    slide = fresh;
+    mdlMain::HideMainWindow();
+    EXPECT_FALSE(slide.IgnorMouse);
+}
+
+TEST_F(MainFixture, TheLockRoadThroughTheSlideRestartsOnceTheWindowHasParked)
+{
+    const LifecycleServices services = mdlMain::DefaultLifecycleServices();
+    clsSlide &slide = state.WindowSlide;
+    EXPECT_FALSE(services.slideEnabled());
+    (void)slide.Tmr(atLeftEdge(274), 1);
+    EXPECT_TRUE(services.slideEnabled());
+    services.slideOutAndRestart(true);
+    EXPECT_TRUE(slide.CloseAfterHide);
+    EXPECT_TRUE(slide.IgnorMouse);
+    const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
+    EXPECT_TRUE(parked.restart);
+    EXPECT_FALSE(parked.lock);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ public:
     void clearSearchBox() override {}
     void setSlideTimerEnabled(bool) override {}
     void showOnTop() override {}
+    void bringToFront() override {}
     void focusForMode(const QString &) override {}
     void RefreshSkin() override {}
     void fadeOutAndHide() override {}

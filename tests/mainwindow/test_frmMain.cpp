@@ -1,8 +1,10 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmFix.h"
 #include "mainwindow/frmMain_search.h"
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "common/TestSupport.h"
 #include "foundation/RichText.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +454,48 @@ TEST_F(CopyStackWindowTest, PastedValuesAreMarkedSecretAndCanBeCleared)
     desktop.clearClipboard();
     EXPECT_TRUE(clipboard->text().isEmpty());
     EXPECT_FALSE(desktop.clipboardHolds(QStringLiteral("s3cret")));
+}
+
+TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
+{
+    StartupState startup;
+    startup.SlideOutOn = false;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    mdlMain::SetStartup(&startup);
+    window->Fix->Init();
+    const auto opacity = [this] {
+        return qobject_cast<QGraphicsOpacityEffect *>(window->Fix->graphicsEffect())->opacity();
+    };
+    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+
+    window->move(100, 10);
+    window->tmrSlide_Timer();
+    EXPECT_FALSE(mdlMain::State().WindowSlide.enabled);
+    EXPECT_FALSE(window->Fix->isVisible());
+
+    window->move(-1, 10);
+    window->tmrSlide_Timer();
+    EXPECT_TRUE(mdlMain::State().WindowSlide.enabled);
+    ASSERT_TRUE(window->Fix->isVisible());
+    EXPECT_EQ(window->Fix->geometry(), QRect((window->width() - 49) / 2, 1, 49, 20));
+
+    // On: the pin turns half transparent and the window goes away.
+    QTest::mouseClick(window->Fix, Qt::LeftButton);
+    EXPECT_TRUE(startup.SlideOutOn);
+    EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("SlideOut")).toInt(), 1);
+    EXPECT_NEAR(opacity(), 105.0 / 255.0, 1e-9);
+    EXPECT_TRUE(!window->isVisible() || window->isMinimized());
+
+    window->showNormal();
+    window->tmrSlide_Timer();
+    ASSERT_TRUE(window->Fix->isVisible());
+    QTest::mouseClick(window->Fix, Qt::LeftButton);
+    EXPECT_FALSE(startup.SlideOutOn);
+    EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("SlideOut")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+    EXPECT_TRUE(window->isVisible());
+    mdlMain::SetStartup(nullptr);
 }
 
 } // namespace

@@ -81,6 +81,11 @@ TEST(SlideSteps, EverySideRestsSixPixelsInOrOnePixelOut)
     };
     const Case cases[] = {
         {"left, in", {-1, 100}, false, true, 6 - Width},
+        {"left, in from beyond", {-300, 100}, false, true, 6 - Width},
+        {"left, in from just beyond", {4 - Width, 100}, false, true, 6 - Width},
+        {"right, in from beyond", {1918, 100}, false, true, 1920 - 6},
+        {"top, in from beyond", {100, -498}, false, false, 6 - Height},
+        {"bottom, in from beyond", {100, 1079}, false, false, 1080 - 6},
         {"right, out", {1800, 100}, true, true, 1921 - Width},
         {"right, in", {1921 - Width, 100}, false, true, 1920 - 6},
         {"top, out", {100, -400}, true, false, -1},

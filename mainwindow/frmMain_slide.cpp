@@ -1,0 +1,84 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_startup.h"
+#include "foundation/api_desktop.h"
+#include "foundation/api_input.h"
+#include "foundation/api_windows.h"
+#include "foundation/mdlINI.h"
+#include "mainwindow/frmFix.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Seconds on a clock that never jumps.
+double steadySeconds()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+QSize screenSize()
+{
+    const StartupState &startup = mdlMain::Startup();
+    if (startup.ScreenWidth > 0 && startup.ScreenHeight > 0)
+        return QSize(startup.ScreenWidth, startup.ScreenHeight);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualSize() : QSize();
+}
+
+} // namespace
+
+void frmMain::tmrSlide_Timer()
+{
+    // A lock or restart started here lets events run: the next tick waits for it.
+    if (m_inSlideTick)
+        return;
+    m_inSlideTick = true;
+    clsSlide &slide = mdlMain::State().WindowSlide;
+    const DesktopInput &input = *api::desktop().input;
+    SlideInput sampled = SlideInput::fromFrame(frameGeometry());
+    sampled.shownNormally = isVisible() && !isMinimized() && !isMaximized() && !isFullScreen();
+    sampled.screen = screenSize();
+    sampled.cursor = input.pointerPosition();
+    sampled.primaryDown = api::IsKeyDown(1);
+    sampled.foreground = input.activeWindow();
+    sampled.appForeground = api::IsAppForeground();
+    sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
+    sampled.lockWhenHide = mdlINI::GetOption(QStringLiteral("LockWhenHide"), 1).toBool();
+    const SlideActions actions = slide.Tmr(sampled, steadySeconds());
+    if (actions.moveTo)
+        move(*actions.moveTo);
+    if (actions.transparency)
+        api::SetTransparency(this, *actions.transparency);
+    if (actions.simulateButtonUp)
+        api::SimulateClick();
+    if (actions.lock)
+        mdlMain::LockDatabase(false, true);
+    if (actions.restart) {
+        slide.CloseAfterHide = false;
+        if (const auto &restart = mdlMain::Lifecycle().restartLocked)
+            restart();
+    }
+    if (isVisible())
+        RecordsView::instance().PositionCopyIcon();
+    if (slide.enabled && isVisible()) {
+        const QPoint corner((width() - Fix->width()) / 2, 1);
+        if (Fix->pos() != corner)
+            Fix->move(corner);
+        if (!Fix->isVisible())
+            Fix->show();
+        if (children().constLast() != Fix)
+            Fix->raise();
+    } else if (Fix->isVisible()) {
+        Fix->hide();
+    }
+    m_inSlideTick = false;
+}
