@@ -419,9 +419,9 @@ void frmMain::tmrSearch_Timer()
 
 void frmMain::setSlideTimerEnabled(bool enabled)
 {
-    // The timer steps the edge slide: without an active slide it stays stopped.
-    const LifecycleServices &services = mdlMain::Lifecycle();
-    if (enabled && services.slideEnabled && services.slideEnabled())
+    // Each tick also tells whether the window touches an edge, so the timer runs whenever it
+    // is allowed to; question boxes hold it.
+    if (enabled)
         tmrSlide.start();
     else
         tmrSlide.stop();

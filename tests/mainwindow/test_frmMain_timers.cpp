@@ -126,19 +126,18 @@ TEST_F(WindowTimers, AKeyInTheWindowCountsAsActivity)
 
 namespace {
 
-TEST_F(WindowTimers, TheSlideTimerRunsOnlyForAnActiveSlide)
+// The slide finds out on each tick whether the window touches an edge: the timer runs from the
+// first show on and stops only while something holds it (a question box).
+TEST_F(WindowTimers, TheSlideTimerRunsFromTheShowUnlessHeld)
 {
+    EXPECT_FALSE(window->tmrSlide.isActive());
     mdlMain::ShowMainWindow(true);
+    EXPECT_TRUE(window->tmrSlide.isActive());
+    EXPECT_EQ(window->tmrSlide.interval(), 10);
     window->setSlideTimerEnabled(false);
-    window->setSlideTimerEnabled(true);
-    EXPECT_FALSE(window->tmrSlide.isActive()) << "no slide to step";
-    bool slideOn = true;
-    mdlMain::Lifecycle().slideEnabled = [&slideOn] { return slideOn; };
+    EXPECT_FALSE(window->tmrSlide.isActive());
     window->setSlideTimerEnabled(true);
     EXPECT_TRUE(window->tmrSlide.isActive());
-    slideOn = false;
-    window->setSlideTimerEnabled(true);
-    EXPECT_FALSE(window->tmrSlide.isActive());
 }
 
 } // namespace
