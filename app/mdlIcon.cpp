@@ -90,8 +90,12 @@ void TrayLeftClick()
 {
     if (g_host == nullptr)
         return;
-    if (!g_host->windowShown())
+    clsSlide &slide = mdlMain::State().WindowSlide;
+    // An edge panel parked at its edge comes out; an open one is let go to slide back in.
+    if (!g_host->windowShown() || (slide.enabled && slide.Parked))
         mdlMain::ShowMainWindow(true);
+    else if (slide.enabled)
+        slide.AppActive = false;
     else
         mdlMain::HideMainWindow();
 }

@@ -199,6 +199,30 @@ TEST_F(TrayFixture, ClickTable)
     }
 }
 
+TEST_F(TrayFixture, ALeftClickOnAnEdgePanelBringsItOutOrLetsItGo)
+{
+    clsSlide &slide = main.WindowSlide;
+    SlideInput parked = SlideInput::fromFrame(QRect(6 - 275, 100, 275, 500));
+    parked.shownNormally = true;
+    parked.screen = QSize(1920, 1080);
+    (void)slide.Tmr(parked, 1);
+    ASSERT_TRUE(slide.enabled && slide.Parked);
+    tray.window = true;
+    mdlIcon::TrayIconMouse(TrayMessage::LeftClick);
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("show")});
+    EXPECT_TRUE(slide.AppActive);
+
+    SlideInput open = parked;
+    open.left = -1;
+    open.right = 274;
+    (void)slide.Tmr(open, 2);
+    ASSERT_FALSE(slide.Parked);
+    view.calls.clear();
+    mdlIcon::TrayIconMouse(TrayMessage::LeftClick);
+    EXPECT_TRUE(view.calls.isEmpty());
+    EXPECT_FALSE(slide.AppActive);
+}
+
 TEST_F(TrayFixture, MessagesWhileOneIsHandledAreDropped)
 {
     int nested = 0;

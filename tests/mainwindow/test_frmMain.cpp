@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/MainForms.h"
 #include "mainwindow/frmFix.h"
 #include "mainwindow/frmMain_search.h"
 
@@ -496,6 +497,30 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     EXPECT_DOUBLE_EQ(opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
     mdlMain::SetStartup(nullptr);
+}
+
+TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
+{
+    MainState state;
+    DatabaseState db;
+    SettingsStore store;
+    mdlMain::SetState(&state);
+    Database::SetState(&db);
+    mdlINI::SetStore(&store);
+    {
+        MainForms forms;
+        forms.LoadMainWindow();
+        CopyStackService *stack = mdlMain::CopyStack();
+        ASSERT_NE(stack, nullptr);
+        EXPECT_TRUE(stack->isEmpty());
+        stack->AddCopyStackItem(1, QStringLiteral("Login"), QStringLiteral("alice"));
+        EXPECT_FALSE(forms.window()->pctCS[3]->isHidden());
+        forms.UnloadAllForms();
+        EXPECT_EQ(mdlMain::CopyStack(), nullptr);
+    }
+    mdlMain::SetState(nullptr);
+    Database::SetState(nullptr);
+    mdlINI::SetStore(nullptr);
 }
 
 } // namespace
