@@ -56,6 +56,22 @@ QByteArray magicBytes()
     return bytes;
 }
 
+bool hasMagic(const QByteArray &image)
+{
+    static const QByteArray magic = magicBytes();
+    return image.size() >= MinImageBytes && QByteArrayView(image).sliced(SectionTableBytes, magic.size()) == magic;
+}
+
+class BytesSource : public PayloadSource {
+public:
+    explicit BytesSource(const QByteArray &bytes) : m_bytes(bytes) {}
+    qint64 length() const override { return m_bytes.size(); }
+    QByteArray read(qint64 offset, qint64 count) const override { return m_bytes.mid(offset, count); }
+
+private:
+    const QByteArray &m_bytes;
+};
+
 } // namespace
 
 const QString &DatabaseSeparator()
@@ -189,8 +205,7 @@ ParsedImage parseImage(const QByteArray &image)
 {
     ParsedImage parsed;
     const qint64 length = image.size();
-    static const QByteArray magic = magicBytes();
-    if (length < MinImageBytes || image.mid(SectionTableBytes, magic.size()) != magic) {
+    if (!hasMagic(image)) {
         parsed.error = ReadError::WrongPassword;
         return parsed;
     }
@@ -298,16 +313,21 @@ PayloadLocation locatePayload(qint64 fileLength, qint32 trailer)
     return location;
 }
 
-LoadedDatabase loadPayload(const QByteArray &payload, const QString &password, const Cipher &cipher,
+LoadedDatabase loadPayload(const PayloadSource &payload, const QString &password, const Cipher &cipher,
                            const QString &passPhrase, double now)
 {
     LoadedDatabase loaded;
-    const qint64 payloadLength = payload.size();
+    const qint64 payloadLength = payload.length();
     if (payloadLength < MinPayloadLength) {
         loaded.error = ReadError::EmptyPayload;
         return loaded;
     }
-    const qint64 storedBlockLength = readInt32(payload, payloadLength - 4);
+    const QByteArray lengthBytes = payload.read(payloadLength - 4, 4);
+    if (lengthBytes.size() != 4) {
+        loaded.error = ReadError::Damaged;
+        return loaded;
+    }
+    const qint64 storedBlockLength = readInt32(lengthBytes, 0);
     // A block length that leaves no room for an image cannot be trusted: the block is left out,
     // and the rest is only checked for the magic, to tell a damaged database from another file.
     const bool blockLengthSound = storedBlockLength >= 0 && storedBlockLength <= payloadLength - MinPayloadLength;
@@ -316,8 +336,8 @@ LoadedDatabase loadPayload(const QByteArray &payload, const QString &password, c
 
     // A block of broken length, or one that does not decrypt, is left out rather than read as dates.
     if (blockLength > 0 && blockLength % 8 == 0) {
-        QByteArray block = payload.mid(imageLength, blockLength);
-        if (cipher.decrypt(block, passPhrase, true))
+        QByteArray block = payload.read(imageLength, blockLength);
+        if (block.size() == blockLength && cipher.decrypt(block, passPhrase, true))
             loaded.blockDates = parseEventsBlock(block);
     }
 
@@ -329,9 +349,19 @@ LoadedDatabase loadPayload(const QByteArray &payload, const QString &password, c
         return loaded;
     }
 
+    const qint64 headLength = std::min(imageLength, MagicCheckBytes);
     for (const bool newFormat : {true, false}) {
-        QByteArray image = payload.left(imageLength);
-        if (!cipher.decrypt(image, key, newFormat)) {
+        // A wrong password or another kind of file shows in the first blocks already: the rest of
+        // a large file is then neither read nor decrypted.
+        QByteArray head = payload.read(0, headLength);
+        if (head.size() != headLength || !cipher.decrypt(head, key, newFormat)) {
+            loaded.error = ReadError::Damaged;
+            return loaded;
+        }
+        if (!hasMagic(head))
+            continue;
+        QByteArray image = payload.read(0, imageLength);
+        if (image.size() != imageLength || !cipher.decrypt(image, key, newFormat)) {
             loaded.error = ReadError::Damaged;
             return loaded;
         }
@@ -352,6 +382,12 @@ LoadedDatabase loadPayload(const QByteArray &payload, const QString &password, c
     }
     loaded.error = ReadError::WrongPassword;
     return loaded;
+}
+
+LoadedDatabase loadPayload(const QByteArray &payload, const QString &password, const Cipher &cipher,
+                           const QString &passPhrase, double now)
+{
+    return loadPayload(BytesSource(payload), password, cipher, passPhrase, now);
 }
 
 LoadedDatabase loadFileBytes(const QByteArray &fileBytes, const QString &password, const Cipher &cipher,

@@ -159,8 +159,25 @@ struct LoadedDatabase {
     QList<qint32> orderEntries;
 };
 
-// Takes a payload apart and decrypts it. An empty (trimmed) password reads only the reminder
-// block. `now` bounds the reminder cut-off.
+// Where a payload's bytes come from: the file, read piece by piece, or bytes in memory.
+class PayloadSource {
+public:
+    virtual ~PayloadSource() = default;
+    [[nodiscard]] virtual qint64 length() const = 0;
+    // count bytes from offset; fewer when they cannot be read.
+    [[nodiscard]] virtual QByteArray read(qint64 offset, qint64 count) const = 0;
+};
+
+// Decrypted bytes from the image's start that hold the section table and the magic text, even
+// after the most padding a decryption can strip (a multiple of the cipher block).
+inline constexpr qint64 MagicCheckBytes = 176;
+
+// Takes a payload apart and decrypts it, reading only what each step needs: the block length
+// and the reminder block first; an empty (trimmed) password reads nothing more. Each cipher
+// format is first tried on the image's first MagicCheckBytes; the whole image is read and
+// decrypted only in a format whose start carries the magic. `now` bounds the reminder cut-off.
+[[nodiscard]] LoadedDatabase loadPayload(const PayloadSource &payload, const QString &password,
+                                         const Cipher &cipher, const QString &passPhrase, double now);
 [[nodiscard]] LoadedDatabase loadPayload(const QByteArray &payload, const QString &password,
                                          const Cipher &cipher, const QString &passPhrase, double now);
 

@@ -78,7 +78,24 @@ void putFirstInRecentFiles(DatabaseState &state, const QString &path)
     state.RecentFiles.prepend(path);
 }
 
-// File read: the payload by the trailer rule, then the loader.
+// The payload part of an open database file, read where the loader asks.
+class FilePayload : public DatabaseFile::PayloadSource {
+public:
+    FilePayload(QFile &file, qint64 length) : m_file(file), m_length(length) {}
+    qint64 length() const override { return m_length; }
+    QByteArray read(qint64 offset, qint64 count) const override
+    {
+        if (offset < 0 || count < 0 || offset > m_length - count || !m_file.seek(offset))
+            return {};
+        return m_file.read(count);
+    }
+
+private:
+    QFile &m_file;
+    qint64 m_length;
+};
+
+// File read: the payload by the trailer rule, then the loader, which reads only what it needs.
 DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString &password, qint64 &fileLength)
 {
     DatabaseFile::LoadedDatabase failed;
@@ -99,13 +116,8 @@ DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString
         return failed;
     }
     try {
-        if (!file.seek(0))
-            return failed;
-        const QByteArray payload = file.read(location.payloadLength);
-        if (payload.size() != location.payloadLength)
-            return failed;
-        return DatabaseFile::loadPayload(payload, password, DatabaseFile::defaultCipher(),
-                                         Crypto::BuiltInPassPhrase(), VbDate::Now());
+        return DatabaseFile::loadPayload(FilePayload(file, location.payloadLength), password,
+                                         DatabaseFile::defaultCipher(), Crypto::BuiltInPassPhrase(), VbDate::Now());
     } catch (const std::bad_alloc &) {
         return failed;
     }

@@ -621,6 +621,42 @@ TEST_F(DatabaseTest, FifoIsNotADatabase)
     EXPECT_TRUE(QFileInfo::exists(fifo));
 }
 
+namespace {
+
+// Bytes this process has read so far (the kernel's count of read characters).
+qint64 bytesReadByThisProcess()
+{
+    const QByteArray io = TestSupport::readAll(QStringLiteral("/proc/self/io"));
+    for (const QByteArray &line : io.split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A large file that is not a database (a sparse file of 256 MiB here) is refused from its first
+// bytes: neither the lock panel nor an unlock attempt reads the rest of it.
+TEST_F(DatabaseTest, LargeFileThatIsNotADatabaseIsNotReadWhole)
+{
+    const QString big = path(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(256) << 20));
+        ASSERT_TRUE(file.seek(file.size() - 4));
+        ASSERT_EQ(file.write("\xff\xff\xff\x7f", 4), 4);
+    }
+    const qint64 before = bytesReadByThisProcess();
+    ASSERT_GE(before, 0);
+    OpenDatabase(big, QString(), false);
+    EXPECT_TRUE(shell.lockError.isEmpty());
+    OpenDatabase(big, Password, false);
+    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(64));
+    EXPECT_LT(bytesReadByThisProcess() - before, qint64(1) << 20);
+}
+
 // A header id that could break a settings key is not used.
 TEST_F(DatabaseTest, UnusableDatabaseIdIsIgnored)
 {

@@ -517,3 +517,91 @@ TEST(DatabaseFile, SeedFilesFollowTheLayout)
     EXPECT_EQ(image.error, ReadError::None);
     EXPECT_EQ(image.recordsText, loaded.recordsText);
 }
+
+namespace {
+
+// A payload in memory that counts the bytes read from it.
+class CountingSource : public PayloadSource {
+public:
+    explicit CountingSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    qint64 length() const override { return m_bytes.size(); }
+    QByteArray read(qint64 offset, qint64 count) const override
+    {
+        bytesRead += count;
+        return m_bytes.mid(offset, count);
+    }
+    mutable qint64 bytesRead = 0;
+
+private:
+    QByteArray m_bytes;
+};
+
+// The test cipher, recording the size of every decryption.
+class CountingCipher : public TestCipher {
+public:
+    bool decrypt(QByteArray &data, const QString &password, bool newFormat) const override
+    {
+        decrypted.append(data.size());
+        return TestCipher::decrypt(data, password, newFormat);
+    }
+    mutable QList<qsizetype> decrypted;
+};
+
+} // namespace
+
+// Each step reads and decrypts only what it needs: the locked open the block alone, a wrong
+// password (or another kind of file) the image's first blocks in each format, the right one
+// the whole image once.
+TEST(DatabaseFile, LoaderReadsOnlyWhatEachStepNeeds)
+{
+    QStringList records;
+    for (int i = 0; i < 2000; ++i)
+        records.append(QStringLiteral("Record %1 with a body long enough to make the image large\t").arg(i)
+                       + stampOfBits(0x40E61F4000000000ULL));
+    const QByteArray image = buildImage(buildHeaderText(newHeader()), joinRecords(records), 45000.0, {0});
+    CountingCipher cipher;
+    QByteArray oldImage = cipher.encrypted(image, Password, false);
+    QByteArray oldBlock = buildEventsBlock({45310.0});
+    ASSERT_TRUE(cipher.encrypt(oldBlock, PassPhrase));
+    const QByteArray newFile = makeFile(cipher, image, {45310.0});
+    const qint64 payloadLength = locatePayload(newFile.size(), int32At(newFile, newFile.size() - 4)).payloadLength;
+    const QByteArray newPayload = newFile.left(payloadLength);
+    const QByteArray oldPayload = framePayload(oldImage, oldBlock);
+    const qint64 blockLength = int32At(newPayload, newPayload.size() - 4);
+    const qint64 imageLength = newPayload.size() - blockLength - 4;
+    ASSERT_GT(imageLength, 100 * MagicCheckBytes);
+
+    const struct {
+        const char *name;
+        QByteArray payload;
+        QString password;
+        ReadError error;
+        bool imageRead;
+        qint64 bytesRead;
+        QList<qsizetype> decrypted;
+    } cases[] = {
+        {"locked", newPayload, QString(), ReadError::None, false, 4 + blockLength, {blockLength}},
+        {"wrong password", newPayload, QStringLiteral("wrong"), ReadError::WrongPassword, false,
+         4 + blockLength + 2 * MagicCheckBytes, {blockLength, MagicCheckBytes, MagicCheckBytes}},
+        {"right password", newPayload, Password, ReadError::None, true, 4 + blockLength + MagicCheckBytes + imageLength,
+         {blockLength, MagicCheckBytes, imageLength}},
+        {"old format", oldPayload, Password, ReadError::None, true,
+         4 + blockLength + 2 * MagicCheckBytes + imageLength,
+         {blockLength, MagicCheckBytes, MagicCheckBytes, imageLength}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(qint64(int32At(c.payload, c.payload.size() - 4)), blockLength);
+        cipher.decrypted.clear();
+        const CountingSource source(c.payload);
+        const LoadedDatabase loaded = loadPayload(source, c.password, cipher, PassPhrase, Now);
+        EXPECT_EQ(loaded.error, c.error);
+        EXPECT_EQ(loaded.imageRead, c.imageRead);
+        EXPECT_EQ(loaded.blockDates, QList<double>{45310.0});
+        EXPECT_EQ(source.bytesRead, c.bytesRead);
+        EXPECT_EQ(cipher.decrypted, c.decrypted);
+        if (c.imageRead) {
+            EXPECT_EQ(splitRecords(loaded.recordsText), records);
+        }
+    }
+}
