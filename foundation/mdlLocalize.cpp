@@ -172,11 +172,16 @@ void LocalizeForm(QWidget *form)
 {
     if (form == nullptr)
         return;
-    const QString formName = form->objectName();
-    const QString title = tables().captionTable.value((formName + QStringLiteral(".Caption")).toCaseFolded());
+    const QString title = tables().captionTable.value((form->objectName() + QStringLiteral(".Caption")).toCaseFolded());
     if (!title.isEmpty())
         form->setWindowTitle(title);
+    LocalizeForm(form, form->objectName());
+}
 
+void LocalizeForm(QWidget *form, const QString &formName)
+{
+    if (form == nullptr)
+        return;
     for (QWidget *widget : form->findChildren<QWidget *>()) {
         localizeCaption(widget, formName);
         localizeToolTip(widget, formName);

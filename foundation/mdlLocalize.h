@@ -52,5 +52,7 @@ template <typename... Values>
 // Controls that share an object name (control arrays) get the same texts. The designed texts are
 // kept on the controls, so a form can be localised again after the language changes.
 void LocalizeForm(QWidget *form);
+// The controls of a pop-up that belongs to a form, by that form's keys; the title stays.
+void LocalizeForm(QWidget *popup, const QString &formName);
 
 } // namespace mdlLocalize

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
@@ -40,6 +41,14 @@ bool refusedAsWeak(const QString &password)
         return false;
     static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(144, MinimumBits)));
     return true;
+}
+
+// Opens a page of the maker's site in the browser; a failure is reported.
+void OpenSitePage(const char *address)
+{
+    const QString failure = api::ShellOpen(QString::fromUtf8(address));
+    if (!failure.isEmpty())
+        static_cast<void>(api::ReportError(nullptr, failure));
 }
 
 } // namespace
@@ -82,12 +91,14 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
     mnuNewFileMenu.setObjectName(QStringLiteral("mnuNewFileMenu"));
     QAction *random = mnuNewFileMenu.addAction(QStringLiteral("Generate random name"));
     random->setObjectName(QStringLiteral("mnuNFRandom"));
-    connect(random, &QAction::triggered, this,
-            [this] { m_form.txtPath->setText(mdlMain::MakeRandomFileName(m_form.txtPath->text())); });
+    connect(random, &QAction::triggered, this, [this] {
+        m_form.txtPath->setText(mdlMain::MakeRandomFileName(m_form.txtPath->text()));
+        m_form.txtCreatePassword->setFocus();
+    });
     QAction *select = mnuNewFileMenu.addAction(QStringLiteral("Select name and location"));
     select->setObjectName(QStringLiteral("mnuNFSelect"));
     connect(select, &QAction::triggered, this, &LifecyclePanels::SelectFileName);
-    mdlLocalize::LocalizeForm(&mnuNewFileMenu);
+    mdlLocalize::LocalizeForm(&mnuNewFileMenu, m_form.objectName());
     connect(m_form.cmdPath, &QPushButton::clicked, this, [this] {
         const QPoint below = m_form.cmdPath->mapToGlobal(QPoint(m_form.cmdPath->width(), m_form.cmdPath->height()));
         mnuNewFileMenu.popup(below - QPoint(mnuNewFileMenu.sizeHint().width(), 0));
@@ -97,10 +108,13 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
     connect(&m_form, &frmMain::lockRequested, this, [] { mdlMain::LockDatabase(true, true); });
     connect(&m_form, &frmMain::openDatabaseRequested, this, [] { mdlMain::OpenDatabaseDialog(); });
     connect(&m_form, &frmMain::newDatabaseRequested, this, [] { mdlMain::NewDatabase(); });
+    if (m_form.Menus)
+        connect(m_form.Menus.get(), &frmMainMenus::restoreRequested, this,
+                [] { OpenSitePage(BuildSettings::RestoreUrl); });
 
     for (QWidget *target : std::initializer_list<QWidget *>{
              m_form.icoNewfile, m_form.Label2, m_form.icoOpenfile, m_form.Label10, m_form.icoRestorefile,
-             m_form.Label13, m_form.pctFS1, m_form.lblFS.at(0), m_form.lblFS.at(3), m_form.lblFS.at(4),
+             m_form.Label13, m_form.pctFS1, m_form.lblFS.at(0), m_form.pctFS2, m_form.lblFS.at(1), m_form.lblFS.at(3), m_form.lblFS.at(4),
              m_form.lblFS.at(5), m_form.lblFS.at(6), m_form.imgPin, m_form.lblWWW, m_form.pctEnter, m_form.pctLock,
              m_form.lblLO, m_form.pctLO, m_form.lblLO1, m_form.pctLO1, m_form.lblLO2, m_form.pctLO2})
         clickable(target);
@@ -137,12 +151,11 @@ bool LifecyclePanels::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == f.icoOpenfile || watched == f.Label10) {
         mdlMain::OpenDatabaseDialog();
     } else if (watched == f.icoRestorefile || watched == f.Label13 || watched == f.lblWWW) {
-        const QString address = QString::fromUtf8(watched == f.lblWWW ? BuildSettings::SiteUrl : BuildSettings::RestoreUrl);
-        const QString failure = api::ShellOpen(address);
-        if (!failure.isEmpty())
-            static_cast<void>(api::ReportError(nullptr, failure));
+        OpenSitePage(watched == f.lblWWW ? BuildSettings::SiteUrl : BuildSettings::RestoreUrl);
     } else if (watched == f.pctFS1 || watched == f.lblFS.at(0)) {
         Database::EditAtPosition(QString(), 0);
+    } else if (watched == f.pctFS2 || watched == f.lblFS.at(1)) {
+        mdlTemplates::InsertParam(QStringLiteral("Password"), QStringLiteral("{Generate}"));
     } else if (watched == f.lblFS.at(3)) {
         mdlMain::ShowChangePassword();
     } else if (watched == f.lblFS.at(4)) {

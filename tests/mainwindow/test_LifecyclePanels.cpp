@@ -1,8 +1,11 @@
+#include "BuildSettings.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "foundation/RichText.h"
 #include "foundation/Crypto.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -10,9 +13,11 @@
 #include "foundation/VbDate.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
+#include "mainwindow/frmMain_menus.h"
 #include "platform/RandomSource.h"
 #include "tools/frmPin.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +420,55 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
         EXPECT_EQ(Database::hooks().SortMode(), row.afterEsc);
         EXPECT_EQ(settings.settings().value(key).toInt(), row.afterEsc);
     }
+}
+
+// The start page's password shortcut starts a record with a generated password; the menu's
+// "Restore database" opens the restore page.
+TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
+{
+    const QString path = dir.filePath(QStringLiteral("empty.dat"));
+    db.ResetDatabaseState();
+    ASSERT_EQ(Database::SaveDatabase(std::nullopt, path, FirstPassword, false, true), path);
+    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(db.MasterPassword, FirstPassword);
+    for (QWidget *shortcut : {static_cast<QWidget *>(form->lblFS.at(1)), static_cast<QWidget *>(form->pctFS2)}) {
+        SCOPED_TRACE(shortcut->objectName().toStdString());
+        mdlMain::SetMode(QStringLiteral("Main"));
+        click(shortcut);
+        ASSERT_EQ(mode(), QStringLiteral("Edit"));
+        const QString text = form->txtEdit->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Password: "))) << text.toStdString();
+        // A second click within a second gives a longer one.
+        EXPECT_GE(form->txtEdit->selText().size(), 14);
+        Database::EndEdit();
+    }
+    form->Menus->mnuRestore->trigger();
+    ASSERT_EQ(desktop.shell->opened.size(), 1);
+    EXPECT_EQ(desktop.shell->opened.at(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
+}
+
+// The new-file menu speaks the chosen language; a random name sends the focus to the password.
+TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePassword)
+{
+    panels.reset();
+    mdlLocalize::LoadLanguage(1);
+    panels = std::make_unique<LifecyclePanels>(*form);
+    QAction *random = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFRandom"));
+    QAction *select = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFSelect"));
+    ASSERT_NE(random, nullptr);
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(random->text(), QStringLiteral("Случайное имя"));
+    EXPECT_EQ(select->text(), QStringLiteral("Выбрать имя и папку"));
+    mdlLocalize::LoadLanguage(0);
+
+    mdlMain::ShowStartPage(true, true);
+    click(form->Label2);
+    ASSERT_EQ(mode(), QStringLiteral("New"));
+    form->txtPath->clear();
+    form->txtPath->setFocus();
+    random->trigger();
+    EXPECT_TRUE(form->txtPath->text().endsWith(QStringLiteral(".notes")));
+    EXPECT_EQ(QApplication::focusWidget(), form->txtCreatePassword);
 }
 
 struct CreateRule {
