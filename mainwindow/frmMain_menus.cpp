@@ -124,8 +124,18 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
     form.txtEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(form.txtEdit, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { mnuPopTxtEdit->popup(m_form.txtEdit->viewport()->mapToGlobal(pos)); });
+    connect(form.txtEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // Each entry is offered only when it can act: a selection, text on the clipboard, a state
+        // to step back or forward to.
+        const bool selection = m_form.txtEdit->selLength() != 0;
+        const clsUndo &undo = Database::State().EditUndo;
+        mnuEditCut->setEnabled(selection);
+        mnuEditCopy->setEnabled(selection);
+        mnuEditPaste->setEnabled(mdlMain::ClipboardHelper().IsDataAvailableForFormat(1));
+        mnuEditUndo->setEnabled(undo.CanUndo());
+        mnuEditRedo->setEnabled(undo.CanRedo());
+        mnuPopTxtEdit->popup(m_form.txtEdit->viewport()->mapToGlobal(pos));
+    });
     mdlMain::SetCommandsView(this);
 }
 

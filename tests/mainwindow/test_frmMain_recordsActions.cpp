@@ -22,8 +22,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,6 +339,44 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         QTest::keyClick(window->txtEdit, Qt::Key_Escape);
         EXPECT_EQ(state.Mode, QStringLiteral("Main"));
     }
+}
+
+// The editor's pop-up menu offers Cut and Copy with a selection, Paste with text on the
+// clipboard, Undo and Redo when there is a state to go to.
+TEST_F(WindowActions, EditorMenuEnablesWhatCanAct)
+{
+    frmMainMenus &menus = *window->Menus;
+    const auto popUp = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), window->txtEdit->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(window->txtEdit->viewport(), &event);
+        EXPECT_TRUE(menus.mnuPopTxtEdit->isVisible());
+        menus.mnuPopTxtEdit->hide();
+    };
+    const auto enabled = [&] {
+        return QList<bool>{menus.mnuEditCut->isEnabled(), menus.mnuEditCopy->isEnabled(),
+                           menus.mnuEditPaste->isEnabled(), menus.mnuEditUndo->isEnabled(),
+                           menus.mnuEditRedo->isEnabled()};
+    };
+    caretInto(QStringLiteral("First record"));
+    QTest::keyClick(window->text, Qt::Key_Return);
+    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    QApplication::clipboard()->clear();
+    window->txtEdit->setFocus();
+    window->txtEdit->setSelection(0, 0);
+    window->Editor->tmrUndoRec_Timer();
+    popUp();
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false, false}));
+
+    QTest::keyClicks(window->txtEdit, QStringLiteral("new "));
+    window->Editor->tmrUndoRec_Timer();
+    window->txtEdit->setSelection(0, 3);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    popUp();
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true, false}));
+
+    menus.mnuEditUndo->trigger();
+    popUp();
+    EXPECT_TRUE(menus.mnuEditRedo->isEnabled());
 }
 
 } // namespace
