@@ -124,7 +124,7 @@ Result Compute(const Input &input)
           d.pctScroll.height());
     p.put(QStringLiteral("pctScrollBottom"), 0, text.top() + text.height(), d.pctScroll.width(),
           d.pctScroll.height());
-    p.put(QStringLiteral("lstSearch"), 0, searchIco.top() + searchIco.height() - 1, main.width(), d.lstSearchHeight);
+    p.put(QStringLiteral("lstSearch"), 0, searchIco.top() + searchIco.height() - 1, main.width(), input.searchListHeight);
 
     // Caption bar, before the editor panel that hangs from it. The centred modes put it on top of
     // their panel as one block centred below the toolbar.

@@ -40,7 +40,6 @@ struct Design {
     QSize pctChange{229, 241};
     QSize pctStart{215, 249};
     int pctNewWidth = 229;
-    int lstSearchHeight = 160;
 
     // Inside the unlock block pctEnter: the password row, the unlock button beside it, the prompt
     // above and the error line below.
@@ -66,6 +65,7 @@ struct Input {
     QString mode; // "Start", "New", "Lock", "Main", "Edit", "Change" or empty
     bool alertIconVisible = false;
     int tagStripHeight = 10; // the current height of pctTags
+    int searchListHeight = 160; // the current height of lstSearch, sized by its rows
     Design design;
 };
 

@@ -32,6 +32,7 @@ frmMainLayout::Input frmMain::layoutInput() const
     input.mode = mdlMain::State().Mode;
     input.alertIconVisible = !pctAlertIco->isHidden();
     input.tagStripHeight = pctTags->height();
+    input.searchListHeight = lstSearch->height();
     input.design.gap = Gap;
     return input;
 }

@@ -14,6 +14,7 @@
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
+#include "mainwindow/frmMain_search.h"
 #include "mainwindow/frmMain_records.h"
 
 #include "common/FakeDesktop.h"
@@ -26,6 +27,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -377,6 +379,20 @@ TEST_F(WindowActions, EditorMenuEnablesWhatCanAct)
     menus.mnuEditUndo->trigger();
     popUp();
     EXPECT_TRUE(menus.mnuEditRedo->isEnabled());
+}
+
+// The history list keeps the height its rows give it through resizes and mode changes.
+TEST_F(WindowActions, HistoryListKeepsTheHeightOfItsRows)
+{
+    window->searchBox()->FillSearchList();
+    const int height = window->lstSearch->height();
+    ASSERT_LT(height, 100);
+    window->resize(420, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(window->lstSearch->height(), height);
+    mdlMain::SetMode(QStringLiteral("Edit"));
+    mdlMain::SetMode(QStringLiteral("Main"));
+    EXPECT_EQ(window->lstSearch->height(), height);
 }
 
 } // namespace
