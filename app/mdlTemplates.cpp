@@ -164,6 +164,16 @@ const clsTemplate *FindTemplate(const QString &Key)
     return nullptr;
 }
 
+QString TemplateForHotKey(QChar letter)
+{
+    const QString key = QString(letter).toLower();
+    for (const clsTemplate &t : State().Templates) {
+        if (!t.Name.isEmpty() && t.HotKey.toLower() == key)
+            return t.Name;
+    }
+    return {};
+}
+
 int RingPosition(const QString &current)
 {
     const QList<clsTemplate> &templates = State().Templates;

@@ -79,6 +79,8 @@ void LoadTemplates(const QString &path);
 // The template named Key (without regard to case), else the first whose Caption or HotKey
 // equals Key exactly; null for none or an empty Key.
 [[nodiscard]] const clsTemplate *FindTemplate(const QString &Key);
+// Name of the first template whose hot key is the letter, without regard to case; empty for none.
+[[nodiscard]] QString TemplateForHotKey(QChar letter);
 // 0-based position of the template that an empty Key inserts into an editor holding current
 // (already trimmed): the first template for an empty editor, the one after the template whose
 // body the editor holds (after the last one the first again), separators skipped; -1 when the

@@ -276,13 +276,14 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         break;
     }
-    // A template's hot key; the key goes on to the control.
-    if (key >= 0x20 && key < 0x7f) {
-        const QString hotKey(QChar(static_cast<char16_t>(key)));
-        if (mdlTemplates::FindTemplate(hotKey))
-            mdlTemplates::InsertTemplate(hotKey);
-    }
-    return false;
+    // A template's hot key inserts the template and goes no further.
+    if (key < 0x20 || key >= 0x7f)
+        return false;
+    const QString name = mdlTemplates::TemplateForHotKey(QChar(static_cast<char16_t>(key)));
+    if (name.isEmpty())
+        return false;
+    mdlTemplates::InsertTemplate(name);
+    return true;
 }
 
 void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)

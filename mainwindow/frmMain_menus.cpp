@@ -88,15 +88,7 @@ public:
     // the newest would undo the one before it, so the newest is applied and taken off instead.
     void UndoDeletion() override { Database::State().RecordUndo.UndoCurrent(); }
 
-    QString templateForHotKey(QChar letter) override
-    {
-        const QString key = QString(letter).toLower();
-        for (const clsTemplate &t : mdlTemplates::State().Templates) {
-            if (!t.Name.isEmpty() && t.HotKey.toLower() == key)
-                return t.Name;
-        }
-        return {};
-    }
+    QString templateForHotKey(QChar letter) override { return mdlTemplates::TemplateForHotKey(letter); }
 
     void OpenDroppedFile(const QMimeData &data) override { mdlMain::OpenDroppedFile(data.urls()); }
 

@@ -395,4 +395,17 @@ TEST_F(WindowActions, HistoryListKeepsTheHeightOfItsRows)
     EXPECT_EQ(window->lstSearch->height(), height);
 }
 
+// A template's hot key typed in the editor inserts the template and goes no further: on Ctrl+A
+// the text is not selected as well.
+TEST_F(WindowActions, TemplateHotKeyInTheEditorIsSwallowed)
+{
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\n"));
+    Database::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    window->txtEdit->setFocus();
+    QTest::keyClick(window->txtEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("URL: \r\nLogin: "))) << window->txtEdit->text().toStdString();
+    EXPECT_EQ(window->txtEdit->selLength(), 0);
+}
+
 } // namespace
