@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QWidget>
 
 #include <common/TestSupport.h>
@@ -15,25 +14,22 @@ namespace {
 
 constexpr int VkControl = 17;
 
-// Runs under X11 without a window manager, with KORVANLET_STANDIN naming the stand-in editor and
-// STANDIN_OUT the file it writes what it received to (tests/e2e/test_copy_stack.sh).
+// Runs under X11 without a window manager while the stand-in editor holds the keyboard at the
+// top-left corner of the screen and writes what it receives to STANDIN_OUT
+// (tests/e2e/test_copy_stack.sh).
 TEST(CopyStackLive, CtrlClicksPasteTheQueuedValuesInOrderIntoAnotherProgram)
 {
     const QString out = qEnvironmentVariable("STANDIN_OUT");
-    const QString standin = qEnvironmentVariable("KORVANLET_STANDIN");
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || out.isEmpty() || standin.isEmpty())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || out.isEmpty())
         GTEST_SKIP() << "needs X11 and the stand-in editor";
     api::ScopedDesktopState scope(api::DesktopState::createReal());
     DesktopInput &input = *api::desktop().input;
 
-    // The stand-in's window opens at the top-left corner; the main window is far from it.
-    QProcess editor;
-    editor.start(QStringLiteral("python3"), {standin});
-    ASSERT_TRUE(editor.waitForStarted());
+    // The main window lies far from the stand-in's.
     QWidget mainWindow;
     mainWindow.setGeometry(900, 700, 200, 200);
     mainWindow.show();
-    TestSupport::waitUntil([] { return false; }, 1500);
+    TestSupport::waitUntil([] { return false; }, 300);
 
     CopyStackController stack(std::make_unique<SystemCopyStackDesktop>(&mainWindow));
     stack.AddCopyStackItem(1, QStringLiteral("Login"), QStringLiteral("alice"));
@@ -57,7 +53,6 @@ TEST(CopyStackLive, CtrlClicksPasteTheQueuedValuesInOrderIntoAnotherProgram)
     // The last pasted value leaves the clipboard once the stack has ended.
     EXPECT_TRUE(TestSupport::waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); },
                                        CopyStackController::ClipboardGraceMs + 2000));
-    editor.waitForFinished(5000);
 }
 
 } // namespace

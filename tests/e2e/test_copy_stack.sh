@@ -3,8 +3,11 @@
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 export QT_QPA_PLATFORM=xcb
-export KORVANLET_STANDIN="$KORVANLET_E2E_DIR/standin_editor.py"
 export STANDIN_OUT="$E2E_ROOT/received.txt" STANDIN_SETTLE=20
+python3 "$KORVANLET_E2E_DIR/standin_editor.py" &
+E2E_PIDS+=($!)
+e2e_wait_window '^Stand-in editor$' 20 >/dev/null || e2e_fail "the stand-in editor did not start"
+sleep 0.5
 log="$E2E_ROOT/copystack.log"
 status=0
 "$KORVANLET_BIN_DIR/test_app" --gtest_filter='CopyStackLive.*' >"$log" 2>&1 || status=$?
