@@ -1,9 +1,8 @@
 #include "app/mdlMain_view.h"
 
 #include "database/RecordList.h"
+#include "foundation/CaseBlindMatcher.h"
 #include "foundation/VbConv.h"
-
-#include <QStringMatcher>
 
 #include <algorithm>
 #include <array>
@@ -26,10 +25,10 @@ namespace {
 const std::array<QColor, 4> SearchPalette = {QColor(255, 128, 0), QColor(0, 128, 255),
                                              QColor(0, 255, 128), QColor(128, 0, 255)};
 
-bool matchesAll(QStringView body, const QList<QStringMatcher> &words)
+bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
 {
     return std::all_of(words.begin(), words.end(),
-                       [body](const QStringMatcher &word) { return word.indexIn(body) >= 0; });
+                       [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
 void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
@@ -94,9 +93,9 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         model.searchWords = SearchWords(request.list.text);
 
     // One prepared case-blind matcher per word serves the filter and the colouring.
-    QList<QStringMatcher> matchers;
+    QList<CaseBlindMatcher> matchers;
     for (const QString &word : std::as_const(model.searchWords))
-        matchers.append(QStringMatcher(word, Qt::CaseInsensitive));
+        matchers.append(CaseBlindMatcher(word));
 
     QStringList shownTexts;
     QStringList plainTexts;
@@ -112,13 +111,19 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         } else {
             if (!records || number < 0 || number >= recordCount)
                 continue;
-            text = records->GetRecordText(RecordIndex(number), deleted);
-            if (deleted != context.showingDeleted)
+            // The filter reads the records in place; only a listed record is copied. The whole
+            // record string holds its body, so a word missing from it is missing from the body.
+            const bool kept = number == request.keepRecord - 1;
+            if (!kept && !matchesAll(records->Records[number], matchers))
                 continue;
+            const QStringView body = records->RecordBody(RecordIndex(number), deleted);
+            if (deleted != context.showingDeleted || body.isEmpty())
+                continue;
+            if (!kept && !matchesAll(body, matchers))
+                continue;
+            text = body.toString();
         }
         if (text.isEmpty())
-            continue;
-        if (!fileInfo && number != request.keepRecord - 1 && !matchesAll(text, matchers))
             continue;
 
         QString plain;

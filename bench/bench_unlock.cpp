@@ -12,6 +12,7 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
@@ -125,8 +126,11 @@ double saveFloorSeconds(std::vector<std::uint8_t> &bytes, const QString &path)
 // (written once, then opened as a user opens it).
 class Session {
 public:
-    explicit Session(int count)
+    explicit Session(int count) : Session(BenchRecords::makeRecords(count, true)) {}
+
+    explicit Session(const RecordList &records)
     {
+        const int count = static_cast<int>(records.Records.size());
         db.random = [] { return 0.5; };
         db.sleep = [](int) {};
         db.volumeRoots = [] { return QStringList(); };
@@ -145,7 +149,7 @@ public:
         QApplication::processEvents();
 
         db.ResetDatabaseState();
-        db.list = BenchRecords::makeRecords(count, true);
+        db.list = records;
         for (int i = 0; i < std::min(count, 100); ++i)
             db.list.RecOrder.add(RecordIndex(i * 7 % count));
         saved = Database::SaveDatabase(std::nullopt, path(), Password) == path();
@@ -289,6 +293,36 @@ void BM_Save(benchmark::State &run)
     run.counters["floor_ms"] = median(floor) * 1000;
     run.counters["ratio"] = median(save) / std::max(median(floor), 1e-9);
 }
+
+// A record made to hurt: one tag 50,000 times, a 200,000-letter value, an address of 100,000
+// letters. Unlocked and shown on the real window, like any database.
+void BM_ShowHostileRecord(benchmark::State &run, const char *kind)
+{
+    const QString which = QString::fromUtf8(kind);
+    QString body = QStringLiteral("Hostile record\r\n");
+    if (which == QStringLiteral("tags"))
+        body += QStringLiteral("Tags: ") + QStringLiteral("same, ").repeated(50000);
+    else if (which == QStringLiteral("login"))
+        body += QStringLiteral("Login: ") + QString(200000, u'a');
+    else
+        body += QStringLiteral("http://") + QString(100000, u'b');
+    RecordList records;
+    records.append(body + u'\t' + VbDate::DateToStamp(45000.5));
+    g_sessions.clear();
+    Session s(records);
+    for (auto _ : run) {
+        run.PauseTiming();
+        s.Lock();
+        run.ResumeTiming();
+        s.Open();
+        if (!s.opened(1))
+            run.SkipWithError("the record was not shown");
+    }
+    run.counters["bytes"] = double(s.imageBytes);
+}
+BENCHMARK_CAPTURE(BM_ShowHostileRecord, tags, "tags")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ShowHostileRecord, login, "login")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ShowHostileRecord, address, "address")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void counts(benchmark::internal::Benchmark *b)
 {

@@ -272,6 +272,7 @@ private:
     QHash<QString, QWidget *> m_controls; // by layout name, control arrays with their index
     QHash<int, QAction *> m_buttons;      // main toolbar by button number
     QHash<QString, bool> m_menuEnabled;
+    QHash<QString, QPointer<QAction>> m_menuActions; // menu entries found by name, looked up once
     std::unique_ptr<TrayIcon> m_tray;
     // The search row's behaviour; a member, so it goes before the controls it watches.
     std::unique_ptr<SearchBoxHost> m_searchHost;

@@ -308,7 +308,12 @@ void frmMain::setToolbarButtonTip(int button, const QString &tip)
 void frmMain::setMenuEnabled(const QString &entry, bool enabled)
 {
     m_menuEnabled.insert(entry, enabled);
-    if (auto *action = findChild<QAction *>(entry))
+    // Every rendering refreshes the entries: the window's tree is searched only for an entry not
+    // found yet or deleted since.
+    QPointer<QAction> &action = m_menuActions[entry];
+    if (!action)
+        action = findChild<QAction *>(entry);
+    if (action)
         action->setEnabled(enabled);
 }
 
