@@ -3,6 +3,7 @@
 #include "app/CopyStackService.h"
 #include "app/MainView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
 
@@ -65,6 +66,11 @@ int AppDatabaseHooks::GetQuickPin()
 void AppDatabaseHooks::setLockButtonPressed(bool pressed)
 {
     mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, pressed);
+}
+
+void AppDatabaseHooks::RefreshBackupStatus()
+{
+    mdlMain::RefreshBackupStatus();
 }
 
 bool AppDatabaseHooks::TestSwitch()

@@ -19,6 +19,7 @@ public:
     void ResetCopyStack() override;
     [[nodiscard]] int GetQuickPin() override;
     void setLockButtonPressed(bool pressed) override;
+    void RefreshBackupStatus() override;
 
     // The records view (mdlMain_hooks_view.cpp).
     void ShowSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true,

@@ -4,6 +4,7 @@
 
 #include "app/CopyStackService.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
@@ -106,6 +107,8 @@ void frmMain::Form_Load()
     if (!Menus) {
         Menus = std::make_unique<frmMainMenus>(*this);
         connect(Menus.get(), &frmMainMenus::aboutRequested, this, &frmMain::ShowAbout);
+        connect(Menus.get(), &frmMainMenus::backupDialogRequested, this, [] { mdlMain::ShowBackupDialog(); });
+        connect(Menus.get(), &frmMainMenus::uploadRequested, this, [] { mdlMain::UploadDatabase(); });
     }
     m_tray->setContextMenu(Menus->mnuMain);
     mdlIcon::SetTrayHost(this);

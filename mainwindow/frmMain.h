@@ -119,6 +119,7 @@ public:
     void setToolbarButtonTip(int button, const QString &tip) override;
     void setMenuEnabled(const QString &entry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
+    void setBackupIcon(int shown, const QString &tip) override;
 
     // TrayHost
     [[nodiscard]] bool trayShown() const override;

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -22,6 +23,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 
@@ -110,13 +112,14 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
     connect(&m_form, &frmMain::newDatabaseRequested, this, [] { mdlMain::NewDatabase(); });
     if (m_form.Menus)
         connect(m_form.Menus.get(), &frmMainMenus::restoreRequested, this,
-                [] { OpenSitePage(BuildSettings::RestoreUrl); });
+                [] { mdlMain::OpenRestorePage(); });
 
     for (QWidget *target : std::initializer_list<QWidget *>{
              m_form.icoNewfile, m_form.Label2, m_form.icoOpenfile, m_form.Label10, m_form.icoRestorefile,
              m_form.Label13, m_form.pctFS1, m_form.lblFS.at(0), m_form.pctFS2, m_form.lblFS.at(1), m_form.lblFS.at(3), m_form.lblFS.at(4),
              m_form.lblFS.at(5), m_form.lblFS.at(6), m_form.imgPin, m_form.lblWWW, m_form.pctEnter, m_form.pctLock,
-             m_form.lblLO, m_form.pctLO, m_form.lblLO1, m_form.pctLO1, m_form.lblLO2, m_form.pctLO2})
+             m_form.lblLO, m_form.pctLO, m_form.lblLO1, m_form.pctLO1, m_form.lblLO2, m_form.pctLO2,
+             m_form.lblFS.at(2), m_form.pctFS3, m_form.pctBackup.at(0), m_form.pctBackup.at(1)})
         clickable(target);
     m_form.lblWWW->setText(QUrl(QString::fromUtf8(BuildSettings::SiteUrl)).host());
 }
@@ -150,8 +153,20 @@ bool LifecyclePanels::eventFilter(QObject *watched, QEvent *event)
         mdlMain::NewDatabase();
     } else if (watched == f.icoOpenfile || watched == f.Label10) {
         mdlMain::OpenDatabaseDialog();
-    } else if (watched == f.icoRestorefile || watched == f.Label13 || watched == f.lblWWW) {
-        OpenSitePage(watched == f.lblWWW ? BuildSettings::SiteUrl : BuildSettings::RestoreUrl);
+    } else if (watched == f.icoRestorefile || watched == f.Label13) {
+        mdlMain::OpenRestorePage();
+    } else if (watched == f.lblWWW) {
+        OpenSitePage(BuildSettings::SiteUrl);
+    } else if (watched == f.lblFS.at(2) || watched == f.pctFS3) {
+        mdlMain::ShowBackupDialog();
+    } else if (watched == f.pctBackup.at(0)) {
+        mdlMain::UploadDatabase();
+    } else if (watched == f.pctBackup.at(1)) {
+        // The right button opens the settings of the backup; any other backs up now.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            mdlMain::ShowBackupDialog();
+        else
+            mdlMain::UploadDatabase();
     } else if (watched == f.pctFS1 || watched == f.lblFS.at(0)) {
         Database::EditAtPosition(QString(), 0);
     } else if (watched == f.pctFS2 || watched == f.lblFS.at(1)) {

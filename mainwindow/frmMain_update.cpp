@@ -10,6 +10,8 @@
 #include "tools/clsDownload.h"
 #include "tools/frmAbout.h"
 
+#include <QLabel>
+
 clsDownload *frmMain::NewHttpClient()
 {
     auto *client = new clsDownload(this);
@@ -55,4 +57,13 @@ void frmMain::ShowAbout()
         About = new frmAbout(this);
     About->Form_Load(mdlMain::Startup().LastVersion);
     api::ShowModalForm(About);
+}
+
+void frmMain::setBackupIcon(int shown, const QString &tip)
+{
+    for (int i = 0; i < int(pctBackup.size()); ++i) {
+        QLabel *icon = pctBackup.at(std::size_t(i));
+        icon->setVisible(i == shown);
+        icon->setToolTip(i == shown ? tip : QString());
+    }
 }

@@ -3,6 +3,7 @@
 #include "database/DatabaseState.h"
 #include "foundation/api_input.h"
 #include "foundation/mdlLocalize.h"
+#include "tools/FormControls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,17 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 frmPin::frmPin(QWidget *parent) : QDialog(parent)
 {

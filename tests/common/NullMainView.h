@@ -49,6 +49,14 @@ public:
     void setToolbarButtonTip(int, const QString &) override {}
     void setMenuEnabled(const QString &, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
+    void setBackupIcon(int shown, const QString &tip) override
+    {
+        backupIcon = shown;
+        backupTip = tip;
+    }
+
+    int backupIcon = -1;
+    QString backupTip;
 };
 
 } // namespace TestSupport

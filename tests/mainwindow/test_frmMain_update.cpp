@@ -9,7 +9,12 @@
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
+#include "app/mdlMain_backup.h"
+#include "database/Database.h"
+#include "foundation/VbDate.h"
+#include "tools/frmBackup.h"
 #include "tools/frmAbout.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
 
 using TestSupport::LoopbackHttpServer;
 
@@ -176,6 +183,55 @@ TEST_F(UpdateCheckWindow, AboutEntryShowsTheResultOfTheCheck)
     window->Menus->mnuAbout->trigger();
     EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(6) + QStringLiteral(": 1.2.0"));
     EXPECT_EQ(window->findChildren<frmAbout *>().size(), 1) << "one about box at a time";
+}
+
+TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
+{
+    BackupState backup;
+    mdlMain::SetBackup(&backup);
+    LifecyclePanels panels(*window);
+    QTemporaryDir dir;
+    db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
+    const QString path = dir.filePath(QStringLiteral("notes.db"));
+    ASSERT_FALSE(Database::SaveDatabase(std::nullopt, path, QStringLiteral("pw"), false, true).isEmpty());
+    db.DatabasePath = path;
+    db.MasterPassword = QStringLiteral("pw");
+    db.header.BackupEnabled = 1;
+    db.header.BackupEmail = QStringLiteral("jane@example.com");
+    backup.UploadUrl = site.url(QStringLiteral("/upload.php")).toString();
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t5\t";
+    site.setRoute("/upload.php", route);
+    const auto shownIcon = [this] {
+        for (int i = 0; i < 3; ++i) {
+            if (!window->pctBackup.at(std::size_t(i))->isHidden())
+                return i;
+        }
+        return -1;
+    };
+
+    mdlMain::RefreshBackupStatus();
+    EXPECT_EQ(shownIcon(), 0);
+    EXPECT_EQ(window->pctBackup.at(0)->toolTip(), mdlLocalize::Translate(147, QString()));
+
+    window->Menus->mnuUpload->trigger();
+    EXPECT_EQ(shownIcon(), 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !backup.UploadPending; }));
+    EXPECT_EQ(site.paths(), QList<QByteArray>{"/upload.php"});
+    EXPECT_EQ(shownIcon(), 1);
+    EXPECT_EQ(db.header.UploadId, QStringLiteral("5"));
+
+    // The right button on the done icon opens the settings; the left one backs up again.
+    QTest::mouseClick(window->pctBackup.at(1), Qt::RightButton);
+    ASSERT_NE(backup.dialog, nullptr);
+    EXPECT_TRUE(backup.dialog->isVisible());
+    QTest::mouseClick(window->pctBackup.at(1), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return site.paths().size() == 2 && !backup.UploadPending; }));
+
+    window->Menus->mnuRestore->trigger();
+    EXPECT_EQ(desktop.shell->opened.value(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
+    delete backup.dialog.data();
+    mdlMain::SetBackup(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+#include "app/mdlMain_backup.h"
+
+#include "app/mdlIcon.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_help.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "foundation/Crypto.h"
+#include "foundation/VbDate.h"
+#include "foundation/VbLike.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "foundation/ShellHooks.h"
+#include "tools/clsDownload.h"
+#include "tools/frmBackup.h"
+
+#include <QCoreApplication>
+
+namespace mdlMain {
+namespace {
+
+BackupState *g_backup = nullptr;
+
+BackupState &ownBackup()
+{
+    static BackupState state;
+    return state;
+}
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The time of the next daily backup, as the messages name it.
+QString nextBackupText(double from)
+{
+    return VbDate::GeneralDateText(from + 1.0);
+}
+
+} // namespace
+
+BackupState &Backup()
+{
+    return g_backup != nullptr ? *g_backup : ownBackup();
+}
+
+void SetBackup(BackupState *state)
+{
+    g_backup = state;
+}
+
+BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, bool pending)
+{
+    if (!hasPath)
+        return {};
+    if (header.BackupEnabled == 0)
+        return {0, mdlLocalize::Translate(148)};
+    if (pending)
+        return {2, mdlLocalize::Translate(150)};
+    if (header.LastUploadDone != 0 && header.LastUploadDone == header.LastUploadStart)
+        return {1, mdlLocalize::Translate(149, nextBackupText(header.LastUploadDone))};
+    return {0, mdlLocalize::Translate(147, header.UploadStatus)};
+}
+
+void RefreshBackupStatus()
+{
+    const DatabaseState &db = Database::State();
+    const BackupIcon icon = BackupStatusFor(!db.DatabasePath.isEmpty(), db.header, Backup().UploadPending);
+    if (MainView *view = View())
+        view->setBackupIcon(icon.shown, icon.tip);
+}
+
+QString NormalisedEmail(const QString &email)
+{
+    return email.toLower().trimmed();
+}
+
+bool EmailAcceptable(const QString &email)
+{
+    return vbLike(email, u"*?@?*.?*");
+}
+
+QString UploadAddress(const QString &base, const QString &email, qint32 machineSerial)
+{
+    const QString emailHash = Crypto::MD5Hex(QString::fromUtf8(BuildSettings::UploadHashSalt) + NormalisedEmail(email));
+    const QString machineHash = Crypto::MD5Hex(QString::number(machineSerial));
+    return base + QStringLiteral("?emailhash=") + emailHash + QStringLiteral("&hardwareidhash=") + machineHash;
+}
+
+UploadReply ReadUploadReply(const QString &answer, bool failed, const QString &error)
+{
+    UploadReply reply;
+    if (failed) {
+        reply.error = error;
+        return reply;
+    }
+    const QStringList fields = answer.split(QLatin1Char('\t'));
+    if (fields.first() != QLatin1String("ok")) {
+        reply.error = fields.first();
+        return reply;
+    }
+    reply.ok = true;
+    reply.hasId = fields.size() > 1;
+    reply.id = fields.value(1);
+    reply.text = fields.value(2);
+    return reply;
+}
+
+void UploadDatabase()
+{
+    BackupState &backup = Backup();
+    if (backup.UploadPending)
+        return;
+    const DatabaseState &db = Database::State();
+    if (db.header.BackupEnabled == 0 || !EmailAcceptable(NormalisedEmail(db.header.BackupEmail))) {
+        ShowBackupDialog();
+        RefreshBackupStatus();
+        return;
+    }
+    auto *client = new clsDownload(QCoreApplication::instance());
+    client->ReadProxySettings();
+    QObject::connect(client, &clsDownload::Complete, client,
+                     [client](const HttpData &data, bool failed, const QString &) {
+                         // The client is the sender: it goes once its signal has returned.
+                         client->deleteLater();
+                         UploadComplete(data, failed, client->RequestError());
+                     });
+    backup.client = client;
+    backup.UploadPending = true;
+    backup.uploadedPath = db.DatabasePath;
+    client->UploadFiles({db.DatabasePath}, UploadAddress(backup.UploadUrl, db.header.BackupEmail, api::MachineSerial()),
+                        api::GetFileNamePart(db.DatabasePath), QStringLiteral("upload"));
+    ShowStatus(mdlLocalize::Translate(125), false, true);
+    RefreshBackupStatus();
+}
+
+void UploadComplete(const HttpData &data, bool failed, const QString &error)
+{
+    BackupState &backup = Backup();
+    backup.UploadPending = false;
+    const UploadReply reply = ReadUploadReply(data.text, failed, error);
+    const double now = VbDate::Now();
+    if (reply.ok) {
+        const QString serverText = reply.text.isEmpty() ? QString() : CRLF + CRLF + reply.text + CRLF + CRLF;
+        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(36) + CRLF + mdlLocalize::Translate(37) + serverText
+                                     + QLatin1Char(' ') + mdlLocalize::Translate(38, nextBackupText(now)),
+                                 false, false, QString(), false);
+        ShowStatus(mdlLocalize::Translate(36), true, true);
+    } else {
+        ShowStatus(mdlLocalize::Translate(39), true, true);
+        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(39) + CRLF + reply.error + CRLF
+                                     + mdlLocalize::Translate(38, nextBackupText(now)),
+                                 false, true, QString(), false);
+    }
+
+    // The answer belongs to the database that was sent: when another one is open now, or none is
+    // unlocked, its header is left alone.
+    DatabaseState &db = Database::State();
+    if (db.DatabasePath == backup.uploadedPath && !NoDatabase()) {
+        db.header.UploadStatus = reply.error;
+        db.header.LastUploadStart = now;
+        if (reply.ok) {
+            db.header.LastUploadDone = now;
+            if (reply.hasId)
+                db.header.UploadId = reply.id;
+        }
+        static_cast<void>(Database::SaveDatabase());
+    }
+    backup.uploadedPath.clear();
+    RefreshBackupStatus();
+}
+
+void ShowBackupDialog()
+{
+    BackupState &backup = Backup();
+    if (backup.dialog == nullptr)
+        backup.dialog = new frmBackup([] { UploadDatabase(); }, [] { ShowHelp(QStringLiteral("backup")); },
+                                      Shell::hooks().ownerWindow());
+    backup.dialog->Form_Load();
+    api::ShowModalForm(backup.dialog);
+}
+
+void OpenRestorePage()
+{
+    const QString failure = api::ShellOpen(QString::fromUtf8(BuildSettings::RestoreUrl));
+    if (!failure.isEmpty())
+        static_cast<void>(api::ReportError(nullptr, failure));
+}
+
+int GetLockAfterMinutes()
+{
+    static constexpr int minutes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 45, 60};
+    bool ok = false;
+    const int value = mdlINI::Settings().text(QStringLiteral("lockaftertime")).trimmed().toInt(&ok);
+    return ok && value >= 0 && value < int(std::size(minutes)) ? minutes[value] : 0;
+}
+
+} // namespace mdlMain

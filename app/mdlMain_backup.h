@@ -1,0 +1,84 @@
+#pragma once
+
+#include "BuildSettings.h"
+#include "database/DatabaseFile.h"
+
+#include <QPointer>
+#include <QString>
+
+class clsDownload;
+class frmBackup;
+struct HttpData;
+
+// The online backup: the open database file is posted to the maker's server, which answers
+// "ok", TAB, an id, TAB, a text for the user; anything else is an error text.
+struct BackupState {
+    // An upload was sent and its answer is not handled yet (never saved).
+    bool UploadPending = false;
+    // The database file that the upload in flight carries.
+    QString uploadedPath;
+    // The upload's own client: an update check never replaces it.
+    QPointer<clsDownload> client;
+    // The backup dialog while it is open.
+    QPointer<frmBackup> dialog;
+    // The server's upload address, without the query; tests point it at a loopback server.
+    QString UploadUrl = QString::fromUtf8(BuildSettings::UploadUrl);
+};
+
+// Which of the three backup icons shows (-1: none) and its tooltip.
+struct BackupIcon {
+    int shown = -1;
+    QString tip;
+
+    friend bool operator==(const BackupIcon &, const BackupIcon &) = default;
+};
+
+// An answer of the server as the backup records it.
+struct UploadReply {
+    bool ok = false;
+    // The error text; empty after an "ok".
+    QString error;
+    // The id of an "ok" answer; empty when it named none (the stored id then stays).
+    QString id;
+    bool hasId = false;
+    // The server's text for the user.
+    QString text;
+
+    friend bool operator==(const UploadReply &, const UploadReply &) = default;
+};
+
+namespace mdlMain {
+
+[[nodiscard]] BackupState &Backup();
+// Installs a state in place of the program's own one (tests); nullptr goes back to it.
+void SetBackup(BackupState *state);
+
+// The icon for a database (hasPath false: none open), its header and the pending flag.
+[[nodiscard]] BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, bool pending);
+// Shows the icon for the open database in the main window's info bar.
+void RefreshBackupStatus();
+
+// The address as the server keys backups: trimmed, lower case.
+[[nodiscard]] QString NormalisedEmail(const QString &email);
+// True for some text, "@", some text, ".", some text.
+[[nodiscard]] bool EmailAcceptable(const QString &email);
+// The upload address with the e-mail hash (salted MD5) and the machine hash (MD5 of the signed
+// machine serial), both in upper-case hexadecimal.
+[[nodiscard]] QString UploadAddress(const QString &base, const QString &email, qint32 machineSerial);
+// Reads the server's answer; failed: the request failed with the error text.
+[[nodiscard]] UploadReply ReadUploadReply(const QString &answer, bool failed, const QString &error);
+
+// Sends the open database file, unless an upload is under way. Without the backup switched on or
+// with an unusable address the backup dialog opens instead.
+void UploadDatabase();
+// Records the server's answer in the header of the database that was sent, saves it and tells
+// the user in the status line and a balloon.
+void UploadComplete(const HttpData &data, bool failed, const QString &error);
+void ShowBackupDialog();
+// The maker's restore page in the browser.
+void OpenRestorePage();
+
+// The idle-lock delay in minutes for the setting "lockaftertime" (an index 0 to 10); 0 else.
+[[nodiscard]] int GetLockAfterMinutes();
+
+} // namespace mdlMain

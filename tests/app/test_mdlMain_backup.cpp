@@ -1,0 +1,332 @@
+#include "app/mdlMain_backup.h"
+
+#include "app/mdlIcon.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_hooks.h"
+#include "common/FakeDesktop.h"
+#include "common/LoopbackHttpServer.h"
+#include "common/NullMainView.h"
+#include "common/TestSupport.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "foundation/Crypto.h"
+#include "foundation/VbDate.h"
+#include "foundation/api_paths.h"
+#include "foundation/api_text.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "tools/clsDownload.h"
+#include "tools/frmBackup.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using TestSupport::LoopbackHttpServer;
+
+namespace {
+
+const QDateTime FixedClock(QDate(2025, 12, 8), QTime(6, 0));
+const double FixedNow = VbDate::fromDateTime(FixedClock);
+
+struct Balloon {
+    QString title;
+    QString body;
+    BalloonIcon icon;
+};
+
+class RecordingTray : public TrayHost {
+public:
+    bool trayShown() const override { return true; }
+    void showBalloon(const QString &title, const QString &body, BalloonIcon icon) override
+    {
+        balloons.append({title, body, icon});
+    }
+    bool windowShown() const override { return true; }
+    QList<Balloon> balloons;
+};
+
+// An open, unlocked database in a private folder, the window as a recording view, the tray as a
+// recording host, and the backup server on a loopback HTTPS server.
+class BackupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoopbackHttpServer::trustTestAuthority(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(server.start());
+        VbDate::setClock([] { return FixedClock; });
+        main.clock = [] { return 10.0; };
+        mdlMain::SetState(&main);
+        mdlMain::SetView(&view);
+        mdlMain::SetBackup(&backup);
+        mdlIcon::SetState(&icons);
+        mdlIcon::SetTrayHost(&tray);
+        Database::SetState(&db);
+        Database::setHooks(&hooks);
+        mdlINI::SetStore(&store);
+        mdlLocalize::LoadLanguage(0);
+        backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
+        db.list.Records = {QStringLiteral("Site: example\t") + VbDate::DateToStamp(45000.5)};
+        ASSERT_FALSE(Database::SaveDatabase(std::nullopt, path(), QStringLiteral("pw"), false, true).isEmpty());
+        db.DatabasePath = path();
+        db.MasterPassword = QStringLiteral("pw");
+        db.header.BackupEnabled = 1;
+        db.header.BackupEmail = QStringLiteral(" Jane@Example.COM ");
+    }
+    void TearDown() override
+    {
+        delete backup.dialog.data();
+        mdlINI::SetStore(nullptr);
+        Database::setHooks(nullptr);
+        Database::SetState(nullptr);
+        mdlIcon::SetTrayHost(nullptr);
+        mdlIcon::SetState(nullptr);
+        mdlMain::SetBackup(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
+        VbDate::setClock({});
+    }
+
+    QString path() const { return dir.filePath(QStringLiteral("my.notes.db")); }
+
+    // An answer as the client hands it over.
+    void answer(const QString &text, bool failed = false, const QString &error = QString())
+    {
+        backup.UploadPending = true;
+        backup.uploadedPath = path();
+        HttpData data;
+        data.text = text;
+        mdlMain::UploadComplete(data, failed, error);
+    }
+
+    TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
+    TestSupport::FakeDesktop desktop;
+    QTemporaryDir dir;
+    LoopbackHttpServer server{LoopbackHttpServer::Kind::Tls};
+    MainState main;
+    TestSupport::NullMainView view;
+    BackupState backup;
+    IconState icons;
+    RecordingTray tray;
+    DatabaseState db;
+    AppDatabaseHooks hooks;
+    SettingsStore store;
+};
+
+TEST(BackupStatus, IconAndTipByState)
+{
+    mdlLocalize::LoadLanguage(0);
+    DatabaseFile::Header off;
+    DatabaseFile::Header done;
+    done.BackupEnabled = 1;
+    done.LastUploadDone = done.LastUploadStart = 45000.5;
+    DatabaseFile::Header failed = done;
+    failed.LastUploadStart = 45001.5;
+    failed.UploadStatus = QStringLiteral("quota");
+    DatabaseFile::Header never;
+    never.BackupEnabled = 1;
+    const struct {
+        const char *name;
+        bool hasPath;
+        const DatabaseFile::Header &header;
+        bool pending;
+        BackupIcon expected;
+    } cases[] = {
+        {"no database", false, done, false, {}},
+        {"backup off", true, off, true, {0, mdlLocalize::Translate(148)}},
+        {"pending", true, done, true, {2, mdlLocalize::Translate(150)}},
+        {"last reply ok", true, done, false, {1, mdlLocalize::Translate(149, VbDate::GeneralDateText(45001.5))}},
+        {"last reply failed", true, failed, false, {0, mdlLocalize::Translate(147, QStringLiteral("quota"))}},
+        {"never sent", true, never, false, {0, mdlLocalize::Translate(147, QString())}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mdlMain::BackupStatusFor(c.hasPath, c.header, c.pending), c.expected);
+    }
+}
+
+TEST(BackupRequest, AddressHashesTheTrimmedLowerCaseEmailAndTheMachine)
+{
+    const QString salt = QString::fromUtf8(BuildSettings::UploadHashSalt);
+    ASSERT_EQ(salt.size(), 153);
+    const QString expected = QStringLiteral("https://h/upload.php?emailhash=%1&hardwareidhash=%2")
+                                 .arg(Crypto::MD5Hex(salt + QStringLiteral("jane@example.com")),
+                                      Crypto::MD5Hex(QStringLiteral("-1234")));
+    EXPECT_EQ(mdlMain::UploadAddress(QStringLiteral("https://h/upload.php"), QStringLiteral("  Jane@Example.COM "), -1234),
+              expected);
+    EXPECT_EQ(mdlMain::UploadAddress(QStringLiteral("https://h/upload.php"), QStringLiteral("jane@example.com"), -1234),
+              expected);
+    EXPECT_TRUE(expected.contains(QRegularExpression(QStringLiteral("emailhash=[0-9A-F]{32}&hardwareidhash=[0-9A-F]{32}$"))));
+}
+
+TEST(BackupRequest, AcceptableAddresses)
+{
+    for (const char *good : {"a@b.c", "jane.doe@mail.example.com"})
+        EXPECT_TRUE(mdlMain::EmailAcceptable(QString::fromLatin1(good))) << good;
+    for (const char *bad : {"", "a@bc", "@b.c", "a@b.", "abc"})
+        EXPECT_FALSE(mdlMain::EmailAcceptable(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(BackupRequest, ReplyReading)
+{
+    const struct {
+        const char *name;
+        QString answer;
+        bool failed;
+        UploadReply expected;
+    } cases[] = {
+        {"ok with id and empty text", QStringLiteral("ok\t17\t"), false, {true, {}, QStringLiteral("17"), true, {}}},
+        {"ok with text", QStringLiteral("ok\t18\tSee you"), false,
+         {true, {}, QStringLiteral("18"), true, QStringLiteral("See you")}},
+        {"ok alone keeps the id", QStringLiteral("ok"), false, {true, {}, {}, false, {}}},
+        {"upper case is no ok", QStringLiteral("OK"), false, {false, QStringLiteral("OK"), {}, false, {}}},
+        {"error text", QStringLiteral("Quota exceeded\tx"), false, {false, QStringLiteral("Quota exceeded"), {}, false, {}}},
+        {"transport error", QString(), true, {false, QStringLiteral("Connection refused"), {}, false, {}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mdlMain::ReadUploadReply(c.answer, c.failed, QStringLiteral("Connection refused")), c.expected);
+    }
+}
+
+TEST(BackupRequest, LockAfterMinutesTable)
+{
+    SettingsStore store;
+    mdlINI::SetStore(&store);
+    const std::pair<QVariant, int> cases[] = {{0, 1},  {3, 5},           {4, 10},          {10, 60},
+                                              {11, 0}, {-1, 0},          {QStringLiteral("abc"), 0},
+                                              {QString(), 0}};
+    for (const auto &[value, minutes] : cases) {
+        mdlINI::Settings().set(QStringLiteral("lockaftertime"), value);
+        EXPECT_EQ(mdlMain::GetLockAfterMinutes(), minutes) << value.toString().toStdString();
+    }
+    mdlINI::SetStore(nullptr);
+}
+
+TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t17\tThank you";
+    server.setRoute("/upload.php", route);
+    const QByteArray sent = TestSupport::readAll(path());
+
+    mdlMain::UploadDatabase();
+    EXPECT_TRUE(backup.UploadPending);
+    EXPECT_EQ(view.backupIcon, 2);
+    EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(125)));
+    mdlMain::UploadDatabase();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
+
+    ASSERT_EQ(server.requests.size(), 1) << "a second call while the first is out sends nothing";
+    const LoopbackHttpServer::Request &request = server.requests.first();
+    EXPECT_EQ(request.target, QUrl(mdlMain::UploadAddress(QStringLiteral("/upload.php"), db.header.BackupEmail,
+                                                          api::MachineSerial()))
+                                  .toEncoded());
+    EXPECT_EQ(request.body, clsDownload::MultipartBody({QStringLiteral("my.notes.db")}, {sent}));
+    EXPECT_TRUE(request.body.contains("name=\"my*notes*db\"; filename=\"my.notes.db\" \r\n"));
+
+    EXPECT_EQ(db.header.UploadId, QStringLiteral("17"));
+    EXPECT_TRUE(db.header.UploadStatus.isEmpty());
+    EXPECT_EQ(db.header.LastUploadStart, FixedNow);
+    EXPECT_EQ(db.header.LastUploadDone, FixedNow);
+    EXPECT_EQ(view.backupIcon, 1);
+    EXPECT_NE(TestSupport::readAll(path()), sent) << "the answer is saved in the database file";
+    ASSERT_EQ(tray.balloons.size(), 1);
+    EXPECT_EQ(tray.balloons.first().title, mdlLocalize::Translate(36));
+    EXPECT_TRUE(tray.balloons.first().body.contains(QStringLiteral("\r\n\r\nThank you\r\n\r\n")));
+}
+
+TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
+{
+    const QString next = mdlLocalize::Translate(38, VbDate::GeneralDateText(FixedNow + 1));
+    const struct {
+        const char *name;
+        QString answer;
+        bool failed;
+        QString id;
+        QString status;
+        double done;
+        QString balloonTitle;
+        QString balloonBody;
+        BalloonIcon icon;
+        QString statusLine;
+        int backupIcon;
+    } cases[] = {
+        {"ok with an id", QStringLiteral("ok\t17\t"), false, QStringLiteral("17"), QString(), FixedNow,
+         mdlLocalize::Translate(36), mdlLocalize::Translate(37) + QLatin1Char(' ') + next, BalloonIcon::Information,
+         mdlLocalize::Translate(36), 1},
+        {"ok alone", QStringLiteral("ok"), false, QStringLiteral("old"), QString(), FixedNow, mdlLocalize::Translate(36),
+         mdlLocalize::Translate(37) + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(36), 1},
+        {"upper-case OK", QStringLiteral("OK"), false, QStringLiteral("old"), QStringLiteral("OK"), 5.0,
+         mdlLocalize::Translate(39), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(39), 0},
+        {"error text", QStringLiteral("Quota exceeded"), false, QStringLiteral("old"), QStringLiteral("Quota exceeded"),
+         5.0, mdlLocalize::Translate(39), QStringLiteral("Quota exceeded\r\n") + next, BalloonIcon::Warning,
+         mdlLocalize::Translate(39), 0},
+        {"transport error", QString(), true, QStringLiteral("old"), QStringLiteral("Host not found"), 5.0,
+         mdlLocalize::Translate(39), QStringLiteral("Host not found\r\n") + next, BalloonIcon::Warning,
+         mdlLocalize::Translate(39), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.header.UploadId = QStringLiteral("old");
+        db.header.LastUploadDone = 5.0;
+        db.header.UploadStatus = QStringLiteral("before");
+        tray.balloons.clear();
+        main.HeldAt = 0;
+        answer(c.answer, c.failed, QStringLiteral("Host not found"));
+        EXPECT_FALSE(backup.UploadPending);
+        EXPECT_EQ(db.header.UploadId, c.id);
+        EXPECT_EQ(db.header.UploadStatus, c.status);
+        EXPECT_EQ(db.header.LastUploadStart, FixedNow);
+        EXPECT_EQ(db.header.LastUploadDone, c.done);
+        ASSERT_EQ(tray.balloons.size(), 1);
+        EXPECT_EQ(tray.balloons.first().title, c.balloonTitle);
+        EXPECT_EQ(tray.balloons.first().body, c.balloonBody);
+        EXPECT_EQ(tray.balloons.first().icon, c.icon);
+        EXPECT_EQ(view.lastStatus(), api::Capitalize(c.statusLine));
+        EXPECT_EQ(view.backupIcon, c.backupIcon);
+    }
+}
+
+TEST_F(BackupTest, AnswerForAnotherDatabaseLeavesTheOpenOneAlone)
+{
+    backup.UploadPending = true;
+    backup.uploadedPath = dir.filePath(QStringLiteral("other.db"));
+    HttpData data;
+    data.text = QStringLiteral("ok\t99\t");
+    mdlMain::UploadComplete(data, false, QString());
+    EXPECT_FALSE(backup.UploadPending);
+    EXPECT_TRUE(db.header.UploadId.isEmpty());
+    EXPECT_EQ(db.header.LastUploadStart, 0.0);
+}
+
+TEST_F(BackupTest, BackupOffOrABadAddressOpensTheDialogInstead)
+{
+    for (const auto &[enabled, email] : {std::pair<int, const char *>{0, "a@b.c"}, {1, "a@bc"}}) {
+        db.header.BackupEnabled = quint8(enabled);
+        db.header.BackupEmail = QString::fromLatin1(email);
+        mdlMain::UploadDatabase();
+        EXPECT_FALSE(backup.UploadPending);
+        ASSERT_NE(backup.dialog, nullptr);
+        EXPECT_TRUE(backup.dialog->isVisible());
+        EXPECT_EQ(backup.dialog->txtEmail->text(), QString::fromLatin1(email));
+    }
+    TestSupport::waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(BackupTest, MissingFileFailsWithoutSending)
+{
+    ASSERT_TRUE(QFile::remove(path()));
+    mdlMain::UploadDatabase();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_FALSE(db.header.UploadStatus.isEmpty());
+    EXPECT_EQ(db.header.LastUploadDone, 0.0);
+    EXPECT_EQ(view.backupIcon, 0);
+}
+
+} // namespace
