@@ -3,6 +3,7 @@
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_help.h"
+#include "app/mdlMain_timers.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -10,7 +11,6 @@
 #include "foundation/VbLike.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
-#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "foundation/ShellHooks.h"
 #include "tools/clsDownload.h"
@@ -187,12 +187,15 @@ void OpenRestorePage()
         static_cast<void>(api::ReportError(nullptr, failure));
 }
 
-int GetLockAfterMinutes()
+void tmrBackup_Timer()
 {
-    static constexpr int minutes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 45, 60};
-    bool ok = false;
-    const int value = mdlINI::Settings().text(QStringLiteral("lockaftertime")).trimmed().toInt(&ok);
-    return ok && value >= 0 && value < int(std::size(minutes)) ? minutes[value] : 0;
+    const DatabaseState &db = Database::State();
+    // A locked database could not record the answer, and would be sent again every minute.
+    if (db.DatabasePath.isEmpty() || NoDatabase())
+        return;
+    if (BackupDue(db.header.BackupEnabled != 0, VbDate::Now(), db.header.LastUploadStart, db.header.LastChangeDate,
+                  db.header.LastUploadDone))
+        UploadDatabase();
 }
 
 } // namespace mdlMain

@@ -78,7 +78,7 @@ void ShowBackupDialog();
 // The maker's restore page in the browser.
 void OpenRestorePage();
 
-// The idle-lock delay in minutes for the setting "lockaftertime" (an index 0 to 10); 0 else.
-[[nodiscard]] int GetLockAfterMinutes();
+// The backup timer's tick (every minute): an unlocked database whose backup is due is sent.
+void tmrBackup_Timer();
 
 } // namespace mdlMain

@@ -71,6 +71,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrCheckApp, &QTimer::timeout, this, &frmMain::tmrCheckApp_Timer);
     connect(&tmrLO, &QTimer::timeout, this, &frmMain::tmrLO_Timer);
     connect(this, &frmMain::helpRequested, this, [] { mdlMain::ShowHelp(QString()); });
+    connect(&tmrBackup, &QTimer::timeout, this, [] { mdlMain::tmrBackup_Timer(); });
     tmrSlide.setInterval(10);
     connect(&tmrSlide, &QTimer::timeout, this, &frmMain::tmrSlide_Timer);
     Fix = new frmFix(this);
@@ -191,7 +192,7 @@ void frmMain::Form_Load()
 void frmMain::Form_Unload()
 {
     tmrHotKey.stop();
-    for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO})
+    for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO, &tmrBackup})
         timer->stop();
     qApp->removeEventFilter(this);
     mdlMW::UnhookMouseWheel();

@@ -138,6 +138,7 @@ public:
     QTimer tmrEvents;       // reminders, every second
     QTimer tmrCheckApp;     // database path and window placement, every second
     QTimer tmrLO;           // keyboard-layout indicator of the password panels, every 100 ms
+    QTimer tmrBackup;       // the daily online backup, every minute
 
     // Starts the periodic timers; the program does so once the window is loaded.
     void startTimers();

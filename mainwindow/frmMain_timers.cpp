@@ -11,13 +11,15 @@ namespace {
 
 constexpr int SecondMs = 1000;
 constexpr int LayoutPollMs = 100;
+constexpr int MinuteMs = 60000;
 
 } // namespace
 
 void frmMain::startTimers()
 {
     const std::pair<QTimer *, int> timers[] = {
-        {&tmrAct, SecondMs}, {&tmrEvents, SecondMs}, {&tmrCheckApp, SecondMs}, {&tmrLO, LayoutPollMs}};
+        {&tmrAct, SecondMs}, {&tmrEvents, SecondMs}, {&tmrCheckApp, SecondMs}, {&tmrLO, LayoutPollMs},
+        {&tmrBackup, MinuteMs}};
     for (const auto &[timer, interval] : timers) {
         timer->setInterval(interval);
         timer->start();

@@ -192,20 +192,6 @@ TEST(BackupRequest, ReplyReading)
     }
 }
 
-TEST(BackupRequest, LockAfterMinutesTable)
-{
-    SettingsStore store;
-    mdlINI::SetStore(&store);
-    const std::pair<QVariant, int> cases[] = {{0, 1},  {3, 5},           {4, 10},          {10, 60},
-                                              {11, 0}, {-1, 0},          {QStringLiteral("abc"), 0},
-                                              {QString(), 0}};
-    for (const auto &[value, minutes] : cases) {
-        mdlINI::Settings().set(QStringLiteral("lockaftertime"), value);
-        EXPECT_EQ(mdlMain::GetLockAfterMinutes(), minutes) << value.toString().toStdString();
-    }
-    mdlINI::SetStore(nullptr);
-}
-
 TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
 {
     LoopbackHttpServer::Route route;
@@ -316,6 +302,31 @@ TEST_F(BackupTest, BackupOffOrABadAddressOpensTheDialogInstead)
     }
     TestSupport::waitUntil([] { return false; }, 100);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(BackupTest, TimerSendsOnlyAChangedUnlockedDatabaseOnceADay)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t1\t";
+    server.setRoute("/upload.php", route);
+    db.header.LastChangeDate = FixedNow - 0.5;
+    db.header.LastUploadDone = db.header.LastUploadStart = FixedNow - 2;
+
+    db.MasterPassword.clear();
+    mdlMain::tmrBackup_Timer();
+    EXPECT_FALSE(backup.UploadPending) << "locked: nothing is sent";
+
+    db.MasterPassword = QStringLiteral("pw");
+    mdlMain::tmrBackup_Timer();
+    EXPECT_TRUE(backup.UploadPending);
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
+    EXPECT_EQ(db.header.LastUploadDone, FixedNow);
+
+    // Changed since, but not a day later: the next tick waits.
+    db.header.LastChangeDate = FixedNow + 0.1;
+    mdlMain::tmrBackup_Timer();
+    EXPECT_FALSE(backup.UploadPending);
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST_F(BackupTest, MissingFileFailsWithoutSending)

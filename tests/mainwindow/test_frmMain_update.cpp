@@ -228,6 +228,10 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     QTest::mouseClick(window->pctBackup.at(1), Qt::LeftButton);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return site.paths().size() == 2 && !backup.UploadPending; }));
 
+    window->startTimers();
+    EXPECT_TRUE(window->tmrBackup.isActive());
+    EXPECT_EQ(window->tmrBackup.interval(), 60000);
+
     window->Menus->mnuRestore->trigger();
     EXPECT_EQ(desktop.shell->opened.value(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
     delete backup.dialog.data();
