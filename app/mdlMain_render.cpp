@@ -40,6 +40,25 @@ QTextCharFormat formatOf(const FormatRun &run)
     return format;
 }
 
+// Longest run without a blank or line break that the usual wrapping lays out at its own pace.
+// The layout looks for a word boundary across the whole rest of a word on every line, so a
+// longer run (a hostile record: a value of 200,000 letters) would take time growing with the
+// square of its length. Such a document wraps anywhere instead: the long run breaks at the same
+// places and lays out in one pass; other words of that document may then break at a line's end.
+constexpr qsizetype LongestWrappedRun = 2000;
+
+bool hasOverlongRun(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t')
+            run = 0;
+        else if (++run > LongestWrappedRun)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QColor ColorGrey(const QPalette &palette)
@@ -113,7 +132,10 @@ std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const
     cursor.endEditBlock();
     const std::unique_ptr<QTextDocument> like = control.newDocument();
     doc->setDefaultFont(like->defaultFont());
-    doc->setDefaultTextOption(like->defaultTextOption());
+    QTextOption option = like->defaultTextOption();
+    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere || option.wrapMode() == QTextOption::WrapAnywhere)
+        option.setWrapMode(hasOverlongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
     doc->setDocumentMargin(like->documentMargin());
     doc->setUseDesignMetrics(like->useDesignMetrics());
     doc->setTextWidth(like->textWidth());

@@ -252,7 +252,19 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc)
     // Before the control lays the document out, so that separators get their size.
     RichTextSeparator::install(*doc);
     doc->setParent(this);
+    // The control gives the document it shows its own wrap mode, so the new document's mode
+    // becomes the control's. The old document is put aside first, for a blank one, so that the
+    // change does not lay it out once more.
+    QPointer<QTextDocument> blank;
+    const QTextOption::WrapMode wrap = doc->defaultTextOption().wrapMode();
+    if (lineWrapMode() != QTextEdit::NoWrap && wordWrapMode() != wrap) {
+        blank = new QTextDocument(this);
+        setDocument(blank);
+        setWordWrapMode(wrap);
+    }
     setDocument(doc.release());
+    if (blank)
+        blank->deleteLater();
     attachDocument();
     // QTextEdit deletes a replaced document that is its child; the first one belongs to its
     // internal control and stays with it.

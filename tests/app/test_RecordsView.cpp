@@ -7,6 +7,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include "common/NullMainView.h"
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -266,6 +267,33 @@ TEST(ColorGrey, BlendsBackgroundAndText)
     palette.setColor(QPalette::Text, Qt::black);
     EXPECT_EQ(ColorGrey(palette), QColor(102, 102, 102));
     EXPECT_EQ(ColorGreyLight(palette), QColor(153, 153, 153));
+}
+
+} // namespace
+
+namespace {
+
+// A hostile record (one value of 200,000 letters) is laid out with breaks anywhere, which takes
+// one pass instead of a search for a word boundary on every line; the usual wrapping comes back
+// with the next list that has no such run. Its showing time is a benchmark figure.
+TEST_F(RecordsViewTest, OverlongRunWrapsAnywhereUntilTheNextUsualList)
+{
+    const QString overlong = QStringLiteral("Login: ") + QString(200000, u'a');
+    db.list.Records.append(record(overlong));
+    view.ShowRecords(ViewList::search(QStringLiteral("login")));
+    ASSERT_EQ(view.NoteCount(), 1);
+    EXPECT_EQ(host.control.wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_TRUE(host.control.text().contains(overlong));
+    // The whole run is laid out, line by line at the view's width.
+    QTextDocument *shown = host.control.document();
+    const QTextBlock block = shown->findBlock(host.control.positionFromOffset(10000));
+    EXPECT_GT(shown->documentLayout()->blockBoundingRect(block).height(), 100 * host.control.fontMetrics().height());
+
+    view.ShowRecords(ViewList::search(QStringLiteral("second")));
+    EXPECT_EQ(view.NoteCount(), 1);
+    EXPECT_EQ(host.control.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace
