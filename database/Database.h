@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DatabaseFile.h"
 #include "database/RecordList.h"
 
 #include <QList>
@@ -44,5 +45,12 @@ struct CompactedRecords {
 
 // The safety copy that a compacting save keeps until the new file is in place.
 [[nodiscard]] QString SafetyCopyPath(const QString &path);
+
+// The message that tells the user the file read back damaged, naming what is affected.
+[[nodiscard]] QString DamageMessage(const DatabaseFile::Damage &damage);
+
+// Where the file as it was read, damaged, is kept before the first save over it:
+// "<path>.damaged", or "<path>.damaged-2", "-3", ... when that name is taken.
+[[nodiscard]] QString DamagedCopyPath(const QString &path);
 
 } // namespace Database

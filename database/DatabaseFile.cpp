@@ -249,6 +249,23 @@ QList<int> orderFromEntries(const QList<qint32> &entries, qsizetype recordCount)
     return order;
 }
 
+Damage findDamage(const QString &headerText, const QStringList &records, const QList<qint32> &orderEntries)
+{
+    constexpr qsizetype StampedEnd = 5; // TAB and the 4-unit stamp
+    Damage damage;
+    damage.header = headerText.count(DatabaseSeparator()) != HeaderFieldCount - 1;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString &record = records.at(i);
+        if (record.size() < StampedEnd || record.indexOf(u'\t') != record.size() - StampedEnd)
+            damage.brokenRecords.append(int(i));
+    }
+    for (const qint32 value : orderEntries) {
+        if (value < 0 || (value >= 1 && value - 1 >= records.size()))
+            ++damage.missingOrdered;
+    }
+    return damage;
+}
+
 QByteArray buildEventsBlock(const QList<double> &runDates)
 {
     QByteArray block(runDates.size() * 8, '\0');

@@ -114,6 +114,21 @@ struct ParsedImage {
 // count are dropped.
 [[nodiscard]] QList<int> orderFromEntries(const QList<qint32> &entries, qsizetype recordCount);
 
+// --- damage ----------------------------------------------------------------------------------
+
+// Where the records read disagree with the file's own figures. The format has no checksum, but
+// every record is written as body, TAB and a 4-unit stamp, with no TAB in the body, so a record
+// that lost its end or ran together with the next (a separator destroyed) shows; so do order
+// entries that name records past the count, and a header without its ten fields.
+struct Damage {
+    QList<int> brokenRecords; // record indexes
+    int missingOrdered = 0;   // order entries that name no record (or are negative)
+    bool header = false;
+    [[nodiscard]] bool any() const { return !brokenRecords.isEmpty() || missingOrdered > 0 || header; }
+};
+[[nodiscard]] Damage findDamage(const QString &headerText, const QStringList &records,
+                                const QList<qint32> &orderEntries);
+
 // --- reminder block --------------------------------------------------------------------------
 
 // 8 bytes per date, in order.

@@ -27,6 +27,7 @@ void DatabaseState::ResetDatabaseState()
     // database's cut-off must not hide them.
     EventCutoff = 0;
     EventsDue = false;
+    DamagedFile.clear();
     CurrentRecord = 0;
     SavedCurrentRecord = 0;
     AutoSavedRecord = 0;

@@ -35,6 +35,10 @@ public:
     QString QuickPinPassword;
     QString QuickPinPath;
 
+    // The path of the open database when its file read back damaged: before the first save over
+    // it, the file as it was is copied beside it. Empty otherwise.
+    QString DamagedFile;
+
     // Reminders fell due while the database was locked (the last check).
     bool EventsDue = false;
 

@@ -125,6 +125,25 @@ DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString
 
 } // namespace
 
+QString DamageMessage(const DatabaseFile::Damage &damage)
+{
+    constexpr qsizetype NamedRecords = 10;
+    QStringList parts;
+    if (!damage.brokenRecords.isEmpty()) {
+        QStringList numbers;
+        for (const int index : damage.brokenRecords.mid(0, NamedRecords))
+            numbers.append(QString::number(index + 1));
+        if (damage.brokenRecords.size() > NamedRecords)
+            numbers.append(QStringLiteral("..."));
+        parts.append(mdlLocalize::Translate(217, numbers.join(QStringLiteral(", "))));
+    }
+    if (damage.missingOrdered > 0)
+        parts.append(mdlLocalize::Translate(218, damage.missingOrdered));
+    if (damage.header)
+        parts.append(mdlLocalize::Translate(219));
+    return mdlLocalize::Translate(216, parts.join(QStringLiteral("; ")));
+}
+
 QString FindOnOtherVolume(const QString &path, const QStringList &volumeRoots)
 {
     static const QStringList mountParents{QStringLiteral("/media/"), QStringLiteral("/run/media/"),
@@ -309,6 +328,9 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     for (const QString &name : listSetting(QStringLiteral("DefParams")))
         state.indexes.ParamNames.add(QStringLiteral("k") + name, name);
     state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
+    const DatabaseFile::Damage damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
+    if (damage.any())
+        state.DamagedFile = path;
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
     for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
@@ -356,6 +378,9 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     }
     shell.RefreshBackupStatus();
     guard.release();
+
+    if (damage.any())
+        api::ReportError(nullptr, DamageMessage(damage));
 
     if (settingOn(QStringLiteral("disallowshortpasswords")) && Crypto::PasswordStrength(password) < 64) {
         const QString question = mdlLocalize::Translate(144, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(145);

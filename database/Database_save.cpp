@@ -68,6 +68,15 @@ QString SafetyCopyPath(const QString &path)
     return path + QStringLiteral(".bac");
 }
 
+QString DamagedCopyPath(const QString &path)
+{
+    const QString base = path + QStringLiteral(".damaged");
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = base + u'-' + QString::number(n);
+    return candidate;
+}
+
 CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order)
 {
     struct Pair {
@@ -196,6 +205,14 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
             return fail(mdlLocalize::Translate(97, displayPath(path)), false);
         tail = old.tail;
     }
+    // A file that read back damaged is kept as it was before anything is written over it: what
+    // could not be read may still be recovered from it.
+    if (state.DamagedFile == path && QFileInfo::exists(path)) {
+        if (!QFile::copy(path, DamagedCopyPath(path)))
+            return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+        state.DamagedFile.clear();
+    }
+
     QByteArray bytes;
     bytes.reserve(plan.fileLength(payload.size()));
     bytes.append(payload);

@@ -138,6 +138,15 @@ protected:
     int sleeps = 0;
 };
 
+// count records with enough text to make a file of several blocks.
+QStringList numberedRecords(int count)
+{
+    QStringList records;
+    for (int i = 0; i < count; ++i)
+        records.append(record(QStringLiteral("Record %1 with some text to make the file larger").arg(i)));
+    return records;
+}
+
 qint32 int32At(const QByteArray &bytes, qint64 offset)
 {
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
@@ -465,9 +474,7 @@ TEST_F(DatabaseTest, OpenIsNotReentrant)
 // A write that fails midway leaves the old file whole, reports it and keeps Modified.
 TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
 {
-    QStringList records;
-    for (int i = 0; i < 200; ++i)
-        records.append(record(QStringLiteral("Record %1 with some text to make the file larger").arg(i)));
+    const QStringList records = numberedRecords(200);
     create(records);
     const QByteArray before = TestSupport::readAll(path());
     OpenDatabase(path(), Password, false);
@@ -500,9 +507,7 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
 // A process killed in the middle of a save leaves the previous file readable with every record.
 TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
 {
-    QStringList records;
-    for (int i = 0; i < 300; ++i)
-        records.append(record(QStringLiteral("Record %1 with some text to make the file larger").arg(i)));
+    const QStringList records = numberedRecords(300);
     create(records);
     OpenDatabase(path(), Password, false);
     state.list.Records.append(record(QStringLiteral("new")));
@@ -569,9 +574,7 @@ TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
 // the save reports it, keeps the record marked as changed and leaves the old file whole.
 TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
 {
-    QStringList records;
-    for (int i = 0; i < 300; ++i)
-        records.append(record(QStringLiteral("Record %1 with some text to make the file larger").arg(i)));
+    const QStringList records = numberedRecords(300);
     create(records);
     const QByteArray before = TestSupport::readAll(path());
     OpenDatabase(path(), Password, false);
@@ -655,6 +658,98 @@ TEST_F(DatabaseTest, LargeFileThatIsNotADatabaseIsNotReadWhole)
     OpenDatabase(big, Password, false);
     EXPECT_EQ(shell.lockError, mdlLocalize::Translate(64));
     EXPECT_LT(bytesReadByThisProcess() - before, qint64(1) << 20);
+}
+
+namespace {
+
+QByteArray withBitFlipped(QByteArray bytes, qint64 offset)
+{
+    bytes[offset] = char(bytes.at(offset) ^ 0x10);
+    return bytes;
+}
+
+} // namespace
+
+// One damaged byte in the records or the order table is told to the user, naming what is
+// affected; the first save keeps the damaged file beside the new one, once.
+TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
+{
+    const QStringList records{record(QStringLiteral("Bank\r\nLogin: jane")), record(QStringLiteral("Mail\r\nPassword: x")),
+                              record(QStringLiteral("Shop\r\nPin: 1234"))};
+    create(records);
+    OpenDatabase(path(), Password, false);
+    ASSERT_EQ(state.list.Records, records);
+    ASSERT_TRUE(boxes.shown.isEmpty());
+    // The image's layout: the section table, the header, the records, the cut-off, the order.
+    const qint64 recordsAt = DatabaseFile::SectionTableBytes + 2 * DatabaseFile::buildHeaderText(state.header).size();
+    const qint64 firstSeparatorAt = recordsAt + 2 * records.at(0).size();
+    const QString recordsText = DatabaseFile::joinRecords(records);
+    const qint64 lastTabAt = recordsAt + 2 * (recordsText.size() - 5);
+    const qint64 orderAt = recordsAt + 2 * recordsText.size() + DatabaseFile::CutoffBytes;
+    const QByteArray sound = TestSupport::readAll(path());
+    state.ResetDatabaseState();
+
+    const struct {
+        const char *name;
+        qint64 offset;
+        QString affected;
+    } cases[] = {
+        {"separator", firstSeparatorAt, mdlLocalize::Translate(217, QStringLiteral("1"))},
+        {"end of the last record", lastTabAt, mdlLocalize::Translate(217, QStringLiteral("3"))},
+        // The garbled block takes two or three entries with it.
+        {"order table", orderAt, mdlLocalize::Translate(218, 1).section(u' ', 0, 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, c.offset)));
+        boxes.shown.clear();
+        OpenDatabase(path(), Password, false);
+        ASSERT_EQ(state.MasterPassword, Password) << "a damaged file still unlocks";
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(mdlLocalize::Translate(216, QString()).section(u':', 0, 0)));
+        EXPECT_TRUE(boxes.shown.first().text.contains(c.affected)) << boxes.shown.first().text.toStdString();
+        EXPECT_EQ(state.DamagedFile, path());
+        state.ResetDatabaseState();
+    }
+
+    // The first save keeps the damaged file as it was; later saves add no copy.
+    const QByteArray damaged = TestSupport::readAll(path());
+    OpenDatabase(path(), Password, false);
+    state.list.Records.append(record(QStringLiteral("new")));
+    ASSERT_EQ(SaveDatabase(), path());
+    EXPECT_EQ(TestSupport::readAll(path(QStringLiteral("notes.dat.damaged"))), damaged);
+    EXPECT_TRUE(state.DamagedFile.isEmpty());
+    ASSERT_EQ(SaveDatabase(), path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("notes.dat"), QStringLiteral("notes.dat.damaged")}));
+    boxes.shown.clear();
+    state.ResetDatabaseState();
+    OpenDatabase(path(), Password, false);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << "the saved file reads back sound";
+}
+
+// A byte flipped anywhere in a small database never loses a record without a word: the file
+// reads back whole, or the user is told it is damaged (or it no longer opens at all).
+TEST_F(DatabaseTest, NoRecordVanishesSilently)
+{
+    QStringList records;
+    for (int i = 0; i < 6; ++i)
+        records.append(record(QStringLiteral("Record %1\r\nLogin: user%1").arg(i)));
+    create(records);
+    const QByteArray sound = TestSupport::readAll(path());
+    for (const qint64 offset : {700, 868, 1200}) {
+        SCOPED_TRACE(offset);
+        ASSERT_LT(offset, sound.size());
+        ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, offset)));
+        boxes.shown.clear();
+        state.ResetDatabaseState();
+        OpenDatabase(path(), Password, false);
+        if (state.MasterPassword.isEmpty())
+            continue;
+        if (state.list.Records.size() != records.size()) {
+            EXPECT_EQ(boxes.shown.size(), 1);
+        }
+    }
 }
 
 // A header id that could break a settings key is not used.

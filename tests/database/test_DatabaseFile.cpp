@@ -605,3 +605,39 @@ TEST(DatabaseFile, LoaderReadsOnlyWhatEachStepNeeds)
         }
     }
 }
+
+// What the records read disagree with: a record without its TAB and stamp at the end (cut short,
+// or two run together when a separator is lost), order entries past the count or negative, and a
+// header without its ten fields.
+TEST(DatabaseFile, FindDamageTable)
+{
+    const QString stamp = stampOfBits(0x40E61F4000000000ULL);
+    const QString sound = QStringLiteral("Login: jane\t") + stamp;
+    const QString deletedSound = QChar(u'\0') + sound;
+    const QString emptyBody = QStringLiteral("\t") + stampOfBits(0x0009000900090009ULL);
+    const QString header = buildHeaderText(newHeader());
+    const struct {
+        const char *name;
+        QString header;
+        QStringList records;
+        QList<qint32> order;
+        QList<int> broken;
+        int missing;
+        bool headerDamaged;
+    } cases[] = {
+        {"sound", header, {sound, deletedSound, emptyBody}, {3, 1, 0, 0}, {}, 0, false},
+        {"no records", header, {}, {0, 0}, {}, 0, false},
+        {"two run together", header, {sound, sound + QStringLiteral("x%&^%&") + sound}, {1, 2}, {1}, 0, false},
+        {"cut short", header, {sound, QStringLiteral("Login: ja"), QStringLiteral("")}, {}, {1, 2}, 0, false},
+        {"order past the count", header, {sound}, {1, 2, 7, -5}, {}, 3, false},
+        {"header cut", header.left(header.lastIndexOf(DatabaseSeparator())), {sound}, {1}, {}, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Damage damage = findDamage(c.header, c.records, c.order);
+        EXPECT_EQ(damage.brokenRecords, c.broken);
+        EXPECT_EQ(damage.missingOrdered, c.missing);
+        EXPECT_EQ(damage.header, c.headerDamaged);
+        EXPECT_EQ(damage.any(), !c.broken.isEmpty() || c.missing > 0 || c.headerDamaged);
+    }
+}
