@@ -31,7 +31,7 @@ constexpr int VkV = 86;
 constexpr const char *KnownEditors[] = {"mousepad", "gedit", "gnome-text-editor", "kate",
                                         "kwrite",   "xed",   "pluma",             "featherpad"};
 constexpr double WaitStep = 0.1;
-// The Part's settling time before the paste, and after it before the clipboard goes back.
+// Settling time before the paste, and after it before the clipboard goes back.
 constexpr double SettleSeconds = 0.5;
 const QString BlanksAndBreaks = QStringLiteral(" \r\n");
 
