@@ -179,6 +179,24 @@ void RecordsView::SortList(const std::optional<ViewList> &list, int record, int 
     mdlMain::SortList(SortContext{&sort, &adapter, &db.list, db.header.DatabaseId}, list, record, sortBy);
 }
 
+void RecordsView::ForgetShownText()
+{
+    m_model = mdlMain::ViewModel();
+    ShownList = mdlMain::ViewList();
+    SelRecords.clear();
+    SelRecordCount = 0;
+    SelRecordOffset = 0;
+    SelRecordLength = 0;
+    ContextRecord = -1;
+    ContextPos = 0;
+    ContextKind = 0;
+    ContextLinkName.clear();
+    ContextWord.clear();
+    SelectedText.clear();
+    m_lastSelection.reset();
+    m_host->hideCopyIcon();
+}
+
 void RecordsView::ResetViewSelection()
 {
     DatabaseState &db = Database::State();

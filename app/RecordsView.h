@@ -80,6 +80,10 @@ public:
     // no record is listed, the model's text becomes ViewText and the selection starts afresh.
     void ShowModel(mdlMain::ViewModel model);
 
+    // Drops every text of the last rendering and of the selection (record texts, link values,
+    // the copy icon's text), as when the database is locked or closed.
+    void ForgetShownText();
+
     // The last rendering.
     [[nodiscard]] const mdlMain::ViewModel &model() const { return m_model; }
     [[nodiscard]] const QString &ViewText() const { return m_model.ViewText; }

@@ -239,6 +239,7 @@ void LockDatabase(bool hide, bool allowRestart)
 void ResetDatabaseState()
 {
     Database::State().ResetDatabaseState();
+    RecordsView::instance().ForgetShownText();
 }
 
 void ShowStartPage(bool force, bool showWindow)

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain_hooks.h"
 
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -36,6 +37,7 @@ void frmMainDatabaseHooks::resetOpenWindow(bool clearSearch)
     m_form.txtPassword->clear();
     m_form.lblErr->clear();
     m_form.text->setText(QString());
+    RecordsView::instance().ForgetShownText();
     mdlMain::ShowLockNotice(false, QString());
     m_tryFile.stop();
     if (clearSearch)

@@ -382,6 +382,7 @@ void frmMainRecords::focusRecordsView()
 void frmMainRecords::hideCopyIcon()
 {
     m_form.pctCopyIco->hide();
+    m_form.pctCopyIco->setProperty("Tag", QString());
 }
 
 void frmMainRecords::CopyIco(bool useStored)

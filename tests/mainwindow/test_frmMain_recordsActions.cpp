@@ -408,4 +408,35 @@ TEST_F(WindowActions, TemplateHotKeyInTheEditorIsSwallowed)
     EXPECT_EQ(window->txtEdit->selLength(), 0);
 }
 
+// Locking or closing the database leaves no record text in memory: the view's text, the link
+// values, the selected text and the copy icon's text go.
+TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
+{
+    RecordsView &shown = RecordsView::instance();
+    for (const bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "lock" : "close");
+        if (db.MasterPassword.isEmpty())
+            Database::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(db.MasterPassword, Password);
+        db.list.Records.append(QStringLiteral("Bank\r\nPassword*: hunter22") + u'\t' + VbDate::DateToStamp(45000.5));
+        shown.ShowSortedList(0, false, true, true);
+        const int at = static_cast<int>(window->text->text().indexOf(QStringLiteral("Bank")));
+        ASSERT_GE(at, 0);
+        window->text->setFocus();
+        window->text->setSelection(at, 4);
+        QApplication::processEvents();
+        window->records()->CopyIco(false);
+        ASSERT_EQ(shown.SelectedText, QStringLiteral("Bank"));
+        ASSERT_FALSE(shown.links().links().isEmpty());
+        if (lock)
+            mdlMain::LockDatabase(false, false);
+        else
+            mdlMain::ResetDatabaseState();
+        EXPECT_TRUE(shown.ViewText().isEmpty());
+        EXPECT_TRUE(shown.links().links().isEmpty());
+        EXPECT_TRUE(shown.SelectedText.isEmpty());
+        EXPECT_TRUE(window->pctCopyIco->property("Tag").toString().isEmpty());
+    }
+}
+
 } // namespace
