@@ -145,9 +145,7 @@ void findValues(QString &text, int base, bool isFileInfo, LinkTable &links)
                 const qsizetype valueLength = (next < 0 ? line.size() : next) - valueStart;
                 const QString value = line.mid(valueStart, valueLength).toString();
                 const QString kindName = name.toString();
-                if (!isFileInfo
-                    && (kindName.contains(QStringLiteral("password"), Qt::CaseInsensitive)
-                        || kindName.contains(u'*')))
+                if (!isFileInfo && IsMaskedName(kindName))
                     text.replace(lineStart + valueStart, valueLength, QString(valueLength, u'*'));
                 addSpan(links, base, lineStart + valueStart, valueLength, LinkKind::Value,
                         trimBlanks(value).toString(), kindName);
@@ -300,6 +298,11 @@ DomainEndings DomainEndingsFrom(const QString &list)
         endings.insert(piece.trimmed().toLower());
     endings.remove(QString());
     return endings;
+}
+
+bool IsMaskedName(QStringView name)
+{
+    return name.contains(QStringLiteral("password"), Qt::CaseInsensitive) || name.contains(u'*');
 }
 
 QString DetectLinks(const QString &recordText, int base, QString &plainText, bool isFileInfo,

@@ -29,6 +29,9 @@ using DomainEndings = QSet<QString>;
 // The endings of a "."-separated list ("com.net.org."), lower-cased; empty pieces dropped.
 [[nodiscard]] DomainEndings DomainEndingsFrom(const QString &list);
 
+// A parameter whose name holds "password" (any case) or "*" has its value masked in the view.
+[[nodiscard]] bool IsMaskedName(QStringView name);
+
 // Finds the links of one record's stored text and adds them to the table; returns the text as
 // the view shows it. base is the record's first offset in the view. plainText receives the text
 // without masking: long web addresses shortened and action markers reduced to their argument as

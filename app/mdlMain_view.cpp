@@ -160,16 +160,36 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     for (const int number : deletedShown)
         painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number],
                       context.colorGrey);
+    // A match touching a masked value colours the whole mask, so that the colouring never tells
+    // which characters of a hidden value matched.
+    QList<SearchMatch> masks;
+    if (!fileInfo) {
+        for (const Link &link : model.links.links()) {
+            if (link.kind == LinkKind::Value && IsMaskedName(link.kindName) && link.end > link.start)
+                masks.append({link.start + 1, link.end - link.start});
+        }
+    }
     for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
         const QString &word = model.searchWords[j];
         qsizetype from = 0;
+        int lastMask = -1;
         for (int found = 0; found < MaxMatchesPerWord; ++found) {
             const qsizetype at = matchers[j].indexIn(model.ViewText, from);
             if (at < 0)
                 break;
-            painter.paint(static_cast<int>(at), static_cast<int>(word.size()), SearchPalette[j % 4], true);
-            model.SearchMatches.append({static_cast<int>(at), static_cast<int>(word.size())});
             from = at + word.size();
+            SearchMatch match{static_cast<int>(at), static_cast<int>(word.size())};
+            const auto mask = std::find_if(masks.cbegin(), masks.cend(), [&match](const SearchMatch &m) {
+                return match.start < m.start + m.length && m.start < match.start + match.length;
+            });
+            if (mask != masks.cend()) {
+                if (mask->start == lastMask)
+                    continue;
+                lastMask = mask->start;
+                match = *mask;
+            }
+            painter.paint(match.start, match.length, SearchPalette[j % 4], true);
+            model.SearchMatches.append(match);
         }
     }
     QuickSortText(model.SearchMatches);

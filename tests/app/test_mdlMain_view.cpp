@@ -82,6 +82,30 @@ TEST_F(ViewFixture, SearchIsAndInAnyCaseAndColoursMaskedValues)
     EXPECT_TRUE(m.runs.contains(FormatRun{0, 6, QColor(0, 128, 255), true, false}));
 }
 
+// A search word inside a hidden value colours the whole mask, never the asterisks over the
+// matching characters alone.
+TEST(View, MatchInsideAMaskedValueColoursTheWholeMask)
+{
+    RecordList list;
+    list.Records = {QStringLiteral("Site\r\nPassword*: secret123\r\nNote: secret\t") + VbDate::DateToStamp(45000.5)};
+    ViewContext context;
+    context.records = &list;
+    ViewRequest request;
+    request.list = ViewList::search(QStringLiteral("secret"));
+    const ViewModel m = BuildView(request, context);
+    const int mask = static_cast<int>(m.displayText.indexOf(QStringLiteral("*********")));
+    ASSERT_GE(mask, 0);
+    const int note = static_cast<int>(m.displayText.indexOf(QStringLiteral("Note: secret"))) + 6;
+    EXPECT_EQ(m.SearchMatches, (QList<SearchMatch>{{mask, 9}, {note, 6}}));
+    EXPECT_TRUE(m.runs.contains(FormatRun{mask, 9, QColor(255, 128, 0), true, false}));
+    for (const FormatRun &run : m.runs) {
+        const bool insideMask = run.start >= mask && run.start < mask + 9;
+        if (insideMask) {
+            EXPECT_EQ(run, (FormatRun{mask, 9, QColor(255, 128, 0), true, false}));
+        }
+    }
+}
+
 TEST_F(ViewFixture, KeptRecordIsShownAndGetsTheCaret)
 {
     const ViewModel m = build(ViewList::search("apple"), 1);
