@@ -105,11 +105,17 @@ std::optional<DropDownRequest> DropDownCandidates(const QString &text, int caret
     return request;
 }
 
+qsizetype FindTagsLine(const QString &text)
+{
+    const QString marker = QStringLiteral("Tags:");
+    const qsizetype p = text.indexOf(CrLf + marker, 0, Qt::CaseInsensitive);
+    return p >= 0 ? p + 2 : text.indexOf(marker, 0, Qt::CaseInsensitive);
+}
+
 std::optional<TagInsertion> InsertTag(const QString &text, const QString &tag)
 {
     const QString marker = QStringLiteral("Tags:");
-    qsizetype p = text.indexOf(CrLf + marker, 0, Qt::CaseInsensitive);
-    p = p >= 0 ? p + 2 : text.indexOf(marker, 0, Qt::CaseInsensitive);
+    const qsizetype p = FindTagsLine(text);
     if (p < 0) {
         const QString lead = api::TrimChars(text, LineTrim).isEmpty() ? QString() : CrLf;
         return TagInsertion{static_cast<int>(text.size()), lead + marker + u' ' + tag};

@@ -60,6 +60,9 @@ struct TagInsertion {
     QString text;
     friend bool operator==(const TagInsertion &, const TagInsertion &) = default;
 };
+// Offset of the start of the record's "Tags:" line (any case), -1 when it has none.
+[[nodiscard]] qsizetype FindTagsLine(const QString &text);
+
 // Appends tag to the record's "Tags:" line (", " and the tag), or adds a last line "Tags: " and
 // the tag; none when an entry of the line equals the tag without regard to case.
 [[nodiscard]] std::optional<TagInsertion> InsertTag(const QString &text, const QString &tag);

@@ -356,9 +356,19 @@ void frmMainEditor::TBE_ButtonClick(int index, const QString &key)
     case 4:
         mdlTemplates::InsertParam(QStringLiteral("Password*"), QStringLiteral("{Generate}"));
         break;
-    case 5:
-        mdlTemplates::InsertParam(QStringLiteral("Tags"), QString());
+    case 5: {
+        // A record has one tags line: the caret goes to the end of the one it has.
+        const QString text = m_txtEdit.text();
+        const qsizetype line = EditorAids::FindTagsLine(text);
+        if (line < 0) {
+            mdlTemplates::InsertParam(QStringLiteral("Tags"), QString());
+            break;
+        }
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), line);
+        m_txtEdit.setSelection(static_cast<int>(end < 0 ? text.size() : end), 0);
+        m_txtEdit.setFocus();
         break;
+    }
     case 6:
         mdlTemplates::InsertParam(QStringLiteral("Event"), QStringLiteral("{Now}"));
         break;

@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -437,6 +438,27 @@ TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
         EXPECT_TRUE(shown.SelectedText.isEmpty());
         EXPECT_TRUE(window->pctCopyIco->property("Tag").toString().isEmpty());
     }
+}
+
+// The editor's Tags button adds a tags line only to a record without one; otherwise the caret
+// goes to the end of the line the record has.
+TEST_F(WindowActions, TagsButtonGoesToTheRecordsTagsLine)
+{
+    Database::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    QAction *tags = window->TBE->actions().at(4);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Site"));
+    tags->trigger();
+    EXPECT_EQ(window->txtEdit->text().count(QStringLiteral("Tags: "), Qt::CaseInsensitive), 1);
+    QTest::keyClicks(window->txtEdit, QStringLiteral("work"));
+    QTest::keyClick(window->txtEdit, Qt::Key_Return);
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Note"));
+    tags->trigger();
+    const QString text = window->txtEdit->text();
+    EXPECT_EQ(text.count(QStringLiteral("Tags:"), Qt::CaseInsensitive), 1) << text.toStdString();
+    const int lineEnd = static_cast<int>(text.indexOf(QStringLiteral("work")) + 4);
+    EXPECT_EQ(window->txtEdit->selStart(), lineEnd);
 }
 
 } // namespace
