@@ -46,8 +46,9 @@ struct Design {
     QPoint pctPass{44, 60};
     int cmdEnterLeft = 195;
     int cmdEnterWidth = 40;
-    QRect lblEnter{44, 38, 147, 16};
-    QRect lblErr{44, 94, 191, 16};
+    // The prompt and the error line take two lines when their texts need them.
+    QRect lblEnter{44, 22, 191, 36};
+    QRect lblErr{44, 94, 191, 40};
 
     // Inside the "New" panel: the heading above the entry block pctCrt.
     QRect lblCreate{0, 0, 229, 30};

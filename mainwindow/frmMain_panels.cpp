@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "foundation/RichText.h"
+#include "mainwindow/FittedLabel.h"
 #include "mainwindow/frmMain_icons.h"
 
 #include <QAction>
@@ -64,6 +65,12 @@ QLabel *picture(QWidget *parent, const QString &name, Glyph glyph, QSize size)
 QLabel *caption(QWidget *parent, const QString &name, const QString &text)
 {
     return named(new QLabel(text, parent), name);
+}
+
+// A one-line caption that shows whole words and "…" when its text is wider than it.
+QLabel *fittedCaption(QWidget *parent, const QString &name, const QString &text)
+{
+    return named(new FittedLabel(text, parent), name);
 }
 
 QLabel *link(QWidget *parent, const QString &name, const QString &text)
@@ -137,7 +144,7 @@ void frmMain::buildCaptionAndBars()
     m_controls.insert(QStringLiteral("TB"), TB);
 
     pctCaption = named(new QWidget(this), QStringLiteral("pctCaption"));
-    lblCaption = caption(pctCaption, QStringLiteral("lblCaption"), QStringLiteral("Edit record"));
+    lblCaption = fittedCaption(pctCaption, QStringLiteral("lblCaption"), QStringLiteral("Edit record"));
     QFont captionFont(QStringLiteral("Arial"));
     captionFont.setPixelSize(15);
     lblCaption->setFont(captionFont);
@@ -152,7 +159,7 @@ void frmMain::buildCaptionAndBars()
     pctCaption->hide();
 
     pctInfo = named(new QWidget(this), QStringLiteral("pctInfo"));
-    lblInfo = caption(pctInfo, QStringLiteral("lblInfo"), QString());
+    lblInfo = fittedCaption(pctInfo, QStringLiteral("lblInfo"), QString());
     // Status messages may carry text from outside (the version file): never read as markup.
     lblInfo->setTextFormat(Qt::PlainText);
     const Glyph backupGlyphs[] = {Glyph::Backup, Glyph::BackupDone, Glyph::BackupOff};
@@ -275,6 +282,11 @@ void frmMain::buildLock()
     pctZamok = picture(pctEnter, QStringLiteral("pctZamok"), Glyph::Padlock, QSize(41, 59));
     lblEnter = caption(pctEnter, QStringLiteral("lblEnter"), QStringLiteral("Enter Password"));
     lblErr = caption(pctEnter, QStringLiteral("lblErr"), QString());
+    // The prompt and the error line wrap inside the unlock block.
+    lblEnter->setWordWrap(true);
+    lblEnter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    lblErr->setWordWrap(true);
+    lblErr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette errPalette = lblErr->palette();
     errPalette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     lblErr->setPalette(errPalette);

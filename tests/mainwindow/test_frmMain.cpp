@@ -1,3 +1,4 @@
+#include "mainwindow/FittedLabel.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainForms.h"
 #include "mainwindow/frmFix.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -313,6 +316,46 @@ TEST(CancelDispatch, InnermostFirst)
     };
     for (const Row &row : rows)
         EXPECT_EQ(ChooseCancel(row.context), row.action) << row.context.mode.toStdString();
+}
+
+// In the narrowest window every text can be read: the prompt and the error line of the lock
+// panel wrap; the status line and the caption show whole words and "…", with the whole text
+// as their tooltip.
+TEST_F(WindowFixture, LongTextsCanBeReadInTheNarrowestWindow)
+{
+    window->resize(275, 560);
+    mdlMain::SetMode(QStringLiteral("Lock"));
+    QApplication::processEvents();
+    window->lblEnter->setText(mdlLocalize::Translate(84, mdlLocalize::Translate(85)));
+    window->lblErr->setText(mdlLocalize::Translate(81, QStringLiteral("dir.box")));
+    for (QLabel *wrapped : {window->lblEnter, window->lblErr}) {
+        SCOPED_TRACE(wrapped->objectName().toStdString());
+        EXPECT_LE(wrapped->heightForWidth(wrapped->width()), wrapped->height());
+    }
+
+    mdlMain::SetMode(QStringLiteral("Main"));
+    QApplication::processEvents();
+    struct Row {
+        QLabel *label;
+        QString text;
+    };
+    const Row rows[] = {{window->lblInfo, mdlLocalize::Translate(87, 1000)},
+                        {window->lblCaption, mdlLocalize::Translate(86) + QStringLiteral(" and a little more")}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label->objectName().toStdString());
+        auto *label = qobject_cast<FittedLabel *>(row.label);
+        ASSERT_NE(label, nullptr);
+        label->setText(row.text);
+        ASSERT_TRUE(label->isElided());
+        const QString shown = label->shownText();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        EXPECT_TRUE(row.text.startsWith(shown.chopped(1) + u' ')) << shown.toStdString();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(label, &help);
+        EXPECT_EQ(QToolTip::text(), row.text);
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(WindowFixture, CommandStateReachesTheToolbar)
