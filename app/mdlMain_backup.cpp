@@ -39,6 +39,15 @@ QString nextBackupText(double from)
 
 } // namespace
 
+} // namespace mdlMain
+
+BackupState::~BackupState()
+{
+    delete client.data();
+}
+
+namespace mdlMain {
+
 BackupState &Backup()
 {
     return g_backup != nullptr ? *g_backup : ownBackup();

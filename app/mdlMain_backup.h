@@ -13,6 +13,12 @@ struct HttpData;
 // The online backup: the open database file is posted to the maker's server, which answers
 // "ok", TAB, an id, TAB, a text for the user; anything else is an error text.
 struct BackupState {
+    BackupState() = default;
+    // An upload still out goes with the state: no answer reaches a state that is gone.
+    ~BackupState();
+    BackupState(const BackupState &) = delete;
+    BackupState &operator=(const BackupState &) = delete;
+
     // An upload was sent and its answer is not handled yet (never saved).
     bool UploadPending = false;
     // The database file that the upload in flight carries.

@@ -70,8 +70,9 @@ public:
 
     // The update check: fetches the maker's version file unless the setting "CheckUpdates" is 0.
     void CheckUpdates();
-    // A finished request of the update check ("download"); other tags are not this window's.
-    void HTTP_Complete(const clsDownload &client, const HttpData &Data, bool IsError, const QString &Tag);
+    // A finished request of the update check ("download"); the online backup's answers go to
+    // its own client (mdlMain::UploadComplete), so neither request drops the other.
+    void HTTP_Complete(const HttpData &Data, bool IsError, const QString &Tag);
     // The about box, made once and filled afresh on every showing.
     void ShowAbout();
 

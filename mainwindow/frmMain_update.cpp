@@ -19,7 +19,7 @@ clsDownload *frmMain::NewHttpClient()
     connect(client, &clsDownload::Complete, this, [this, client](const HttpData &data, bool failed, const QString &tag) {
         // The client is the sender: it goes once its signal has returned.
         client->deleteLater();
-        HTTP_Complete(*client, data, failed, tag);
+        HTTP_Complete(data, failed, tag);
     });
     HTTP = client;
     return client;
@@ -36,8 +36,7 @@ void frmMain::CheckUpdates()
     NewHttpClient()->Download({mdlMain::Startup().VersionFileUrl}, QStringLiteral("download"));
 }
 
-void frmMain::HTTP_Complete([[maybe_unused]] const clsDownload &client, const HttpData &Data,
-                            [[maybe_unused]] bool IsError, const QString &Tag)
+void frmMain::HTTP_Complete(const HttpData &Data, [[maybe_unused]] bool IsError, const QString &Tag)
 {
     if (Tag != QLatin1String("download"))
         return;

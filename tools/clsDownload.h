@@ -67,7 +67,6 @@ public:
     [[nodiscard]] qint64 RequestSize() const { return m_size; }
     [[nodiscard]] const QString &RequestError() const { return m_error; }
     [[nodiscard]] const QString &RequestTag() const { return m_tag; }
-    [[nodiscard]] bool Busy() const { return m_reply != nullptr; }
 
 signals:
     // Percent of the expected size received so far, 0 to 100; 0 when a batch starts.

@@ -214,10 +214,15 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     EXPECT_EQ(shownIcon(), 0);
     EXPECT_EQ(window->pctBackup.at(0)->toolTip(), mdlLocalize::Translate(147, QString()));
 
+    serveVersionFile("version: 1.0.0");
     window->Menus->mnuUpload->trigger();
     EXPECT_EQ(shownIcon(), 2);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !backup.UploadPending; }));
-    EXPECT_EQ(site.paths(), QList<QByteArray>{"/upload.php"});
+    // An update check meanwhile has a client of its own: the upload's answer still arrives.
+    window->CheckUpdates();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !backup.UploadPending && window->HTTP.isNull(); }));
+    EXPECT_EQ(site.paths().count("/upload.php"), 1);
+    EXPECT_EQ(site.paths().count("/version.html"), 1);
+    EXPECT_TRUE(startup.LastVersion.Checked);
     EXPECT_EQ(shownIcon(), 1);
     EXPECT_EQ(db.header.UploadId, QStringLiteral("5"));
 
@@ -226,7 +231,7 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     ASSERT_NE(backup.dialog, nullptr);
     EXPECT_TRUE(backup.dialog->isVisible());
     QTest::mouseClick(window->pctBackup.at(1), Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return site.paths().size() == 2 && !backup.UploadPending; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return site.paths().count("/upload.php") == 2 && !backup.UploadPending; }));
 
     window->startTimers();
     EXPECT_TRUE(window->tmrBackup.isActive());
