@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/WindowMode.h"
+
 #include <QColor>
 #include <QString>
 
@@ -76,7 +78,7 @@ public:
     virtual void showOnTop() = 0;
     // Raises and activates the window (the slide brings it out in front).
     virtual void bringToFront() = 0;
-    virtual void focusForMode(const QString &mode) = 0;
+    virtual void focusForMode(WindowMode mode) = 0;
     virtual void RefreshSkin() = 0;
     // Fades the window out and hides it; without a tray to come back from it is minimised.
     virtual void fadeOutAndHide() = 0;

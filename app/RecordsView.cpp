@@ -79,7 +79,7 @@ void RecordsView::ShowRecords(const ViewRequest &request)
 void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord, int caretPos,
                               bool ascending, const std::optional<QList<int>> &subset)
 {
-    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Main);
     if (!redraw) {
         m_host->focusRecordsView();
         return;

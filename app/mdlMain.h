@@ -13,8 +13,7 @@
 
 // Application control's program-wide state of the main window.
 struct MainState {
-    // "Start", "New", "Lock", "Main", "Edit", "Change"; empty until start-up first sets a mode.
-    QString Mode;
+    WindowMode Mode = WindowMode::None;
     // The reminder notice is up over the records view.
     bool LockInfoShown = false;
     // The program was started with "/hdn": the tray icon goes up at the first show.
@@ -52,7 +51,7 @@ struct CommandState {
 
 // What the command state depends on.
 struct CommandInputs {
-    QString mode;
+    WindowMode mode = WindowMode::None;
     bool noDatabase = true;
     bool hasDatabasePath = false;
     bool currentRecordUsable = false; // a current record that is not deleted
@@ -78,10 +77,10 @@ void SetView(MainView *view);
 
 // What the window shows in a mode. pinAllowed: a quick PIN is set and allowed; autoSave: the
 // setting "AutoSave".
-[[nodiscard]] ModeView ModeViewFor(const QString &mode, const QString &caption, bool hasDatabasePath,
+[[nodiscard]] ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePath,
                                    bool pinAllowed, bool autoSave, const MainState &state);
 // Switches the window to a mode; caption replaces message 76 in "Edit" when not empty.
-void SetMode(const QString &newMode, const QString &caption = QString());
+void SetMode(WindowMode newMode, const QString &caption = QString());
 // The alert icon of the caption bar: up in "Main" while the reminder notice is.
 void ArrangeCaption();
 // Shows or hides the reminder notice over the records view.

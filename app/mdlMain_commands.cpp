@@ -10,8 +10,8 @@ namespace mdlMain {
 CommandState ComputeCommandState(const CommandInputs &in)
 {
     CommandState cs;
-    const bool edit = in.mode == QLatin1String("Edit");
-    const bool main = in.mode == QLatin1String("Main");
+    const bool edit = in.mode == WindowMode::Edit;
+    const bool main = in.mode == WindowMode::Main;
     cs.buttonEnabled[ToolbarButton::Lock] = !edit && in.hasDatabasePath;
     for (const int button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
         cs.buttonEnabled[button] = !in.noDatabase;
@@ -35,7 +35,7 @@ CommandState ComputeCommandState(const CommandInputs &in)
     for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo", "mnuQuickPin"})
         menu[QString::fromLatin1(entry)] = main;
     menu[QStringLiteral("mnuSettings")] =
-        main || in.mode == QLatin1String("Lock") || in.mode == QLatin1String("Start");
+        main || in.mode == WindowMode::Lock || in.mode == WindowMode::Start;
     return cs;
 }
 

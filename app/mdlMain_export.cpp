@@ -235,13 +235,13 @@ void PasteClipboard()
         return;
     const QString text = ClipboardHelper().GetUniText();
     CommandsView &view = Commands();
-    const QString &mode = State().Mode;
-    if (mode == QLatin1String("Edit")) {
+    const WindowMode mode = State().Mode;
+    if (mode == WindowMode::Edit) {
         if (RichText *editor = view.editor()) {
             api::SetTextW(*editor, text, true);
             editor->setFocus();
         }
-    } else if (mode == QLatin1String("Main")) {
+    } else if (mode == WindowMode::Main) {
         if (view.FocusedControl() == QLatin1String("txtSearch")) {
             if (RichText *search = view.searchBox())
                 api::SetTextW(*search, text, false);

@@ -7,12 +7,12 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
 
-void AppDatabaseHooks::SetMode(const QString &mode, const QString &caption)
+void AppDatabaseHooks::SetMode(WindowMode mode, const QString &caption)
 {
     mdlMain::SetMode(mode, caption);
 }
 
-QString AppDatabaseHooks::Mode() const
+WindowMode AppDatabaseHooks::Mode() const
 {
     return mdlMain::State().Mode;
 }

@@ -7,8 +7,8 @@
 // The main window derives from it for the steps that work on its own controls.
 class AppDatabaseHooks : public DatabaseHooks {
 public:
-    void SetMode(const QString &mode, const QString &caption = QString()) override;
-    [[nodiscard]] QString Mode() const override;
+    void SetMode(WindowMode mode, const QString &caption = QString()) override;
+    [[nodiscard]] WindowMode Mode() const override;
     void ShowStatus(const QString &text, bool keep = false, bool hold = false) override;
     void ShowLockNotice(bool show, const QString &text = QString()) override;
     void SetLockInfo(bool show) override;

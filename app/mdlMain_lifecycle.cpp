@@ -145,10 +145,10 @@ QString MakeRandomFileName(const QString &folder)
 void NewDatabase()
 {
     // The edit in progress belongs to the open database.
-    if (State().Mode == QLatin1String("Edit") && !Database::CommitPendingEdit())
+    if (State().Mode == WindowMode::Edit && !Database::CommitPendingEdit())
         return;
     ShowMainWindow(true);
-    SetMode(QStringLiteral("New"));
+    SetMode(WindowMode::New);
     if (g_lifecycleView != nullptr)
         g_lifecycleView->startNewDatabase(MakeRandomFileName(QString()));
 }
@@ -165,7 +165,7 @@ void OpenOtherDatabase(const QString &path)
 
 void OpenDatabaseDialog()
 {
-    if (State().Mode == QLatin1String("Edit") && !Database::CommitPendingEdit())
+    if (State().Mode == WindowMode::Edit && !Database::CommitPendingEdit())
         return;
     ShowMainWindow(true);
     MainView *view = View();
@@ -180,11 +180,11 @@ void OpenDatabaseDialog()
         view->setSlideTimerEnabled(true);
 }
 
-LockRoad ChooseLockRoad(const QString &mode, bool hide, bool allowRestart, bool lockRestart, bool slideEnabled,
+LockRoad ChooseLockRoad(WindowMode mode, bool hide, bool allowRestart, bool lockRestart, bool slideEnabled,
                         bool windowVisible)
 {
-    const bool restart = mode == QLatin1String("Lock") ? hide : lockRestart && allowRestart;
-    if (mode == QLatin1String("Lock") && !hide)
+    const bool restart = mode == WindowMode::Lock ? hide : lockRestart && allowRestart;
+    if (mode == WindowMode::Lock && !hide)
         return LockRoad::Refocus;
     if (!restart)
         return LockRoad::Reopen;
@@ -194,8 +194,8 @@ LockRoad ChooseLockRoad(const QString &mode, bool hide, bool allowRestart, bool 
 void LockDatabase(bool hide, bool allowRestart)
 {
     ShufflePinPad();
-    const QString mode = State().Mode;
-    if (mode == QLatin1String("Edit")) {
+    const WindowMode mode = State().Mode;
+    if (mode == WindowMode::Edit) {
         if (Database::State().EditDirty)
             Database::SaveEditedRecord(true);
         else
@@ -246,10 +246,10 @@ void ShowStartPage(bool force, bool showWindow)
 {
     if (showWindow)
         ShowMainWindow(true);
-    if (State().Mode != QLatin1String("Main") || force) {
+    if (State().Mode != WindowMode::Main || force) {
         if (g_lifecycleView != nullptr)
             g_lifecycleView->setCaption(mdlLocalize::Translate(79));
-        SetMode(QStringLiteral("Start"));
+        SetMode(WindowMode::Start);
     } else {
         ShowSearchPanel(true);
     }
@@ -262,7 +262,7 @@ void ShowChangePassword()
     ShowMainWindow(true);
     if (g_lifecycleView != nullptr)
         g_lifecycleView->setCaption(mdlLocalize::Translate(104));
-    SetMode(QStringLiteral("Change"));
+    SetMode(WindowMode::Change);
     if (g_lifecycleView != nullptr)
         g_lifecycleView->focusChangePassword();
 }

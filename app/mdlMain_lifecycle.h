@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/WindowMode.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,7 +97,7 @@ void OpenOtherDatabase(const QString &path);
 
 // The road of a lock. The slide takes over only while the window is up: a hidden window never
 // slides, so its lock must happen at once.
-[[nodiscard]] LockRoad ChooseLockRoad(const QString &mode, bool hide, bool allowRestart, bool lockRestart,
+[[nodiscard]] LockRoad ChooseLockRoad(WindowMode mode, bool hide, bool allowRestart, bool lockRestart,
                                       bool slideEnabled, bool windowVisible);
 void LockDatabase(bool hide, bool allowRestart);
 

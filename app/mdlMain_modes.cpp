@@ -59,16 +59,20 @@ bool HasDatabasePath()
     return !Database::State().DatabasePath.isEmpty();
 }
 
-ModeView ModeViewFor(const QString &mode, const QString &caption, bool hasDatabasePath, bool pinAllowed,
+ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePath, bool pinAllowed,
                      bool autoSave, const MainState &state)
 {
     ModeView view;
     const QColor black(0, 0, 0);
-    if (mode == QLatin1String("Main")) {
+    switch (mode) {
+    case WindowMode::None:
+        break;
+    case WindowMode::Main:
         view.pctMain = true;
         view.pctInfo = true;
         view.focus = ModeView::Focus::RecordsUnlessSearch;
-    } else if (mode == QLatin1String("Edit")) {
+        break;
+    case WindowMode::Edit:
         view.pctEdit = true;
         view.pctInfo = true;
         view.pctCaption = true;
@@ -76,27 +80,32 @@ ModeView ModeViewFor(const QString &mode, const QString &caption, bool hasDataba
         view.pctCaptionClose = true;
         view.caption = caption.isEmpty() ? mdlLocalize::Translate(76) : caption;
         view.captionColor = state.ColorGrey;
-    } else if (mode == QLatin1String("Lock")) {
+        break;
+    case WindowMode::Lock:
         view.pctLock = true;
         view.pctPin = pinAllowed;
         view.focus = ModeView::Focus::Password;
-    } else if (mode == QLatin1String("New")) {
+        break;
+    case WindowMode::New:
         view.pctNew = true;
         view.pctCaption = true;
         view.pctCaptionClose = true;
         view.caption = mdlLocalize::Translate(77);
         view.captionColor = black;
-    } else if (mode == QLatin1String("Change")) {
+        break;
+    case WindowMode::Change:
         view.pctChange = true;
         view.pctCaption = true;
         view.pctCaptionClose = true;
         view.captionColor = black;
-    } else if (mode == QLatin1String("Start")) {
+        break;
+    case WindowMode::Start:
         view.pctStart = true;
         view.pctCaption = true;
         view.pctCaptionClose = hasDatabasePath;
         view.caption = mdlLocalize::Translate(79);
         view.captionColor = state.ColorGrey;
+        break;
     }
     return view;
 }
@@ -105,7 +114,7 @@ void ArrangeCaption()
 {
     MainState &state = State();
     if (g_view != nullptr)
-        g_view->setAlertIconVisible(state.Mode == QLatin1String("Main") && state.LockInfoShown);
+        g_view->setAlertIconVisible(state.Mode == WindowMode::Main && state.LockInfoShown);
 }
 
 void SetLockInfo(bool show)
@@ -117,7 +126,7 @@ void SetLockInfo(bool show)
         g_view->setLockInfo(show, mdlLocalize::Translate(86), state.ColorLightBlue);
 }
 
-void SetMode(const QString &newMode, const QString &caption)
+void SetMode(WindowMode newMode, const QString &caption)
 {
     MainState &state = State();
     state.Mode = newMode;
@@ -126,11 +135,11 @@ void SetMode(const QString &newMode, const QString &caption)
     const bool pinAllowed = db.QuickPin >= 1 && !settingOn(QStringLiteral("disallowquickpin"));
     const ModeView view = ModeViewFor(newMode, caption, HasDatabasePath(), pinAllowed,
                                       settingOn(QStringLiteral("AutoSave")), state);
-    if (newMode == QLatin1String("Main") || newMode == QLatin1String("Edit"))
+    if (newMode == WindowMode::Main || newMode == WindowMode::Edit)
         ShowSearchPanel(false);
     if (g_view != nullptr)
         g_view->applyMode(view);
-    if (newMode == QLatin1String("Main")) {
+    if (newMode == WindowMode::Main) {
         SetLockInfo(state.LockInfoShown);
         ToggleCopyStack();
     }

@@ -362,7 +362,7 @@ bool Main()
     if (firstRun)
         state.commandForm = std::make_unique<frmCmd>(*state.instanceLock);
 
-    State().Mode.clear();
+    State().Mode = WindowMode::None;
     State().HiddenStart = state.HiddenStart;
     WriteRegistryValue(QStringLiteral("AppPath"), api::ProgramFolder());
     MeasureScreen(state);

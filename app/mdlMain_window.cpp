@@ -39,7 +39,7 @@ void HideMainWindow()
     if (view == nullptr)
         return;
     MainState &state = State();
-    if (state.Mode == QLatin1String("Edit"))
+    if (state.Mode == WindowMode::Edit)
         Database::EndEdit();
     if (state.WindowSlide.enabled)
         SlideDown(true);

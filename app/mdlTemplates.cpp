@@ -83,7 +83,7 @@ RichText *Editor()
 
 bool InEditMode()
 {
-    return mdlMain::State().Mode == QLatin1String("Edit");
+    return mdlMain::State().Mode == WindowMode::Edit;
 }
 
 } // namespace

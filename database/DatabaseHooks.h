@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/RecordIndex.h"
+#include "foundation/WindowMode.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +17,9 @@ class DatabaseHooks {
 public:
     virtual ~DatabaseHooks() = default;
 
-    // Mode of the main window ("Lock", "Main", "Edit", ...); the caption is used by "Edit" only.
-    virtual void SetMode(const QString & /*mode*/, const QString & /*caption*/ = QString()) {}
-    [[nodiscard]] virtual QString Mode() const { return QString(); }
+    // Mode of the main window; the caption is used by Edit only.
+    virtual void SetMode(WindowMode /*mode*/, const QString & /*caption*/ = QString()) {}
+    [[nodiscard]] virtual WindowMode Mode() const { return WindowMode::None; }
     // One-line status output; keep: it stays until the next message; hold: it keeps later
     // messages away for a moment.
     virtual void ShowStatus(const QString & /*text*/, bool /*keep*/ = false, bool /*hold*/ = false) {}

@@ -21,8 +21,8 @@
 namespace Database {
 namespace {
 
-const QString EditMode = QStringLiteral("Edit");
-const QString MainMode = QStringLiteral("Main");
+// Undo entries of the editor carry this mode (the other stack's are "DelRec").
+const QString EditUndoMode = QStringLiteral("Edit");
 const QColor TagColor(0, 150, 150);
 const QColor ChooseTagColor(255, 0, 0);
 
@@ -135,7 +135,7 @@ void BeginEdit(const QString &Text)
     shell.ResetCopyStack();
     if (state.MasterPassword.isEmpty())
         return;
-    if (shell.Mode() == EditMode) {
+    if (shell.Mode() == WindowMode::Edit) {
         EndEdit();
         return;
     }
@@ -143,9 +143,9 @@ void BeginEdit(const QString &Text)
     EditorControl *editor = shell.RecordEditor();
     QString text;
     if (state.CurrentRecord < 1) {
-        state.EditUndo.AddUndo(EditMode, QStringLiteral("\t0"));
+        state.EditUndo.AddUndo(EditUndoMode, QStringLiteral("\t0"));
         text = Text;
-        shell.SetMode(EditMode, mdlLocalize::Translate(127));
+        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(127));
         if (editor != nullptr)
             editor->setText(text);
         shell.ShowStatus(mdlLocalize::Translate(95), true);
@@ -153,7 +153,7 @@ void BeginEdit(const QString &Text)
         if (shell.FileInfoShown())
             return;
         text = state.list.GetRecordText(RecordIndex::fromNumber(state.CurrentRecord));
-        shell.SetMode(EditMode, mdlLocalize::Translate(76));
+        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(76));
         if (editor != nullptr)
             editor->setText(text);
         shell.ShowStatus(mdlLocalize::Translate(94, state.CurrentRecord), true);
@@ -175,13 +175,13 @@ void BeginEdit(const QString &Text)
 void EditAtPosition(const QString &Text, int Pos)
 {
     DatabaseState &state = State();
-    if (hooks().Mode() == EditMode)
+    if (hooks().Mode() == WindowMode::Edit)
         EndEdit();
     state.SavedCurrentRecord = state.CurrentRecord;
     state.CurrentRecord = 0;
     BeginEdit(Text);
     EditorControl *editor = hooks().RecordEditor();
-    if (editor != nullptr && hooks().Mode() == EditMode)
+    if (editor != nullptr && hooks().Mode() == WindowMode::Edit)
         editor->setSelection(Pos, 0);
 }
 
@@ -273,17 +273,17 @@ void CloseEditView(RecordIndex Index)
     shell.SetAutoSaveTimer(false);
     if (shell.SortMode() == 5)
         shell.LeaveDeletedList();
-    shell.SetMode(MainMode);
+    shell.SetMode(WindowMode::Main);
     shell.ShowListAgain(Index);
     shell.focusRecordsView();
 }
 
 bool CommitPendingEdit()
 {
-    if (hooks().Mode() != EditMode)
+    if (hooks().Mode() != WindowMode::Edit)
         return true;
     EndEdit();
-    return hooks().Mode() != EditMode;
+    return hooks().Mode() != WindowMode::Edit;
 }
 
 } // namespace Database

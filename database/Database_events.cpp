@@ -57,8 +57,8 @@ bool CheckEvents(bool Silent)
 
     std::stable_sort(all.begin(), all.end(),
                      [](const Reminder &a, const Reminder &b) { return a.RunDate < b.RunDate; });
-    const QString mode = shell.Mode();
-    if (mode == QLatin1String("Main")) {
+    const WindowMode mode = shell.Mode();
+    if (mode == WindowMode::Main) {
         QList<RecordIndex> records;
         records.reserve(all.size());
         for (const Reminder &reminder : all)
@@ -70,7 +70,7 @@ bool CheckEvents(bool Silent)
             shell.ShowMainWindow(true);
             PlayEventSound();
         }
-    } else if (mode == QLatin1String("Lock")) {
+    } else if (mode == WindowMode::Lock) {
         state.EventsDue = true;
         shell.ShowLockNotice(true, mdlLocalize::Translate(75, dueCount));
         shell.ShowMainWindow(true);

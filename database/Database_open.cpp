@@ -231,7 +231,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
             shell.ShowStartPage(false, false);
             return;
         }
-        shell.SetMode(QStringLiteral("Lock"));
+        shell.SetMode(WindowMode::Lock);
         shell.setLockButtonPressed(true);
         shell.showLockPrompt(
             mdlLocalize::Translate(84, state.QuickPin != 0 ? mdlLocalize::Translate(85) : QString()));
@@ -286,7 +286,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     }
 
     if (DatabaseFile::keyPassword(password).isEmpty()) {
-        shell.SetMode(QStringLiteral("Lock"));
+        shell.SetMode(WindowMode::Lock);
         static_cast<void>(CheckEvents(false));
         failureEnding();
         return;
@@ -317,7 +317,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     shell.FillRecentMenu();
     static_cast<void>(mdlINI::SaveSettings());
     shell.SetLockInfo(false);
-    shell.SetMode(QStringLiteral("Main"));
+    shell.SetMode(WindowMode::Main);
     shell.setLockButtonPressed(false);
     shell.showLoadingText(QStringLiteral("   ")
                           + mdlLocalize::Translate(80, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
@@ -362,7 +362,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         shell.ShowSortedList(1, ClearSearch);
         shell.ShowStartPage(false, true);
     } else {
-        shell.SetMode(QStringLiteral("Main"));
+        shell.SetMode(WindowMode::Main);
         // The stored list becomes the one the reminders' notice returns to.
         shell.ShowSortedList(sortMode, ClearSearch, false, false);
         if (!CheckEvents(false)) {

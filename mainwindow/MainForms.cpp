@@ -179,7 +179,7 @@ CommandTarget *MainForms::commandTarget()
 
 void MainForms::FinishEdit()
 {
-    if (mdlMain::State().Mode != QLatin1String("Edit"))
+    if (mdlMain::State().Mode != WindowMode::Edit)
         return;
     if (Database::State().EditDirty)
         Database::SaveEditedRecord(true);

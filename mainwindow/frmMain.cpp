@@ -394,9 +394,9 @@ void frmMain::cmdCancelCreate_Click()
     txtCreatePassword->clear();
     txtCreateRepeat->clear();
     if (!mdlMain::NoDatabase())
-        mdlMain::SetMode(QStringLiteral("Main"));
+        mdlMain::SetMode(WindowMode::Main);
     else
-        mdlMain::SetMode(mdlMain::HasDatabasePath() ? QStringLiteral("Lock") : QStringLiteral("Start"));
+        mdlMain::SetMode(mdlMain::HasDatabasePath() ? WindowMode::Lock : WindowMode::Start);
 }
 
 void frmMain::cmdCancelChange_Click()
@@ -404,15 +404,15 @@ void frmMain::cmdCancelChange_Click()
     txtChangeCurPass->clear();
     txtChangeNewPass->clear();
     txtChangeRepeat->clear();
-    mdlMain::SetMode(mdlMain::NoDatabase() ? QStringLiteral("Lock") : QStringLiteral("Main"));
+    mdlMain::SetMode(mdlMain::NoDatabase() ? WindowMode::Lock : WindowMode::Main);
 }
 
 void frmMain::CloseStartPage()
 {
     if (!mdlMain::NoDatabase())
-        mdlMain::SetMode(QStringLiteral("Main"));
+        mdlMain::SetMode(WindowMode::Main);
     else
-        mdlMain::SetMode(mdlMain::HasDatabasePath() ? QStringLiteral("Lock") : QStringLiteral("Start"));
+        mdlMain::SetMode(mdlMain::HasDatabasePath() ? WindowMode::Lock : WindowMode::Start);
 }
 
 void frmMain::tmrSearch_Timer()

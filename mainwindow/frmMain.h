@@ -112,7 +112,7 @@ public:
     void clearSearchBox() override;
     void showOnTop() override;
     void bringToFront() override;
-    void focusForMode(const QString &mode) override;
+    void focusForMode(WindowMode mode) override;
     void fadeOutAndHide() override;
     [[nodiscard]] bool toolbarButtonEnabled(int button) const override;
     void setToolbarButtonEnabled(int button, bool enabled) override;

@@ -24,7 +24,7 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-const QString EditMode = QStringLiteral("Edit");
+const QString EditUndoMode = QStringLiteral("Edit");
 constexpr int AutoSaveDelayMs = 3000;
 constexpr int UndoDelayMs = 1000;
 constexpr qreal TotalPointSize = 15;
@@ -324,7 +324,7 @@ void frmMainEditor::tmrAutoSave_Timer()
 void frmMainEditor::tmrUndoRec_Timer()
 {
     tmrUndoRec.stop();
-    Database::State().EditUndo.AddUndo(EditMode, api::GetRichTextW(m_txtEdit, false) + u'\t' +
+    Database::State().EditUndo.AddUndo(EditUndoMode, api::GetRichTextW(m_txtEdit, false) + u'\t' +
                                                      QString::number(m_txtEdit.selStart()));
 }
 
@@ -397,7 +397,7 @@ void frmMainEditor::FillTemplateMenu(QMenu &menu, bool editorToolbar)
 
 void frmMainEditor::DeleteText()
 {
-    if (mdlMain::State().Mode != EditMode || !m_txtEdit.isVisible() || m_txtEdit.selLength() < 1)
+    if (mdlMain::State().Mode != WindowMode::Edit || !m_txtEdit.isVisible() || m_txtEdit.selLength() < 1)
         return;
     api::SetTextW(m_txtEdit, QString(), true);
     if (pctParamIco)

@@ -22,7 +22,7 @@ frmMainDatabaseHooks::frmMainDatabaseHooks(frmMain &form) : m_form(form)
 
 void frmMainDatabaseHooks::tmrTryFile_Timer()
 {
-    if (mdlMain::State().Mode != QLatin1String("Lock"))
+    if (mdlMain::State().Mode != WindowMode::Lock)
         return;
     // A file still missing starts the retry again; one that is back comes up on its lock panel
     // with the search cleared.

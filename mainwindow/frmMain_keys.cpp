@@ -36,14 +36,20 @@ CancelAction ChooseCancel(const CancelContext &c)
 {
     if (c.copyStackRunning)
         return CancelAction::CloseCopyStack;
-    if (c.mode == QLatin1String("Edit"))
+    switch (c.mode) {
+    case WindowMode::Edit:
         return c.pickListVisible ? CancelAction::ClosePickList : CancelAction::CancelEdit;
-    if (c.mode == QLatin1String("New"))
+    case WindowMode::New:
         return CancelAction::CancelCreate;
-    if (c.mode == QLatin1String("Change"))
+    case WindowMode::Change:
         return CancelAction::CancelChange;
-    if (c.mode == QLatin1String("Start"))
+    case WindowMode::Start:
         return CancelAction::CloseStartPage;
+    case WindowMode::None:
+    case WindowMode::Lock:
+    case WindowMode::Main:
+        break;
+    }
     if (c.lockInfoShown)
         return CancelAction::HideLockInfo;
     if (c.searchListVisible)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/WindowMode.h"
+
 #include <QString>
 #include <Qt>
 
@@ -34,7 +36,7 @@ enum class CancelAction {
 };
 
 struct CancelContext {
-    QString mode;
+    WindowMode mode = WindowMode::None;
     bool lockInfoShown = false;
     bool searchListVisible = false;
     bool searchBoxActiveWithText = false;

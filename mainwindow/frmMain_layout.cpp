@@ -28,9 +28,9 @@ private:
     Result &result_;
 };
 
-bool isCentredMode(const QString &mode)
+bool isCentredMode(WindowMode mode)
 {
-    return mode == QLatin1String("Change") || mode == QLatin1String("New") || mode == QLatin1String("Start");
+    return mode == WindowMode::Change || mode == WindowMode::New || mode == WindowMode::Start;
 }
 
 } // namespace
@@ -132,8 +132,8 @@ Result Compute(const Input &input)
     double captionLeft = G;
     double captionTop = TB + G;
     if (isCentredMode(input.mode)) {
-        const QSize panel = input.mode == QLatin1String("New")      ? QSize(d.pctNewWidth, d.newPanelHeight())
-                            : input.mode == QLatin1String("Change") ? d.pctChange
+        const QSize panel = input.mode == WindowMode::New      ? QSize(d.pctNewWidth, d.newPanelHeight())
+                            : input.mode == WindowMode::Change ? d.pctChange
                                                                     : d.pctStart;
         const double h = whole(captionHeight + panel.height());
         captionLeft = whole((W - panel.width()) / 2);

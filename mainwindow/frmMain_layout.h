@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/WindowMode.h"
+
 #include <QHash>
 #include <QRect>
 #include <QSize>
@@ -63,7 +65,7 @@ struct Design {
 
 struct Input {
     QSize inner;  // the window's client size
-    QString mode; // "Start", "New", "Lock", "Main", "Edit", "Change" or empty
+    WindowMode mode = WindowMode::None;
     bool alertIconVisible = false;
     int tagStripHeight = 10; // the current height of pctTags
     int searchListHeight = 160; // the current height of lstSearch, sized by its rows

@@ -262,7 +262,7 @@ void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool sep
 
 void frmMainMenus::TB_ButtonClick(int button)
 {
-    const QString &mode = mdlMain::State().Mode;
+    const WindowMode mode = mdlMain::State().Mode;
     switch (button) {
     case ToolbarButton::Lock:
         mdlMain::LockDatabase(true, true);
@@ -277,9 +277,9 @@ void frmMainMenus::TB_ButtonClick(int button)
         mdlMain::PasteClipboard();
         break;
     case ToolbarButton::Delete:
-        if (mode == QLatin1String("Main"))
+        if (mode == WindowMode::Main)
             Database::ConfirmDeleteRecords();
-        else if (mode == QLatin1String("Edit") && m_form.Editor)
+        else if (mode == WindowMode::Edit && m_form.Editor)
             m_form.Editor->DeleteText();
         break;
     case ToolbarButton::Menu: {

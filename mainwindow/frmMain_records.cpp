@@ -269,7 +269,7 @@ void frmMainRecords::text_GotFocus()
 
 void frmMainRecords::Wheel()
 {
-    if (mdlMain::State().Mode != QLatin1String("Main"))
+    if (mdlMain::State().Mode != WindowMode::Main)
         return;
     QWidget *focus = m_form.focusWidget();
     if (focus == m_form.txtSearch)

@@ -256,11 +256,11 @@ void frmMain::bringToFront()
     api::ForceForeground(this);
 }
 
-void frmMain::focusForMode(const QString &mode)
+void frmMain::focusForMode(WindowMode mode)
 {
-    if (mode == QLatin1String("Lock"))
+    if (mode == WindowMode::Lock)
         txtPassword->setFocus();
-    else if (mode == QLatin1String("Main"))
+    else if (mode == WindowMode::Main)
         text->setFocus();
 }
 

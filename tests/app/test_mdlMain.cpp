@@ -69,7 +69,7 @@ protected:
 };
 
 struct ModeRow {
-    const char *mode;
+    WindowMode mode;
     // Visible: M main, L lock, E edit, N new, C change, S start, c caption bar, i info bar.
     const char *shown;
 };
@@ -79,7 +79,7 @@ class ModeTable : public ::testing::TestWithParam<ModeRow> {};
 TEST_P(ModeTable, ShowsOnePanelAndItsBars)
 {
     const ModeRow &row = GetParam();
-    const ModeView v = mdlMain::ModeViewFor(QString::fromLatin1(row.mode), QString(), true, false, true, MainState());
+    const ModeView v = mdlMain::ModeViewFor(row.mode, QString(), true, false, true, MainState());
     const QString shown = QString::fromLatin1(row.shown);
     EXPECT_EQ(v.pctMain, shown.contains(QLatin1Char('M')));
     EXPECT_EQ(v.pctLock, shown.contains(QLatin1Char('L')));
@@ -92,32 +92,32 @@ TEST_P(ModeTable, ShowsOnePanelAndItsBars)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeTable,
-                         ::testing::Values(ModeRow{"Start", "Sc"}, ModeRow{"New", "Nc"}, ModeRow{"Lock", "L"},
-                                           ModeRow{"Main", "Mi"}, ModeRow{"Edit", "Eci"},
-                                           ModeRow{"Change", "Cc"}, ModeRow{"Other", ""}));
+                         ::testing::Values(ModeRow{WindowMode::Start, "Sc"}, ModeRow{WindowMode::New, "Nc"}, ModeRow{WindowMode::Lock, "L"},
+                                           ModeRow{WindowMode::Main, "Mi"}, ModeRow{WindowMode::Edit, "Eci"},
+                                           ModeRow{WindowMode::Change, "Cc"}, ModeRow{WindowMode::None, ""}));
 
 TEST(ModeView, CaptionsColoursAndCloseBox)
 {
     mdlLocalize::LoadLanguage(0);
     const MainState s;
-    const ModeView start = mdlMain::ModeViewFor(QStringLiteral("Start"), QString(), false, false, false, s);
+    const ModeView start = mdlMain::ModeViewFor(WindowMode::Start, QString(), false, false, false, s);
     EXPECT_EQ(start.caption, mdlLocalize::Translate(79));
     EXPECT_EQ(start.captionColor, s.ColorGrey);
     EXPECT_EQ(start.pctCaptionClose, false);
-    EXPECT_EQ(mdlMain::ModeViewFor(QStringLiteral("Start"), QString(), true, false, false, s).pctCaptionClose, true);
+    EXPECT_EQ(mdlMain::ModeViewFor(WindowMode::Start, QString(), true, false, false, s).pctCaptionClose, true);
 
-    const ModeView edit = mdlMain::ModeViewFor(QStringLiteral("Edit"), QString(), true, false, false, s);
+    const ModeView edit = mdlMain::ModeViewFor(WindowMode::Edit, QString(), true, false, false, s);
     EXPECT_EQ(edit.caption, mdlLocalize::Translate(76));
     EXPECT_TRUE(edit.pctSave);
-    EXPECT_FALSE(mdlMain::ModeViewFor(QStringLiteral("Edit"), QString(), true, false, true, s).pctSave);
-    EXPECT_EQ(mdlMain::ModeViewFor(QStringLiteral("Edit"), QStringLiteral("X"), true, false, true, s).caption,
+    EXPECT_FALSE(mdlMain::ModeViewFor(WindowMode::Edit, QString(), true, false, true, s).pctSave);
+    EXPECT_EQ(mdlMain::ModeViewFor(WindowMode::Edit, QStringLiteral("X"), true, false, true, s).caption,
               QStringLiteral("X"));
 
-    const ModeView change = mdlMain::ModeViewFor(QStringLiteral("Change"), QString(), true, false, false, s);
+    const ModeView change = mdlMain::ModeViewFor(WindowMode::Change, QString(), true, false, false, s);
     EXPECT_FALSE(change.caption.has_value()) << "the caller sets the change panel's caption";
     EXPECT_EQ(change.captionColor, QColor(0, 0, 0));
     // Lock and Main leave the caption bar's contents alone.
-    const ModeView lock = mdlMain::ModeViewFor(QStringLiteral("Lock"), QString(), true, true, false, s);
+    const ModeView lock = mdlMain::ModeViewFor(WindowMode::Lock, QString(), true, true, false, s);
     EXPECT_FALSE(lock.caption.has_value());
     EXPECT_FALSE(lock.pctCaptionClose.has_value());
     EXPECT_EQ(lock.focus, ModeView::Focus::Password);
@@ -133,16 +133,16 @@ TEST_F(MainFixture, PinPadFollowsQuickPinAndTheSetting)
     for (const Row row : {Row{0, false, false}, Row{1234, true, false}, Row{1234, false, true}}) {
         db.QuickPin = row.pin;
         mdlINI::Settings().set(QStringLiteral("disallowquickpin"), row.disallowed);
-        mdlMain::SetMode(QStringLiteral("Lock"));
+        mdlMain::SetMode(WindowMode::Lock);
         EXPECT_EQ(view.lastMode.pctPin, row.shown) << row.pin << row.disallowed;
     }
 }
 
 TEST_F(MainFixture, SetModeRefreshesCommandsAndLayoutEveryTime)
 {
-    mdlMain::SetMode(QStringLiteral("Main"));
-    mdlMain::SetMode(QStringLiteral("Main"));
-    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Main);
+    mdlMain::SetMode(WindowMode::Main);
+    EXPECT_EQ(state.Mode, WindowMode::Main);
     EXPECT_EQ(view.calls.count(QStringLiteral("Form_Resize")), 2);
     EXPECT_EQ(view.calls.count(QStringLiteral("applyMode")), 2);
     // The menus were refreshed for "Main".
@@ -188,7 +188,7 @@ TEST_F(MainFixture, MessagesRightAfterMidnightAreShownWithNothingHeld)
 }
 
 struct CommandRow {
-    const char *mode;
+    WindowMode mode;
     bool noDatabase;
     bool hasPath;
     bool recordUsable;
@@ -207,7 +207,7 @@ TEST_P(Commands, FollowModeDatabaseAndSelection)
 {
     const CommandRow &r = GetParam();
     const CommandState cs = mdlMain::ComputeCommandState(
-        {QString::fromLatin1(r.mode), r.noDatabase, r.hasPath, r.recordUsable, r.selection});
+        {r.mode, r.noDatabase, r.hasPath, r.recordUsable, r.selection});
     QString buttons;
     for (const int b : {1, 3, 4, 5, 6})
         buttons += cs.buttonEnabled.value(b) ? QString::number(b) : QStringLiteral("-");
@@ -224,16 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
     States, Commands,
     ::testing::Values(
         // Locked known file: lock enabled and pressed, the record commands off.
-        CommandRow{"Lock", true, true, false, false, "1----", true, true, false, true},
+        CommandRow{WindowMode::Lock, true, true, false, false, "1----", true, true, false, true},
         // Main on a live record, and on a deleted one.
-        CommandRow{"Main", false, true, true, false, "13456", false, true, true, true},
-        CommandRow{"Main", false, true, false, false, "1345-", false, true, true, true},
+        CommandRow{WindowMode::Main, false, true, true, false, "13456", false, true, true, true},
+        CommandRow{WindowMode::Main, false, true, false, false, "1345-", false, true, true, true},
         // Edit: delete follows the editor's selection; lock, settings and exit are off.
-        CommandRow{"Edit", false, true, true, false, "-345-", false, false, false, false},
-        CommandRow{"Edit", false, true, true, true, "-3456", false, false, false, false},
+        CommandRow{WindowMode::Edit, false, true, true, false, "-345-", false, false, false, false},
+        CommandRow{WindowMode::Edit, false, true, true, true, "-3456", false, false, false, false},
         // Start page with no file known.
-        CommandRow{"Start", true, false, false, false, "-----", false, true, false, true},
-        CommandRow{"New", true, false, false, false, "-----", false, false, false, true}));
+        CommandRow{WindowMode::Start, true, false, false, false, "-----", false, true, false, true},
+        CommandRow{WindowMode::New, true, false, false, false, "-----", false, false, false, true}));
 
 TEST_F(MainFixture, PressedStateReachesTheToolbarOnlyWhenItChanges)
 {
@@ -254,13 +254,13 @@ TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)
     db.MasterPassword = QStringLiteral("pw");
     db.list.append(QStringLiteral("live\tSTMP"));
     db.list.append(QString(QChar(0)) + QStringLiteral("gone\tSTMP"));
-    state.Mode = QStringLiteral("Main");
+    state.Mode = WindowMode::Main;
     for (const auto &[record, enabled] : {std::pair{1, true}, std::pair{2, false}, std::pair{3, false}}) {
         db.CurrentRecord = record;
         mdlMain::RefreshCommands();
         EXPECT_EQ(view.enabled.value(ToolbarButton::Delete), enabled) << record;
     }
-    state.Mode = QStringLiteral("Edit");
+    state.Mode = WindowMode::Edit;
     view.selLength = 1;
     mdlMain::RefreshCommands();
     EXPECT_TRUE(view.enabled.value(ToolbarButton::Delete));

@@ -49,9 +49,9 @@ public:
 
 class EditHooks : public DatabaseHooks {
 public:
-    void SetMode(const QString &mode, const QString &) override { modes.append(mode); }
-    QString Mode() const override { return modes.isEmpty() ? QString() : modes.last(); }
-    QStringList modes;
+    void SetMode(WindowMode mode, const QString &) override { modes.append(mode); }
+    WindowMode Mode() const override { return modes.isEmpty() ? WindowMode::None : modes.last(); }
+    QList<WindowMode> modes;
 };
 
 class ExportTest : public ::testing::Test {
@@ -264,13 +264,13 @@ TEST_F(CopySelectionTest, TextControlsGiveTheirSelectionOrWholeText)
 TEST_F(ExportTest, PasteGoesWhereModeAndFocusSay)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
-    state.Mode = QStringLiteral("Edit");
+    state.Mode = WindowMode::Edit;
     commands.edit.setText(QStringLiteral("abc"));
     commands.edit.setSelection(1, 1);
     PasteClipboard();
     EXPECT_EQ(commands.edit.text(), QStringLiteral("apasted\r\nlinec"));
 
-    state.Mode = QStringLiteral("Main");
+    state.Mode = WindowMode::Main;
     commands.focused = QStringLiteral("txtSearch");
     commands.search.setText(QStringLiteral("old"));
     PasteClipboard();
@@ -280,18 +280,18 @@ TEST_F(ExportTest, PasteGoesWhereModeAndFocusSay)
     // In the records view: a new record; only a text with something in it counts as a change.
     commands.focused = QStringLiteral("text");
     PasteClipboard();
-    EXPECT_EQ(hooks.modes, QStringList{QStringLiteral("Edit")});
+    EXPECT_EQ(hooks.modes, QList<WindowMode>{WindowMode::Edit});
     EXPECT_TRUE(db.EditDirty);
 
     hooks.modes.clear();
     db.EditDirty = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("  \n \n"));
     PasteClipboard();
-    EXPECT_EQ(hooks.modes, QStringList{QStringLiteral("Edit")});
+    EXPECT_EQ(hooks.modes, QList<WindowMode>{WindowMode::Edit});
     EXPECT_FALSE(db.EditDirty);
 
     hooks.modes.clear();
-    state.Mode = QStringLiteral("Lock");
+    state.Mode = WindowMode::Lock;
     PasteClipboard();
     EXPECT_TRUE(hooks.modes.isEmpty());
 }

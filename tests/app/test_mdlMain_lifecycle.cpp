@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +68,7 @@ TEST(PinPad, ShuffleGivesEachDigitOnceAndSeedsDiffer)
 }
 
 struct RoadCase {
-    const char *mode;
+    WindowMode mode;
     bool hide;
     bool allowRestart;
     bool lockRestart;
@@ -78,19 +80,19 @@ struct RoadCase {
 TEST(LockRoads, EveryRoad)
 {
     const RoadCase cases[] = {
-        {"Main", true, true, false, false, true, LockRoad::Reopen},
-        {"Main", true, true, true, false, true, LockRoad::Restart},
-        {"Main", true, false, true, false, true, LockRoad::Reopen},
-        {"Main", true, true, true, true, true, LockRoad::SlideRestart},
+        {WindowMode::Main, true, true, false, false, true, LockRoad::Reopen},
+        {WindowMode::Main, true, true, true, false, true, LockRoad::Restart},
+        {WindowMode::Main, true, false, true, false, true, LockRoad::Reopen},
+        {WindowMode::Main, true, true, true, true, true, LockRoad::SlideRestart},
         // Hidden by "LockWhenHide": a hidden window never slides, so the restart happens now.
-        {"Main", false, true, true, true, false, LockRoad::Restart},
-        {"Edit", true, true, false, true, true, LockRoad::Reopen},
-        {"Lock", false, true, true, true, true, LockRoad::Refocus},
-        {"Lock", true, true, false, false, true, LockRoad::Restart},
-        {"Lock", true, false, false, true, true, LockRoad::SlideRestart},
+        {WindowMode::Main, false, true, true, true, false, LockRoad::Restart},
+        {WindowMode::Edit, true, true, false, true, true, LockRoad::Reopen},
+        {WindowMode::Lock, false, true, true, true, true, LockRoad::Refocus},
+        {WindowMode::Lock, true, true, false, false, true, LockRoad::Restart},
+        {WindowMode::Lock, true, false, false, true, true, LockRoad::SlideRestart},
     };
     for (const RoadCase &c : cases) {
-        EXPECT_EQ(mdlMain::ChooseLockRoad(QString::fromLatin1(c.mode), c.hide, c.allowRestart, c.lockRestart,
+        EXPECT_EQ(mdlMain::ChooseLockRoad(c.mode, c.hide, c.allowRestart, c.lockRestart,
                                           c.slide, c.visible),
                   c.road)
             << c.mode << c.hide << c.allowRestart << c.lockRestart << c.slide << c.visible;
@@ -196,7 +198,7 @@ TEST_F(LifecycleTest, RestartRoadsAndTheQuickPinWhenDisallowed)
     mdlMain::Lifecycle().slideOutAndRestart = [&](bool) { ++slides; };
     settings.settings().set(QStringLiteral("lockrestart"), true);
     settings.settings().set(QStringLiteral("disallowquickpin"), true);
-    main.Mode = QStringLiteral("Main");
+    main.Mode = WindowMode::Main;
     db.MasterPassword = QStringLiteral("secret");
     db.QuickPin = 1234;
     db.QuickPinPassword = QStringLiteral("secret");
@@ -217,7 +219,7 @@ TEST_F(LifecycleTest, ReopenRoadLocksAndWaits)
 {
     int paused = 0;
     mdlMain::Lifecycle().pause = [&](int ms) { paused += ms; };
-    main.Mode = QStringLiteral("Main");
+    main.Mode = WindowMode::Main;
     db.DatabasePath = dir.filePath(QStringLiteral("missing.dat"));
     db.MasterPassword = QStringLiteral("secret");
     mdlMain::LockDatabase(true, true);
@@ -227,24 +229,24 @@ TEST_F(LifecycleTest, ReopenRoadLocksAndWaits)
 
 TEST_F(LifecycleTest, ChangePasswordOnlyWhenUnlocked)
 {
-    main.Mode = QStringLiteral("Lock");
+    main.Mode = WindowMode::Lock;
     mdlMain::ShowChangePassword();
-    EXPECT_EQ(main.Mode, QStringLiteral("Lock"));
+    EXPECT_EQ(main.Mode, WindowMode::Lock);
     db.MasterPassword = QStringLiteral("secret");
     mdlMain::ShowChangePassword();
-    EXPECT_EQ(main.Mode, QStringLiteral("Change"));
+    EXPECT_EQ(main.Mode, WindowMode::Change);
 }
 
 TEST_F(LifecycleTest, StartPageInMainOnlyWhenForced)
 {
-    main.Mode = QStringLiteral("Main");
+    main.Mode = WindowMode::Main;
     mdlMain::ShowStartPage(false, false);
-    EXPECT_EQ(main.Mode, QStringLiteral("Main"));
+    EXPECT_EQ(main.Mode, WindowMode::Main);
     mdlMain::ShowStartPage(true, false);
-    EXPECT_EQ(main.Mode, QStringLiteral("Start"));
-    main.Mode = QStringLiteral("Lock");
+    EXPECT_EQ(main.Mode, WindowMode::Start);
+    main.Mode = WindowMode::Lock;
     mdlMain::ShowStartPage(false, false);
-    EXPECT_EQ(main.Mode, QStringLiteral("Start"));
+    EXPECT_EQ(main.Mode, WindowMode::Start);
 }
 
 TEST_F(LifecycleTest, AnotherDatabaseDropsTheQuickPinAndTheDeletedList)

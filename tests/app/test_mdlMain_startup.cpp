@@ -250,7 +250,7 @@ protected:
         mdlMain::SetStartup(&m_state);
         mdlMain::SetState(&m_main);
         mdlTemplates::SetState(&m_templates);
-        m_main.Mode = QStringLiteral("Main");
+        m_main.Mode = WindowMode::Main;
         mdlMain::SetForms(&m_forms);
         m_state.arguments = [this] { return m_arguments; };
         m_state.startDetached = [this](const QString &program, const QStringList &arguments) {
@@ -317,7 +317,7 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
 {
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.StartupDone);
-    EXPECT_TRUE(m_main.Mode.isEmpty());
+    EXPECT_EQ(m_main.Mode, WindowMode::None);
     const QPalette palette = QGuiApplication::palette();
     if (palette.color(QPalette::Base) == Qt::white && palette.color(QPalette::Text) == Qt::black) {
         EXPECT_EQ(m_main.ColorGrey, QColor(102, 102, 102));
@@ -422,7 +422,7 @@ TEST_F(StartupTest, DisallowedRecentListStaysEmpty)
 // An editor that stays open: the user chose to go on editing when asked.
 class EditingHooks : public DatabaseHooks {
 public:
-    QString Mode() const override { return QStringLiteral("Edit"); }
+    WindowMode Mode() const override { return WindowMode::Edit; }
 };
 
 TEST_F(StartupTest, AnEditTheUserKeepsCancelsTheExit)

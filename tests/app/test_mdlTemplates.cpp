@@ -26,7 +26,7 @@ protected:
     {
         SetState(&state);
         mdlMain::SetState(&main);
-        main.Mode = QStringLiteral("Edit");
+        main.Mode = WindowMode::Edit;
         main.clock = [] { return 0.0; };
         state.Editor = &editor;
         state.clock = [this] { return now; };
@@ -187,7 +187,7 @@ TEST_F(TemplatesTest, GenerateButtonWritesASelectedPasswordAndItsStrength)
     EXPECT_EQ(password.size(), 14);
     EXPECT_EQ(editor.selText(), password);
     // The status line shows the strength of exactly that password.
-    EXPECT_EQ(main.Mode, QStringLiteral("Edit"));
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
     EXPECT_GT(Crypto::PasswordStrength(password), 0);
 }
 

@@ -40,7 +40,7 @@ public:
     void setSlideTimerEnabled(bool) override {}
     void showOnTop() override {}
     void bringToFront() override {}
-    void focusForMode(const QString &) override {}
+    void focusForMode(WindowMode) override {}
     void RefreshSkin() override {}
     void fadeOutAndHide() override {}
     [[nodiscard]] bool toolbarButtonEnabled(int) const override { return false; }

@@ -65,3 +65,24 @@ ScopedEnvironment::~ScopedEnvironment()
 }
 
 } // namespace TestSupport
+
+std::ostream &operator<<(std::ostream &out, WindowMode mode)
+{
+    switch (mode) {
+    case WindowMode::None:
+        return out << "None";
+    case WindowMode::Start:
+        return out << "Start";
+    case WindowMode::New:
+        return out << "New";
+    case WindowMode::Lock:
+        return out << "Lock";
+    case WindowMode::Main:
+        return out << "Main";
+    case WindowMode::Edit:
+        return out << "Edit";
+    case WindowMode::Change:
+        return out << "Change";
+    }
+    return out;
+}

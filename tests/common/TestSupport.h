@@ -1,10 +1,16 @@
 #pragma once
 
+#include "foundation/WindowMode.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
+
+// Test messages name the mode.
+std::ostream &operator<<(std::ostream &out, WindowMode mode);
 
 namespace TestSupport {
 

@@ -52,7 +52,7 @@ QString deleted(const QString &body)
 // Records what the database layer asks of the window.
 class RecordingHooks : public DatabaseHooks {
 public:
-    QStringList modes;
+    QList<WindowMode> modes;
     QString lockError;
     QString status;
     QString prompt;
@@ -67,8 +67,8 @@ public:
     int changePasswordCalls = 0;
     std::function<void()> whileLoading;
 
-    void SetMode(const QString &mode, const QString &) override { modes.append(mode); }
-    QString Mode() const override { return modes.isEmpty() ? QString() : modes.last(); }
+    void SetMode(WindowMode mode, const QString &) override { modes.append(mode); }
+    WindowMode Mode() const override { return modes.isEmpty() ? WindowMode::None : modes.last(); }
     void ShowStatus(const QString &text, bool, bool) override { status = text; }
     void ShowLockNotice(bool show, const QString &text) override
     {
@@ -229,7 +229,7 @@ TEST_F(DatabaseTest, ReminderBlockAndLockedOpen)
     // The reminder check ran on the lock road: the first date is due, the second one is later.
     EXPECT_TRUE(state.EventsDue);
     EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 1));
-    EXPECT_EQ(shell.modes.last(), QStringLiteral("Lock"));
+    EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
     EXPECT_TRUE(shell.lockError.isEmpty());
     EXPECT_EQ(shell.prompt, mdlLocalize::Translate(84, QString()));
 }
@@ -331,7 +331,7 @@ TEST_F(DatabaseTest, OpenOutcomes)
     OpenDatabase(path(), QStringLiteral("wrong"), false);
     EXPECT_TRUE(state.MasterPassword.isEmpty());
     EXPECT_EQ(shell.lockError, mdlLocalize::Translate(64));
-    EXPECT_EQ(shell.modes.last(), QStringLiteral("Lock"));
+    EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
     EXPECT_TRUE(state.list.Records.isEmpty());
 
     const QByteArray good = TestSupport::readAll(path());
@@ -367,7 +367,7 @@ TEST_F(DatabaseTest, OpenOutcomes)
 
     OpenDatabase(path(), Password, false);
     EXPECT_EQ(state.MasterPassword, Password);
-    EXPECT_EQ(shell.modes.last(), QStringLiteral("Main"));
+    EXPECT_EQ(shell.modes.last(), WindowMode::Main);
     EXPECT_EQ(state.RecentFiles.first(), path());
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Database")), path());
     EXPECT_EQ(state.indexes.ParamNames.count(), 1);

@@ -68,7 +68,7 @@ public:
 // Records what the database layer asks of the window, and keeps the mode as SetMode sets it.
 class EditingHooks : public DatabaseHooks {
 public:
-    QString mode = QStringLiteral("Main");
+    WindowMode mode = WindowMode::Main;
     QString caption;
     QString status;
     bool statusKept = false;
@@ -96,12 +96,12 @@ public:
     QList<Sorted> sorted;
     QList<RecordIndex> shownAgain;
 
-    void SetMode(const QString &m, const QString &c) override
+    void SetMode(WindowMode m, const QString &c) override
     {
         mode = m;
         caption = c;
     }
-    QString Mode() const override { return mode; }
+    WindowMode Mode() const override { return mode; }
     void ShowStatus(const QString &text, bool keep, bool) override
     {
         status = text;
@@ -118,7 +118,7 @@ public:
     {
         listings.append({list, redraw, keepRecord, ascending});
         // Rendering the records view switches to the records.
-        mode = QStringLiteral("Main");
+        mode = WindowMode::Main;
     }
     int SortMode() const override { return sortMode; }
     void LeaveDeletedList() override
@@ -195,7 +195,7 @@ protected:
 
     void reopen()
     {
-        shell.mode = QStringLiteral("Lock");
+        shell.mode = WindowMode::Lock;
         OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
@@ -204,7 +204,7 @@ protected:
     {
         state.CurrentRecord = number;
         BeginEdit(QString());
-        ASSERT_EQ(shell.mode, QStringLiteral("Edit"));
+        ASSERT_EQ(shell.mode, WindowMode::Edit);
         shell.editor.setText(newText);
         state.EditDirty = true;
     }
@@ -253,7 +253,7 @@ TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
     EXPECT_FALSE(state.EditDirty);
     EXPECT_EQ(shell.status, mdlLocalize::Translate(137));
     // Closed on the record.
-    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.mode, WindowMode::Main);
     EXPECT_EQ(shell.shownAgain, QList<RecordIndex>{RecordIndex(0)});
     EXPECT_TRUE(shell.editor.content.isEmpty());
 }
@@ -281,7 +281,7 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EXPECT_EQ(state.AutoSavedRecord, 3);
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(2));
     EXPECT_EQ(eventRecords(state), QList<int>{2});
-    EXPECT_EQ(shell.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(shell.mode, WindowMode::Edit);
 
     // A second commit changes the same record, and leaving closes on it without a question.
     shell.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-13 10:00"));
@@ -290,7 +290,7 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EXPECT_EQ(eventRecords(state), QList<int>{2});
     EndEdit();
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.mode, WindowMode::Main);
     EXPECT_EQ(shell.shownAgain.last(), RecordIndex(2));
     EXPECT_EQ(state.AutoSavedRecord, 0);
 }
@@ -361,12 +361,12 @@ TEST_F(EditingTest, EndEditBranches)
     const struct {
         int answer; // 0: Shift held, no box
         bool committed;
-        const char *modeAfter;
+        WindowMode modeAfter;
     } cases[] = {
-        {MessageBoxAnswer::Yes, true, "Main"},
-        {MessageBoxAnswer::No, false, "Main"},
-        {MessageBoxAnswer::Cancel, false, "Edit"},
-        {0, false, "Edit"},
+        {MessageBoxAnswer::Yes, true, WindowMode::Main},
+        {MessageBoxAnswer::No, false, WindowMode::Main},
+        {MessageBoxAnswer::Cancel, false, WindowMode::Edit},
+        {0, false, WindowMode::Edit},
     };
     for (const auto &c : cases) {
         openWith({QStringLiteral("One")});
@@ -380,8 +380,8 @@ TEST_F(EditingTest, EndEditBranches)
         EndEdit();
         EXPECT_EQ(boxes.shown.size(), c.answer == 0 ? 0 : 1) << c.answer;
         EXPECT_EQ(body(state, 0), c.committed ? QStringLiteral("Changed") : QStringLiteral("One")) << c.answer;
-        EXPECT_EQ(shell.mode, QString::fromLatin1(c.modeAfter)) << c.answer;
-        if (QString::fromLatin1(c.modeAfter) == QLatin1String("Edit")) {
+        EXPECT_EQ(shell.mode, c.modeAfter) << c.answer;
+        if (c.modeAfter == WindowMode::Edit) {
             EXPECT_GT(shell.editor.focusCount, focusBefore);
         }
         EXPECT_TRUE(shell.status.isEmpty());
@@ -394,7 +394,7 @@ TEST_F(EditingTest, EndEditBranches)
     boxes.answers = {MessageBoxAnswer::Yes};
     BeginEdit(QString());
     EXPECT_EQ(body(state, 0), QStringLiteral("Again"));
-    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.mode, WindowMode::Main);
 }
 
 TEST_F(EditingTest, AutoSaveCommitsWithoutAsking)
@@ -404,7 +404,7 @@ TEST_F(EditingTest, AutoSaveCommitsWithoutAsking)
     EndEdit();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(body(state, 0), QStringLiteral("Typed"));
-    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.mode, WindowMode::Main);
 }
 
 TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
@@ -416,7 +416,7 @@ TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
     EXPECT_FALSE(CommitPendingEdit());
     // Cancelled: the open does not go on and the edit stays.
     OpenDatabase(path(), Password, false);
-    EXPECT_EQ(shell.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(shell.mode, WindowMode::Edit);
     EXPECT_EQ(shell.editor.content, QStringLiteral("Unsaved work"));
 
     boxes.answers = {MessageBoxAnswer::Yes};
@@ -429,7 +429,7 @@ TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
 TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
 {
     BeginEdit(QStringLiteral("x"));
-    EXPECT_NE(shell.mode, QStringLiteral("Edit"));
+    EXPECT_NE(shell.mode, WindowMode::Edit);
     shell.editor.setText(QStringLiteral("x"));
     SaveEditedRecord(false);
     EXPECT_TRUE(state.list.Records.isEmpty());
@@ -438,7 +438,7 @@ TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
     shell.fileInfoShown = true;
     state.CurrentRecord = 1;
     BeginEdit(QString());
-    EXPECT_EQ(shell.mode, QStringLiteral("Main"));
+    EXPECT_EQ(shell.mode, WindowMode::Main);
     shell.selection = {RecordIndex(0)};
     DeleteRecords();
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
@@ -665,7 +665,7 @@ TEST_F(RemindersTest, DueAfterTheCutoffUpToNow)
     for (const auto &c : cases) {
         state.indexes.Events.clear();
         addEvent(c.runDate, 1);
-        shell.mode = QStringLiteral("Main");
+        shell.mode = WindowMode::Main;
         EXPECT_EQ(CheckEvents(false), c.due) << c.runDate;
         EXPECT_EQ(state.indexes.Events.first().Show, c.due);
     }
@@ -760,7 +760,7 @@ TEST_F(RemindersTest, LockedDatabaseShowsTheNotice)
     addEvent(at(9, 0), 0);
     addEvent(at(9, 15), 0);
     addEvent(at(10, 0), 0);
-    shell.mode = QStringLiteral("Lock");
+    shell.mode = WindowMode::Lock;
     ASSERT_TRUE(CheckEvents(false));
     EXPECT_TRUE(state.EventsDue);
     EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 2));
@@ -777,7 +777,7 @@ TEST_F(RemindersTest, OtherModesOnlyMarkNotified)
 {
     unlockedWith(2);
     addEvent(at(9, 0), 1);
-    shell.mode = QStringLiteral("Edit");
+    shell.mode = WindowMode::Edit;
     EXPECT_TRUE(CheckEvents(false));
     EXPECT_TRUE(state.indexes.Events.first().Show);
     EXPECT_TRUE(shell.listings.isEmpty());
@@ -817,7 +817,7 @@ TEST_F(RemindersTest, AcknowledgedRemindersAreNotDueAgainNorWritten)
     EXPECT_EQ(state.EventCutoff, VbDate::Now());
     for (clsEvent &event : state.indexes.Events)
         event.Show = false;
-    shell.mode = QStringLiteral("Main");
+    shell.mode = WindowMode::Main;
     EXPECT_FALSE(CheckEvents(false));
 
     // The block holds only the later reminder: the locked road sees one date.

@@ -23,10 +23,10 @@ public:
     RichText tagWidget;
     RichTextEditorControl editor{editorWidget};
     RichTextEditorControl tags{tagWidget};
-    QString mode = QStringLiteral("Main");
+    WindowMode mode = WindowMode::Main;
 
-    void SetMode(const QString &m, const QString &) override { mode = m; }
-    QString Mode() const override { return mode; }
+    void SetMode(WindowMode m, const QString &) override { mode = m; }
+    WindowMode Mode() const override { return mode; }
     EditorControl *RecordEditor() override { return &editor; }
     EditorControl *TagStrip() override { return &tags; }
 };
@@ -81,7 +81,7 @@ TEST_F(RichTextEditorTest, EditAndCommitKeepLineBreaksAndOffsets)
 TEST_F(RichTextEditorTest, NewRecordCaretCountsLineBreaksAsTwo)
 {
     EditAtPosition(QStringLiteral("ab\r\ncd"), 5);
-    EXPECT_EQ(shell.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(shell.mode, WindowMode::Edit);
     EXPECT_EQ(shell.editorWidget.selStart(), 5);
     EXPECT_EQ(shell.editorWidget.text(), QStringLiteral("ab\r\ncd"));
 }

@@ -76,7 +76,7 @@ protected:
         Database::SetState(nullptr);
     }
 
-    QString mode() const { return main.Mode; }
+    WindowMode mode() const { return main.Mode; }
 
     void click(QWidget *target) { QTest::mouseClick(target, Qt::LeftButton); }
 
@@ -149,10 +149,10 @@ protected:
 TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 {
     mdlMain::ShowStartPage(true, true);
-    EXPECT_EQ(mode(), QStringLiteral("Start"));
+    EXPECT_EQ(mode(), WindowMode::Start);
 
     click(form->Label2);
-    ASSERT_EQ(mode(), QStringLiteral("New"));
+    ASSERT_EQ(mode(), WindowMode::New);
     const QString path = dir.path() + QStringLiteral("/Harbour.notes");
     EXPECT_EQ(form->txtPath->text(), path);
     EXPECT_FALSE(form->cmdCreate->isEnabled());
@@ -169,7 +169,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     enter(form->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(144, 64));
-    EXPECT_EQ(mode(), QStringLiteral("New"));
+    EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_FALSE(QFile::exists(path));
 
     type(form->txtCreatePassword, QStringLiteral("password"));
@@ -181,7 +181,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     EXPECT_TRUE(form->cmdCreate->isEnabled());
     enter(form->txtCreateRepeat);
     EXPECT_EQ(desktop.boxes->shown.size(), 1);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
     EXPECT_TRUE(form->txtCreatePassword->text().isEmpty());
@@ -189,19 +189,19 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     EXPECT_EQ(firstPin, mdlMain::QuickPinFromDigest(Crypto::MD5Hex(FirstPassword)));
 
     lock();
-    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    ASSERT_EQ(mode(), WindowMode::Lock);
     EXPECT_TRUE(db.MasterPassword.isEmpty());
     EXPECT_EQ(db.QuickPinPassword, FirstPassword);
 
     // A wrong password: the message, still locked, and the quick PIN is forgotten.
     unlockWith(QStringLiteral("not the password"));
-    EXPECT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_EQ(mode(), WindowMode::Lock);
     EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
 
     unlockWith(FirstPassword);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.QuickPin, firstPin);
 
     // The quick-PIN dialog shows the PIN for the password.
@@ -215,15 +215,15 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     pinForm->close();
 
     lock();
-    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    ASSERT_EQ(mode(), WindowMode::Lock);
     EXPECT_TRUE(form->pctPin->isVisible());
     tapPin(firstPin);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 
     // Change the password: the current one must match exactly.
     click(form->lblFS.at(3));
-    ASSERT_EQ(mode(), QStringLiteral("Change"));
+    ASSERT_EQ(mode(), WindowMode::Change);
     type(form->txtChangeCurPass, FirstPassword.toLower());
     type(form->txtChangeNewPass, SecondPassword);
     type(form->txtChangeRepeat, SecondPassword);
@@ -233,18 +233,18 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     type(form->txtChangeCurPass, FirstPassword);
     EXPECT_TRUE(form->cmdChange->isEnabled());
     enter(form->txtChangeRepeat);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     const int secondPin = mdlMain::QuickPinFromDigest(Crypto::MD5Hex(SecondPassword));
     EXPECT_EQ(db.QuickPin, secondPin);
 
     lock();
-    ASSERT_EQ(mode(), QStringLiteral("Lock"));
+    ASSERT_EQ(mode(), WindowMode::Lock);
     tapPin(secondPin);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     lock();
     unlockWith(FirstPassword);
-    EXPECT_EQ(mode(), QStringLiteral("Lock"));
+    EXPECT_EQ(mode(), WindowMode::Lock);
     EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
 
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
@@ -252,7 +252,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     // The password kept for the PIN goes with the window.
     unlockWith(SecondPassword);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     lock();
     EXPECT_EQ(db.QuickPinPassword, SecondPassword);
     panels.reset();
@@ -276,7 +276,7 @@ TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
     type(form->txtChangeRepeat, SecondPassword);
     enter(form->txtChangeRepeat);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
-    EXPECT_EQ(mode(), QStringLiteral("Change"));
+    EXPECT_EQ(mode(), WindowMode::Change);
     EXPECT_FALSE(desktop.boxes->shown.isEmpty());
     EXPECT_EQ(db.QuickPinPassword, FirstPassword);
 }
@@ -311,7 +311,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     const QString path = dir.filePath(QStringLiteral("old.dat"));
     ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
     db.ResetDatabaseState();
-    mdlMain::SetMode(QStringLiteral("New"));
+    mdlMain::SetMode(WindowMode::New);
 
     form->txtPath->setText(path);
     type(form->txtCreatePassword, SecondPassword);
@@ -320,7 +320,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(29));
-    EXPECT_EQ(mode(), QStringLiteral("New"));
+    EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_TRUE(fileOpensWith(path, FirstPassword));
 
     // Confirmed in the file dialog: no second question.
@@ -339,7 +339,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     panels->SelectFileName();
     click(form->cmdCreate);
     EXPECT_EQ(desktop.boxes->shown.size(), 3);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
 }
 
@@ -348,14 +348,14 @@ TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
     const QString path = dir.filePath(QStringLiteral("old.dat"));
     ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
     db.ResetDatabaseState();
-    mdlMain::SetMode(QStringLiteral("New"));
+    mdlMain::SetMode(WindowMode::New);
     form->txtPath->setText(path);
     type(form->txtCreatePassword, SecondPassword);
     type(form->txtCreateRepeat, SecondPassword);
     desktop.input->keysDown.insert(16); // Shift
     click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
 }
 
@@ -370,7 +370,7 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     const QString path = dir.filePath(QStringLiteral("slide.dat"));
     ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
     Database::OpenDatabase(path, FirstPassword, true);
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
 
     mdlMain::LockDatabase(true, true);
     EXPECT_EQ(slides, 1);
@@ -508,7 +508,7 @@ TEST_F(LifecyclePanelsTest, PadSubmitsOnlyTheFourthCharacter)
 {
     int opens = 0;
     db.DatabasePath = dir.filePath(QStringLiteral("missing.dat"));
-    mdlMain::SetMode(QStringLiteral("Lock"));
+    mdlMain::SetMode(WindowMode::Lock);
     form->txtPassword->setText(QStringLiteral("123"));
     QObject::connect(form->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
         if (text.isEmpty())

@@ -14,6 +14,8 @@
 #include "foundation/mdlLocalize.h"
 #include "tools/frmCopyStack.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -108,13 +110,13 @@ TEST_F(WindowFixture, EveryPlacedNameIsAControlOfTheWindow)
 
 TEST_F(WindowFixture, LayoutFollowsTheModeAndTheSize)
 {
-    mdlMain::SetMode(QStringLiteral("Start"));
+    mdlMain::SetMode(WindowMode::Start);
     window->resize(600, 700);
     QApplication::processEvents();
     // The start panel and its caption bar form one block centred below the toolbar.
     EXPECT_EQ(window->pctStart->geometry(), QRect(192, 265, 215, 249));
     EXPECT_EQ(window->pctCaption->geometry(), QRect(192, 226, 216, 39));
-    mdlMain::SetMode(QStringLiteral("Edit"));
+    mdlMain::SetMode(WindowMode::Edit);
     EXPECT_EQ(window->pctCaption->geometry().topLeft(), QPoint(10, 49));
     EXPECT_EQ(window->pctEdit->geometry(), QRect(0, 78, 600, 599));
 }
@@ -122,16 +124,16 @@ TEST_F(WindowFixture, LayoutFollowsTheModeAndTheSize)
 TEST_F(WindowFixture, EachModeShowsItsPanelAndBars)
 {
     struct Row {
-        const char *mode;
+        WindowMode mode;
         QWidget *frmMain::*panel;
         bool caption;
         bool info;
     };
-    const Row rows[] = {{"Start", &frmMain::pctStart, true, false}, {"New", &frmMain::pctNew, true, false},
-                        {"Lock", &frmMain::pctLock, false, false},  {"Main", &frmMain::pctMain, false, true},
-                        {"Edit", &frmMain::pctEdit, true, true},    {"Change", &frmMain::pctChange, true, false}};
+    const Row rows[] = {{WindowMode::Start, &frmMain::pctStart, true, false}, {WindowMode::New, &frmMain::pctNew, true, false},
+                        {WindowMode::Lock, &frmMain::pctLock, false, false},  {WindowMode::Main, &frmMain::pctMain, false, true},
+                        {WindowMode::Edit, &frmMain::pctEdit, true, true},    {WindowMode::Change, &frmMain::pctChange, true, false}};
     for (const Row &row : rows) {
-        mdlMain::SetMode(QString::fromLatin1(row.mode));
+        mdlMain::SetMode(row.mode);
         for (const Row &other : rows)
             EXPECT_EQ(shown(window.get()->*other.panel), other.panel == row.panel) << row.mode << " / " << other.mode;
         EXPECT_EQ(shown(window->pctCaption), row.caption) << row.mode;
@@ -141,27 +143,27 @@ TEST_F(WindowFixture, EachModeShowsItsPanelAndBars)
 
 TEST_F(WindowFixture, StartPageCloseBoxOnlyWithAKnownDatabase)
 {
-    mdlMain::SetMode(QStringLiteral("Start"));
+    mdlMain::SetMode(WindowMode::Start);
     EXPECT_FALSE(shown(window->pctCaptionClose));
     EXPECT_EQ(window->lblCaption->text(), mdlLocalize::Translate(79));
     db.DatabasePath = QStringLiteral("/tmp/notes.db");
-    mdlMain::SetMode(QStringLiteral("Start"));
+    mdlMain::SetMode(WindowMode::Start);
     EXPECT_TRUE(shown(window->pctCaptionClose));
 }
 
 TEST_F(WindowFixture, EnterConfirmsTheFocusedPanel)
 {
     struct Row {
-        const char *mode;
+        WindowMode mode;
         QLineEdit *frmMain::*box;
         QPushButton *frmMain::*button;
     };
-    const Row rows[] = {{"Lock", &frmMain::txtPassword, &frmMain::cmdEnter},
-                        {"New", &frmMain::txtCreateRepeat, &frmMain::cmdCreate},
-                        {"New", &frmMain::txtPath, &frmMain::cmdCreate},
-                        {"Change", &frmMain::txtChangeRepeat, &frmMain::cmdChange}};
+    const Row rows[] = {{WindowMode::Lock, &frmMain::txtPassword, &frmMain::cmdEnter},
+                        {WindowMode::New, &frmMain::txtCreateRepeat, &frmMain::cmdCreate},
+                        {WindowMode::New, &frmMain::txtPath, &frmMain::cmdCreate},
+                        {WindowMode::Change, &frmMain::txtChangeRepeat, &frmMain::cmdChange}};
     for (const Row &row : rows) {
-        mdlMain::SetMode(QString::fromLatin1(row.mode));
+        mdlMain::SetMode(row.mode);
         QSignalSpy clicked(window.get()->*row.button, &QPushButton::clicked);
         QSignalSpy typed(window.get()->*row.box, &QLineEdit::returnPressed);
         press(window.get()->*row.box, Qt::Key_Return);
@@ -172,14 +174,14 @@ TEST_F(WindowFixture, EnterConfirmsTheFocusedPanel)
 
 TEST_F(WindowFixture, KeysOfThePasswordBoxStayThere)
 {
-    mdlMain::SetMode(QStringLiteral("Lock"));
+    mdlMain::SetMode(WindowMode::Lock);
     QSignalSpy lock(window.get(), &frmMain::lockRequested);
     QSignalSpy open(window.get(), &frmMain::openDatabaseRequested);
     press(window->txtPassword, Qt::Key_F4);
     QTest::keyClick(window->txtPassword, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(lock.count(), 0);
     EXPECT_EQ(open.count(), 0);
-    mdlMain::SetMode(QStringLiteral("Start"));
+    mdlMain::SetMode(WindowMode::Start);
     window->setFocus();
     QTest::keyClick(window.get(), Qt::Key_F4);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
@@ -193,24 +195,24 @@ TEST_F(WindowFixture, EscCancelsThePanelOfTheMode)
 {
     // New and Change go back where the database state says; the start page likewise.
     struct Row {
-        const char *from;
+        WindowMode from;
         const char *path;
         const char *password;
-        const char *to;
+        WindowMode to;
     };
-    const Row rows[] = {{"New", "", "", "Start"},           {"New", "/tmp/a.db", "", "Lock"},
-                        {"New", "/tmp/a.db", "pw", "Main"}, {"Change", "/tmp/a.db", "", "Lock"},
-                        {"Change", "/tmp/a.db", "pw", "Main"}, {"Start", "", "", "Start"},
-                        {"Start", "/tmp/a.db", "", "Lock"},  {"Start", "/tmp/a.db", "pw", "Main"}};
+    const Row rows[] = {{WindowMode::New, "", "", WindowMode::Start},           {WindowMode::New, "/tmp/a.db", "", WindowMode::Lock},
+                        {WindowMode::New, "/tmp/a.db", "pw", WindowMode::Main}, {WindowMode::Change, "/tmp/a.db", "", WindowMode::Lock},
+                        {WindowMode::Change, "/tmp/a.db", "pw", WindowMode::Main}, {WindowMode::Start, "", "", WindowMode::Start},
+                        {WindowMode::Start, "/tmp/a.db", "", WindowMode::Lock},  {WindowMode::Start, "/tmp/a.db", "pw", WindowMode::Main}};
     for (const Row &row : rows) {
         db.DatabasePath = QString::fromLatin1(row.path);
         db.MasterPassword = QString::fromLatin1(row.password);
-        mdlMain::SetMode(QString::fromLatin1(row.from));
+        mdlMain::SetMode(row.from);
         window->txtCreatePassword->setText(QStringLiteral("secret"));
         window->setFocus();
         QTest::keyClick(window.get(), Qt::Key_Escape);
-        EXPECT_EQ(state.Mode, QString::fromLatin1(row.to)) << row.from << " " << row.path << " " << row.password;
-        if (QString::fromLatin1(row.from) == QLatin1String("New")) {
+        EXPECT_EQ(state.Mode, row.to) << row.from << " " << row.path << " " << row.password;
+        if (row.from == WindowMode::New) {
             EXPECT_TRUE(window->txtCreatePassword->text().isEmpty());
         }
     }
@@ -220,7 +222,7 @@ TEST_F(WindowFixture, EscInTheRecordsPanelClosesTheInnermostThing)
 {
     db.DatabasePath = QStringLiteral("/tmp/a.db");
     db.MasterPassword = QStringLiteral("pw");
-    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Main);
     QSignalSpy search(window.get(), &frmMain::searchRequested);
 
     window->txtSearch->setText(QStringLiteral("bank"));
@@ -233,7 +235,7 @@ TEST_F(WindowFixture, EscInTheRecordsPanelClosesTheInnermostThing)
     QTest::keyClick(window->txtSearch, Qt::Key_Escape);
     EXPECT_TRUE(window->txtSearch->text().isEmpty()) << "then the search text";
     EXPECT_EQ(search.count(), 1);
-    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+    EXPECT_EQ(state.Mode, WindowMode::Main);
 }
 
 // The skin is read only from a regular file: a FIFO named as the skin file is ignored at once
@@ -298,24 +300,24 @@ TEST(CancelDispatch, InnermostFirst)
         CancelAction action;
     };
     const Row rows[] = {
-        {{QStringLiteral("Edit"), true, true, true, true}, CancelAction::CloseCopyStack},
-        {{QStringLiteral("Main"), false, false, false, true}, CancelAction::CloseCopyStack},
-        {{QStringLiteral("Edit"), true, true, true}, CancelAction::CancelEdit},
-        {{QStringLiteral("Edit"), false, false, false, false, true}, CancelAction::ClosePickList},
-        {{QStringLiteral("Edit"), false, false, false, true, true}, CancelAction::CloseCopyStack},
-        {{QStringLiteral("Main"), false, false, false, false, true}, CancelAction::HideWindow},
-        {{QStringLiteral("New"), false, false, false}, CancelAction::CancelCreate},
-        {{QStringLiteral("Change"), false, false, false}, CancelAction::CancelChange},
-        {{QStringLiteral("Start"), false, true, false}, CancelAction::CloseStartPage},
-        {{QStringLiteral("Main"), true, true, true}, CancelAction::HideLockInfo},
-        {{QStringLiteral("Main"), false, true, true}, CancelAction::HideSearchList},
-        {{QStringLiteral("Main"), false, false, true}, CancelAction::ClearSearch},
-        {{QStringLiteral("Main"), false, false, false}, CancelAction::HideWindow},
-        {{QStringLiteral("Lock"), false, false, false}, CancelAction::HideWindow},
-        {{QString(), false, false, false}, CancelAction::HideWindow},
+        {{WindowMode::Edit, true, true, true, true}, CancelAction::CloseCopyStack},
+        {{WindowMode::Main, false, false, false, true}, CancelAction::CloseCopyStack},
+        {{WindowMode::Edit, true, true, true}, CancelAction::CancelEdit},
+        {{WindowMode::Edit, false, false, false, false, true}, CancelAction::ClosePickList},
+        {{WindowMode::Edit, false, false, false, true, true}, CancelAction::CloseCopyStack},
+        {{WindowMode::Main, false, false, false, false, true}, CancelAction::HideWindow},
+        {{WindowMode::New, false, false, false}, CancelAction::CancelCreate},
+        {{WindowMode::Change, false, false, false}, CancelAction::CancelChange},
+        {{WindowMode::Start, false, true, false}, CancelAction::CloseStartPage},
+        {{WindowMode::Main, true, true, true}, CancelAction::HideLockInfo},
+        {{WindowMode::Main, false, true, true}, CancelAction::HideSearchList},
+        {{WindowMode::Main, false, false, true}, CancelAction::ClearSearch},
+        {{WindowMode::Main, false, false, false}, CancelAction::HideWindow},
+        {{WindowMode::Lock, false, false, false}, CancelAction::HideWindow},
+        {{WindowMode::None, false, false, false}, CancelAction::HideWindow},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(ChooseCancel(row.context), row.action) << row.context.mode.toStdString();
+        EXPECT_EQ(ChooseCancel(row.context), row.action) << row.context.mode;
 }
 
 // In the narrowest window every text can be read: the prompt and the error line of the lock
@@ -361,7 +363,7 @@ TEST_F(WindowFixture, LongTextsCanBeReadInTheNarrowestWindow)
 TEST_F(WindowFixture, CommandStateReachesTheToolbar)
 {
     db.DatabasePath = QStringLiteral("/tmp/a.db");
-    mdlMain::SetMode(QStringLiteral("Lock"));
+    mdlMain::SetMode(WindowMode::Lock);
     EXPECT_TRUE(window->toolbarAction(ToolbarButton::Lock)->isEnabled());
     EXPECT_TRUE(window->toolbarAction(ToolbarButton::Lock)->isChecked());
     EXPECT_FALSE(window->toolbarAction(ToolbarButton::Copy)->isEnabled());
@@ -382,7 +384,7 @@ TEST_F(WindowFixture, StatusLineEmptiesWhenItsTimerTicks)
 
 TEST_F(WindowFixture, HidingWithoutATrayMinimisesAndShowingBringsItBack)
 {
-    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Main);
     mdlMain::HideMainWindow();
     EXPECT_TRUE(window->isMinimized());
     EXPECT_TRUE(window->isVisible()) << "without a tray host the window stays reachable";
@@ -393,7 +395,7 @@ TEST_F(WindowFixture, HidingWithoutATrayMinimisesAndShowingBringsItBack)
 
 TEST_F(WindowFixture, TagStripOpensAndCloses)
 {
-    mdlMain::SetMode(QStringLiteral("Edit"));
+    mdlMain::SetMode(WindowMode::Edit);
     window->ShowTags(false);
     EXPECT_EQ(window->pctTags->height(), 10);
     EXPECT_FALSE(shown(window->pctExp[0]));

@@ -43,18 +43,18 @@ public:
 // The window as the database layer sees it: mode, editor and pick list through the editor.
 class EditorHooks : public DatabaseHooks {
 public:
-    QString mode = QStringLiteral("Main");
+    WindowMode mode = WindowMode::Main;
     QString status;
     frmMainEditor *editor = nullptr;
 
-    void SetMode(const QString &m, const QString &) override
+    void SetMode(WindowMode m, const QString &) override
     {
         mode = m;
         mdlMain::State().Mode = m;
     }
-    QString Mode() const override { return mode; }
+    WindowMode Mode() const override { return mode; }
     void ShowStatus(const QString &text, bool, bool) override { status = text; }
-    void ShowRecords(const std::optional<QList<RecordIndex>> &, bool, int, int, bool) override { SetMode(QStringLiteral("Main"), {}); }
+    void ShowRecords(const std::optional<QList<RecordIndex>> &, bool, int, int, bool) override { SetMode(WindowMode::Main, {}); }
     EditorControl *RecordEditor() override { return editor ? editor->RecordEditor() : nullptr; }
     void SetAutoSaveTimer(bool enabled) override
     {
@@ -114,7 +114,7 @@ protected:
         state.ResetDatabaseState();
         state.list.Records << QStringLiteral("Site\r\nLogin: bob\r\nLogin: jane\r\nEvent: x\t") + VbDate::DateToStamp(45000.0);
         ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
-        hooks.mode = QStringLiteral("Lock");
+        hooks.mode = WindowMode::Lock;
         Database::OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
@@ -137,7 +137,7 @@ protected:
     {
         state.CurrentRecord = 0;
         Database::BeginEdit(QString());
-        ASSERT_EQ(hooks.mode, QStringLiteral("Edit"));
+        ASSERT_EQ(hooks.mode, WindowMode::Edit);
         txtEdit->setFocus();
     }
 
@@ -194,7 +194,7 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     EXPECT_EQ(state.list.Records.size(), 1);
     editor->tmrAutoSave_Timer();
     EXPECT_FALSE(state.EditDirty);
-    EXPECT_EQ(hooks.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(hooks.mode, WindowMode::Edit);
     ASSERT_EQ(state.list.Records.size(), 2);
 
     // The file holds the record: it opens with it.
@@ -203,7 +203,7 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     reread.sleep = state.sleep;
     reread.volumeRoots = state.volumeRoots;
     Database::SetState(&reread);
-    hooks.mode = QStringLiteral("Lock");
+    hooks.mode = WindowMode::Lock;
     Database::OpenDatabase(path(), Password, false);
     Database::SetState(&state);
     ASSERT_EQ(reread.list.Records.size(), 2);
@@ -256,17 +256,17 @@ TEST_F(EditorTest, BackspaceAtStartLeavesOnlyAnUnchangedRecord)
 {
     state.CurrentRecord = 1;
     Database::BeginEdit(QString());
-    ASSERT_EQ(hooks.mode, QStringLiteral("Edit"));
+    ASSERT_EQ(hooks.mode, WindowMode::Edit);
     txtEdit->setSelStart(0);
     QTest::keyClick(txtEdit, Qt::Key_Backspace);
-    EXPECT_EQ(hooks.mode, QStringLiteral("Main"));
+    EXPECT_EQ(hooks.mode, WindowMode::Main);
 
     Database::BeginEdit(QString());
     QTest::keyClick(txtEdit, Qt::Key_End);
     QTest::keyClick(txtEdit, Qt::Key_X);
     txtEdit->setSelStart(0);
     QTest::keyClick(txtEdit, Qt::Key_Backspace);
-    EXPECT_EQ(hooks.mode, QStringLiteral("Edit"));
+    EXPECT_EQ(hooks.mode, WindowMode::Edit);
 }
 
 TEST_F(EditorTest, ColumnCalculatorSumsIntoTheLineBelowTheMarker)
@@ -371,7 +371,7 @@ TEST_F(EditorTest, ParameterIconOnAnEmptyLineOpensTheNamesAndSaveButtonWithoutAu
     QTest::keyClick(list.Rich, Qt::Key_Escape);
     EXPECT_FALSE(list.isVisible());
     QTest::mouseClick(pctSave, Qt::LeftButton);
-    EXPECT_EQ(hooks.mode, QStringLiteral("Main"));
+    EXPECT_EQ(hooks.mode, WindowMode::Main);
     EXPECT_EQ(state.list.Records.size(), 2);
 }
 

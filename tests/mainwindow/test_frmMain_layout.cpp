@@ -1,12 +1,14 @@
 #include "mainwindow/frmMain_layout.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace {
 
-frmMainLayout::Result layoutFor(int width, int height, const QString &mode, int tags = 10, bool alert = false)
+frmMainLayout::Result layoutFor(int width, int height, WindowMode mode, int tags = 10, bool alert = false)
 {
     frmMainLayout::Input input;
     input.inner = QSize(width, height);
@@ -19,7 +21,7 @@ frmMainLayout::Result layoutFor(int width, int height, const QString &mode, int 
 struct Expected {
     int width;
     int height;
-    const char *mode;
+    WindowMode mode;
     const char *control;
     QRect rect;
 };
@@ -29,7 +31,7 @@ class LayoutNumbers : public ::testing::TestWithParam<Expected> {};
 TEST_P(LayoutNumbers, PlacesControl)
 {
     const Expected &e = GetParam();
-    const auto result = layoutFor(e.width, e.height, QString::fromLatin1(e.mode));
+    const auto result = layoutFor(e.width, e.height, e.mode);
     ASSERT_TRUE(result.contains(QString::fromLatin1(e.control))) << e.control;
     EXPECT_EQ(result.value(QString::fromLatin1(e.control)), e.rect) << e.control << " in " << e.mode;
 }
@@ -40,66 +42,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Lock: the unlock block centred, a third of the free height above it; the PIN pad under
         // it aligned with the password row, its picture left of it, bottoms together.
-        Expected{275, 500, "Lock", "pctLock", QRect(0, 39, 275, 461)},
-        Expected{275, 500, "Lock", "pctEnter", QRect(20, 108, 235, 137)},
-        Expected{275, 500, "Lock", "pctPin", QRect(64, 235, 151, 81)},
-        Expected{275, 500, "Lock", "imgPin", QRect(49, 263, 10, 53)},
-        Expected{275, 500, "Lock", "pctZamok", QRect(6, 36, 41, 59)},
-        Expected{275, 500, "Lock", "pctPass", QRect(44, 60, 147, 27)},
-        Expected{275, 500, "Lock", "cmdEnter", QRect(195, 60, 40, 27)},
-        Expected{1000, 700, "Lock", "pctEnter", QRect(382, 175, 235, 137)},
-        Expected{275, 500, "Lock", "pctLockInfo", QRect(0, 404, 275, 57)},
-        Expected{275, 500, "Lock", "lblLockInfo", QRect(31, 12, 234, 47)},
-        Expected{275, 500, "Lock", "lblWWW", QRect(72, 438, 130, 13)},
+        Expected{275, 500, WindowMode::Lock, "pctLock", QRect(0, 39, 275, 461)},
+        Expected{275, 500, WindowMode::Lock, "pctEnter", QRect(20, 108, 235, 137)},
+        Expected{275, 500, WindowMode::Lock, "pctPin", QRect(64, 235, 151, 81)},
+        Expected{275, 500, WindowMode::Lock, "imgPin", QRect(49, 263, 10, 53)},
+        Expected{275, 500, WindowMode::Lock, "pctZamok", QRect(6, 36, 41, 59)},
+        Expected{275, 500, WindowMode::Lock, "pctPass", QRect(44, 60, 147, 27)},
+        Expected{275, 500, WindowMode::Lock, "cmdEnter", QRect(195, 60, 40, 27)},
+        Expected{1000, 700, WindowMode::Lock, "pctEnter", QRect(382, 175, 235, 137)},
+        Expected{275, 500, WindowMode::Lock, "pctLockInfo", QRect(0, 404, 275, 57)},
+        Expected{275, 500, WindowMode::Lock, "lblLockInfo", QRect(31, 12, 234, 47)},
+        Expected{275, 500, WindowMode::Lock, "lblWWW", QRect(72, 438, 130, 13)},
         // Main: search row, records view with the sort tabs at its right, info bar at the bottom.
-        Expected{275, 500, "Main", "pctMain", QRect(0, 38, 275, 438)},
-        Expected{275, 500, "Main", "pctSearch", QRect(0, 0, 1024, 46)},
-        Expected{275, 500, "Main", "pctSearchIco", QRect(10, 10, 255, 26)},
-        Expected{275, 500, "Main", "txtSearch", QRect(26, 2, 227, 23)},
-        Expected{275, 500, "Main", "pctDropdown", QRect(234, 5, 16, 16)},
-        Expected{275, 500, "Main", "pctClearSearch", QRect(234, 6, 16, 16)},
-        Expected{275, 500, "Main", "text", QRect(0, 56, 253, 372)},
-        Expected{275, 500, "Main", "pctSortTab", QRect(254, 56, 20, 388)},
-        Expected{275, 500, "Main", "lstSearch", QRect(0, 35, 275, 160)},
-        Expected{275, 500, "Main", "pctFileStart", QRect(0, 56, 255, 392)},
-        Expected{275, 500, "Main", "pctFS", QRect(43, 50, 169, 293)},
-        Expected{275, 500, "Main", "pctScrollTop", QRect(0, 53, 5, 3)},
-        Expected{275, 500, "Main", "pctScrollBottom", QRect(0, 428, 5, 3)},
-        Expected{275, 500, "Main", "pctInfo", QRect(0, 477, 275, 23)},
-        Expected{275, 500, "Main", "pctBackup0", QRect(256, 4, 16, 16)},
-        Expected{275, 500, "Main", "pctCS(0)", QRect(231, 2, 23, 19)},
-        Expected{275, 500, "Main", "pctCS(3)", QRect(231, 2, 23, 19)},
-        Expected{1000, 700, "Main", "text", QRect(0, 56, 978, 572)},
-        Expected{1000, 700, "Main", "txtSearch", QRect(26, 2, 952, 23)},
+        Expected{275, 500, WindowMode::Main, "pctMain", QRect(0, 38, 275, 438)},
+        Expected{275, 500, WindowMode::Main, "pctSearch", QRect(0, 0, 1024, 46)},
+        Expected{275, 500, WindowMode::Main, "pctSearchIco", QRect(10, 10, 255, 26)},
+        Expected{275, 500, WindowMode::Main, "txtSearch", QRect(26, 2, 227, 23)},
+        Expected{275, 500, WindowMode::Main, "pctDropdown", QRect(234, 5, 16, 16)},
+        Expected{275, 500, WindowMode::Main, "pctClearSearch", QRect(234, 6, 16, 16)},
+        Expected{275, 500, WindowMode::Main, "text", QRect(0, 56, 253, 372)},
+        Expected{275, 500, WindowMode::Main, "pctSortTab", QRect(254, 56, 20, 388)},
+        Expected{275, 500, WindowMode::Main, "lstSearch", QRect(0, 35, 275, 160)},
+        Expected{275, 500, WindowMode::Main, "pctFileStart", QRect(0, 56, 255, 392)},
+        Expected{275, 500, WindowMode::Main, "pctFS", QRect(43, 50, 169, 293)},
+        Expected{275, 500, WindowMode::Main, "pctScrollTop", QRect(0, 53, 5, 3)},
+        Expected{275, 500, WindowMode::Main, "pctScrollBottom", QRect(0, 428, 5, 3)},
+        Expected{275, 500, WindowMode::Main, "pctInfo", QRect(0, 477, 275, 23)},
+        Expected{275, 500, WindowMode::Main, "pctBackup0", QRect(256, 4, 16, 16)},
+        Expected{275, 500, WindowMode::Main, "pctCS(0)", QRect(231, 2, 23, 19)},
+        Expected{275, 500, WindowMode::Main, "pctCS(3)", QRect(231, 2, 23, 19)},
+        Expected{1000, 700, WindowMode::Main, "text", QRect(0, 56, 978, 572)},
+        Expected{1000, 700, WindowMode::Main, "txtSearch", QRect(26, 2, 952, 23)},
         // Main and Edit: the caption bar at (Gap, TB + Gap), its close box as far from the
         // right edge as the bar from the left one.
-        Expected{275, 500, "Main", "pctCaption", QRect(10, 49, 255, 39)},
-        Expected{275, 500, "Edit", "pctCaptionClose", QRect(238, 1, 17, 17)},
-        Expected{275, 500, "Edit", "pctSave", QRect(212, 1, 16, 16)},
-        Expected{275, 500, "Edit", "lnCaption", QRect(0, 29, 255, 1)},
-        Expected{275, 500, "Edit", "pctEdit", QRect(0, 78, 275, 399)},
-        Expected{275, 500, "Edit", "TBE", QRect(-6, 1, 281, 28)},
-        Expected{275, 500, "Edit", "txtEdit", QRect(0, 38, 265, 341)},
-        Expected{275, 500, "Edit", "pctTags", QRect(0, 389, 275, 10)},
-        Expected{1000, 700, "Edit", "pctEdit", QRect(0, 78, 1000, 599)},
-        Expected{1000, 700, "Edit", "txtEdit", QRect(0, 38, 990, 541)},
+        Expected{275, 500, WindowMode::Main, "pctCaption", QRect(10, 49, 255, 39)},
+        Expected{275, 500, WindowMode::Edit, "pctCaptionClose", QRect(238, 1, 17, 17)},
+        Expected{275, 500, WindowMode::Edit, "pctSave", QRect(212, 1, 16, 16)},
+        Expected{275, 500, WindowMode::Edit, "lnCaption", QRect(0, 29, 255, 1)},
+        Expected{275, 500, WindowMode::Edit, "pctEdit", QRect(0, 78, 275, 399)},
+        Expected{275, 500, WindowMode::Edit, "TBE", QRect(-6, 1, 281, 28)},
+        Expected{275, 500, WindowMode::Edit, "txtEdit", QRect(0, 38, 265, 341)},
+        Expected{275, 500, WindowMode::Edit, "pctTags", QRect(0, 389, 275, 10)},
+        Expected{1000, 700, WindowMode::Edit, "pctEdit", QRect(0, 78, 1000, 599)},
+        Expected{1000, 700, WindowMode::Edit, "txtEdit", QRect(0, 38, 990, 541)},
         // Centred modes: the caption bar and the panel as one block below the toolbar, halves
         // rounded to even.
-        Expected{275, 500, "Start", "pctCaption", QRect(30, 126, 215, 39)},
-        Expected{275, 500, "Start", "pctStart", QRect(30, 165, 215, 249)},
-        Expected{275, 500, "Start", "pctCaptionClose", QRect(198, 1, 17, 17)},
-        Expected{275, 500, "New", "pctCaption", QRect(23, 122, 229, 39)},
-        Expected{275, 500, "New", "pctNew", QRect(23, 161, 229, 256)},
-        Expected{275, 500, "Change", "pctCaption", QRect(23, 130, 229, 39)},
-        Expected{275, 500, "Change", "pctChange", QRect(23, 169, 229, 241)},
-        Expected{1000, 700, "Start", "pctStart", QRect(392, 265, 215, 249)},
-        Expected{600, 800, "Change", "pctChange", QRect(186, 319, 229, 241)}));
+        Expected{275, 500, WindowMode::Start, "pctCaption", QRect(30, 126, 215, 39)},
+        Expected{275, 500, WindowMode::Start, "pctStart", QRect(30, 165, 215, 249)},
+        Expected{275, 500, WindowMode::Start, "pctCaptionClose", QRect(198, 1, 17, 17)},
+        Expected{275, 500, WindowMode::New, "pctCaption", QRect(23, 122, 229, 39)},
+        Expected{275, 500, WindowMode::New, "pctNew", QRect(23, 161, 229, 256)},
+        Expected{275, 500, WindowMode::Change, "pctCaption", QRect(23, 130, 229, 39)},
+        Expected{275, 500, WindowMode::Change, "pctChange", QRect(23, 169, 229, 241)},
+        Expected{1000, 700, WindowMode::Start, "pctStart", QRect(392, 265, 215, 249)},
+        Expected{600, 800, WindowMode::Change, "pctChange", QRect(186, 319, 229, 241)}));
 
 TEST(Layout, PanelsMeetTheInfoBarAtEverySize)
 {
     for (const QSize size : {QSize(275, 500), QSize(640, 480 + 100), QSize(1000, 1400)}) {
-        for (const char *mode : {"Start", "New", "Lock", "Main", "Edit", "Change", ""}) {
-            const auto r = layoutFor(size.width(), size.height(), QString::fromLatin1(mode));
+        for (const WindowMode mode : {WindowMode::Start, WindowMode::New, WindowMode::Lock, WindowMode::Main,
+                                      WindowMode::Edit, WindowMode::Change, WindowMode::None}) {
+            const auto r = layoutFor(size.width(), size.height(), mode);
             const int infoTop = r.value(QStringLiteral("pctInfo")).top();
             EXPECT_EQ(infoTop, size.height() - 23);
             // The records panel starts one pixel up under the toolbar and keeps its height.
@@ -107,11 +110,11 @@ TEST(Layout, PanelsMeetTheInfoBarAtEverySize)
             EXPECT_EQ(r.value(QStringLiteral("pctLock")).bottom() + 1, size.height()) << mode;
             // The editor panel hangs from the caption bar at (Gap, TB + Gap) unless a centred mode
             // holds the bar; then it is placed again by the next mode's pass.
-            if (!QStringList{"Start", "New", "Change"}.contains(QString::fromLatin1(mode))) {
+            const bool centred = mode == WindowMode::Start || mode == WindowMode::New || mode == WindowMode::Change;
+            if (!centred) {
                 EXPECT_EQ(r.value(QStringLiteral("pctEdit")).bottom() + 1, infoTop) << mode;
             }
             // The centred panels are placed only in their own modes.
-            const bool centred = QStringList{"Start", "New", "Change"}.contains(QString::fromLatin1(mode));
             EXPECT_EQ(r.contains(QStringLiteral("pctStart")), centred) << mode;
         }
     }
@@ -119,13 +122,13 @@ TEST(Layout, PanelsMeetTheInfoBarAtEverySize)
 
 TEST(Layout, CaptionTextMakesRoomForTheAlertIcon)
 {
-    EXPECT_EQ(layoutFor(275, 500, QStringLiteral("Main"), 10, true).value(QStringLiteral("lblCaption")).left(), 21);
-    EXPECT_EQ(layoutFor(275, 500, QStringLiteral("Main"), 10, false).value(QStringLiteral("lblCaption")).left(), 0);
+    EXPECT_EQ(layoutFor(275, 500, WindowMode::Main, 10, true).value(QStringLiteral("lblCaption")).left(), 21);
+    EXPECT_EQ(layoutFor(275, 500, WindowMode::Main, 10, false).value(QStringLiteral("lblCaption")).left(), 0);
 }
 
 TEST(Layout, TagStripKeepsItsHeightAndFitsItsText)
 {
-    const auto open = layoutFor(275, 500, QStringLiteral("Edit"), 59);
+    const auto open = layoutFor(275, 500, WindowMode::Edit, 59);
     EXPECT_EQ(open.value(QStringLiteral("pctTags")), QRect(0, 340, 275, 59));
     EXPECT_EQ(open.value(QStringLiteral("txtTags")), QRect(10, 10, 255, 39));
     EXPECT_EQ(open.value(QStringLiteral("pctExp(0)")), QRect(130, 2, 16, 16));

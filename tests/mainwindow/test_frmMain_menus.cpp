@@ -17,6 +17,8 @@
 #include "mainwindow/frmMain_records.h"
 #include "tools/frmPin.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -70,7 +72,7 @@ protected:
         db.DatabasePath = QStringLiteral("/nowhere/notes.db");
         db.list.Records = {record("Site: www.example.com\r\nPassword: apple pie"), record("Gone", true),
                            record("Third one")};
-        state.Mode = QStringLiteral("Main");
+        state.Mode = WindowMode::Main;
         view.ShowRecords(mdlMain::ViewList::search(QString()));
         QApplication::processEvents();
     }
@@ -117,9 +119,10 @@ TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
     EXPECT_EQ(menus->mnuCreate->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(menus->mnuOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
 
-    for (const char *mode : {"Main", "Edit", "Lock", "Start", "New", "Change"}) {
-        SCOPED_TRACE(mode);
-        state.Mode = QString::fromLatin1(mode);
+    for (const WindowMode mode : {WindowMode::Main, WindowMode::Edit, WindowMode::Lock, WindowMode::Start,
+                                  WindowMode::New, WindowMode::Change}) {
+        SCOPED_TRACE(testing::Message() << mode);
+        state.Mode = mode;
         mdlMain::RefreshCommands();
         CommandInputs in;
         in.mode = state.Mode;

@@ -72,7 +72,7 @@ protected:
         db.ResetDatabaseState();
         db.list.Records = {QStringLiteral("First record") + stamp, QStringLiteral("Second record") + stamp};
         ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
-        state.Mode = QStringLiteral("Lock");
+        state.Mode = WindowMode::Lock;
         Database::OpenDatabase(path(), Password, false);
         ASSERT_EQ(db.MasterPassword, Password);
         QApplication::processEvents();
@@ -128,15 +128,15 @@ TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
     caretInto(QStringLiteral("Second record"));
     const QPoint at = window->text->cursorRect().center();
     QTest::mouseDClick(window->text->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_EQ(state.Mode, WindowMode::Edit);
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Second record")));
 
     // Opening again ends the edit, unchanged; Enter then opens the record at the caret.
     Database::BeginEdit(QString());
-    ASSERT_EQ(state.Mode, QStringLiteral("Main"));
+    ASSERT_EQ(state.Mode, WindowMode::Main);
     caretInto(QStringLiteral("First record"));
     QTest::keyClick(window->text, Qt::Key_Return);
-    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_EQ(state.Mode, WindowMode::Edit);
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("First record")));
 }
 
@@ -182,7 +182,7 @@ TEST_F(WindowActions, CtrlAndATemplatesHotKeyStartsARecordWithIt)
     templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Bank|B|]Bank: \r\nPIN: "));
     window->text->setFocus();
     QTest::keyClick(window->text, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+    EXPECT_EQ(state.Mode, WindowMode::Edit);
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Bank:")));
 }
 
@@ -193,7 +193,7 @@ TEST_F(WindowActions, DroppedFileOpensLockedOnlyWhenItExists)
     missing.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.dat")))});
     actions.OpenDroppedFile(missing);
     EXPECT_EQ(db.DatabasePath, path());
-    EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+    EXPECT_EQ(state.Mode, WindowMode::Main);
 
     const QString other = dir.filePath(QStringLiteral("other.dat"));
     ASSERT_TRUE(QFile::copy(path(), other));
@@ -201,7 +201,7 @@ TEST_F(WindowActions, DroppedFileOpensLockedOnlyWhenItExists)
     two.setUrls({QUrl::fromLocalFile(other), QUrl::fromLocalFile(path())});
     actions.OpenDroppedFile(two);
     EXPECT_EQ(db.DatabasePath, other);
-    EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
+    EXPECT_EQ(state.Mode, WindowMode::Lock);
     EXPECT_TRUE(db.MasterPassword.isEmpty());
 }
 

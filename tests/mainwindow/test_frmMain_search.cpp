@@ -470,7 +470,7 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         window.Form_Load();
         window.resize(300, 560);
         window.show();
-        mdlMain::SetMode(QStringLiteral("Main"));
+        mdlMain::SetMode(WindowMode::Main);
         ASSERT_TRUE(window.searchBox());
 
         // Space at the start of the box edits the record at the view's caret.
