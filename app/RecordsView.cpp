@@ -19,10 +19,6 @@ using namespace mdlMain;
 namespace {
 
 // Status messages.
-constexpr int MsgRendering = 62;
-constexpr int MsgSelectedRecords = 90;
-constexpr int MsgLastChanged = 91;
-constexpr int MsgDomainEndings = 200;
 
 const QString SelectionSeparator = QStringLiteral("\r\n\r\n--------------------\r\n\r\n");
 
@@ -104,14 +100,14 @@ void RecordsView::render(const ViewRequest &request)
     m_host->hideCopyIcon();
     ShownList = request.list;
     ResetViewSelection();
-    mdlMain::ShowStatus(mdlLocalize::Translate(MsgRendering), false, false);
+    mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Searching), false, false);
 
     DatabaseState &db = Database::State();
     RichText *control = m_host->recordsView();
     ViewContext context;
     context.records = &db.list;
     context.showingDeleted = sort.ShowingDeleted;
-    context.endings = DomainEndingsFrom(mdlLocalize::Translate(MsgDomainEndings));
+    context.endings = DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
     if (request.list.kind == ViewList::Kind::FileInfo)
         context.fileInfoText = m_host->FileInfoText();
     context.now = VbDate::Now();
@@ -242,12 +238,12 @@ int RecordsView::UpdateSelection()
             const int shownStart = std::max(0, s - m_model.RecStart[r]);
             SelRecordOffset = StoredOffset(edits, shownStart);
             SelRecordLength = StoredOffset(edits, s + length - m_model.RecStart[r]) - SelRecordOffset;
-            mdlMain::ShowStatus(mdlLocalize::Translate(MsgLastChanged,
+            mdlMain::ShowStatus(mdlLocalize::Translate(Msg::LastChanged,
                                                       Database::State().list.GetRecordDateText(RecordIndex(r))),
                                false, false);
         } else if (SelRecordCount > 1) {
             SelectRecordRange();
-            mdlMain::ShowStatus(mdlLocalize::Translate(MsgSelectedRecords, SelRecordCount), false, false);
+            mdlMain::ShowStatus(mdlLocalize::Translate(Msg::SelectedRecords, SelRecordCount), false, false);
         }
     }
     int pos = control ? control->selStart() : 0;

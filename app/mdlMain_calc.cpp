@@ -85,7 +85,7 @@ void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &resu
     const qsizetype recordCount = std::max<qsizetype>(Database::State().list.Records.size(), 1);
     model.RecStart.fill(-1, recordCount);
     model.RecEnd.fill(-1, recordCount);
-    model.statusMessage = MsgCalculator;
+    model.statusMessage = Msg::CalculatorHistory;
     view.ShowModel(model);
 
     if (RichText *control = view.host().recordsView(); control && calc.resultLength > 0) {
@@ -95,7 +95,7 @@ void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &resu
         control->setSelStart(0);
         view.SettingSelection = false;
     }
-    ShowStatus(mdlLocalize::Translate(MsgCalculator), true, true);
+    ShowStatus(mdlLocalize::Translate(Msg::CalculatorHistory), true, true);
 }
 
 bool ShowCalculation(RecordsView &view, const QString &searchText)

@@ -53,7 +53,6 @@ inline constexpr int CalcResultPointSize = 15;
                                           const QString &result);
 
 // Status message of the calculator view.
-inline constexpr int MsgCalculator = 89;
 
 // The calculator view (list mode 6) in the records view: adds the calculation (none when expr is
 // empty) to the calculator's history and shows the history, newest first, with the newest

@@ -23,10 +23,6 @@ namespace mdlMain {
 namespace {
 
 constexpr int EllipsisLength = 16;
-constexpr int MsgDeleteRecords = 120;
-constexpr int MsgDeleteRecords2 = 121;
-constexpr int MsgRestoreRecord = 122;
-constexpr int MsgDeleteRecord = 123;
 
 QString quoted(const QString &text)
 {
@@ -63,11 +59,11 @@ void copyValue(RecordsView &view)
 {
     const int allow = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
     if (allow <= 0) {
-        ShowStatus(mdlLocalize::Translate(MsgCopyValueOff, view.ContextLinkName), false, true);
+        ShowStatus(mdlLocalize::Translate(Msg::CopyValueOff, view.ContextLinkName), false, true);
     } else {
         if (CopyStackService *stack = CopyStack())
             feedCopyStack(*stack, view, allow);
-        ShowStatus(mdlLocalize::Translate(MsgCopyStackFilled, view.ContextLinkName), false, false);
+        ShowStatus(mdlLocalize::Translate(Msg::CopyStackFilled, view.ContextLinkName), false, false);
     }
     CopySecret(view.SelectedText);
     moveKeyToTop(view.ContextRecord);
@@ -132,20 +128,20 @@ QString FileInfoText(const FileInfoFacts &f)
     using mdlLocalize::Translate;
     const QString crlf = QStringLiteral("\r\n");
     const QStringList lines{
-        Translate(105, api::GetFileNamePart(f.databasePath)),
-        Translate(106, f.databaseId.left(16) + QStringLiteral("...")),
-        Translate(107, api::GetFolderPart(f.databasePath)),
+        Translate(Msg::InfoFile, api::GetFileNamePart(f.databasePath)),
+        Translate(Msg::InfoDatabaseId, f.databaseId.left(16) + QStringLiteral("...")),
+        Translate(Msg::InfoFolder, api::GetFolderPart(f.databasePath)),
         QString(),
-        Translate(108, f.recordCount),
-        Translate(109, f.fileSizeText + QStringLiteral(" (") + QString::number(f.fileBytes) + QStringLiteral(" Bytes)")),
-        Translate(110, f.lastChange),
+        Translate(Msg::InfoRecords, f.recordCount),
+        Translate(Msg::InfoFileSize, f.fileSizeText + QStringLiteral(" (") + QString::number(f.fileBytes) + QStringLiteral(" Bytes)")),
+        Translate(Msg::InfoLastChange, f.lastChange),
         QString(),
-        Translate(111, QString::number(f.passwordStrength) + QStringLiteral(" bit")),
+        Translate(Msg::InfoPasswordStrength, QString::number(f.passwordStrength) + QStringLiteral(" bit")),
         QString(),
-        Translate(112, Translate(f.backupEnabled ? 113 : 114)),
-        Translate(115, f.lastUpload.isEmpty() ? Translate(116) : f.lastUpload),
+        Translate(Msg::InfoOnlineBackup, Translate(f.backupEnabled ? Msg::On : Msg::Off)),
+        Translate(Msg::InfoLastBackup, f.lastUpload.isEmpty() ? Translate(Msg::Never) : f.lastUpload),
         QString(),
-        QStringLiteral("[Action:05 ") + Translate(117) + QLatin1Char(']'),
+        QStringLiteral("[Action:05 ") + Translate(Msg::ReturnToRecords) + QLatin1Char(']'),
     };
     return lines.join(crlf) + crlf;
 }
@@ -182,31 +178,31 @@ PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
     const bool wordIsSelection = in.selectedText == in.contextWord;
     menu.mnuPopCopyWord.visible = !(wordIsSelection || in.selectedText.isEmpty() || in.contextWord.isEmpty());
     if (menu.mnuPopCopyWord.visible)
-        menu.mnuPopCopyWord.caption = Translate(MsgPopCopy) + quoted(in.contextWord);
+        menu.mnuPopCopyWord.caption = Translate(Msg::PopCopy) + quoted(in.contextWord);
 
     if (!in.selectedText.isEmpty()) {
-        menu.mnuPopCopy = {Translate(MsgPopCopy) + q + ctrlC, true, true};
+        menu.mnuPopCopy = {Translate(Msg::PopCopy) + q + ctrlC, true, true};
     } else if (in.selRecordCount < 1) {
-        menu.mnuPopCopy = {Translate(MsgPopCopy) + q + ctrlC, true, false};
+        menu.mnuPopCopy = {Translate(Msg::PopCopy) + q + ctrlC, true, false};
     } else {
-        menu.mnuPopCopy = {Translate(MsgPopCopyRecord) + q + ctrlC, true, true};
+        menu.mnuPopCopy = {Translate(Msg::PopCopyRecord) + q + ctrlC, true, true};
     }
 
     menu.mnuPopSearch.visible = !in.selectedText.isEmpty();
     if (menu.mnuPopSearch.visible)
-        menu.mnuPopSearch.caption = Translate(MsgPopSearch) + q;
+        menu.mnuPopSearch.caption = Translate(Msg::PopSearch) + q;
 
     menu.mnuPopSearchWord.visible = !(wordIsSelection || in.contextWord.isEmpty());
     if (menu.mnuPopSearchWord.visible)
-        menu.mnuPopSearchWord.caption = Translate(MsgPopSearch) + quoted(in.contextWord);
+        menu.mnuPopSearchWord.caption = Translate(Msg::PopSearch) + quoted(in.contextWord);
 
     menu.mnuSep98768.visible = menu.mnuPopSearch.visible || menu.mnuPopSearchWord.visible;
     menu.mnuPopEditRec.enabled = in.currentRecord > 0 && in.selRecordCount < 2;
     menu.mnuPopDel.enabled = in.currentRecord > 0;
     if (in.selRecordCount < 2)
-        menu.mnuPopDel.caption = Translate(in.currentDeleted ? MsgRestoreRecord : MsgDeleteRecord);
+        menu.mnuPopDel.caption = Translate(in.currentDeleted ? Msg::RestoreRecord : Msg::DeleteRecord);
     else
-        menu.mnuPopDel.caption = Translate(in.currentDeleted ? MsgDeleteRecords : MsgDeleteRecords2);
+        menu.mnuPopDel.caption = Translate(in.currentDeleted ? Msg::RestoreRecords : Msg::DeleteRecords);
     menu.mnuPopMoveTop.enabled = in.currentRecord >= 1 && in.currentRecord <= in.recordCount && !in.lockInfoShown;
     return menu;
 }

@@ -7,11 +7,6 @@
 namespace mdlMain {
 
 // Messages of the records view's clicks and context menu.
-inline constexpr int MsgCopyValueOff = 124;
-inline constexpr int MsgCopyStackFilled = 155;
-inline constexpr int MsgPopCopy = 118;
-inline constexpr int MsgPopCopyRecord = 119;
-inline constexpr int MsgPopSearch = 171;
 
 // The text itself when it has at most length characters, else its first length characters and
 // "...".

@@ -18,10 +18,10 @@ CommandState ComputeCommandState(const CommandInputs &in)
     bool deleteEnabled = false;
     if (!in.noDatabase && main) {
         deleteEnabled = in.currentRecordUsable;
-        cs.deleteTip = mdlLocalize::Translate(102);
+        cs.deleteTip = mdlLocalize::Translate(Msg::DeleteRecordTip);
     } else if (!in.noDatabase && edit) {
         deleteEnabled = in.editorHasSelection;
-        cs.deleteTip = mdlLocalize::Translate(103);
+        cs.deleteTip = mdlLocalize::Translate(Msg::DeleteSelectionTip);
     }
     cs.buttonEnabled[ToolbarButton::Delete] = deleteEnabled;
     cs.lockPressed = in.noDatabase && in.hasDatabasePath;

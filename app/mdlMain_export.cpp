@@ -50,7 +50,7 @@ ExportDesktop &exportDesktop()
 
 void reportEditorFailure()
 {
-    api::ReportError(nullptr, mdlLocalize::Translate(mdlMain::MsgEditorFailed));
+    api::ReportError(nullptr, mdlLocalize::Translate(Msg::EditorFailed));
 }
 
 // Waits until a window other than the one active at the start, and not one of ours, is active,

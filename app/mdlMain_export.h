@@ -47,7 +47,6 @@ namespace mdlMain {
 // Between two records of an export.
 inline const QString ExportSeparator = QStringLiteral("\r\n\r\n--------------------\r\n\r\n");
 // Started editor could not be reached.
-inline constexpr int MsgEditorFailed = 92;
 // How long an export waits for the started editor to become the active window.
 inline constexpr double EditorWaitSeconds = 8.0;
 

@@ -172,7 +172,7 @@ void OpenDatabaseDialog()
     if (view != nullptr)
         view->setSlideTimerEnabled(false);
     QStringList files;
-    const QString path = api::SelectFile(QString(), QString(), QStringLiteral("*.*"), mdlLocalize::Translate(128),
+    const QString path = api::SelectFile(QString(), QString(), QStringLiteral("*.*"), mdlLocalize::Translate(Msg::OpenDatabaseTitle),
                                          false, files);
     if (!path.isEmpty() && api::PathExists(path))
         OpenOtherDatabase(path);
@@ -248,7 +248,7 @@ void ShowStartPage(bool force, bool showWindow)
         ShowMainWindow(true);
     if (State().Mode != WindowMode::Main || force) {
         if (g_lifecycleView != nullptr)
-            g_lifecycleView->setCaption(mdlLocalize::Translate(79));
+            g_lifecycleView->setCaption(mdlLocalize::Translate(Msg::WelcomeCaption));
         SetMode(WindowMode::Start);
     } else {
         ShowSearchPanel(true);
@@ -261,7 +261,7 @@ void ShowChangePassword()
         return;
     ShowMainWindow(true);
     if (g_lifecycleView != nullptr)
-        g_lifecycleView->setCaption(mdlLocalize::Translate(104));
+        g_lifecycleView->setCaption(mdlLocalize::Translate(Msg::ChangePasswordCaption));
     SetMode(WindowMode::Change);
     if (g_lifecycleView != nullptr)
         g_lifecycleView->focusChangePassword();

@@ -78,7 +78,7 @@ ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePa
         view.pctCaption = true;
         view.pctSave = !autoSave;
         view.pctCaptionClose = true;
-        view.caption = caption.isEmpty() ? mdlLocalize::Translate(76) : caption;
+        view.caption = caption.isEmpty() ? mdlLocalize::Translate(Msg::EditRecordCaption) : caption;
         view.captionColor = state.ColorGrey;
         break;
     case WindowMode::Lock:
@@ -90,7 +90,7 @@ ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePa
         view.pctNew = true;
         view.pctCaption = true;
         view.pctCaptionClose = true;
-        view.caption = mdlLocalize::Translate(77);
+        view.caption = mdlLocalize::Translate(Msg::CreateDatabaseCaption);
         view.captionColor = black;
         break;
     case WindowMode::Change:
@@ -103,7 +103,7 @@ ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePa
         view.pctStart = true;
         view.pctCaption = true;
         view.pctCaptionClose = hasDatabasePath;
-        view.caption = mdlLocalize::Translate(79);
+        view.caption = mdlLocalize::Translate(Msg::WelcomeCaption);
         view.captionColor = state.ColorGrey;
         break;
     }
@@ -123,7 +123,7 @@ void SetLockInfo(bool show)
     state.LockInfoShown = show;
     ArrangeCaption();
     if (g_view != nullptr)
-        g_view->setLockInfo(show, mdlLocalize::Translate(86), state.ColorLightBlue);
+        g_view->setLockInfo(show, mdlLocalize::Translate(Msg::DueRemindersNotice), state.ColorLightBlue);
 }
 
 void SetMode(WindowMode newMode, const QString &caption)

@@ -273,7 +273,7 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage)
         QStringLiteral("Card Number*,Card Holder,CVC,Email,Event,Expiration,Login,Name,Password*,Phone,Pin,Tags,Username"));
     add("AllowCopyStack", 2);
     loadLanguage(SettingInt(QStringLiteral("Lang")));
-    add("DefTags", mdlLocalize::Translate(210));
+    add("DefTags", mdlLocalize::Translate(Msg::DefaultTags));
 }
 
 QStringList SplitUnique(const QString &text, QChar separator)

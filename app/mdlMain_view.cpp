@@ -198,9 +198,9 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     if (request.caretPos > 0)
         model.caretTarget = request.caretPos;
     model.NoteCount = static_cast<int>(model.ShownRecordNumbers.size());
-    model.statusMessage = model.truncated ? MsgTruncated
-                          : context.showingDeleted ? MsgDeletedCount
-                                                   : MsgRecordCount;
+    model.statusMessage = model.truncated ? Msg::Truncated
+                          : context.showingDeleted ? Msg::DeletedCount
+                                                   : Msg::RecordCount;
     return model;
 }
 

@@ -3,6 +3,7 @@
 #include "app/LinkTable.h"
 #include "app/RunPainter.h"
 #include "app/mdlMain_links.h"
+#include "foundation/Msg.h"
 
 #include <QColor>
 #include <QHash>
@@ -77,9 +78,6 @@ inline const QColor ColorRed{255, 0, 0};
 inline const QColor ColorLightBlue{100, 180, 255};
 
 // Status messages of a rendering.
-inline constexpr int MsgTruncated = 87;
-inline constexpr int MsgRecordCount = 88;
-inline constexpr int MsgDeletedCount = 138;
 
 // At most this many records per rendering, and coloured occurrences per search word.
 inline constexpr int MaxShownRecords = 1000;
@@ -113,7 +111,7 @@ struct ViewModel {
     bool truncated = false;
     bool FileInfoShown = false;
     // Message for the status line (with NoteCount as %1).
-    int statusMessage = MsgRecordCount;
+    Msg statusMessage = Msg::RecordCount;
     // Offset the caret goes to.
     int caretTarget = 0;
 };

@@ -59,7 +59,7 @@ bool ReadPiece(const QString &piece, int id, clsTemplate &t)
         return true;
     }
     if (!name.isEmpty() && VbConv::IsNumeric(name))
-        name = mdlLocalize::Translate(static_cast<int>(VbConv::Val(name)));
+        name = mdlLocalize::TranslateValues(static_cast<int>(VbConv::Val(name)), {});
     t.Name = name;
     t.HotKey = fields.value(1).trimmed();
     t.Caption = t.HotKey.isEmpty() ? t.Name : t.Name + QStringLiteral(" (Ctrl+") + t.HotKey + u')';

@@ -80,7 +80,7 @@ void BM_SearchStep(benchmark::State &state)
     Fixture &f = fixture();
     mdlMain::ViewContext context;
     context.records = &f.db.list;
-    context.endings = mdlMain::DomainEndingsFrom(mdlLocalize::Translate(200));
+    context.endings = mdlMain::DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
     context.now = 45500;
     context.eventCutoff = 45000;
     const mdlMain::ViewRequest request{mdlMain::ViewList::search(kSearch), 0, 0, false, std::nullopt};

@@ -40,7 +40,7 @@ void ConfirmDeleteRecords()
     if (state.CurrentRecord < 1 || state.list.IsRecordDeleted(RecordIndex::fromNumber(state.CurrentRecord)))
         return;
     if (!VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("DeleteWithoutPrompt"), 0).toString())
-        && api::AskQuestion(mdlLocalize::Translate(96), QString(), true) == 0)
+        && api::AskQuestion(mdlLocalize::Translate(Msg::DeleteSelectedQuestion), QString(), true) == 0)
         return;
     DeleteRecords();
     hooks().focusRecordsView();

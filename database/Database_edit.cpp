@@ -52,11 +52,11 @@ void fillTagStrip(DatabaseState &state)
 {
     DatabaseHooks &shell = hooks();
     state.TagPositions.clear();
-    const QString label = mdlLocalize::Translate(152) + QLatin1Char(' ');
+    const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
     QStringList entries;
     for (const QString &tag : state.indexes.TagNames)
         entries << tag;
-    entries << mdlLocalize::Translate(153);
+    entries << mdlLocalize::Translate(Msg::ChooseTag);
     int offset = int(label.size());
     for (const QString &entry : entries) {
         const int length = int(entry.size());
@@ -145,18 +145,18 @@ void BeginEdit(const QString &Text)
     if (state.CurrentRecord < 1) {
         state.EditUndo.AddUndo(EditUndoMode, QStringLiteral("\t0"));
         text = Text;
-        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(127));
+        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::NewRecordCaption));
         if (editor != nullptr)
             editor->setText(text);
-        shell.ShowStatus(mdlLocalize::Translate(95), true);
+        shell.ShowStatus(mdlLocalize::Translate(Msg::NewRecordStatus), true);
     } else {
         if (shell.FileInfoShown())
             return;
         text = state.list.GetRecordText(RecordIndex::fromNumber(state.CurrentRecord));
-        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(76));
+        shell.SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::EditRecordCaption));
         if (editor != nullptr)
             editor->setText(text);
-        shell.ShowStatus(mdlLocalize::Translate(94, state.CurrentRecord), true);
+        shell.ShowStatus(mdlLocalize::Translate(Msg::EditingRecord, state.CurrentRecord), true);
     }
     // A fresh edit has committed nothing yet; a value left by an earlier edit would close this
     // one on the wrong record.
@@ -222,7 +222,7 @@ void SaveEditedRecord(bool CloseEditor)
     state.list.MoveKeyToTop(index);
     static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
     if (autoSaveOn())
-        shell.ShowStatus(mdlLocalize::Translate(137));
+        shell.ShowStatus(mdlLocalize::Translate(Msg::SavedAutomatically));
     shell.SetSaveIconVisible(false);
     state.EditDirty = false;
     if (!CloseEditor) {
@@ -243,7 +243,7 @@ void EndEdit()
     if (state.EditDirty) {
         int answer = 6;
         if (!autoSaveOn()) {
-            answer = api::AskQuestion(mdlLocalize::Translate(93),
+            answer = api::AskQuestion(mdlLocalize::Translate(Msg::SaveChangesQuestion),
                                       api::GetBaseName(QCoreApplication::applicationFilePath()), true, false, true);
         }
         if (answer == 6) {

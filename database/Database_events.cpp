@@ -72,7 +72,7 @@ bool CheckEvents(bool Silent)
         }
     } else if (mode == WindowMode::Lock) {
         state.EventsDue = true;
-        shell.ShowLockNotice(true, mdlLocalize::Translate(75, dueCount));
+        shell.ShowLockNotice(true, mdlLocalize::Translate(Msg::RemindersDue, dueCount));
         shell.ShowMainWindow(true);
         PlayEventSound();
     }

@@ -234,7 +234,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         shell.SetMode(WindowMode::Lock);
         shell.setLockButtonPressed(true);
         shell.showLockPrompt(
-            mdlLocalize::Translate(84, state.QuickPin != 0 ? mdlLocalize::Translate(85) : QString()));
+            mdlLocalize::Translate(Msg::EnterPassword, state.QuickPin != 0 ? mdlLocalize::Translate(Msg::OrQuickPin) : QString()));
     };
 
     if (!api::PathExists(path)) {
@@ -255,8 +255,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     }
     if (!api::PathExists(path)) {
         shell.setLockError(settingOn(QStringLiteral("disallowRecent"))
-                               ? mdlLocalize::Translate(154)
-                               : mdlLocalize::Translate(83, api::CompactPath(path, true)));
+                               ? mdlLocalize::Translate(Msg::DatabaseUnavailable)
+                               : mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
         shell.setPasswordEntryEnabled(false);
         shell.retryMissingFile(path);
         failureEnding();
@@ -267,12 +267,12 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     qint64 fileLength = 0;
     const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(path, password, fileLength);
     if (loaded.error == DatabaseFile::ReadError::EmptyPayload) {
-        shell.setLockError(mdlLocalize::Translate(82));
+        shell.setLockError(mdlLocalize::Translate(Msg::DatabaseDamaged));
         failureEnding();
         return;
     }
     if (loaded.error == DatabaseFile::ReadError::Damaged && fileLength < DatabaseFile::MinFileLength) {
-        shell.setLockError(mdlLocalize::Translate(81, api::GetFileNamePart(path)));
+        shell.setLockError(mdlLocalize::Translate(Msg::NotADatabaseFile, api::GetFileNamePart(path)));
         failureEnding();
         return;
     }
@@ -292,21 +292,21 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         return;
     }
     if (loaded.error == DatabaseFile::ReadError::Damaged) {
-        shell.setLockError(mdlLocalize::Translate(81, api::GetFileNamePart(path)));
+        shell.setLockError(mdlLocalize::Translate(Msg::NotADatabaseFile, api::GetFileNamePart(path)));
         failureEnding();
         return;
     }
     if (loaded.error == DatabaseFile::ReadError::WrongPassword) {
         state.QuickPinPassword.clear();
         state.QuickPin = 0;
-        shell.setLockError(mdlLocalize::Translate(64));
+        shell.setLockError(mdlLocalize::Translate(Msg::WrongPassword));
         failureEnding();
         return;
     }
 
     state.EventCutoff = loaded.eventCutoff;
     DatabaseFile::readHeaderFields(loaded.headerText, state.header);
-    shell.ShowStatus(mdlLocalize::Translate(80, api::CompactPath(path, true)));
+    shell.ShowStatus(mdlLocalize::Translate(Msg::DatabaseCaption, api::CompactPath(path, true)));
 
     state.MasterPassword = password;
     mdlINI::SetOption(QStringLiteral("Database"), path);
@@ -320,7 +320,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     shell.SetMode(WindowMode::Main);
     shell.setLockButtonPressed(false);
     shell.showLoadingText(QStringLiteral("   ")
-                          + mdlLocalize::Translate(80, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
+                          + mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
                                                            + QStringLiteral(" KB) ...")));
 
     // The records' reminder lines replace the bare dates of the block.
@@ -383,7 +383,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         api::ReportError(nullptr, DamageMessage(damage));
 
     if (settingOn(QStringLiteral("disallowshortpasswords")) && Crypto::PasswordStrength(password) < 64) {
-        const QString question = mdlLocalize::Translate(144, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(145);
+        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangePasswordNow);
         if (api::AskQuestion(question) != 0)
             shell.ShowChangePassword();
     }

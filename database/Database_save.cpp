@@ -150,7 +150,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     // A missing file is created by the write itself, so that no empty file is ever left behind.
     const QFileInfo target(path);
     const bool creating = !target.exists();
-    const QString cannotCreate = mdlLocalize::Translate(101, displayPath(path));
+    const QString cannotCreate = mdlLocalize::Translate(Msg::CannotCreateDatabase, displayPath(path));
     if (creating && !QFileInfo(target.absolutePath()).isDir())
         return fail(cannotCreate, true);
 
@@ -168,7 +168,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), recordsText,
                                                 state.EventCutoff, orderIndexes);
     if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, key))
-        return fail(mdlLocalize::Translate(100), true);
+        return fail(mdlLocalize::Translate(Msg::CannotEncryptDatabase), true);
 
     QList<double> kept;
     for (const clsEvent &event : state.indexes.Events) {
@@ -202,7 +202,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     } else {
         const OldFile old = readOldFile(path, payload.size(), random, plan);
         if (!old.readable)
-            return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+            return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
         tail = old.tail;
     }
     // A file that read back damaged is kept as it was before anything is written over it: what
@@ -222,14 +222,14 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
 
     if (!api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting)) {
         if (safetyCopyFailed)
-            return fail(mdlLocalize::Translate(99, displayPath(safetyCopy)), true);
+            return fail(mdlLocalize::Translate(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy)), true);
         if (creating && !QFileInfo::exists(path))
             return fail(cannotCreate, true);
-        return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+        return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
     }
 
     state.list.Modified = false;
-    shell.ShowStatus(mdlLocalize::Translate(98));
+    shell.ShowStatus(mdlLocalize::Translate(Msg::Saved));
     // The safety copy of this save, or one that an earlier run killed in a compacting save left:
     // the file just written holds everything either could.
     QFile::remove(safetyCopy);

@@ -24,12 +24,9 @@ QString programTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-// The error texts of ShellOpen: messages of the language file.
-enum class ShellError { NoAssociation = 180, FileNotFound = 182, PathNotFound = 183, BadFormat = 184 };
-
-QString shellErrorText(ShellError error)
+QString shellErrorText(Msg error)
 {
-    return mdlLocalize::Translate(int(error));
+    return mdlLocalize::Translate(error);
 }
 
 // Hands the target to the desktop; when nothing takes it, offers a program and starts it with the
@@ -39,7 +36,7 @@ QString openWithDesktop(const QUrl &url, const QString &argument)
     ShellLauncher &shell = *desktop().shell;
     if (shell.openUrl(url))
         return {};
-    const QString text = shellErrorText(ShellError::NoAssociation);
+    const QString text = shellErrorText(Msg::NoAssociation);
     const QString program = shell.chooseProgram(argument, text);
     if (!program.isEmpty())
         (void)shell.startProgram(program, {argument});
@@ -50,7 +47,7 @@ QString openLocalPath(const QString &path, const QString &fragment)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return shellErrorText(info.absoluteDir().exists() ? ShellError::FileNotFound : ShellError::PathNotFound);
+        return shellErrorText(info.absoluteDir().exists() ? Msg::ShellFileNotFound : Msg::ShellPathNotFound);
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (!fragment.isEmpty())
         url.setFragment(fragment);
@@ -117,7 +114,7 @@ QString ShellOpen(const QString &target)
 {
     QString text = target.trimmed();
     if (text.isEmpty())
-        return shellErrorText(ShellError::FileNotFound);
+        return shellErrorText(Msg::ShellFileNotFound);
     if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
         text.prepend(QLatin1String("http://"));
     static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
@@ -128,19 +125,19 @@ QString ShellOpen(const QString &target)
     const QString name = scheme.captured(1).toLower();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
-        return shellErrorText(ShellError::BadFormat);
+        return shellErrorText(Msg::ShellUnknownFormat);
     if (name == QLatin1String("http") || name == QLatin1String("https") || name == QLatin1String("mailto"))
         return openWithDesktop(url, url.toString(QUrl::FullyEncoded));
     if (name == QLatin1String("file")) {
         const QString host = url.host().toLower();
         if (!host.isEmpty() && host != QLatin1String("localhost"))
-            return shellErrorText(ShellError::BadFormat);
+            return shellErrorText(Msg::ShellUnknownFormat);
         QUrl local = url;
         local.setHost(QString());
         return openLocalPath(local.toLocalFile(), url.fragment());
     }
     // Other schemes run handlers that outside text should not reach.
-    return shellErrorText(ShellError::BadFormat);
+    return shellErrorText(Msg::ShellUnknownFormat);
 }
 
 QString SelectFile(const QString &initialFolder, const QString &fileName, const QString &filter,

@@ -55,7 +55,7 @@ QString localizedText(const QString &design, const QString &key)
 {
     if (design.startsWith(QLatin1Char('%'))) {
         const int message = messageReference(design);
-        return message > 0 ? Translate(message) : design;
+        return message > 0 ? TranslateValues(message, {}) : design;
     }
     const QString text = tables().captionTable.value(key);
     return text.isEmpty() ? design : text;

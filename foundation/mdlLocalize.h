@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Msg.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,6 +27,7 @@ void LoadLanguageFile(const QString &path, int language);
 [[nodiscard]] const QStringList &LanguageList();
 
 // Message n with "%1".."%8" replaced one after another by values; empty when n is out of range.
+// Numbers read from files (templates, "%N" captions) come here; the program names its own (Msg).
 [[nodiscard]] QString TranslateValues(int message, const QStringList &values);
 
 namespace detail {
@@ -38,12 +41,12 @@ QString valueText(Number value)
 }
 } // namespace detail
 
-// Message n in the current language with up to eight placeholders filled.
+// A message in the current language with up to eight placeholders filled.
 template <typename... Values>
-[[nodiscard]] QString Translate(int message, const Values &...values)
+[[nodiscard]] QString Translate(Msg message, const Values &...values)
 {
     static_assert(sizeof...(Values) <= 8, "a message has at most eight placeholders");
-    return TranslateValues(message, QStringList{detail::valueText(values)...});
+    return TranslateValues(static_cast<int>(message), QStringList{detail::valueText(values)...});
 }
 
 // Applies the current language to a form: its title by "<form>.Caption" and, for each child

@@ -119,7 +119,7 @@ void frmMain::Form_Load()
     mdlMW::HookMouseWheel(txtSearch);
     // Without a saved placement: a tall, narrow window against the left screen edge.
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
-    txtPath->setPlaceholderText(mdlLocalize::Translate(129));
+    txtPath->setPlaceholderText(mdlLocalize::Translate(Msg::NewDatabasePathTitle));
     setMenuEnabled(QStringLiteral("mnuQuickPin"),
                    !mdlINI::Settings().value(QStringLiteral("disallowquickpin")).toBool());
     Gap = 10;
@@ -144,9 +144,9 @@ void frmMain::Form_Load()
     api::TimerStamp();
     Fix->Init();
     mdlLocalize::LocalizeForm(this);
-    const std::pair<int, int> tips[] = {{ToolbarButton::Lock, 131}, {ToolbarButton::NewRecord, 132},
-                                        {ToolbarButton::Copy, 133}, {ToolbarButton::Paste, 134},
-                                        {ToolbarButton::Menu, 135}};
+    const std::pair<int, Msg> tips[] = {{ToolbarButton::Lock, Msg::LockTip},   {ToolbarButton::NewRecord, Msg::NewRecordTip},
+                                        {ToolbarButton::Copy, Msg::CopyTip},   {ToolbarButton::Paste, Msg::PasteTip},
+                                        {ToolbarButton::Menu, Msg::MenuTip}};
     for (const auto &[button, message] : tips)
         setToolbarButtonTip(button, mdlLocalize::Translate(message));
     // The sort tabs stand one below the other in the order 1, 0, 3, 4, 5, 2, 6; each keeps the
@@ -161,21 +161,25 @@ void frmMain::Form_Load()
         tab->setGeometry(0, y, pctSortTab->width(), tabHeight);
         y += tab->height();
     }
+    const Msg sortTips[] = {Msg::SortTabNewestFirst,      Msg::SortTabRecentlyUsed, Msg::SortTabReminders,
+                            Msg::SortTabRecentlyChanged, Msg::SortTabOldestFirst,  Msg::SortTabDeleted,
+                            Msg::SortTabCalculator};
     for (int i = 0; i < 7; ++i)
-        pctSort[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(160 + i));
+        pctSort[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(sortTips[i]));
     {
         QPalette p = txtTags->palette();
         p.setColor(QPalette::Base, pctTags->palette().color(QPalette::Window));
         txtTags->setPalette(p);
     }
-    txtTags->setPlaceholderText(mdlLocalize::Translate(153));
+    txtTags->setPlaceholderText(mdlLocalize::Translate(Msg::ChooseTag));
     ShowTags(mdlINI::GetOption(QStringLiteral("ShowTags"), 1).toBool());
     for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, state.ColorGrey);
         label->setPalette(p);
     }
-    const int csTips[] = {170, 168, 169, 167};
+    const Msg csTips[] = {Msg::CopyStackOff, Msg::CopyStackClickAddsValue, Msg::CopyStackCtrlClickAddsValue,
+                          Msg::CopyStackInUse};
     for (int i = 0; i < 4; ++i)
         pctCS[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(csTips[i]));
     for (QWidget *page : {pctFileStart, pctFS}) {

@@ -311,7 +311,7 @@ void frmMainEditor::txtEdit_SelChange()
     const int lines = m_txtEdit.lineFromChar(length) + 1;
     const int chars = length - 2 * (lines - 1);
     mdlMain::ShowStatus(QString::number(line) + u':' + QString::number(column) + QStringLiteral("    ") +
-                            mdlLocalize::Translate(136, lines, chars),
+                            mdlLocalize::Translate(Msg::LinesAndCharacters, lines, chars),
                         true, false);
 }
 
@@ -468,7 +468,7 @@ void frmMainEditor::txtTags_Click()
     QString tag = TagAtCaret();
     if (tag.isEmpty())
         return;
-    if (tag == mdlLocalize::Translate(153))
+    if (tag == mdlLocalize::Translate(Msg::ChooseTag))
         tag.clear();
     m_txtEdit.setFocus();
     const auto insertion = EditorAids::InsertTag(api::GetRichTextW(m_txtEdit, false), tag);
@@ -525,7 +525,7 @@ bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_txtEdit.viewport() && event->type() == QEvent::MouseButtonPress) {
         ClosePickList();
     } else if (event->type() == QEvent::Enter && pctParamIco && watched == pctParamIco) {
-        mdlMain::ShowStatus(mdlLocalize::Translate(321));
+        mdlMain::ShowStatus(mdlLocalize::Translate(Msg::ChooseParameterHint));
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (m_txtTags && watched == m_txtTags->viewport())
             QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);

@@ -41,7 +41,7 @@ bool refusedAsWeak(const QString &password)
 {
     if (!settingOn(QStringLiteral("disallowshortpasswords")) || Crypto::PasswordStrength(password) >= MinimumBits)
         return false;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(144, MinimumBits)));
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
     return true;
 }
 
@@ -236,7 +236,7 @@ void LifecyclePanels::cmdCreate_Click()
 {
     const QString password = m_form.txtCreatePassword->text().trimmed();
     if (password.isEmpty()) {
-        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(31)));
+        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterNewPassword)));
         return;
     }
     if (refusedAsWeak(password))
@@ -247,7 +247,7 @@ void LifecyclePanels::cmdCreate_Click()
     // The new file replaces an existing one only after the question (Shift answers it); the
     // safe save writes it beside the old one first, so a failure keeps the old file.
     if (api::PathExists(path) && !OverwriteConfirmed
-        && api::AskQuestion(mdlLocalize::Translate(29), QString(), true) == 0)
+        && api::AskQuestion(mdlLocalize::Translate(Msg::FileExistsReplace), QString(), true) == 0)
         return;
     // What is open now is committed before its state is cleared.
     if (!Database::CommitPendingEdit())
@@ -322,7 +322,7 @@ void LifecyclePanels::SelectFileName()
         const QString current = shown.isEmpty() ? QString() : api::FriendlyPath(shown);
         QStringList files;
         const QString result = api::SelectFile(api::GetFolderPart(current), api::GetFileNamePart(current), QString(),
-                                               mdlLocalize::Translate(32), false, files, true);
+                                               mdlLocalize::Translate(Msg::SaveNewDatabaseAs), false, files, true);
         if (result.isEmpty())
             break;
         if (!api::PathExists(result)) {
@@ -330,7 +330,7 @@ void LifecyclePanels::SelectFileName()
             chosen = true;
             break;
         }
-        if (api::AskQuestion(mdlLocalize::Translate(29), QString(), true) != 0) {
+        if (api::AskQuestion(mdlLocalize::Translate(Msg::FileExistsReplace), QString(), true) != 0) {
             m_form.txtPath->setText(api::CompactPath(result, false));
             OverwriteConfirmed = true;
             chosen = true;

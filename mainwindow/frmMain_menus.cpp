@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr int MsgCopiedValue = 41;
-constexpr int MsgCopiedText = 42;
-constexpr int MsgCopiedRecord = 43;
-constexpr int MsgPurge = 44;
 
 QAction *entry(QMenu *menu, const char *name, const QString &caption)
 {
@@ -311,7 +307,7 @@ void frmMainMenus::mnuExportAll_Click()
 
 void frmMainMenus::mnuPurge_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(MsgPurge), QString(), true) == 0)
+    if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
         return;
     const DatabaseState &db = Database::State();
     if (Database::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
@@ -360,11 +356,11 @@ void frmMainMenus::mnuPopCopy_Click()
         else
             mdlMain::CopySecret(view.SelectedText);
         mdlMain::ShowStatus(view.ContextLinkName.isEmpty()
-                                ? mdlLocalize::Translate(MsgCopiedText)
-                                : mdlLocalize::Translate(MsgCopiedValue, view.ContextLinkName));
+                                ? mdlLocalize::Translate(Msg::CopiedText)
+                                : mdlLocalize::Translate(Msg::CopiedValue, view.ContextLinkName));
     } else if (view.SelRecordCount > 0) {
         mdlMain::ClipboardHelper().Copy(db.list.GetRecordText(RecordIndex::fromNumber(db.CurrentRecord)), true);
-        mdlMain::ShowStatus(mdlLocalize::Translate(MsgCopiedRecord));
+        mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedRecord));
     }
     if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
         Database::State().list.MoveKeyToTop(RecordIndex(view.ContextRecord));
@@ -376,7 +372,7 @@ void frmMainMenus::mnuPopCopyWord_Click()
     const RecordsView &view = RecordsView::instance();
     if (!view.ContextWord.isEmpty()) {
         mdlMain::ClipboardHelper().Copy(view.ContextWord, true);
-        mdlMain::ShowStatus(mdlLocalize::Translate(MsgCopiedText));
+        mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedText));
     }
     DatabaseState &db = Database::State();
     if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))

@@ -60,7 +60,7 @@ Reading Read(const QString &password, const QStringList &weakPasswords)
 {
     for (qsizetype i = 0; i < weakPasswords.size(); ++i) {
         if (vbLike(password, weakPasswords.at(i)))
-            return {mdlLocalize::Translate(139, int(std::min(i + 1, WeakPlaceCap))), 0};
+            return {mdlLocalize::Translate(Msg::CommonPassword, int(std::min(i + 1, WeakPlaceCap))), 0};
     }
     const int bits = Crypto::PasswordStrength(password);
     return {QString::number(bits) + QStringLiteral(" bits. Bruteforce time: \r\n") + BruteForceTimeText(bits)

@@ -26,12 +26,6 @@
 
 namespace {
 
-constexpr int MsgCopied = 45;
-constexpr int MsgOpenLink = 46;
-constexpr int MsgSearchTag = 47;
-constexpr int MsgCopyValue = 48;
-constexpr int MsgCopySelectionTip = 60;
-constexpr int MsgCopyLineTip = 61;
 // A second click this soon after the first is a double click that takes the first one back.
 constexpr double DoubleClickSeconds = 0.5;
 
@@ -46,20 +40,20 @@ HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
 {
     switch (kind) {
     case LinkKind::Address:
-        return {MsgOpenLink, true, 0};
+        return {Msg::OpenLinkHint, true, 0};
     case LinkKind::Tag:
-        return {MsgSearchTag, false, 0};
+        return {Msg::SearchTagHint, false, 0};
     case LinkKind::Action:
-        return {0, false, 0};
+        return {std::nullopt, false, 0};
     default:
         break;
     }
     // Copyable values: the hint names what a click and a Ctrl+click do with the copy stack.
     if (allowCopyStack == 1)
-        return {ctrl ? 158 : 157, true, 1};
+        return {ctrl ? Msg::CopyStackCtrlRecordHint : Msg::CopyStackAddOrRecordHint, true, 1};
     if (allowCopyStack == 2)
-        return {ctrl ? 159 : 156, true, 1};
-    return {MsgCopyValue, true, 1};
+        return {ctrl ? Msg::CopyStackCtrlAddHint : Msg::CopyStackRecordOrAddHint, true, 1};
+    return {Msg::CopyValueHint, true, 1};
 }
 
 frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view)
@@ -249,9 +243,9 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
         HoverKindName = name;
         const HoverHint hint = HoverHintFor(kind, settingInt(QStringLiteral("allowcopystack")), ctrl);
         HoverCursor = hint.cursor;
-        const QString message = hint.message == 0 ? QString()
-                                : hint.withKindName ? mdlLocalize::Translate(hint.message, HoverKindName)
-                                                    : mdlLocalize::Translate(hint.message);
+        const QString message = !hint.message ? QString()
+                                : hint.withKindName ? mdlLocalize::Translate(*hint.message, HoverKindName)
+                                                    : mdlLocalize::Translate(*hint.message);
         mdlMain::ShowStatus(message, false, false);
     }
     mdlMain::SetMouseCursor(HoverCursor);
@@ -283,7 +277,7 @@ void frmMainRecords::pctCopyIco_Click()
     if (clsClipBoard *clipboard = m_actions.clipboard())
         clipboard->Copy(m_form.pctCopyIco->property("Tag").toString().trimmed(), true);
     m_form.pctCopyIco->hide();
-    mdlMain::ShowStatus(mdlLocalize::Translate(MsgCopied), false, false);
+    mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Copied), false, false);
 }
 
 bool frmMainRecords::eventFilter(QObject *watched, QEvent *event)
@@ -403,10 +397,10 @@ void frmMainRecords::CopyIco(bool useStored)
     } else {
         if (selLength >= 1 && mdlINI::GetOption(QStringLiteral("ShowCopySelectionIcon"), 1).toBool()) {
             copyText = text->selText();
-            icon->setToolTip(mdlLocalize::Translate(MsgCopySelectionTip));
+            icon->setToolTip(mdlLocalize::Translate(Msg::CopySelectionTip));
         } else if (selLength < 1 && mdlINI::GetOption(QStringLiteral("ShowCopyLineIcon"), 0).toBool()) {
             copyText = api::GetCurrentLine(*text, lineStart, lineLength);
-            icon->setToolTip(mdlLocalize::Translate(MsgCopyLineTip));
+            icon->setToolTip(mdlLocalize::Translate(Msg::CopyLineTip));
         }
         icon->setProperty("Tag", copyText);
         icon->setVisible(!copyText.isEmpty());

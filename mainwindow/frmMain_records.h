@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/RecordsView.h"
+#include "foundation/Msg.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMimeData;
 class clsClipBoard;
@@ -47,8 +49,8 @@ public:
 
 // Hint and cursor for the link under the pointer.
 struct HoverHint {
-    // Message number; 0 clears the status line.
-    int message = 0;
+    // Nothing clears the status line.
+    std::optional<Msg> message;
     bool withKindName = false;
     // Cursor shape for SetMouseCursor.
     int cursor = 0;

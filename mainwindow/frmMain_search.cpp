@@ -98,7 +98,7 @@ void SearchBox::txtSearch_Change()
     RecordsView::instance().SearchMatchIndex = -1;
     tmrSearch.start(SearchDelay);
     tmrSearchList.start(SaveDelay);
-    mdlMain::ShowStatus(mdlLocalize::Translate(MsgSearchHint), false, false);
+    mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Searching), false, false);
 }
 
 bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -69,7 +69,6 @@ public:
     static constexpr int SearchDelay = 500;
     static constexpr int SaveDelay = 5000;
     // Info line hint while typing.
-    static constexpr int MsgSearchHint = 62;
 
     explicit SearchBox(const Controls &controls, QObject *parent = nullptr);
 

@@ -81,7 +81,7 @@ void frmPin::tmrPin_Timer()
     // The kept password counts only for the database it was kept for.
     const bool right = db.QuickPin != 0 && !db.QuickPinPassword.isEmpty() && db.QuickPinPath == db.DatabasePath
                        && txtPass->text() == db.QuickPinPassword;
-    lblRet->setText(right ? mdlLocalize::Translate(63, db.QuickPin) : mdlLocalize::Translate(64));
+    lblRet->setText(right ? mdlLocalize::Translate(Msg::QuickPinInfo, db.QuickPin) : mdlLocalize::Translate(Msg::WrongPassword));
 }
 
 void frmPin::tmrLO_Timer()

@@ -100,7 +100,7 @@ TEST_F(RecordsViewTest, ControlOffsetsAgreeWithViewTextAndLinks)
     // The separator: line break, one object, line break.
     EXPECT_EQ(shown.mid(17, 5), QStringLiteral("\r\n") + QChar(QChar::ObjectReplacementCharacter) + "\r\n");
     EXPECT_EQ(db.list.ShownRecordNumbers, (QList<RecordIndex>{RecordIndex(3), RecordIndex(2), RecordIndex(0)}));
-    EXPECT_TRUE(window.status.contains(mdlLocalize::Translate(88, 3)));
+    EXPECT_TRUE(window.status.contains(mdlLocalize::Translate(Msg::RecordCount, 3)));
     EXPECT_EQ(view.LastSearchText, QString());
 
     // Selecting a record's range in the control reads the record back from ViewText.
@@ -163,7 +163,7 @@ TEST_F(RecordsViewTest, RenderAskedForDuringARenderRunsOnceAfterIt)
 {
     int renders = 0;
     window.onStatus = [&] {
-        if (window.status.back() == mdlLocalize::Translate(62)) {
+        if (window.status.back() == mdlLocalize::Translate(Msg::Searching)) {
             ++renders;
             view.ShowRecords(ViewList::search(QStringLiteral("third")));
             view.ShowRecords(ViewList::search(QStringLiteral("second")));
@@ -190,7 +190,7 @@ TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
     EXPECT_EQ(view.SelRecords, QList<int>{2});
     EXPECT_EQ(view.SelRecordOffset, 3);
     EXPECT_EQ(db.CurrentRecord, 3);
-    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(91, db.list.GetRecordDateText(RecordIndex(2))));
+    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(Msg::LastChanged, db.list.GetRecordDateText(RecordIndex(2))));
 
     // Caret on the masked value: the value in clear, the parameter name.
     host.control.setSelStart(m.RecStart[2] + 28);
@@ -211,7 +211,7 @@ TEST_F(RecordsViewTest, SelectionTouchesRecordsAndGivesContext)
     EXPECT_EQ(view.SelRecords, (QList<int>{3, 2}));
     EXPECT_EQ(host.control.selStart(), m.RecStart[3]);
     EXPECT_EQ(host.control.selLength(), m.RecEnd[2] - m.RecStart[3]);
-    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(90, 2));
+    EXPECT_EQ(window.status.back(), mdlLocalize::Translate(Msg::SelectedRecords, 2));
     view.OnSelectionChanged();
     EXPECT_EQ(view.SelectedText, QStringLiteral("Third\r\nTags: x, y\r\n\r\n--------------------\r\n\r\n"
                                                  "Second record\r\nPassword*: apple"));

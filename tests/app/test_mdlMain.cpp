@@ -101,13 +101,13 @@ TEST(ModeView, CaptionsColoursAndCloseBox)
     mdlLocalize::LoadLanguage(0);
     const MainState s;
     const ModeView start = mdlMain::ModeViewFor(WindowMode::Start, QString(), false, false, false, s);
-    EXPECT_EQ(start.caption, mdlLocalize::Translate(79));
+    EXPECT_EQ(start.caption, mdlLocalize::Translate(Msg::WelcomeCaption));
     EXPECT_EQ(start.captionColor, s.ColorGrey);
     EXPECT_EQ(start.pctCaptionClose, false);
     EXPECT_EQ(mdlMain::ModeViewFor(WindowMode::Start, QString(), true, false, false, s).pctCaptionClose, true);
 
     const ModeView edit = mdlMain::ModeViewFor(WindowMode::Edit, QString(), true, false, false, s);
-    EXPECT_EQ(edit.caption, mdlLocalize::Translate(76));
+    EXPECT_EQ(edit.caption, mdlLocalize::Translate(Msg::EditRecordCaption));
     EXPECT_TRUE(edit.pctSave);
     EXPECT_FALSE(mdlMain::ModeViewFor(WindowMode::Edit, QString(), true, false, true, s).pctSave);
     EXPECT_EQ(mdlMain::ModeViewFor(WindowMode::Edit, QStringLiteral("X"), true, false, true, s).caption,

@@ -50,32 +50,32 @@ TEST(FileInfoText, FourteenLinesEndingInTheActionLink)
     const QStringList lines = text.chopped(2).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 14);
     using mdlLocalize::Translate;
-    EXPECT_EQ(lines[0], Translate(105, QStringLiteral("my.db")));
-    EXPECT_EQ(lines[1], Translate(106, QStringLiteral("0123456789ABCDEF...")));
-    EXPECT_EQ(lines[2], Translate(107, QStringLiteral("/home/me/notes")));
-    EXPECT_EQ(lines[4], Translate(108, 12));
-    EXPECT_EQ(lines[5], Translate(109, QStringLiteral("2 KB (2048 Bytes)")));
-    EXPECT_EQ(lines[6], Translate(110, f.lastChange));
-    EXPECT_EQ(lines[8], Translate(111, QStringLiteral("58 bit")));
-    EXPECT_EQ(lines[10], Translate(112, Translate(114)));
-    EXPECT_EQ(lines[11], Translate(115, Translate(116)));
-    EXPECT_EQ(lines[13], QStringLiteral("[Action:05 ") + Translate(117) + "]");
+    EXPECT_EQ(lines[0], Translate(Msg::InfoFile, QStringLiteral("my.db")));
+    EXPECT_EQ(lines[1], Translate(Msg::InfoDatabaseId, QStringLiteral("0123456789ABCDEF...")));
+    EXPECT_EQ(lines[2], Translate(Msg::InfoFolder, QStringLiteral("/home/me/notes")));
+    EXPECT_EQ(lines[4], Translate(Msg::InfoRecords, 12));
+    EXPECT_EQ(lines[5], Translate(Msg::InfoFileSize, QStringLiteral("2 KB (2048 Bytes)")));
+    EXPECT_EQ(lines[6], Translate(Msg::InfoLastChange, f.lastChange));
+    EXPECT_EQ(lines[8], Translate(Msg::InfoPasswordStrength, QStringLiteral("58 bit")));
+    EXPECT_EQ(lines[10], Translate(Msg::InfoOnlineBackup, Translate(Msg::Off)));
+    EXPECT_EQ(lines[11], Translate(Msg::InfoLastBackup, Translate(Msg::Never)));
+    EXPECT_EQ(lines[13], QStringLiteral("[Action:05 ") + Translate(Msg::ReturnToRecords) + "]");
     for (const int empty : {3, 7, 9, 12})
         EXPECT_EQ(lines[empty], QString());
 
     f.backupEnabled = true;
     f.lastUpload = QStringLiteral("03/04/2026");
     const QStringList again = FileInfoText(f).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(again[10], Translate(112, Translate(113)));
-    EXPECT_EQ(again[11], Translate(115, f.lastUpload));
+    EXPECT_EQ(again[10], Translate(Msg::InfoOnlineBackup, Translate(Msg::On)));
+    EXPECT_EQ(again[11], Translate(Msg::InfoLastBackup, f.lastUpload));
 }
 
 TEST(ContextMenuFor, CaptionsAndStatesPerSituation)
 {
     mdlLocalize::LoadLanguage(0);
     using mdlLocalize::Translate;
-    const QString copy = Translate(MsgPopCopy);
-    const QString search = Translate(MsgPopSearch);
+    const QString copy = Translate(Msg::PopCopy);
+    const QString search = Translate(Msg::PopSearch);
 
     // Nothing selected, no link, no record touched.
     ContextMenuInputs none;
@@ -97,18 +97,18 @@ TEST(ContextMenuFor, CaptionsAndStatesPerSituation)
     rec.currentRecord = 2;
     rec.recordCount = 3;
     m = ContextMenuFor(rec);
-    EXPECT_EQ(m.mnuPopCopy, (PopEditEntry{Translate(MsgPopCopyRecord) + " (Ctrl+C)", true, true}));
+    EXPECT_EQ(m.mnuPopCopy, (PopEditEntry{Translate(Msg::PopCopyRecord) + " (Ctrl+C)", true, true}));
     EXPECT_FALSE(m.mnuSep98768.visible);
     EXPECT_TRUE(m.mnuPopEditRec.enabled);
-    EXPECT_EQ(m.mnuPopDel, (PopEditEntry{Translate(123), true, true}));
+    EXPECT_EQ(m.mnuPopDel, (PopEditEntry{Translate(Msg::DeleteRecord), true, true}));
     EXPECT_TRUE(m.mnuPopMoveTop.enabled);
     rec.currentDeleted = true;
-    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(122));
+    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(Msg::RestoreRecord));
     rec.selRecordCount = 3;
-    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(120));
+    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(Msg::RestoreRecords));
     EXPECT_FALSE(ContextMenuFor(rec).mnuPopEditRec.enabled);
     rec.currentDeleted = false;
-    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(121));
+    EXPECT_EQ(ContextMenuFor(rec).mnuPopDel.caption, Translate(Msg::DeleteRecords));
     rec.lockInfoShown = true;
     EXPECT_FALSE(ContextMenuFor(rec).mnuPopMoveTop.enabled);
 
@@ -222,15 +222,15 @@ TEST_F(ClickTest, ValueClickCopiesAndFeedsTheCopyStackBySettingAndCtrl)
         int allow;
         bool ctrl;
         QStringList calls;
-        int message;
+        Msg message;
     };
     const Row rows[] = {
-        {0, false, {}, MsgCopyValueOff},
-        {0, true, {}, MsgCopyValueOff},
-        {1, false, {QStringLiteral("add 0 password=apple")}, MsgCopyStackFilled},
-        {1, true, pairs, MsgCopyStackFilled},
-        {2, false, pairs, MsgCopyStackFilled},
-        {2, true, {QStringLiteral("add 0 password=apple")}, MsgCopyStackFilled},
+        {0, false, {}, Msg::CopyValueOff},
+        {0, true, {}, Msg::CopyValueOff},
+        {1, false, {QStringLiteral("add 0 password=apple")}, Msg::CopyStackFilled},
+        {1, true, pairs, Msg::CopyStackFilled},
+        {2, false, pairs, Msg::CopyStackFilled},
+        {2, true, {QStringLiteral("add 0 password=apple")}, Msg::CopyStackFilled},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "allow " << row.allow << " ctrl " << row.ctrl);

@@ -170,7 +170,7 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
         }
         ASSERT_EQ(desktop.boxes->shown.size(), row.reports ? 1 : 0);
         if (row.reports) {
-            EXPECT_TRUE(desktop.boxes->shown.front().text.contains(mdlLocalize::Translate(MsgEditorFailed)));
+            EXPECT_TRUE(desktop.boxes->shown.front().text.contains(mdlLocalize::Translate(Msg::EditorFailed)));
         }
     }
 }

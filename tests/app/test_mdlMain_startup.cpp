@@ -168,7 +168,7 @@ TEST_F(DefaultsTest, RegisteredInFileOrderWithLanguageLoadedBeforeDefTags)
     EXPECT_EQ(keysAtLoad.last(), QStringLiteral("AllowCopyStack"));
     // Stored values stay; the language's own tags become the default of "DefTags".
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("HotKey")), QStringLiteral("70"));
-    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("DefTags")), mdlLocalize::Translate(210));
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("DefTags")), mdlLocalize::Translate(Msg::DefaultTags));
     EXPECT_TRUE(mdlINI::Settings().text(QStringLiteral("DefTags")).startsWith(QStringLiteral("Работа")));
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("skinfile")), api::ProgramFolder() + "/skin/1.jpg");
     EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("lockaftertime")).toInt(), 4);

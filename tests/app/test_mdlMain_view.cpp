@@ -61,7 +61,7 @@ TEST_F(ViewFixture, AllRecordsGiveTextsRangesAndLinks)
     EXPECT_EQ(m.links.at(4).kind, LinkKind::Address);
     EXPECT_EQ(m.ViewText.mid(m.links.at(3).start + 1, 5), "apple");
     EXPECT_EQ(m.NoteCount, 3);
-    EXPECT_EQ(m.statusMessage, MsgRecordCount);
+    EXPECT_EQ(m.statusMessage, Msg::RecordCount);
     EXPECT_FALSE(m.FileInfoShown);
     // Tags teal; the address dark blue and underlined.
     EXPECT_TRUE(m.runs.contains(FormatRun{12, 2, ColorTeal, false, false}));
@@ -119,7 +119,7 @@ TEST_F(ViewFixture, DeletedListAndInformationPage)
     context.showingDeleted = true;
     const ViewModel deleted = build(ViewList::search(QString()));
     EXPECT_EQ(deleted.ShownRecordNumbers, (QList<int>{1}));
-    EXPECT_EQ(deleted.statusMessage, MsgDeletedCount);
+    EXPECT_EQ(deleted.statusMessage, Msg::DeletedCount);
     EXPECT_EQ(deleted.runs, (QList<FormatRun>{{0, 11, context.colorGrey, false, false}}));
 
     context.showingDeleted = false;
@@ -141,7 +141,7 @@ TEST(View, ThousandRecordCutAndDeletedRecordsInBetween)
         context.records = &list;
         const ViewModel m = BuildView(ViewRequest{ViewList::search("note"), 0, 0, true, std::nullopt}, context);
         EXPECT_EQ(m.NoteCount, std::min(count, 1000));
-        EXPECT_EQ(m.statusMessage, count >= 1000 ? MsgTruncated : MsgRecordCount) << count;
+        EXPECT_EQ(m.statusMessage, count >= 1000 ? Msg::Truncated : Msg::RecordCount) << count;
         EXPECT_EQ(m.ShownRecordNumbers[500], 501);
     }
 }

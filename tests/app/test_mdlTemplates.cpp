@@ -80,8 +80,8 @@ TEST_F(TemplatesTest, NumericNameIsAMessage)
 {
     Load("[25|N]Body");
     ASSERT_EQ(state.Templates.size(), 1);
-    EXPECT_EQ(state.Templates[0].Name, mdlLocalize::Translate(25));
-    EXPECT_EQ(state.Templates[0].Caption, mdlLocalize::Translate(25) + QStringLiteral(" (Ctrl+N)"));
+    EXPECT_EQ(state.Templates[0].Name, mdlLocalize::Translate(Msg::Note));
+    EXPECT_EQ(state.Templates[0].Caption, mdlLocalize::Translate(Msg::Note) + QStringLiteral(" (Ctrl+N)"));
 }
 
 TEST_F(TemplatesTest, RingCyclesByPositionPastSeparators)

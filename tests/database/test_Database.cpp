@@ -228,10 +228,10 @@ TEST_F(DatabaseTest, ReminderBlockAndLockedOpen)
     EXPECT_EQ(state.indexes.Events.at(1).DataId, RecordIndex(0));
     // The reminder check ran on the lock road: the first date is due, the second one is later.
     EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 1));
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
     EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
     EXPECT_TRUE(shell.lockError.isEmpty());
-    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(84, QString()));
+    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
 }
 
 // Records in every state survive a save and an open unchanged; the order comes back validated.
@@ -311,7 +311,7 @@ TEST_F(DatabaseTest, SaveGuardsAndTouchDate)
     EXPECT_TRUE(SaveDatabase(std::nullopt, dir.filePath(QStringLiteral("missing/folder/x.dat")), Password).isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().text,
-              mdlLocalize::Translate(101, api::CompactPath(dir.filePath(QStringLiteral("missing/folder/x.dat")), true)));
+              mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(dir.filePath(QStringLiteral("missing/folder/x.dat")), true)));
     EXPECT_TRUE(state.list.Modified);
 
     state.header.LastChangeDate = 40000.0;
@@ -330,7 +330,7 @@ TEST_F(DatabaseTest, OpenOutcomes)
     create({record(QStringLiteral("Login: jane"))});
     OpenDatabase(path(), QStringLiteral("wrong"), false);
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(64));
+    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
     EXPECT_TRUE(state.list.Records.isEmpty());
 
@@ -340,17 +340,17 @@ TEST_F(DatabaseTest, OpenOutcomes)
         QByteArray bytes;
         QString message;
     } files[] = {
-        {"32 bytes", good.left(32), mdlLocalize::Translate(81, QStringLiteral("bad.dat"))},
+        {"32 bytes", good.left(32), mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("bad.dat"))},
         {"trailer 1", [&] { QByteArray b = good; qToLittleEndian<qint32>(1, b.data() + b.size() - 4); return b; }(),
-         mdlLocalize::Translate(82)},
+         mdlLocalize::Translate(Msg::DatabaseDamaged)},
         {"image length not a multiple of 8", [&] {
              QByteArray b = good;
              b.insert(0, 'x');
              qToLittleEndian<qint32>(qint32(b.size() - 4), b.data() + b.size() - 4);
              return b;
          }(),
-         mdlLocalize::Translate(81, QStringLiteral("bad.dat"))},
-        {"garbage", QByteArray(4096, '\x33'), mdlLocalize::Translate(64)},
+         mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("bad.dat"))},
+        {"garbage", QByteArray(4096, '\x33'), mdlLocalize::Translate(Msg::WrongPassword)},
     };
     for (const auto &f : files) {
         ASSERT_TRUE(TestSupport::writeAll(path(QStringLiteral("bad.dat")), f.bytes));
@@ -361,7 +361,7 @@ TEST_F(DatabaseTest, OpenOutcomes)
     }
 
     OpenDatabase(path(QStringLiteral("gone.dat")), Password, false);
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(83, api::CompactPath(path(QStringLiteral("gone.dat")), true)));
+    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path(QStringLiteral("gone.dat")), true)));
     EXPECT_EQ(shell.retryPath, path(QStringLiteral("gone.dat")));
     EXPECT_TRUE(state.DatabasePath.isEmpty());
 
@@ -406,7 +406,7 @@ TEST_F(DatabaseTest, QuickPin)
     OpenDatabase(path(), QStringLiteral("9999"), false);
     EXPECT_TRUE(state.MasterPassword.isEmpty());
     EXPECT_EQ(state.QuickPin, 0);
-    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(84, QString()));
+    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
 
     OpenDatabase(path(), Password, false);
     ASSERT_EQ(state.QuickPin, 1234);
@@ -497,9 +497,9 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     EXPECT_TRUE(created.isEmpty());
     EXPECT_TRUE(state.list.Modified);
     ASSERT_EQ(boxes.shown.size(), 3);
-    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(97, api::CompactPath(path(), true)));
+    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true)));
     EXPECT_EQ(boxes.shown.last().text,
-              mdlLocalize::Translate(101, api::CompactPath(path(QStringLiteral("new.dat")), true)));
+              mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(path(QStringLiteral("new.dat")), true)));
     EXPECT_EQ(TestSupport::readAll(path()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }

@@ -251,7 +251,7 @@ TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(0));
     EXPECT_FALSE(state.list.Modified);
     EXPECT_FALSE(state.EditDirty);
-    EXPECT_EQ(shell.status, mdlLocalize::Translate(137));
+    EXPECT_EQ(shell.status, mdlLocalize::Translate(Msg::SavedAutomatically));
     // Closed on the record.
     EXPECT_EQ(shell.mode, WindowMode::Main);
     EXPECT_EQ(shell.shownAgain, QList<RecordIndex>{RecordIndex(0)});
@@ -265,10 +265,10 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EditAtPosition(QStringLiteral("Dentist"), 3);
     EXPECT_EQ(state.SavedCurrentRecord, 2);
     EXPECT_EQ(state.CurrentRecord, 0);
-    EXPECT_EQ(shell.caption, mdlLocalize::Translate(127));
+    EXPECT_EQ(shell.caption, mdlLocalize::Translate(Msg::NewRecordCaption));
     EXPECT_EQ(shell.editor.content, QStringLiteral("Dentist"));
     EXPECT_EQ(shell.editor.selStart(), 3);
-    EXPECT_EQ(shell.status, mdlLocalize::Translate(95));
+    EXPECT_EQ(shell.status, mdlLocalize::Translate(Msg::NewRecordStatus));
     EXPECT_TRUE(shell.statusKept);
     ASSERT_EQ(state.EditUndo.UndoCol().size(), 1);
     EXPECT_EQ(state.EditUndo.UndoCol().first().Data, QStringLiteral("\t0"));
@@ -300,13 +300,13 @@ TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)
     openWith({QStringLiteral("Mail\r\nTags: work, home")});
     state.CurrentRecord = 1;
     BeginEdit(QString());
-    const QString label = mdlLocalize::Translate(152) + QLatin1Char(' ');
+    const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
     ASSERT_EQ(state.TagPositions.size(), state.indexes.TagNames.count() + 1);
     EXPECT_TRUE(shell.tags.content.startsWith(label));
     for (const DatabaseState::TagPosition &position : state.TagPositions)
         EXPECT_EQ(shell.tags.content.mid(position.start, position.end - position.start), position.entry);
     EXPECT_EQ(state.TagPositions.first().start, label.size());
-    EXPECT_EQ(state.TagPositions.last().entry, mdlLocalize::Translate(153));
+    EXPECT_EQ(state.TagPositions.last().entry, mdlLocalize::Translate(Msg::ChooseTag));
     EXPECT_EQ(shell.tags.coloured.last().color, QColor(255, 0, 0));
     EXPECT_EQ(shell.tags.coloured.first().color, QColor(0, 150, 150));
     EXPECT_EQ(shell.editor.content, QStringLiteral("Mail\r\nTags: work, home"));
@@ -352,7 +352,7 @@ TEST_F(EditingTest, CommittedTextAndReminderSurviveReopening)
     now = QDateTime(QDate(2024, 3, 10), QTime(9, 45));
     OpenDatabase(path(), QString(), false);
     EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 1));
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
 }
 
 TEST_F(EditingTest, EndEditBranches)
@@ -763,7 +763,7 @@ TEST_F(RemindersTest, LockedDatabaseShowsTheNotice)
     shell.mode = WindowMode::Lock;
     ASSERT_TRUE(CheckEvents(false));
     EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(75, 2));
+    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 2));
     EXPECT_EQ(shell.raised, 1);
     EXPECT_EQ(played.size(), 1);
     EXPECT_TRUE(state.list.RecOrder.isEmpty());

@@ -15,7 +15,7 @@ using mdlLocalize::Translate;
 
 const QString LanguageFile = QStringLiteral(KORVANLET_SOURCE_DIR "/resources/localize.txt");
 
-// Message numbers the program's parts show, besides those found in the sources.
+// Message numbers the program's parts show, besides those it names (foundation/Msg.h).
 QSet<int> requiredMessages()
 {
     QSet<int> numbers{2, 5, 6, 7, 8, 9, 25, 200, 210, 321};
@@ -27,22 +27,34 @@ QSet<int> requiredMessages()
     return numbers;
 }
 
-// Message numbers passed as literals to Translate anywhere in the program's sources.
-QSet<int> messagesUsedInSources()
+// Every message the program names, by name, from the header that names them.
+QList<std::pair<QString, int>> namedMessages()
 {
-    static const QRegularExpression call(QStringLiteral(R"(\bTranslate(?:Values)?\s*\(\s*(\d+))"));
-    QSet<int> numbers;
+    static const QRegularExpression entry(QStringLiteral(R"(^\s*(\w+)\s*=\s*(\d+),)"),
+                                          QRegularExpression::MultilineOption);
+    const QString header = QString::fromUtf8(TestSupport::readAll(QStringLiteral(KORVANLET_SOURCE_DIR "/foundation/Msg.h")));
+    QList<std::pair<QString, int>> named;
+    for (auto match = entry.globalMatch(header); match.hasNext();) {
+        const auto m = match.next();
+        named.append({m.captured(1), m.captured(2).toInt()});
+    }
+    return named;
+}
+
+// Sources of the program, by path.
+QList<std::pair<QString, QString>> programSources()
+{
+    QList<std::pair<QString, QString>> sources;
     const QString root = QStringLiteral(KORVANLET_SOURCE_DIR);
     for (const char *folder : {"platform", "foundation", "database", "tools", "app", "mainwindow", "starter", "program"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString source = QString::fromUtf8(TestSupport::readAll(it.next()));
-            for (auto match = call.globalMatch(source); match.hasNext();)
-                numbers.insert(match.next().captured(1).toInt());
+            const QString path = it.next();
+            sources.append({path, QString::fromUtf8(TestSupport::readAll(path))});
         }
     }
-    return numbers;
+    return sources;
 }
 
 QStringList fileLines()
@@ -79,17 +91,34 @@ TEST(LanguageFile, IsUtf16WithByteOrderMarkAndCrLfLinesOfThreeCells)
     }
 }
 
-TEST(LanguageFile, EveryMessageTheProgramShowsExists)
+TEST(LanguageFile, EveryNamedMessageExistsInEveryLanguage)
 {
-    QSet<int> needed = requiredMessages() | messagesUsedInSources();
-    QList<int> sorted(needed.begin(), needed.end());
-    std::sort(sorted.begin(), sorted.end());
-    for (int language : {0, 1}) {
+    const QList<std::pair<QString, int>> named = namedMessages();
+    ASSERT_GT(named.size(), 100) << "foundation/Msg.h not read";
+    QSet<int> numbers;
+    for (const auto &[name, number] : named) {
+        EXPECT_FALSE(numbers.contains(number)) << "two names for message " << number;
+        numbers.insert(number);
+    }
+    const QStringList languages = fileLines().value(0).split(QLatin1Char('\t')).mid(1);
+    ASSERT_EQ(languages.size(), 2);
+    for (int language = 0; language < languages.size(); ++language) {
         mdlLocalize::LoadLanguageFile(LanguageFile, language);
-        for (int number : sorted)
-            EXPECT_FALSE(Translate(number).trimmed().isEmpty()) << "language " << language << " message " << number;
+        for (const auto &[name, number] : named)
+            EXPECT_FALSE(Translate(Msg(number)).trimmed().isEmpty())
+                << languages[language].toStdString() << ": Msg::" << name.toStdString() << " = " << number;
+        for (const int number : requiredMessages())
+            EXPECT_FALSE(mdlLocalize::TranslateValues(number, {}).trimmed().isEmpty())
+                << languages[language].toStdString() << ": message " << number;
     }
     mdlLocalize::LoadLanguageFile(QString(), 0);
+}
+
+TEST(LanguageFile, TheProgramTranslatesOnlyNamedMessages)
+{
+    static const QRegularExpression literal(QStringLiteral(R"(\bTranslate(?:Values)?\s*\(\s*\d)"));
+    for (const auto &[path, source] : programSources())
+        EXPECT_FALSE(source.contains(literal)) << path.toStdString() << " passes a bare message number";
 }
 
 TEST(LanguageFile, ListsSplitIntoTheirItemsInEveryLanguage)
@@ -97,13 +126,13 @@ TEST(LanguageFile, ListsSplitIntoTheirItemsInEveryLanguage)
     for (int language : {0, 1}) {
         mdlLocalize::LoadLanguageFile(LanguageFile, language);
         EXPECT_EQ(mdlLocalize::LanguageList(), (QStringList{"English", "Русский"}));
-        EXPECT_EQ(Translate(142).split(QLatin1Char(' ')).size(), 4) << "four security levels";
-        const QStringList durations = Translate(143).split(QLatin1Char(','));
+        EXPECT_EQ(Translate(Msg::StrengthLevels).split(QLatin1Char(' ')).size(), 4) << "four security levels";
+        const QStringList durations = Translate(Msg::LockTimes).split(QLatin1Char(','));
         EXPECT_EQ(durations.size(), 11) << "eleven idle times";
         for (const QString &item : durations)
             EXPECT_FALSE(item.trimmed().isEmpty());
-        EXPECT_TRUE(Translate(84, Translate(85)).contains(Translate(85)));
-        for (const QString &ending : Translate(200).split(QLatin1Char('.')))
+        EXPECT_TRUE(Translate(Msg::EnterPassword, Translate(Msg::OrQuickPin)).contains(Translate(Msg::OrQuickPin)));
+        for (const QString &ending : Translate(Msg::DomainEndings).split(QLatin1Char('.')))
             EXPECT_EQ(ending, ending.trimmed().toLower()) << "domain endings are bare lower-case words";
     }
     mdlLocalize::LoadLanguageFile(QString(), 0);
@@ -113,19 +142,19 @@ TEST(LanguageFile, LoadLanguageReadsTheFileBesideTheProgram)
 {
     mdlLocalize::LoadLanguage(1);
     EXPECT_EQ(mdlLocalize::LanguageList().value(1), "Русский");
-    EXPECT_EQ(Translate(64), "Неверный пароль");
+    EXPECT_EQ(Translate(Msg::WrongPassword), "Неверный пароль");
     mdlLocalize::LoadLanguageFile(QString(), 0);
 }
 
 TEST(LanguageFile, OpenErrorsKeepTheirBuiltInRussianTexts)
 {
     mdlLocalize::LoadLanguageFile(LanguageFile, 1);
-    EXPECT_EQ(Translate(180), "Windows не знает, что это за файл и чем его открывать. Выберите программу из списка или "
+    EXPECT_EQ(Translate(Msg::NoAssociation), "Windows не знает, что это за файл и чем его открывать. Выберите программу из списка или "
                               "нажмите Отмена.");
-    EXPECT_EQ(Translate(181), "Ошибка: Недостаточно памяти. Выполнение прервано!");
-    EXPECT_EQ(Translate(182), "Ошибка: Файл не найден. Путь или имя файла указаны неправильно! ");
-    EXPECT_EQ(Translate(183), "Ошибка: Путь не найден. Указанная папка не существует! \"");
-    EXPECT_EQ(Translate(184), "Ошибка:  Неизвестный формат файла!");
+    EXPECT_EQ(Translate(Msg::OutOfMemory), "Ошибка: Недостаточно памяти. Выполнение прервано!");
+    EXPECT_EQ(Translate(Msg::ShellFileNotFound), "Ошибка: Файл не найден. Путь или имя файла указаны неправильно! ");
+    EXPECT_EQ(Translate(Msg::ShellPathNotFound), "Ошибка: Путь не найден. Указанная папка не существует! \"");
+    EXPECT_EQ(Translate(Msg::ShellUnknownFormat), "Ошибка:  Неизвестный формат файла!");
     mdlLocalize::LoadLanguageFile(QString(), 0);
 }
 

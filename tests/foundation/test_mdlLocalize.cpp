@@ -89,7 +89,7 @@ TEST_F(LocalizeTest, MessagesPerLanguage)
     };
     for (const auto &c : cases) {
         mdlLocalize::LoadLanguageFile(path, c.language);
-        EXPECT_EQ(Translate(c.message), c.text) << "language " << c.language << " message " << c.message;
+        EXPECT_EQ(Translate(Msg(c.message)), c.text) << "language " << c.language << " message " << c.message;
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(LocalizeTest, FileWithoutByteOrderMarkReadsTheSame)
     ASSERT_TRUE(TestSupport::writeAll(path, utf16Le(FixtureLines.join("\r\n"), false)));
     mdlLocalize::LoadLanguageFile(path, 1);
     EXPECT_EQ(mdlLocalize::LanguageList().value(0), "English");
-    EXPECT_EQ(Translate(2), "Тестовая форма");
+    EXPECT_EQ(Translate(Msg(2)), "Тестовая форма");
 }
 
 TEST_F(LocalizeTest, MissingFileLeavesEveryTextEmpty)
@@ -106,17 +106,17 @@ TEST_F(LocalizeTest, MissingFileLeavesEveryTextEmpty)
     mdlLocalize::LoadLanguageFile(path, 0);
     mdlLocalize::LoadLanguageFile(dir.filePath("missing.txt"), 0);
     EXPECT_TRUE(mdlLocalize::LanguageList().isEmpty());
-    EXPECT_EQ(Translate(2), "");
+    EXPECT_EQ(Translate(Msg(2)), "");
 }
 
 TEST_F(LocalizeTest, PlaceholdersAreReplacedOneAfterAnother)
 {
     mdlLocalize::LoadLanguageFile(path, 0);
-    EXPECT_EQ(Translate(10), "Value %1 and %2");
-    EXPECT_EQ(Translate(10, "a"), "Value a and %2");
-    EXPECT_EQ(Translate(10, "%2", "b"), "Value b and b");
-    EXPECT_EQ(Translate(10, 64, QString("x")), "Value 64 and x");
-    EXPECT_EQ(Translate(10, "a", "b", "c", "d", "e", "f", "g", "h"), "Value a and b");
+    EXPECT_EQ(Translate(Msg(10)), "Value %1 and %2");
+    EXPECT_EQ(Translate(Msg(10), "a"), "Value a and %2");
+    EXPECT_EQ(Translate(Msg(10), "%2", "b"), "Value b and b");
+    EXPECT_EQ(Translate(Msg(10), 64, QString("x")), "Value 64 and x");
+    EXPECT_EQ(Translate(Msg(10), "a", "b", "c", "d", "e", "f", "g", "h"), "Value a and b");
 }
 
 TEST_F(LocalizeTest, LocalizeFormAppliesTextsAndCanBeRepeatedAfterALanguageChange)

@@ -168,12 +168,12 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     enter(form->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
-    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(144, 64));
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::PasswordTooWeak, 64));
     EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_FALSE(QFile::exists(path));
 
     type(form->txtCreatePassword, QStringLiteral("password"));
-    EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(139, 2));
+    EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
     type(form->txtCreatePassword, FirstPassword);
     EXPECT_FALSE(form->cmdCreate->isEnabled());
     EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
@@ -196,7 +196,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     // A wrong password: the message, still locked, and the quick PIN is forgotten.
     unlockWith(QStringLiteral("not the password"));
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
 
@@ -211,7 +211,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     pinForm->txtPass->setText(FirstPassword);
     click(pinForm->cmdEnter);
     pinForm->tmrPin_Timer();
-    EXPECT_EQ(pinForm->lblRet->text(), mdlLocalize::Translate(63, firstPin));
+    EXPECT_EQ(pinForm->lblRet->text(), mdlLocalize::Translate(Msg::QuickPinInfo, firstPin));
     pinForm->close();
 
     lock();
@@ -245,7 +245,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     lock();
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(64));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
 
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
     EXPECT_FALSE(fileOpensWith(path, FirstPassword));
@@ -319,7 +319,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     desktop.boxes->answers = {MessageBoxAnswer::No};
     click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
-    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(29));
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::FileExistsReplace));
     EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_TRUE(fileOpensWith(path, FirstPassword));
 

@@ -29,10 +29,10 @@ TEST(PasswordMeter, WeakListWinsAndIsCaseSensitive)
     weak[3] = QStringLiteral("qwerty#");
 
     const PasswordMeter::Reading first = PasswordMeter::Read(QStringLiteral("123"), weak);
-    EXPECT_EQ(first.caption, mdlLocalize::Translate(139, 1));
+    EXPECT_EQ(first.caption, mdlLocalize::Translate(Msg::CommonPassword, 1));
     EXPECT_TRUE(first.weak());
-    EXPECT_EQ(PasswordMeter::Read(QStringLiteral("qwerty7"), weak).caption, mdlLocalize::Translate(139, 4));
-    EXPECT_EQ(PasswordMeter::Read(QStringLiteral("w505"), weak).caption, mdlLocalize::Translate(139, 500));
+    EXPECT_EQ(PasswordMeter::Read(QStringLiteral("qwerty7"), weak).caption, mdlLocalize::Translate(Msg::CommonPassword, 4));
+    EXPECT_EQ(PasswordMeter::Read(QStringLiteral("w505"), weak).caption, mdlLocalize::Translate(Msg::CommonPassword, 500));
 
     // Not on the list: the case differs, or one character more without a wildcard.
     for (const QString &password : {QStringLiteral("Password"), QStringLiteral("1234"), QStringLiteral("")}) {

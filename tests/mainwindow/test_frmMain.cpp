@@ -145,7 +145,7 @@ TEST_F(WindowFixture, StartPageCloseBoxOnlyWithAKnownDatabase)
 {
     mdlMain::SetMode(WindowMode::Start);
     EXPECT_FALSE(shown(window->pctCaptionClose));
-    EXPECT_EQ(window->lblCaption->text(), mdlLocalize::Translate(79));
+    EXPECT_EQ(window->lblCaption->text(), mdlLocalize::Translate(Msg::WelcomeCaption));
     db.DatabasePath = QStringLiteral("/tmp/notes.db");
     mdlMain::SetMode(WindowMode::Start);
     EXPECT_TRUE(shown(window->pctCaptionClose));
@@ -369,7 +369,7 @@ TEST_F(WindowFixture, CommandStateReachesTheToolbar)
     EXPECT_FALSE(window->toolbarAction(ToolbarButton::Copy)->isEnabled());
     EXPECT_FALSE(window->menuEnabled(QStringLiteral("mnuTools")));
     EXPECT_TRUE(window->menuEnabled(QStringLiteral("mnuSettings")));
-    EXPECT_EQ(window->toolbarAction(ToolbarButton::Copy)->toolTip(), mdlLocalize::Translate(133));
+    EXPECT_EQ(window->toolbarAction(ToolbarButton::Copy)->toolTip(), mdlLocalize::Translate(Msg::CopyTip));
 }
 
 TEST_F(WindowFixture, StatusLineEmptiesWhenItsTimerTicks)

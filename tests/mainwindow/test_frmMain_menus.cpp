@@ -160,9 +160,9 @@ TEST_F(MenusWindow, FileInfoPageShowsTheDatabasesFigures)
     menus->mnuFileInfo->trigger();
     const QString shown = view.ViewText();
     EXPECT_TRUE(view.model().FileInfoShown);
-    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(105, QStringLiteral("notes.db")))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(108, 3))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(117)));
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(Msg::InfoFile, QStringLiteral("notes.db")))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(Msg::InfoRecords, 3))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(mdlLocalize::Translate(Msg::ReturnToRecords)));
 }
 
 TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)

@@ -227,11 +227,17 @@ TEST(HoverHint, ByKindSettingAndCtrl)
     const struct {
         int kind, setting;
         bool ctrl;
-        int message, cursor;
+        std::optional<Msg> message;
+        int cursor;
     } rows[] = {
-        {LinkKind::Address, 0, false, 46, 0}, {LinkKind::Tag, 1, true, 47, 0},  {LinkKind::Action, 2, false, 0, 0},
-        {LinkKind::Value, 1, false, 157, 1},  {LinkKind::Email, 1, true, 158, 1}, {LinkKind::Value, 2, false, 156, 1},
-        {LinkKind::Value, 2, true, 159, 1},   {LinkKind::Email, 0, true, 48, 1},
+        {LinkKind::Address, 0, false, Msg::OpenLinkHint, 0},
+        {LinkKind::Tag, 1, true, Msg::SearchTagHint, 0},
+        {LinkKind::Action, 2, false, std::nullopt, 0},
+        {LinkKind::Value, 1, false, Msg::CopyStackAddOrRecordHint, 1},
+        {LinkKind::Email, 1, true, Msg::CopyStackCtrlRecordHint, 1},
+        {LinkKind::Value, 2, false, Msg::CopyStackRecordOrAddHint, 1},
+        {LinkKind::Value, 2, true, Msg::CopyStackCtrlAddHint, 1},
+        {LinkKind::Email, 0, true, Msg::CopyValueHint, 1},
     };
     for (const auto &row : rows) {
         const HoverHint hint = HoverHintFor(row.kind, row.setting, row.ctrl);
@@ -253,7 +259,7 @@ TEST_F(RecordsWindow, CopyIconFollowsTheSelectionOrTheCaretLine)
     records->CopyIco(false);
     EXPECT_TRUE(icon->isVisibleTo(window.get()));
     EXPECT_EQ(icon->property("Tag").toString(), QStringLiteral("Second"));
-    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(60));
+    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(Msg::CopySelectionTip));
     EXPECT_EQ(icon->x(), window->text->charPos(second + 6).x() + window->Gap);
     // A click on the icon copies its text and takes it away.
     QApplication::clipboard()->clear();
@@ -272,7 +278,7 @@ TEST_F(RecordsWindow, CopyIconFollowsTheSelectionOrTheCaretLine)
     records->CopyIco(false);
     EXPECT_TRUE(icon->isVisibleTo(window.get()));
     EXPECT_EQ(icon->property("Tag").toString(), QStringLiteral("Second"));
-    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(61));
+    EXPECT_EQ(icon->toolTip(), mdlLocalize::Translate(Msg::CopyLineTip));
 
     // A link under the caret has its own click: the icon stays away.
     const Link &address = firstOfKind(LinkKind::Address);

@@ -47,23 +47,23 @@ protected:
 TEST_F(frmPinTest, ShowsThePinOnlyForTheExactPassword)
 {
     EXPECT_TRUE(form->lblRet->text().isEmpty());
-    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(63, 5435));
+    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(Msg::QuickPinInfo, 5435));
     // Another text leaves the old result until the next check.
     form->txtPass->setText(QStringLiteral("x"));
-    EXPECT_EQ(form->lblRet->text(), mdlLocalize::Translate(63, 5435));
-    EXPECT_EQ(check(QStringLiteral("password ")), mdlLocalize::Translate(64));
-    EXPECT_EQ(check(QStringLiteral("Password")), mdlLocalize::Translate(64));
+    EXPECT_EQ(form->lblRet->text(), mdlLocalize::Translate(Msg::QuickPinInfo, 5435));
+    EXPECT_EQ(check(QStringLiteral("password ")), mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(check(QStringLiteral("Password")), mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(form->txtPass->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(frmPinTest, NoPinOfAnotherDatabaseOrWithoutPin)
 {
     db.DatabasePath = QStringLiteral("/data/other.dat");
-    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(64));
+    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(Msg::WrongPassword));
     db.DatabasePath = db.QuickPinPath;
     db.QuickPin = 0;
     db.QuickPinPassword.clear();
-    EXPECT_EQ(check(QString()), mdlLocalize::Translate(64));
+    EXPECT_EQ(check(QString()), mdlLocalize::Translate(Msg::WrongPassword));
 }
 
 } // namespace
