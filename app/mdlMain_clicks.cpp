@@ -1,4 +1,5 @@
 #include "app/mdlMain_clicks.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
@@ -57,7 +58,7 @@ void feedCopyStack(CopyStackService &stack, const RecordsView &view, int allow)
 
 void copyValue(RecordsView &view)
 {
-    const int allow = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
+    const int allow = std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
     if (allow <= 0) {
         ShowStatus(mdlLocalize::Translate(Msg::CopyValueOff, view.ContextLinkName), false, true);
     } else {

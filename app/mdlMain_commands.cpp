@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
@@ -104,7 +105,7 @@ namespace mdlMain {
 void RestartAutoSaveTimer()
 {
     Database::State().EditDirty = true;
-    if (!mdlINI::Settings().value(QStringLiteral("AutoSave")).toBool())
+    if (!mdlINI::Settings().value(Setting::AutoSave).toBool())
         return;
     DatabaseHooks &shell = Database::hooks();
     shell.SetAutoSaveTimer(false);

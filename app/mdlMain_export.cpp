@@ -1,4 +1,5 @@
 #include "app/mdlMain_export.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
@@ -257,7 +258,7 @@ void ToggleCopyStack()
 {
     int index = 3;
     if (g_stack == nullptr || g_stack->isEmpty())
-        index = std::clamp(mdlINI::Settings().value(QStringLiteral("allowcopystack")).toInt(), 0, 2);
+        index = std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
     ShowStatus(Commands().showCopyStackIcon(index), false, false);
 }
 
@@ -266,7 +267,7 @@ void pctCS_Click(int index)
     // The icon of each setting switches to the next one: 1, 2, off.
     static constexpr int NextSetting[] = {1, 2, 0};
     if (index >= 0 && index <= 2)
-        mdlINI::SetOption(QStringLiteral("AllowCopyStack"), NextSetting[index]);
+        mdlINI::SetOption(Setting::AllowCopyStack, NextSetting[index]);
     else if (index == 3 && g_stack != nullptr)
         g_stack->ResetCopyStack();
     ToggleCopyStack();

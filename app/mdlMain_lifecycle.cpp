@@ -1,4 +1,5 @@
 #include "app/mdlMain_lifecycle.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/MainView.h"
 #include "app/RecordsView.h"
@@ -38,7 +39,7 @@ QString pickRandom(const QStringList &items)
 // While locked only what the quick PIN needs stays in memory, and nothing when it is not allowed.
 void dropQuickPinWhenDisallowed()
 {
-    if (!settingOn(QStringLiteral("disallowquickpin")))
+    if (!settingOn(Setting::DisallowQuickPin))
         return;
     DatabaseState &db = Database::State();
     db.QuickPin = 0;
@@ -134,7 +135,7 @@ QString MakeRandomFileName(const QString &folder)
     if (!folder.isEmpty())
         base = api::GetFolderPart(api::FriendlyPath(folder));
     else
-        base = mdlINI::GetOption(QStringLiteral("LastFolder"), api::GetDocumentsFolder()).toString();
+        base = mdlINI::GetOption(Setting::LastFolder, api::GetDocumentsFolder()).toString();
     const LifecycleServices &services = Lifecycle();
     const QString word = services.nameWords ? pickRandom(services.nameWords()) : QString();
     const QString extension = services.nameExtensions ? pickRandom(services.nameExtensions()) : QString();
@@ -204,7 +205,7 @@ void LockDatabase(bool hide, bool allowRestart)
     const LifecycleServices &services = Lifecycle();
     const bool slideEnabled = services.slideEnabled && services.slideEnabled();
     const bool visible = g_lifecycleView != nullptr && g_lifecycleView->windowVisible();
-    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(QStringLiteral("lockrestart")),
+    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(Setting::LockRestart),
                                          slideEnabled, visible);
     switch (road) {
     case LockRoad::Refocus:
@@ -232,7 +233,7 @@ void LockDatabase(bool hide, bool allowRestart)
     Database::OpenDatabase(path, QString(), false);
     if (!path.isEmpty() && services.pause)
         services.pause(500);
-    if (hide && settingOn(QStringLiteral("HideWhenLock")))
+    if (hide && settingOn(Setting::HideWhenLock))
         HideMainWindow();
 }
 
@@ -280,7 +281,7 @@ QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool di
 void FillRecentMenu()
 {
     const QList<RecentMenuEntry> entries
-        = RecentMenuEntries(Database::State().RecentFiles, settingOn(QStringLiteral("disallowRecent")));
+        = RecentMenuEntries(Database::State().RecentFiles, settingOn(Setting::DisallowRecent));
     if (g_lifecycleView != nullptr)
         g_lifecycleView->setRecentMenu(entries, !entries.isEmpty());
 }

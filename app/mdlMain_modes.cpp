@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "foundation/SettingKeys.h"
 #include "app/mdlMain_export.h"
 
 #include "database/DatabaseState.h"
@@ -132,9 +133,9 @@ void SetMode(WindowMode newMode, const QString &caption)
     state.Mode = newMode;
     ArrangeCaption();
     const DatabaseState &db = Database::State();
-    const bool pinAllowed = db.QuickPin >= 1 && !settingOn(QStringLiteral("disallowquickpin"));
+    const bool pinAllowed = db.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin);
     const ModeView view = ModeViewFor(newMode, caption, HasDatabasePath(), pinAllowed,
-                                      settingOn(QStringLiteral("AutoSave")), state);
+                                      settingOn(Setting::AutoSave), state);
     if (newMode == WindowMode::Main || newMode == WindowMode::Edit)
         ShowSearchPanel(false);
     if (g_view != nullptr)

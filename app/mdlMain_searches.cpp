@@ -1,4 +1,5 @@
 #include "app/mdlMain_searches.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -54,7 +55,7 @@ QString SearchKey(const QString &text)
 
 QString SearchSettingKey(const QString &databaseId)
 {
-    return QStringLiteral("Search_") + databaseId;
+    return Setting::SearchPrefix + databaseId;
 }
 
 QString SearchHistoryText(const KeyedList<QString> &history)

@@ -1,4 +1,5 @@
 #include "app/mdlMain_sort.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/RecordList.h"
 #include "foundation/mdlINI.h"
@@ -62,7 +63,7 @@ void ShowSortedList(const SortContext &context, int mode, bool saveOption, bool 
     }
     host.markSortTab(mode);
     if (saveOption)
-        mdlINI::SetOption(QStringLiteral("Sort_") + context.databaseId, mode);
+        mdlINI::SetOption(Setting::SortPrefix + context.databaseId, mode);
     if (!render)
         return;
 

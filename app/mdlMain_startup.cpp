@@ -1,4 +1,5 @@
 #include "app/mdlMain_startup.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
 #include "app/mdlTemplates.h"
@@ -128,7 +129,7 @@ int SettingInt(const QString &key)
 void OpenFirstDatabase(const StartupState &state)
 {
     const OpenDecision decision = DecideOpen(
-        state.commandLine, mdlINI::Settings().text(QStringLiteral("Database")), state.KeptPassword);
+        state.commandLine, mdlINI::Settings().text(Setting::Database), state.KeptPassword);
     if (decision.kind == OpenDecision::Kind::StartPage) {
         if (g_forms != nullptr)
             g_forms->ShowStartPage(false, true);
@@ -230,50 +231,50 @@ std::pair<int, int> GreyLevels(double a, double b)
 void RegisterDefaults(const std::function<void(int language)> &loadLanguage)
 {
     const QString folder = api::ProgramFolder();
-    const auto add = [](const char *key, const QVariant &value) {
-        mdlINI::AddSetting(QString::fromLatin1(key), value);
+    const auto add = [](QLatin1String key, const QVariant &value) {
+        mdlINI::AddSetting(key, value);
     };
-    add("database", QString());
-    add("Autosave", 1);
-    add("fontsize", 8);
-    add("Autorun", 1);
-    add("HotKey", 81);
-    add("HotShift", 91);
-    add("HotDbl", 0);
-    add("CheckUpdates", 1);
-    add("UseHotKeys", 1);
-    add("Proxy", 0);
-    add("ProxyServer", QStringLiteral("192.0.2.1"));
-    add("ProxyPort", QStringLiteral("8080"));
-    add("ProxyLogin", QString());
-    add("ProxyPassword", QString());
-    add("ShowSupertagsIcon", 1);
-    add("ShowCopySelectionIcon", 1);
-    add("ShowCopyLineIcon", 0);
-    add("LangH", 0);
-    add("Lang", 0);
-    add("Recent", QString());
-    add("EventsSoundFile", folder + QStringLiteral("/event.wav"));
-    add("EventsSound", 1);
-    add("skinfile", folder + QStringLiteral("/skin/1.jpg"));
-    add("skin", 1);
-    add("randomskin", 0);
-    add("emptyline", 1);
-    add("DeleteWithoutPrompt", 0);
-    add("lockrestart", 0);
-    add("DisallowQuickPin", 0);
-    add("disallowshortpasswords", 0);
-    add("disallowrecent", 0);
-    add("locknoactivity", 1);
-    add("lockaftertime", 4);
-    add("LockWhenHide", 1);
-    add("HideWhenLock", 1);
-    add("DblClick", 0);
-    add("DefParams",
+    add(Setting::Database, QString());
+    add(Setting::AutoSave, 1);
+    add(Setting::FontSize, 8);
+    add(Setting::Autorun, 1);
+    add(Setting::HotKey, 81);
+    add(Setting::HotShift, 91);
+    add(Setting::HotKeyDouble, 0);
+    add(Setting::CheckUpdates, 1);
+    add(Setting::UseHotKeys, 1);
+    add(Setting::Proxy, 0);
+    add(Setting::ProxyServer, QStringLiteral("192.0.2.1"));
+    add(Setting::ProxyPort, QStringLiteral("8080"));
+    add(Setting::ProxyLogin, QString());
+    add(Setting::ProxyPassword, QString());
+    add(Setting::ShowSupertagsIcon, 1);
+    add(Setting::ShowCopySelectionIcon, 1);
+    add(Setting::ShowCopyLineIcon, 0);
+    add(Setting::LanguageChosen, 0);
+    add(Setting::Language, 0);
+    add(Setting::Recent, QString());
+    add(Setting::EventsSoundFile, folder + QStringLiteral("/event.wav"));
+    add(Setting::EventsSound, 1);
+    add(Setting::SkinFile, folder + QStringLiteral("/skin/1.jpg"));
+    add(Setting::Skin, 1);
+    add(Setting::RandomSkin, 0);
+    add(Setting::EmptyLine, 1);
+    add(Setting::DeleteWithoutPrompt, 0);
+    add(Setting::LockRestart, 0);
+    add(Setting::DisallowQuickPin, 0);
+    add(Setting::DisallowShortPasswords, 0);
+    add(Setting::DisallowRecent, 0);
+    add(Setting::LockNoActivity, 1);
+    add(Setting::LockAfterTime, 4);
+    add(Setting::LockWhenHide, 1);
+    add(Setting::HideWhenLock, 1);
+    add(Setting::DoubleClickEdits, 0);
+    add(Setting::DefaultParams,
         QStringLiteral("Card Number*,Card Holder,CVC,Email,Event,Expiration,Login,Name,Password*,Phone,Pin,Tags,Username"));
-    add("AllowCopyStack", 2);
-    loadLanguage(SettingInt(QStringLiteral("Lang")));
-    add("DefTags", mdlLocalize::Translate(Msg::DefaultTags));
+    add(Setting::AllowCopyStack, 2);
+    loadLanguage(SettingInt(Setting::Language));
+    add(Setting::DefaultTags, mdlLocalize::Translate(Msg::DefaultTags));
 }
 
 QStringList SplitUnique(const QString &text, QChar separator)
@@ -377,12 +378,12 @@ bool Main()
 
     mdlINI::LoadSettings(mdlINI::SettingsFile());
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
-    state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("SlideOut"), 1).toString());
+    state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(Setting::SlideOut, 1).toString());
     state.LastVersion = clsVersion();
     DatabaseState &db = Database::State();
     db.RecentFiles.clear();
-    if (!SettingTrue(QStringLiteral("disallowRecent")))
-        db.RecentFiles = SplitUnique(mdlINI::Settings().text(QStringLiteral("Recent")), QLatin1Char('\t'));
+    if (!SettingTrue(Setting::DisallowRecent))
+        db.RecentFiles = SplitUnique(mdlINI::Settings().text(Setting::Recent), QLatin1Char('\t'));
 
     if (g_forms != nullptr) {
         g_forms->LoadMainWindow();
@@ -390,9 +391,9 @@ bool Main()
             g_forms->RefreshTrayTip();
         g_forms->FillRecentMenu();
         g_forms->SetLayoutButtonsVisible(api::KeyboardLayouts().size() > 1);
-        g_forms->SetFontSize(SettingInt(QStringLiteral("FontSize")));
+        g_forms->SetFontSize(SettingInt(Setting::FontSize));
     }
-    state.AutoSaveOn = SettingTrue(QStringLiteral("AutoSave"));
+    state.AutoSaveOn = SettingTrue(Setting::AutoSave);
     if (g_forms != nullptr && state.commandForm)
         state.commandForm->SetTarget(g_forms->commandTarget());
 

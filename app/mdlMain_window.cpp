@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "foundation/SettingKeys.h"
 #include "app/mdlMain_lifecycle.h"
 
 #include "database/Database_edit.h"
@@ -47,7 +48,7 @@ void HideMainWindow()
     view->fadeOutAndHide();
     // A hidden window never shows an unlocked database: the lock happens now, whatever the
     // window slide would do.
-    if (!NoDatabase() && mdlINI::GetOption(QStringLiteral("LockWhenHide"), 1).toBool())
+    if (!NoDatabase() && mdlINI::GetOption(Setting::LockWhenHide, 1).toBool())
         LockDatabase(false, true);
 }
 

@@ -1,4 +1,5 @@
 #include "database/Database_delete.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
@@ -39,7 +40,7 @@ void ConfirmDeleteRecords()
     DatabaseState &state = State();
     if (state.CurrentRecord < 1 || state.list.IsRecordDeleted(RecordIndex::fromNumber(state.CurrentRecord)))
         return;
-    if (!VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("DeleteWithoutPrompt"), 0).toString())
+    if (!VbConv::ReadBool(mdlINI::GetOption(Setting::DeleteWithoutPrompt, 0).toString())
         && api::AskQuestion(mdlLocalize::Translate(Msg::DeleteSelectedQuestion), QString(), true) == 0)
         return;
     DeleteRecords();

@@ -1,4 +1,5 @@
 #include "database/Database_edit.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
@@ -28,7 +29,7 @@ const QColor ChooseTagColor(255, 0, 0);
 
 bool autoSaveOn()
 {
-    return VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("AutoSave"), 1).toString());
+    return VbConv::ReadBool(mdlINI::GetOption(Setting::AutoSave, 1).toString());
 }
 
 // Back to the records view as it was before the edit, without listing again.

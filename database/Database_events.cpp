@@ -1,4 +1,5 @@
 #include "database/Database_events.h"
+#include "foundation/SettingKeys.h"
 
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
@@ -93,9 +94,9 @@ bool CheckEventsAtMinute(std::optional<qint64> &lastMinute)
 
 void PlayEventSound()
 {
-    if (!VbConv::ReadBool(mdlINI::GetOption(QStringLiteral("EventsSound"), 1).toString()))
+    if (!VbConv::ReadBool(mdlINI::GetOption(Setting::EventsSound, 1).toString()))
         return;
-    const QString file = mdlINI::GetOption(QStringLiteral("EventsSoundFile"),
+    const QString file = mdlINI::GetOption(Setting::EventsSoundFile,
                                            api::ProgramFolder() + api::PathSeparator + QStringLiteral("event.wav"))
                              .toString();
     if (api::PathExists(file))

@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "foundation/SettingKeys.h"
 #include "database/DatabaseFile.h"
 #include "database/DatabaseHooks.h"
 #include "database/Database_edit.h"
@@ -69,7 +70,7 @@ QStringList listSetting(const QString &key)
 
 void storeRecentFiles(const DatabaseState &state)
 {
-    mdlINI::SetOption(QStringLiteral("Recent"), state.RecentFiles.mid(0, RecentSettingCount).join(u'\t'));
+    mdlINI::SetOption(Setting::Recent, state.RecentFiles.mid(0, RecentSettingCount).join(u'\t'));
 }
 
 void putFirstInRecentFiles(DatabaseState &state, const QString &path)
@@ -210,7 +211,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     QString password = Password;
     // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
     // wrong, the PIN is forgotten and the entry is tried as the password.
-    if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(QStringLiteral("disallowquickpin"))
+    if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin)
         && path == state.QuickPinPath) {
         if (password.toInt() != state.QuickPin && password != state.QuickPinPassword) {
             state.QuickPinPassword.clear();
@@ -241,7 +242,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         state.DatabasePath.clear();
         const QString found = path.isEmpty() ? QString() : FindOnOtherVolume(path, state.volumeRoots());
         if (!found.isEmpty()) {
-            if (!settingOn(QStringLiteral("disallowRecent"))) {
+            if (!settingOn(Setting::DisallowRecent)) {
                 state.RecentFiles.removeIf([&](const QString &p) {
                     return p.compare(path, Qt::CaseInsensitive) == 0 || p.compare(found, Qt::CaseInsensitive) == 0;
                 });
@@ -254,7 +255,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         }
     }
     if (!api::PathExists(path)) {
-        shell.setLockError(settingOn(QStringLiteral("disallowRecent"))
+        shell.setLockError(settingOn(Setting::DisallowRecent)
                                ? mdlLocalize::Translate(Msg::DatabaseUnavailable)
                                : mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
         shell.setPasswordEntryEnabled(false);
@@ -309,8 +310,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     shell.ShowStatus(mdlLocalize::Translate(Msg::DatabaseCaption, api::CompactPath(path, true)));
 
     state.MasterPassword = password;
-    mdlINI::SetOption(QStringLiteral("Database"), path);
-    if (!settingOn(QStringLiteral("disallowRecent"))) {
+    mdlINI::SetOption(Setting::Database, path);
+    if (!settingOn(Setting::DisallowRecent)) {
         putFirstInRecentFiles(state, path);
         storeRecentFiles(state);
     }
@@ -325,7 +326,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
 
     // The records' reminder lines replace the bare dates of the block.
     state.indexes.Events.clear();
-    for (const QString &name : listSetting(QStringLiteral("DefParams")))
+    for (const QString &name : listSetting(Setting::DefaultParams))
         state.indexes.ParamNames.add(QStringLiteral("k") + name, name);
     state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
     const DatabaseFile::Damage damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
@@ -343,7 +344,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         state.indexes.IndexRecordEvent(state.list, index);
         state.indexes.IndexRecordSite(state.list, index);
     }
-    for (const QString &tag : listSetting(QStringLiteral("DefTags"))) {
+    for (const QString &tag : listSetting(Setting::DefaultTags)) {
         state.indexes.AddParamValue(QStringLiteral("Tags"), tag);
         state.indexes.TagNames.add(QStringLiteral("_") + tag, tag);
     }
@@ -354,7 +355,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
 
     // A database reopens on one of its record orders or on a calculator history that has
     // something to show; the reminders and the deleted records are lists one visits.
-    int sortMode = mdlINI::GetOption(QStringLiteral("Sort_") + state.header.DatabaseId, 1).toInt();
+    int sortMode = mdlINI::GetOption(Setting::SortPrefix + state.header.DatabaseId, 1).toInt();
     if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && shell.CalcHistoryEmpty()))
         sortMode = 1;
 
@@ -371,7 +372,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         }
     }
 
-    if (!settingOn(QStringLiteral("disallowquickpin"))) {
+    if (!settingOn(Setting::DisallowQuickPin)) {
         state.QuickPin = shell.GetQuickPin();
         state.QuickPinPassword = password;
         state.QuickPinPath = path;
@@ -382,7 +383,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     if (damage.any())
         api::ReportError(nullptr, DamageMessage(damage));
 
-    if (settingOn(QStringLiteral("disallowshortpasswords")) && Crypto::PasswordStrength(password) < 64) {
+    if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(password) < 64) {
         const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangePasswordNow);
         if (api::AskQuestion(question) != 0)
             shell.ShowChangePassword();

@@ -1,4 +1,5 @@
 #include "foundation/api_windows.h"
+#include "foundation/SettingKeys.h"
 
 #include "foundation/VbConv.h"
 #include "foundation/api_desktop.h"
@@ -36,7 +37,7 @@ Bounds currentBounds(const QWidget *form)
 
 QString keyPrefix(const QString &name)
 {
-    return QLatin1String("Windows") + name + QLatin1Char('.');
+    return Setting::WindowPrefix + name + QLatin1Char('.');
 }
 
 QString stateKey(const QString &name, int state, const char *item)

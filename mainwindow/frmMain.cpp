@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "foundation/SettingKeys.h"
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
 
@@ -121,7 +122,7 @@ void frmMain::Form_Load()
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
     txtPath->setPlaceholderText(mdlLocalize::Translate(Msg::NewDatabasePathTitle));
     setMenuEnabled(QStringLiteral("mnuQuickPin"),
-                   !mdlINI::Settings().value(QStringLiteral("disallowquickpin")).toBool());
+                   !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool());
     Gap = 10;
     pctSelector->setGeometry(0, pctSelector->y(), 5, pctSelector->height());
     for (QLabel *strip : {pctSelector, pctScrollTop, pctScrollBottom}) {
@@ -172,7 +173,7 @@ void frmMain::Form_Load()
         txtTags->setPalette(p);
     }
     txtTags->setPlaceholderText(mdlLocalize::Translate(Msg::ChooseTag));
-    ShowTags(mdlINI::GetOption(QStringLiteral("ShowTags"), 1).toBool());
+    ShowTags(mdlINI::GetOption(Setting::ShowTags, 1).toBool());
     for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, state.ColorGrey);

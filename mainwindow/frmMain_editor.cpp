@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_editor.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/EditorAids.h"
 #include "app/mdlMain.h"
@@ -54,7 +55,7 @@ QStringList ParamNameList()
 frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *window)
     : m_txtEdit(txtEdit), m_txtTags(txtTags), m_window(window), m_editorControl(txtEdit)
 {
-    AutoSaveOn = SettingOn(QStringLiteral("AutoSave"), 1);
+    AutoSaveOn = SettingOn(Setting::AutoSave, 1);
     tmrAutoSave.setSingleShot(true);
     tmrAutoSave.setInterval(AutoSaveDelayMs);
     tmrUndoRec.setSingleShot(true);
@@ -81,7 +82,7 @@ frmMainEditor::~frmMainEditor()
 void frmMainEditor::Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, const std::array<QLabel *, 2> &exp,
                            std::function<void(bool)> showTags)
 {
-    AutoSaveOn = SettingOn(QStringLiteral("AutoSave"), 1);
+    AutoSaveOn = SettingOn(Setting::AutoSave, 1);
     pctSave = save;
     pctParamIco = paramIco;
     m_showTags = std::move(showTags);
@@ -121,7 +122,7 @@ void frmMainEditor::AttachTemplateMenu(QAction *button, bool editorToolbar)
 
 void frmMainEditor::pctExp_Click(int Index)
 {
-    mdlINI::SetOption(QStringLiteral("ShowTags"), Index);
+    mdlINI::SetOption(Setting::ShowTags, Index);
     if (m_showTags)
         m_showTags(Index == 1);
 }
@@ -154,7 +155,7 @@ void frmMainEditor::txtEdit_Change()
         return;
     DatabaseState &db = Database::State();
     db.EditDirty = true;
-    if (!SettingOn(QStringLiteral("AutoSave"), 1) && pctSave)
+    if (!SettingOn(Setting::AutoSave, 1) && pctSave)
         pctSave->setVisible(true);
     if (AutoSaveOn)
         tmrAutoSave.start(AutoSaveDelayMs);
@@ -216,7 +217,7 @@ void frmMainEditor::ColumnCalculator()
 
 void frmMainEditor::EmptyLastLine()
 {
-    if (!SettingOn(QStringLiteral("emptyline"), 1))
+    if (!SettingOn(Setting::EmptyLine, 1))
         return;
     const QString text = api::GetRichTextW(m_txtEdit, false);
     if (text.endsWith(CrLf))
@@ -423,7 +424,7 @@ void frmMainEditor::ParamIco()
     if (!pctParamIco)
         return;
     const RecordIndexes &indexes = Database::State().indexes;
-    const bool wanted = SettingOn(QStringLiteral("showsupertagsicon"), 1) &&
+    const bool wanted = SettingOn(Setting::ShowSupertagsIcon, 1) &&
                         EditorAids::ParamIconWanted(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                     !indexes.ParamNames.isEmpty(),
                                                     [&indexes](const QString &name) { return indexes.ParamExists(name); });

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_lifecycle.h"
+#include "foundation/SettingKeys.h"
 
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
@@ -39,7 +40,7 @@ bool settingOn(const QString &key)
 // A password weaker than the minimum is refused while "disallowshortpasswords" is on.
 bool refusedAsWeak(const QString &password)
 {
-    if (!settingOn(QStringLiteral("disallowshortpasswords")) || Crypto::PasswordStrength(password) >= MinimumBits)
+    if (!settingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
         return false;
     static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
     return true;
@@ -289,7 +290,7 @@ void LifecyclePanels::cmdChange_Click()
         return;
     }
     // The quick PIN follows the new password.
-    if (settingOn(QStringLiteral("disallowquickpin"))) {
+    if (settingOn(Setting::DisallowQuickPin)) {
         db.QuickPin = 0;
         db.QuickPinPassword.clear();
         db.QuickPinPath.clear();
@@ -357,7 +358,7 @@ QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
 
 void LifecyclePanels::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0 || settingOn(QStringLiteral("disallowquickpin")))
+    if (Database::State().QuickPin == 0 || settingOn(Setting::DisallowQuickPin))
         return;
     if (!m_pin)
         m_pin = new frmPin(&m_form);

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_records.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -214,7 +215,7 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
 
 bool frmMainRecords::text_DblClick()
 {
-    if (settingInt(QStringLiteral("DblClick")) != 0 || m_view.GetRecordAtCaret() == 0)
+    if (settingInt(Setting::DoubleClickEdits) != 0 || m_view.GetRecordAtCaret() == 0)
         return false;
     if (std::abs(clock() - LastViewClickTime) < DoubleClickSeconds) {
         if (clsClipBoard *clipboard = m_actions.clipboard())
@@ -241,7 +242,7 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
     if (target != HoverTarget) {
         HoverTarget = target;
         HoverKindName = name;
-        const HoverHint hint = HoverHintFor(kind, settingInt(QStringLiteral("allowcopystack")), ctrl);
+        const HoverHint hint = HoverHintFor(kind, settingInt(Setting::AllowCopyStack), ctrl);
         HoverCursor = hint.cursor;
         const QString message = !hint.message ? QString()
                                 : hint.withKindName ? mdlLocalize::Translate(*hint.message, HoverKindName)
@@ -395,10 +396,10 @@ void frmMainRecords::CopyIco(bool useStored)
     if (useStored) {
         copyText = icon->property("Tag").toString();
     } else {
-        if (selLength >= 1 && mdlINI::GetOption(QStringLiteral("ShowCopySelectionIcon"), 1).toBool()) {
+        if (selLength >= 1 && mdlINI::GetOption(Setting::ShowCopySelectionIcon, 1).toBool()) {
             copyText = text->selText();
             icon->setToolTip(mdlLocalize::Translate(Msg::CopySelectionTip));
-        } else if (selLength < 1 && mdlINI::GetOption(QStringLiteral("ShowCopyLineIcon"), 0).toBool()) {
+        } else if (selLength < 1 && mdlINI::GetOption(Setting::ShowCopyLineIcon, 0).toBool()) {
             copyText = api::GetCurrentLine(*text, lineStart, lineLength);
             icon->setToolTip(mdlLocalize::Translate(Msg::CopyLineTip));
         }

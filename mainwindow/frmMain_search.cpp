@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_search.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -232,12 +233,12 @@ void SearchBox::pctSort_Click(int index)
 
 void SearchBox::pctSearchClick()
 {
-    mdlINI::SetOption(QStringLiteral("skin"), 1);
+    mdlINI::SetOption(Setting::Skin, 1);
     const QString folder = QDir(api::ProgramFolder()).filePath(QStringLiteral("skin"));
     const int count = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
     const QString file = NextSkinFile(
-        mdlINI::GetOption(QStringLiteral("skinfile"), QString()).toString(), folder, count);
-    mdlINI::SetOption(QStringLiteral("skinfile"), file);
+        mdlINI::GetOption(Setting::SkinFile, QString()).toString(), folder, count);
+    mdlINI::SetOption(Setting::SkinFile, file);
     if (MainView *window = mdlMain::View())
         window->RefreshSkin();
 }

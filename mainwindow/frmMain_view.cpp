@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
@@ -90,11 +91,11 @@ void frmMain::ResizeTags(bool show)
 
 void frmMain::RefreshSkin()
 {
-    if (!mdlINI::Settings().value(QStringLiteral("skin")).toBool())
+    if (!mdlINI::Settings().value(Setting::Skin).toBool())
         return;
     // Only a regular file: a FIFO named as the skin would wait for a writer.
     QFile file;
-    if (api::OpenRegularFile(file, mdlINI::Settings().value(QStringLiteral("skinfile")).toString())) {
+    if (api::OpenRegularFile(file, mdlINI::Settings().value(Setting::SkinFile).toString())) {
         const QImage picture = QImageReader(&file).read();
         if (!picture.isNull())
             imgSkin = QPixmap::fromImage(picture);
