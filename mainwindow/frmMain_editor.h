@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/RichTextEditorControl.h"
+#include "mainwindow/RichTextEditorControl.h"
 
 #include <QObject>
 #include <QPointer>

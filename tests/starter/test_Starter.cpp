@@ -282,3 +282,14 @@ TEST_F(StarterProgramTest, LeavesTheSessionItWasStartedIn)
 }
 
 } // namespace
+
+TEST(StarterBinary, LinksNeitherQtWidgetsNorGui)
+{
+    // The dynamic section names every library the program needs; the starter needs no window system.
+    const QByteArray binary = TestSupport::readAll(QStringLiteral(KORVANLET_BIN_DIR "/KorvanletStarter"));
+    ASSERT_FALSE(binary.isEmpty());
+    EXPECT_TRUE(binary.contains("libQt6Core.so"));
+    EXPECT_FALSE(binary.contains("libQt6Widgets.so"));
+    EXPECT_FALSE(binary.contains("libQt6Gui.so"));
+    EXPECT_FALSE(binary.contains("libX11.so"));
+}

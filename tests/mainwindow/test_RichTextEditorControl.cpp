@@ -1,7 +1,7 @@
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
-#include "database/RichTextEditorControl.h"
+#include "mainwindow/RichTextEditorControl.h"
 
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"

@@ -1,4 +1,4 @@
-#include "database/RichTextEditorControl.h"
+#include "mainwindow/RichTextEditorControl.h"
 
 #include "foundation/RichText.h"
 #include "foundation/api_richtext.h"
