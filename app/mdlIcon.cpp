@@ -1,4 +1,5 @@
 #include "app/mdlIcon.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
 #include "foundation/api_dialogs.h"
@@ -40,7 +41,7 @@ void SetTrayHost(TrayHost *host)
 
 QString MuteKey(const QString &text)
 {
-    return QStringLiteral("notify") + api::CRC32Tag(text);
+    return Setting::NotifyPrefix + api::CRC32Tag(text);
 }
 
 void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QString &kind, bool isMutable,
@@ -103,7 +104,7 @@ void TrayLeftClick()
 void TrayBalloonClick()
 {
     const IconState &state = State();
-    mdlINI::SetOption(QStringLiteral("notify") + state.BalloonKey, 1);
+    mdlINI::SetOption(Setting::NotifyPrefix + state.BalloonKey, 1);
     if (state.BalloonKind != QLatin1String("download"))
         return;
     // The link came from outside: only a web page on the maker's own site is opened.

@@ -1,4 +1,5 @@
 #include "app/mdlMain_hotkey.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
 
@@ -253,16 +254,16 @@ HotKeySetting HotKeyOfSettings()
 {
     const SettingsDictionary &settings = mdlINI::Settings();
     HotKeySetting hotKey;
-    hotKey.HotKey = readCode(settings.text(QStringLiteral("HotKey")));
-    hotKey.HotShift = readCode(settings.text(QStringLiteral("HotShift")));
-    const double dbl = std::abs(readDecimal(settings.text(QStringLiteral("HotDbl"))));
+    hotKey.HotKey = readCode(settings.text(Setting::HotKey));
+    hotKey.HotShift = readCode(settings.text(Setting::HotShift));
+    const double dbl = std::abs(readDecimal(settings.text(Setting::HotKeyDouble)));
     hotKey.HotDbl = std::isfinite(dbl) ? dbl : 0;
     return hotKey;
 }
 
 bool HotKeysOn()
 {
-    return VbConv::ReadBool(mdlINI::Settings().text(QStringLiteral("usehotkeys")));
+    return VbConv::ReadBool(mdlINI::Settings().text(Setting::UseHotKeys));
 }
 
 void tmrHotKey_Timer()

@@ -3,10 +3,19 @@
 // The program's messages by name; the number is the line of the language file (localize.txt)
 // that holds the message in every language.
 enum class Msg : int {
+    SendFeedback = 2,
+    Version = 5,
+    NewVersionAvailable = 6,
+    LatestVersion = 7,
+    LookForNewerVersion = 8,
+    Copyright = 9,
     Note = 25,
     FileExistsReplace = 29,
     EnterNewPassword = 31,
     SaveNewDatabaseAs = 32,
+    NewVersionIsAvailable = 33,
+    NewVersionBringsImprovements = 34,
+    ClickToDownload = 35,
     CopiedValue = 41,
     CopiedText = 42,
     CopiedRecord = 43,

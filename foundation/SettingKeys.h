@@ -52,6 +52,8 @@ inline constexpr QLatin1String ShowTags("ShowTags");
 // Per database: the prefix followed by the database ID.
 inline constexpr QLatin1String SortPrefix("Sort_");
 inline constexpr QLatin1String SearchPrefix("Search_");
+// A balloon muted by a click: the prefix followed by the tag of its text.
+inline constexpr QLatin1String NotifyPrefix("notify");
 // Window placement: the prefix, the form name and "." before each item.
 inline constexpr QLatin1String WindowPrefix("Windows");
 

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlIcon.h"
 #include "app/mdlMain_startup.h"
@@ -27,7 +28,7 @@ clsDownload *frmMain::NewHttpClient()
 
 void frmMain::CheckUpdates()
 {
-    const QVariant setting = mdlINI::Settings().value(QStringLiteral("CheckUpdates"));
+    const QVariant setting = mdlINI::Settings().value(Setting::CheckUpdates);
     // A number other than 0 turns the check on; any other text turns it off.
     const bool on = setting.typeId() == QMetaType::Bool ? setting.toBool()
                                                          : VbConv::ToDouble(setting.toString()).value_or(0) != 0;
@@ -44,9 +45,9 @@ void frmMain::HTTP_Complete(const HttpData &Data, [[maybe_unused]] bool IsError,
     clsVersion &version = mdlMain::Startup().LastVersion;
     if (!version.Read(Ansi::fromAnsi(Data.bodies.value(0))) || !version.NeedUpdate)
         return;
-    const QString body = version.Description.isEmpty() ? mdlLocalize::Translate(34) : version.Description;
-    const QString notice = mdlLocalize::Translate(33, version.NewVer) + QStringLiteral("\r\n") + body
-                           + QLatin1Char(' ') + mdlLocalize::Translate(35);
+    const QString body = version.Description.isEmpty() ? mdlLocalize::Translate(Msg::NewVersionBringsImprovements) : version.Description;
+    const QString notice = mdlLocalize::Translate(Msg::NewVersionIsAvailable, version.NewVer) + QStringLiteral("\r\n") + body
+                           + QLatin1Char(' ') + mdlLocalize::Translate(Msg::ClickToDownload);
     mdlIcon::ShowTrayBalloon(notice, false, false, QStringLiteral("download"), true, version.DownloadLink);
 }
 

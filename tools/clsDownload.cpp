@@ -1,4 +1,5 @@
 #include "tools/clsDownload.h"
+#include "foundation/SettingKeys.h"
 
 #include "foundation/Ansi.h"
 #include "foundation/VbConv.h"
@@ -70,11 +71,11 @@ clsDownload::~clsDownload()
 void clsDownload::ReadProxySettings()
 {
     const SettingsDictionary &settings = mdlINI::Settings();
-    Proxy = VbConv::ReadBool(settings.text(QStringLiteral("Proxy")));
-    ProxyServer = settings.text(QStringLiteral("ProxyServer"));
-    ProxyPort = settings.text(QStringLiteral("ProxyPort"));
-    ProxyLogin = settings.text(QStringLiteral("ProxyLogin"));
-    ProxyPass = settings.text(QStringLiteral("Proxypassword"));
+    Proxy = VbConv::ReadBool(settings.text(Setting::Proxy));
+    ProxyServer = settings.text(Setting::ProxyServer);
+    ProxyPort = settings.text(Setting::ProxyPort);
+    ProxyLogin = settings.text(Setting::ProxyLogin);
+    ProxyPass = settings.text(Setting::ProxyPassword);
 }
 
 void clsDownload::createManager()

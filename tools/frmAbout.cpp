@@ -74,15 +74,15 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), m_homePage(QString::fromU
 void frmAbout::Form_Load(const clsVersion &version)
 {
     Image1->setGeometry(rect());
-    lblFeedback->setText(mdlLocalize::Translate(2));
-    lblVer->setText(mdlLocalize::Translate(5) + QStringLiteral(": ") + version.CurVer);
+    lblFeedback->setText(mdlLocalize::Translate(Msg::SendFeedback));
+    lblVer->setText(mdlLocalize::Translate(Msg::Version) + QStringLiteral(": ") + version.CurVer);
     if (!version.Checked)
-        lblLastVer->setText(mdlLocalize::Translate(8));
+        lblLastVer->setText(mdlLocalize::Translate(Msg::LookForNewerVersion));
     else if (version.NeedUpdate)
-        lblLastVer->setText(mdlLocalize::Translate(6) + QStringLiteral(": ") + version.NewVer);
+        lblLastVer->setText(mdlLocalize::Translate(Msg::NewVersionAvailable) + QStringLiteral(": ") + version.NewVer);
     else
-        lblLastVer->setText(mdlLocalize::Translate(7));
-    lblCopy->setText(mdlLocalize::Translate(9));
+        lblLastVer->setText(mdlLocalize::Translate(Msg::LatestVersion));
+    lblCopy->setText(mdlLocalize::Translate(Msg::Copyright));
     m_downloadLink = version.DownloadLink;
 }
 

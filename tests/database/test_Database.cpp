@@ -590,7 +590,7 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
         setrlimit(RLIMIT_FSIZE, &small);
         const bool failed = SaveDatabase().isEmpty();
         const bool reported = boxes.shown.size() == 1
-                              && boxes.shown.first().text == mdlLocalize::Translate(97, api::CompactPath(path(), true));
+                              && boxes.shown.first().text == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true));
         _exit(failed && reported && state.list.Modified ? 0 : 1);
     }
     int status = 0;
@@ -611,15 +611,15 @@ TEST_F(DatabaseTest, FifoIsNotADatabase)
     for (const QString &password : {QString(), Password}) {
         shell.lockError.clear();
         OpenDatabase(fifo, password, false);
-        EXPECT_EQ(shell.lockError, mdlLocalize::Translate(81, QStringLiteral("pipe.dat")));
-        EXPECT_EQ(shell.Mode(), QStringLiteral("Lock"));
+        EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("pipe.dat")));
+        EXPECT_EQ(shell.Mode(), WindowMode::Lock);
         EXPECT_TRUE(state.MasterPassword.isEmpty());
     }
 
     state.list.Records = {record(QStringLiteral("a"))};
     EXPECT_TRUE(SaveDatabase(std::nullopt, fifo, Password).isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(97, api::CompactPath(fifo, true)));
+    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(fifo, true)));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     EXPECT_TRUE(QFileInfo::exists(fifo));
 }

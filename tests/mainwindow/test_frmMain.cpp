@@ -420,7 +420,7 @@ protected:
         stack = std::make_unique<CopyStackController>(std::move(desktop));
         mdlMain::SetCopyStack(stack.get());
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 1);
-        mdlMain::SetMode(QStringLiteral("Main"));
+        mdlMain::SetMode(WindowMode::Main);
     }
     void TearDown() override
     {

@@ -90,8 +90,8 @@ TEST_F(UpdateCheckWindow, NewerVersionIsAnnouncedAsPlainText)
     ASSERT_EQ(site.paths(), QList<QByteArray>{"/version.html"});
     EXPECT_TRUE(startup.LastVersion.Checked);
     EXPECT_TRUE(startup.LastVersion.NeedUpdate);
-    const QString expected = api::Capitalize(mdlLocalize::Translate(33, QStringLiteral("1.2.0"))
-                                             + QStringLiteral(" <b>Faster</b> search ") + mdlLocalize::Translate(35));
+    const QString expected = api::Capitalize(mdlLocalize::Translate(Msg::NewVersionIsAvailable, QStringLiteral("1.2.0"))
+                                             + QStringLiteral(" <b>Faster</b> search ") + mdlLocalize::Translate(Msg::ClickToDownload));
     EXPECT_EQ(window->lblInfo->text(), expected);
     EXPECT_EQ(window->lblInfo->textFormat(), Qt::PlainText);
     EXPECT_FALSE(window->tmrInfo.isActive()) << "the notice stays";
@@ -102,8 +102,8 @@ TEST_F(UpdateCheckWindow, NoDescriptionUsesTheStandardText)
     serveVersionFile("version: 2.0.0\n");
     check();
     EXPECT_EQ(window->lblInfo->text(),
-              api::Capitalize(mdlLocalize::Translate(33, QStringLiteral("2.0.0")) + QLatin1Char(' ')
-                              + mdlLocalize::Translate(34) + QLatin1Char(' ') + mdlLocalize::Translate(35)));
+              api::Capitalize(mdlLocalize::Translate(Msg::NewVersionIsAvailable, QStringLiteral("2.0.0")) + QLatin1Char(' ')
+                              + mdlLocalize::Translate(Msg::NewVersionBringsImprovements) + QLatin1Char(' ') + mdlLocalize::Translate(Msg::ClickToDownload)));
 }
 
 TEST_F(UpdateCheckWindow, SameOrOlderVersionOrAFailureShowsNothing)
@@ -176,12 +176,12 @@ TEST_F(UpdateCheckWindow, AboutEntryShowsTheResultOfTheCheck)
     window->Menus->mnuAbout->trigger();
     ASSERT_NE(window->About, nullptr);
     EXPECT_TRUE(window->About->isVisible());
-    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(8));
+    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(Msg::LookForNewerVersion));
 
     serveVersionFile("version: 1.2.0");
     check();
     window->Menus->mnuAbout->trigger();
-    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(6) + QStringLiteral(": 1.2.0"));
+    EXPECT_EQ(window->About->lblLastVer->text(), mdlLocalize::Translate(Msg::NewVersionAvailable) + QStringLiteral(": 1.2.0"));
     EXPECT_EQ(window->findChildren<frmAbout *>().size(), 1) << "one about box at a time";
 }
 

@@ -42,17 +42,17 @@ TEST_F(frmAboutTest, LinesFollowTheUpdateCheck)
         const clsVersion &version;
         QString lastVersionLine;
     } cases[] = {
-        {"not checked", unchecked, mdlLocalize::Translate(8)},
-        {"newer found", newer, mdlLocalize::Translate(6) + QStringLiteral(": 3.1.0")},
-        {"running the latest", latest, mdlLocalize::Translate(7)},
+        {"not checked", unchecked, mdlLocalize::Translate(Msg::LookForNewerVersion)},
+        {"newer found", newer, mdlLocalize::Translate(Msg::NewVersionAvailable) + QStringLiteral(": 3.1.0")},
+        {"running the latest", latest, mdlLocalize::Translate(Msg::LatestVersion)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         form->Form_Load(c.version);
         EXPECT_EQ(form->lblLastVer->text(), c.lastVersionLine);
-        EXPECT_EQ(form->lblVer->text(), mdlLocalize::Translate(5) + QStringLiteral(": 3.0.302"));
-        EXPECT_EQ(form->lblCopy->text(), mdlLocalize::Translate(9));
-        EXPECT_EQ(form->lblFeedback->text(), mdlLocalize::Translate(2));
+        EXPECT_EQ(form->lblVer->text(), mdlLocalize::Translate(Msg::Version) + QStringLiteral(": 3.0.302"));
+        EXPECT_EQ(form->lblCopy->text(), mdlLocalize::Translate(Msg::Copyright));
+        EXPECT_EQ(form->lblFeedback->text(), mdlLocalize::Translate(Msg::SendFeedback));
         EXPECT_FALSE(form->lblLastVer->text().isEmpty());
     }
     EXPECT_EQ(form->lblSite->text(), QUrl(QString::fromUtf8(BuildSettings::SiteUrl)).host());
