@@ -1,4 +1,5 @@
 #include "app/mdlMain_timers.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/frmCmd.h"
 #include "app/mdlMain.h"
@@ -74,7 +75,7 @@ int LockAfterMinutes(int setting)
 
 int GetLockAfterMinutes()
 {
-    return LockAfterMinutes(mdlINI::GetOption(QStringLiteral("lockaftertime"), 4).toInt());
+    return LockAfterMinutes(mdlINI::GetOption(Setting::LockAfterTime, 4).toInt());
 }
 
 void NoteUserActivity()

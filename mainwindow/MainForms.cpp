@@ -1,4 +1,5 @@
 #include "mainwindow/MainForms.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
@@ -234,7 +235,7 @@ void MainForms::applySettings(bool reopen)
 {
     mdlMain::RunMainAgain([this, reopen] {
         // The login entry follows "autorun"; it starts the program in the tray.
-        const bool autorun = mdlINI::GetOption(QStringLiteral("autorun"), 1).toBool();
+        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
         const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
                                                       QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
         if (!failure.isEmpty())

@@ -38,8 +38,8 @@ void frmMain::tmrCheckApp_Timer()
 
 void frmMain::tmrLO_Timer()
 {
-    const QString &mode = mdlMain::State().Mode;
-    if (!isVisible() || !(mode == QLatin1String("New") || mode == QLatin1String("Lock") || mode == QLatin1String("Change"))
+    const WindowMode mode = mdlMain::State().Mode;
+    if (!isVisible() || !(mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change)
         || api::KeyboardLayouts().size() <= 1)
         return;
     const QString language = api::GetLayoutLanguage(this);

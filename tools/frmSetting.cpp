@@ -1,4 +1,5 @@
 #include "tools/frmSetting.h"
+#include "foundation/SettingKeys.h"
 
 #include "foundation/RichText.h"
 #include "foundation/VbConv.h"
@@ -29,13 +30,6 @@
 
 namespace {
 
-constexpr int MsgResetQuestion = 65;
-constexpr int MsgSoundFileTitle = 66;
-constexpr int MsgSkinFileTitle = 130;
-constexpr int MsgDblClickEdit = 140;
-constexpr int MsgDblClickWord = 141;
-constexpr int MsgSecurityLevels = 142;
-constexpr int MsgLockAfterTimes = 143;
 
 // The mask the proxy password box shows for a stored password; the password itself never
 // goes into the box.
@@ -336,12 +330,12 @@ void frmSetting::Form_Load()
                            QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
                            QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
                            QStringLiteral("28")});
-    fillList(cmbSesurityLevel, mdlLocalize::Translate(MsgSecurityLevels).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    fillList(cmbSesurityLevel, mdlLocalize::Translate(Msg::StrengthLevels).split(QLatin1Char(' '), Qt::SkipEmptyParts));
     QStringList times;
-    for (const QString &item : mdlLocalize::Translate(MsgLockAfterTimes).split(QLatin1Char(',')))
+    for (const QString &item : mdlLocalize::Translate(Msg::LockTimes).split(QLatin1Char(',')))
         times.append(item.trimmed());
     fillList(cmbLockAfterTime, times);
-    fillList(cmbDblClick, {mdlLocalize::Translate(MsgDblClickEdit), mdlLocalize::Translate(MsgDblClickWord)});
+    fillList(cmbDblClick, {mdlLocalize::Translate(Msg::DoubleClickEdits), mdlLocalize::Translate(Msg::DoubleClickSelectsWord)});
     selectIndex(cmbDblClick, number("DblClick"));
 
     chkUseHotkeys->setChecked(flag("usehotkeys"));
@@ -450,7 +444,7 @@ void frmSetting::ApplySettings()
 
 void frmSetting::cmdDef_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(MsgResetQuestion), QString(), true) == 0)
+    if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true) == 0)
         return;
     close();
     SettingsDictionary &settings = mdlINI::Settings();
@@ -480,7 +474,7 @@ void frmSetting::pctSkin_Click()
 {
     QStringList files;
     const QString path = api::SelectFile(api::GetFolderPart(text("skinfile")), QString(), QString(),
-                                         mdlLocalize::Translate(MsgSkinFileTitle), false, files, false, QString(),
+                                         mdlLocalize::Translate(Msg::SkinFileTitle), false, files, false, QString(),
                                          this);
     if (path.isEmpty())
         return;
@@ -493,7 +487,7 @@ void frmSetting::cmdEventsSound_Click()
 {
     QStringList files;
     const QString path = api::SelectFile(api::GetFolderPart(text("eventssoundfile")), QString(),
-                                         QStringLiteral("*.wav"), mdlLocalize::Translate(MsgSoundFileTitle), false,
+                                         QStringLiteral("*.wav"), mdlLocalize::Translate(Msg::SoundFileTitle), false,
                                          files);
     if (!path.isEmpty())
         txtEventsSound->setText(path);

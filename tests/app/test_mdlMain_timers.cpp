@@ -8,6 +8,8 @@
 
 #include "common/FakeDesktop.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -145,7 +147,7 @@ protected:
             mdlMain::tmrAct_Timer();
         }
     }
-    void unlock(const QString &mode)
+    void unlock(WindowMode mode)
     {
         main.Mode = mode;
         db.MasterPassword = QStringLiteral("secret");
@@ -165,11 +167,12 @@ protected:
 
 TEST_F(TimerFixture, EveryModeWithAnUnlockedDatabaseLocksAfterAMinute)
 {
-    for (const char *mode : {"Main", "Edit", "Change", "Start", "New"}) {
+    for (const WindowMode mode :
+         {WindowMode::Main, WindowMode::Edit, WindowMode::Change, WindowMode::Start, WindowMode::New}) {
         log.clear();
         timers = TimerState{};
         timers.bootClock = [this] { return now; };
-        unlock(QString::fromLatin1(mode));
+        unlock(mode);
         mdlMain::tmrAct_Timer();
         idleFor(60);
         EXPECT_TRUE(log.isEmpty()) << mode;
@@ -180,10 +183,10 @@ TEST_F(TimerFixture, EveryModeWithAnUnlockedDatabaseLocksAfterAMinute)
 
 TEST_F(TimerFixture, ALockedDatabaseOrTheSettingOffNeverLocks)
 {
-    main.Mode = QStringLiteral("Lock");
+    main.Mode = WindowMode::Lock;
     mdlMain::tmrAct_Timer();
     idleFor(180);
-    unlock(QStringLiteral("Main"));
+    unlock(WindowMode::Main);
     mdlINI::SetOption(QStringLiteral("LockNoActivity"), 0);
     idleFor(180);
     EXPECT_TRUE(log.isEmpty());
@@ -191,7 +194,7 @@ TEST_F(TimerFixture, ALockedDatabaseOrTheSettingOffNeverLocks)
 
 TEST_F(TimerFixture, KeyAndPointerActivityKeepTheDatabaseOpen)
 {
-    unlock(QStringLiteral("Main"));
+    unlock(WindowMode::Main);
     mdlMain::tmrAct_Timer();
     idleFor(50);
     mdlMain::NoteUserActivity();
@@ -205,7 +208,7 @@ TEST_F(TimerFixture, KeyAndPointerActivityKeepTheDatabaseOpen)
 
 TEST_F(TimerFixture, TheLimitFollowsTheSetting)
 {
-    unlock(QStringLiteral("Main"));
+    unlock(WindowMode::Main);
     mdlINI::SetOption(QStringLiteral("lockaftertime"), 2);
     mdlMain::tmrAct_Timer();
     idleFor(180);
@@ -258,7 +261,7 @@ TEST_F(TimerFixture, WatchdogCountsOnlyConsecutiveMissesAndIgnoresNoPath)
 
 TEST_F(TimerFixture, WatchdogKeepsAnEditThatCannotBeWritten)
 {
-    unlock(QStringLiteral("Edit"));
+    unlock(WindowMode::Edit);
     db.DatabasePath = dir.path() + QStringLiteral("/drive/notes.kvl");
     db.EditDirty = true;
     for (int i = 0; i < 10; ++i)
@@ -278,7 +281,7 @@ TEST_F(TimerFixture, WatchdogKeepsAnEditThatCannotBeWritten)
 
 TEST_F(TimerFixture, WatchdogKeepsUnsavedRecordsThatCannotBeWritten)
 {
-    unlock(QStringLiteral("Main"));
+    unlock(WindowMode::Main);
     db.DatabasePath = dir.path() + QStringLiteral("/drive/notes.kvl");
     db.list.Modified = true;
     for (int i = 0; i < 10; ++i)

@@ -289,7 +289,7 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
     settings.settings().set(QStringLiteral("LastFolder"), documents);
     mdlMain::ShowStartPage(true, true);
     click(form->Label2);
-    ASSERT_EQ(mode(), QStringLiteral("New"));
+    ASSERT_EQ(mode(), WindowMode::New);
     const QString path = documents + QStringLiteral("/Harbour.notes");
     EXPECT_EQ(form->txtPath->text(), path);
 
@@ -297,7 +297,7 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
     type(form->txtCreateRepeat, FirstPassword);
     click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
-    ASSERT_EQ(mode(), QStringLiteral("Main"));
+    ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, FirstPassword));
     for (const QString &folder : {documents, dir.filePath(QStringLiteral("home"))})
         EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup
@@ -408,7 +408,7 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
         settings.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
         db.ResetDatabaseState();
         Database::OpenDatabase(path, FirstPassword, true);
-        ASSERT_EQ(mode(), QStringLiteral("Main"));
+        ASSERT_EQ(mode(), WindowMode::Main);
         const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
         EXPECT_EQ(Database::hooks().SortMode(), row.opened);
         EXPECT_EQ(main.LockInfoShown, row.due);

@@ -260,7 +260,7 @@ TEST_F(WindowActions, SortTabsShowTheirListMarkTheirTabAndClearTheSearch)
         SCOPED_TRACE(mode);
         QLabel *tab = window->pctSort.at(static_cast<std::size_t>(mode));
         EXPECT_EQ(tab->pixmap().toImage(), GlyphPixmap(glyphs[mode], QSize(14, 14)).toImage());
-        EXPECT_EQ(tab->toolTip(), mdlLocalize::Translate(160 + mode));
+        EXPECT_EQ(tab->toolTip(), mdlLocalize::Translate(Msg(static_cast<int>(Msg::SortTabNewestFirst) + mode)));
     }
     for (const int mode : {0, 3, 4, 5, 1}) {
         SCOPED_TRACE(mode);
@@ -323,7 +323,7 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         SCOPED_TRACE(closer != nullptr ? "close box" : "Esc");
         caretInto(QStringLiteral("First record"));
         QTest::keyClick(window->text, Qt::Key_Return);
-        ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+        ASSERT_EQ(state.Mode, WindowMode::Edit);
         window->txtEdit->setFocus();
         QTest::keyClick(window->txtEdit, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(window->txtEdit, Qt::Key_Return);
@@ -335,12 +335,12 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         else
             QTest::keyClick(window->txtEdit, Qt::Key_Escape);
         EXPECT_FALSE(list.isVisible());
-        EXPECT_EQ(state.Mode, QStringLiteral("Edit"));
+        EXPECT_EQ(state.Mode, WindowMode::Edit);
         EXPECT_TRUE(window->txtEdit->text().contains(QStringLiteral("\r\nLo")));
         EXPECT_EQ(db.list.Records, stored);
         // With the list closed, Esc ends the edit.
         QTest::keyClick(window->txtEdit, Qt::Key_Escape);
-        EXPECT_EQ(state.Mode, QStringLiteral("Main"));
+        EXPECT_EQ(state.Mode, WindowMode::Main);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "common/FakeDesktop.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,13 +69,13 @@ TEST_F(WindowTimers, LayoutIndicatorOnThePasswordPanels)
     desktop.input->codes = {QStringLiteral("us"), QStringLiteral("ru")};
     desktop.input->layout = 1;
     api::LoadKeyboardLayouts();
-    state.Mode = QStringLiteral("Main");
+    state.Mode = WindowMode::Main;
     window->tmrLO_Timer();
     EXPECT_TRUE(window->lblLO->text().isEmpty()) << "only the password panels show it";
-    for (const char *mode : {"Lock", "New", "Change"}) {
+    for (const WindowMode mode : {WindowMode::Lock, WindowMode::New, WindowMode::Change}) {
         for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
             label->clear();
-        state.Mode = QString::fromLatin1(mode);
+        state.Mode = mode;
         window->tmrLO_Timer();
         const QString expected = api::LayoutLanguage(QStringLiteral("ru"));
         EXPECT_FALSE(expected.isEmpty());
@@ -85,7 +87,7 @@ TEST_F(WindowTimers, LayoutIndicatorOnThePasswordPanels)
 TEST_F(WindowTimers, OneLayoutShowsNothing)
 {
     api::LoadKeyboardLayouts();
-    state.Mode = QStringLiteral("Lock");
+    state.Mode = WindowMode::Lock;
     window->tmrLO_Timer();
     EXPECT_TRUE(window->lblLO->text().isEmpty());
 }
@@ -108,7 +110,7 @@ TEST_F(WindowTimers, AKeyInTheWindowCountsAsActivity)
     mdlINI::SetOption(QStringLiteral("LockNoActivity"), 1);
     mdlINI::SetOption(QStringLiteral("lockaftertime"), 0);
     mdlINI::SetOption(QStringLiteral("lockrestart"), 1);
-    state.Mode = QStringLiteral("Main");
+    state.Mode = WindowMode::Main;
     db.MasterPassword = QStringLiteral("secret");
     mdlMain::tmrAct_Timer();
     now += 50;

@@ -343,7 +343,7 @@ TEST_F(frmSettingTest, DefaultsAnsweredNoChangeNothing)
     open();
     form->cmdDef->click();
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
-    EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(65));
+    EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::ResetSettingsQuestion));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(host.applied.isEmpty());
     EXPECT_EQ(snapshot(), before);
@@ -443,7 +443,7 @@ TEST_F(frmSettingTest, ChangingTheLanguageAppliesItAtOnceAndDropsUnappliedEdits)
     form->cmbLang->setCurrentIndex(1);
     EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
     EXPECT_NE(form->windowTitle(), englishTitle);
-    EXPECT_EQ(form->cmbSesurityLevel->itemText(0), mdlLocalize::Translate(142).split(u' ').first());
+    EXPECT_EQ(form->cmbSesurityLevel->itemText(0), mdlLocalize::Translate(Msg::StrengthLevels).split(u' ').first());
     EXPECT_EQ(form->txtFontsize->count(), 13);
     EXPECT_EQ(form->cmbLockAfterTime->count(), 11);
     EXPECT_TRUE(form->chkAutorun->isChecked());
