@@ -1,4 +1,5 @@
 #include "app/mdlMain_help.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain_lifecycle.h"
 #include "foundation/api_dialogs.h"
@@ -19,7 +20,7 @@ QUrl HelpAddress(const QString &programFolder, int language, const QString &topi
 void ShowHelp(const QString &topic)
 {
     bool numeric = false;
-    const int language = mdlINI::Settings().value(QStringLiteral("Lang")).toString().toInt(&numeric);
+    const int language = mdlINI::Settings().value(Setting::Language).toString().toInt(&numeric);
     const QUrl address = HelpAddress(api::ProgramFolder(), numeric && language >= 0 ? language : 0, topic);
     const QString failure = api::ShellOpen(address.toString(QUrl::FullyEncoded));
     if (!failure.isEmpty())

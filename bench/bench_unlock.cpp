@@ -177,7 +177,7 @@ public:
     // Unlocks as the password panel does and lets the window paint the records.
     void Open()
     {
-        state.Mode = QStringLiteral("Lock");
+        state.Mode = WindowMode::Lock;
         Database::OpenDatabase(path(), Password, true);
         QApplication::processEvents();
     }
@@ -360,7 +360,7 @@ int openAndReport(const QString &path, int count)
     Session s(0);
     const auto [before, beforePeak] = residentMegabytes();
     static_cast<void>(beforePeak);
-    s.state.Mode = QStringLiteral("Lock");
+    s.state.Mode = WindowMode::Lock;
     Database::OpenDatabase(path, Password, true);
     QApplication::processEvents();
     const auto [resident, peak] = residentMegabytes();

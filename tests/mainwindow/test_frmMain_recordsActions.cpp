@@ -224,7 +224,7 @@ TEST_F(WindowActions, EveryDropTargetOpensTheFirstDroppedFile)
     ASSERT_TRUE(QFile::copy(path(), other));
     const QString missing = dir.filePath(QStringLiteral("none.dat"));
     Database::OpenDatabase(path(), QString(), false);
-    ASSERT_EQ(state.Mode, QStringLiteral("Lock"));
+    ASSERT_EQ(state.Mode, WindowMode::Lock);
     for (QWidget *target : {static_cast<QWidget *>(window->pctLock), window->pctEnter, window->pctStart,
                             static_cast<QWidget *>(window.get()), window->text->viewport()}) {
         Database::OpenDatabase(path(), QString(), false);
@@ -232,7 +232,7 @@ TEST_F(WindowActions, EveryDropTargetOpensTheFirstDroppedFile)
         EXPECT_EQ(db.DatabasePath, path()) << "the first file is missing: " << target->objectName().toStdString();
         dropOn(target, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(missing), QUrl::fromLocalFile(path())});
         EXPECT_EQ(db.DatabasePath, other) << target->objectName().toStdString();
-        EXPECT_EQ(state.Mode, QStringLiteral("Lock"));
+        EXPECT_EQ(state.Mode, WindowMode::Lock);
     }
 }
 
