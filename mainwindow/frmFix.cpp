@@ -1,4 +1,5 @@
 #include "mainwindow/frmFix.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
@@ -26,7 +27,7 @@ void frmFix::Form_Click()
 {
     StartupState &startup = mdlMain::Startup();
     startup.SlideOutOn = !startup.SlideOutOn;
-    mdlINI::SetOption(QStringLiteral("SlideOut"), startup.SlideOutOn ? 1 : 0);
+    mdlINI::SetOption(Setting::SlideOut, startup.SlideOutOn ? 1 : 0);
     Init();
     if (startup.SlideOutOn) {
         mdlMain::HideMainWindow();

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -52,7 +53,7 @@ void frmMain::tmrSlide_Timer()
     sampled.foreground = input.activeWindow();
     sampled.appForeground = api::IsAppForeground();
     sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
-    sampled.lockWhenHide = mdlINI::GetOption(QStringLiteral("LockWhenHide"), 1).toBool();
+    sampled.lockWhenHide = mdlINI::GetOption(Setting::LockWhenHide, 1).toBool();
     const SlideActions actions = slide.Tmr(sampled, steadySeconds());
     if (actions.moveTo)
         move(*actions.moveTo);

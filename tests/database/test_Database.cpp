@@ -656,7 +656,7 @@ TEST_F(DatabaseTest, LargeFileThatIsNotADatabaseIsNotReadWhole)
     OpenDatabase(big, QString(), false);
     EXPECT_TRUE(shell.lockError.isEmpty());
     OpenDatabase(big, Password, false);
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(64));
+    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_LT(bytesReadByThisProcess() - before, qint64(1) << 20);
 }
 
