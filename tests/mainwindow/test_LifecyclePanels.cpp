@@ -433,9 +433,9 @@ TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
     ASSERT_EQ(db.MasterPassword, FirstPassword);
     for (QWidget *shortcut : {static_cast<QWidget *>(form->lblFS.at(1)), static_cast<QWidget *>(form->pctFS2)}) {
         SCOPED_TRACE(shortcut->objectName().toStdString());
-        mdlMain::SetMode(QStringLiteral("Main"));
+        mdlMain::SetMode(WindowMode::Main);
         click(shortcut);
-        ASSERT_EQ(mode(), QStringLiteral("Edit"));
+        ASSERT_EQ(mode(), WindowMode::Edit);
         const QString text = form->txtEdit->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Password: "))) << text.toStdString();
         // A second click within a second gives a longer one.
@@ -463,7 +463,7 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
 
     mdlMain::ShowStartPage(true, true);
     click(form->Label2);
-    ASSERT_EQ(mode(), QStringLiteral("New"));
+    ASSERT_EQ(mode(), WindowMode::New);
     form->txtPath->clear();
     form->txtPath->setFocus();
     random->trigger();

@@ -362,7 +362,7 @@ TEST_F(WindowActions, EditorMenuEnablesWhatCanAct)
     };
     caretInto(QStringLiteral("First record"));
     QTest::keyClick(window->text, Qt::Key_Return);
-    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
     QApplication::clipboard()->clear();
     window->txtEdit->setFocus();
     window->txtEdit->setSelection(0, 0);
@@ -391,8 +391,8 @@ TEST_F(WindowActions, HistoryListKeepsTheHeightOfItsRows)
     window->resize(420, 600);
     QApplication::processEvents();
     EXPECT_EQ(window->lstSearch->height(), height);
-    mdlMain::SetMode(QStringLiteral("Edit"));
-    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Edit);
+    mdlMain::SetMode(WindowMode::Main);
     EXPECT_EQ(window->lstSearch->height(), height);
 }
 
@@ -402,7 +402,7 @@ TEST_F(WindowActions, TemplateHotKeyInTheEditorIsSwallowed)
 {
     templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\n"));
     Database::EditAtPosition(QString(), 0);
-    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
     window->txtEdit->setFocus();
     QTest::keyClick(window->txtEdit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("URL: \r\nLogin: "))) << window->txtEdit->text().toStdString();
