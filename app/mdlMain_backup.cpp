@@ -63,12 +63,12 @@ BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, boo
     if (!hasPath)
         return {};
     if (header.BackupEnabled == 0)
-        return {0, mdlLocalize::Translate(148)};
+        return {0, mdlLocalize::Translate(Msg::BackupOffTip)};
     if (pending)
-        return {2, mdlLocalize::Translate(150)};
+        return {2, mdlLocalize::Translate(Msg::SendingBackupTip)};
     if (header.LastUploadDone != 0 && header.LastUploadDone == header.LastUploadStart)
-        return {1, mdlLocalize::Translate(149, nextBackupText(header.LastUploadDone))};
-    return {0, mdlLocalize::Translate(147, header.UploadStatus)};
+        return {1, mdlLocalize::Translate(Msg::BackupOnTip, nextBackupText(header.LastUploadDone))};
+    return {0, mdlLocalize::Translate(Msg::BackupFailedReason, header.UploadStatus)};
 }
 
 void RefreshBackupStatus()
@@ -139,7 +139,7 @@ void UploadDatabase()
     backup.uploadedPath = db.DatabasePath;
     client->UploadFiles({db.DatabasePath}, UploadAddress(backup.UploadUrl, db.header.BackupEmail, api::MachineSerial()),
                         api::GetFileNamePart(db.DatabasePath), QStringLiteral("upload"));
-    ShowStatus(mdlLocalize::Translate(125), false, true);
+    ShowStatus(mdlLocalize::Translate(Msg::SendingBackup), false, true);
     RefreshBackupStatus();
 }
 
@@ -151,14 +151,14 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
     const double now = VbDate::Now();
     if (reply.ok) {
         const QString serverText = reply.text.isEmpty() ? QString() : CRLF + CRLF + reply.text + CRLF + CRLF;
-        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(36) + CRLF + mdlLocalize::Translate(37) + serverText
-                                     + QLatin1Char(' ') + mdlLocalize::Translate(38, nextBackupText(now)),
+        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupDone) + CRLF + mdlLocalize::Translate(Msg::BackupSentToServer) + serverText
+                                     + QLatin1Char(' ') + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, false, QString(), false);
-        ShowStatus(mdlLocalize::Translate(36), true, true);
+        ShowStatus(mdlLocalize::Translate(Msg::BackupDone), true, true);
     } else {
-        ShowStatus(mdlLocalize::Translate(39), true, true);
-        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(39) + CRLF + reply.error + CRLF
-                                     + mdlLocalize::Translate(38, nextBackupText(now)),
+        ShowStatus(mdlLocalize::Translate(Msg::BackupFailed), true, true);
+        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupFailed) + CRLF + reply.error + CRLF
+                                     + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, true, QString(), false);
     }
 

@@ -87,7 +87,7 @@ bool frmBackup::CheckEmail()
     const bool matches = vbLike(email, u"*?@*?.?*");
     if (matches || (!chkBackup->isChecked() && email.isEmpty()))
         return true;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(146)));
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterValidEmail)));
     return false;
 }
 

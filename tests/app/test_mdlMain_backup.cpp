@@ -136,11 +136,11 @@ TEST(BackupStatus, IconAndTipByState)
         BackupIcon expected;
     } cases[] = {
         {"no database", false, done, false, {}},
-        {"backup off", true, off, true, {0, mdlLocalize::Translate(148)}},
-        {"pending", true, done, true, {2, mdlLocalize::Translate(150)}},
-        {"last reply ok", true, done, false, {1, mdlLocalize::Translate(149, VbDate::GeneralDateText(45001.5))}},
-        {"last reply failed", true, failed, false, {0, mdlLocalize::Translate(147, QStringLiteral("quota"))}},
-        {"never sent", true, never, false, {0, mdlLocalize::Translate(147, QString())}},
+        {"backup off", true, off, true, {0, mdlLocalize::Translate(Msg::BackupOffTip)}},
+        {"pending", true, done, true, {2, mdlLocalize::Translate(Msg::SendingBackupTip)}},
+        {"last reply ok", true, done, false, {1, mdlLocalize::Translate(Msg::BackupOnTip, VbDate::GeneralDateText(45001.5))}},
+        {"last reply failed", true, failed, false, {0, mdlLocalize::Translate(Msg::BackupFailedReason, QStringLiteral("quota"))}},
+        {"never sent", true, never, false, {0, mdlLocalize::Translate(Msg::BackupFailedReason, QString())}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
     mdlMain::UploadDatabase();
     EXPECT_TRUE(backup.UploadPending);
     EXPECT_EQ(view.backupIcon, 2);
-    EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(125)));
+    EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(Msg::SendingBackup)));
     mdlMain::UploadDatabase();
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
 
@@ -221,13 +221,13 @@ TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
     EXPECT_EQ(view.backupIcon, 1);
     EXPECT_NE(TestSupport::readAll(path()), sent) << "the answer is saved in the database file";
     ASSERT_EQ(tray.balloons.size(), 1);
-    EXPECT_EQ(tray.balloons.first().title, mdlLocalize::Translate(36));
+    EXPECT_EQ(tray.balloons.first().title, mdlLocalize::Translate(Msg::BackupDone));
     EXPECT_TRUE(tray.balloons.first().body.contains(QStringLiteral("\r\n\r\nThank you\r\n\r\n")));
 }
 
 TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
 {
-    const QString next = mdlLocalize::Translate(38, VbDate::GeneralDateText(FixedNow + 1));
+    const QString next = mdlLocalize::Translate(Msg::NextBackup, VbDate::GeneralDateText(FixedNow + 1));
     const struct {
         const char *name;
         QString answer;
@@ -242,18 +242,18 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
         int backupIcon;
     } cases[] = {
         {"ok with an id", QStringLiteral("ok\t17\t"), false, QStringLiteral("17"), QString(), FixedNow,
-         mdlLocalize::Translate(36), mdlLocalize::Translate(37) + QLatin1Char(' ') + next, BalloonIcon::Information,
-         mdlLocalize::Translate(36), 1},
-        {"ok alone", QStringLiteral("ok"), false, QStringLiteral("old"), QString(), FixedNow, mdlLocalize::Translate(36),
-         mdlLocalize::Translate(37) + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(36), 1},
+         mdlLocalize::Translate(Msg::BackupDone), mdlLocalize::Translate(Msg::BackupSentToServer) + QLatin1Char(' ') + next, BalloonIcon::Information,
+         mdlLocalize::Translate(Msg::BackupDone), 1},
+        {"ok alone", QStringLiteral("ok"), false, QStringLiteral("old"), QString(), FixedNow, mdlLocalize::Translate(Msg::BackupDone),
+         mdlLocalize::Translate(Msg::BackupSentToServer) + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(Msg::BackupDone), 1},
         {"upper-case OK", QStringLiteral("OK"), false, QStringLiteral("old"), QStringLiteral("OK"), 5.0,
-         mdlLocalize::Translate(39), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(39), 0},
+         mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(Msg::BackupFailed), 0},
         {"error text", QStringLiteral("Quota exceeded"), false, QStringLiteral("old"), QStringLiteral("Quota exceeded"),
-         5.0, mdlLocalize::Translate(39), QStringLiteral("Quota exceeded\r\n") + next, BalloonIcon::Warning,
-         mdlLocalize::Translate(39), 0},
+         5.0, mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("Quota exceeded\r\n") + next, BalloonIcon::Warning,
+         mdlLocalize::Translate(Msg::BackupFailed), 0},
         {"transport error", QString(), true, QStringLiteral("old"), QStringLiteral("Host not found"), 5.0,
-         mdlLocalize::Translate(39), QStringLiteral("Host not found\r\n") + next, BalloonIcon::Warning,
-         mdlLocalize::Translate(39), 0},
+         mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("Host not found\r\n") + next, BalloonIcon::Warning,
+         mdlLocalize::Translate(Msg::BackupFailed), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

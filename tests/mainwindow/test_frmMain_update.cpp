@@ -212,7 +212,7 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
 
     mdlMain::RefreshBackupStatus();
     EXPECT_EQ(shownIcon(), 0);
-    EXPECT_EQ(window->pctBackup.at(0)->toolTip(), mdlLocalize::Translate(147, QString()));
+    EXPECT_EQ(window->pctBackup.at(0)->toolTip(), mdlLocalize::Translate(Msg::BackupFailedReason, QString()));
 
     serveVersionFile("version: 1.0.0");
     window->Menus->mnuUpload->trigger();

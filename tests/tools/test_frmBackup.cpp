@@ -105,7 +105,7 @@ TEST_F(frmBackupTest, AddressTable)
             EXPECT_EQ(log, expected);
         } else {
             ASSERT_EQ(desktop.boxes->shown.size(), 1);
-            EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(146));
+            EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::EnterValidEmail));
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(log.isEmpty());
             EXPECT_FALSE(QFile::exists(db.DatabasePath)) << "nothing saved";
