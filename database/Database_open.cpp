@@ -136,13 +136,13 @@ QString DamageMessage(const DatabaseFile::Damage &damage)
             numbers.append(QString::number(index + 1));
         if (damage.brokenRecords.size() > NamedRecords)
             numbers.append(QStringLiteral("..."));
-        parts.append(mdlLocalize::Translate(217, numbers.join(QStringLiteral(", "))));
+        parts.append(mdlLocalize::Translate(Msg::DamagedRecords, numbers.join(QStringLiteral(", "))));
     }
     if (damage.missingOrdered > 0)
-        parts.append(mdlLocalize::Translate(218, damage.missingOrdered));
+        parts.append(mdlLocalize::Translate(Msg::DamagedOrderTable, damage.missingOrdered));
     if (damage.header)
-        parts.append(mdlLocalize::Translate(219));
-    return mdlLocalize::Translate(216, parts.join(QStringLiteral("; ")));
+        parts.append(mdlLocalize::Translate(Msg::DamagedHeader));
+    return mdlLocalize::Translate(Msg::DatabaseDamagedCopyKept, parts.join(QStringLiteral("; ")));
 }
 
 QString FindOnOtherVolume(const QString &path, const QStringList &volumeRoots)

@@ -209,7 +209,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     // could not be read may still be recovered from it.
     if (state.DamagedFile == path && QFileInfo::exists(path)) {
         if (!QFile::copy(path, DamagedCopyPath(path)))
-            return fail(mdlLocalize::Translate(97, displayPath(path)), false);
+            return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
         state.DamagedFile.clear();
     }
 

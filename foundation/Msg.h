@@ -137,5 +137,9 @@ enum class Msg : int {
     ShellUnknownFormat = 184,
     DomainEndings = 200,
     DefaultTags = 210,
+    DatabaseDamagedCopyKept = 216,
+    DamagedRecords = 217,
+    DamagedOrderTable = 218,
+    DamagedHeader = 219,
     ChooseParameterHint = 321,
 };

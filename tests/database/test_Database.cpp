@@ -694,10 +694,10 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
         qint64 offset;
         QString affected;
     } cases[] = {
-        {"separator", firstSeparatorAt, mdlLocalize::Translate(217, QStringLiteral("1"))},
-        {"end of the last record", lastTabAt, mdlLocalize::Translate(217, QStringLiteral("3"))},
+        {"separator", firstSeparatorAt, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1"))},
+        {"end of the last record", lastTabAt, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("3"))},
         // The garbled block takes two or three entries with it.
-        {"order table", orderAt, mdlLocalize::Translate(218, 1).section(u' ', 0, 3)},
+        {"order table", orderAt, mdlLocalize::Translate(Msg::DamagedOrderTable, 1).section(u' ', 0, 3)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -706,7 +706,7 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
         OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password) << "a damaged file still unlocks";
         ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_TRUE(boxes.shown.first().text.startsWith(mdlLocalize::Translate(216, QString()).section(u':', 0, 0)));
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(mdlLocalize::Translate(Msg::DatabaseDamagedCopyKept, QString()).section(u':', 0, 0)));
         EXPECT_TRUE(boxes.shown.first().text.contains(c.affected)) << boxes.shown.first().text.toStdString();
         EXPECT_EQ(state.DamagedFile, path());
         state.ResetDatabaseState();

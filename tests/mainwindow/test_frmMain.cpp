@@ -326,23 +326,23 @@ TEST(CancelDispatch, InnermostFirst)
 TEST_F(WindowFixture, LongTextsCanBeReadInTheNarrowestWindow)
 {
     window->resize(275, 560);
-    mdlMain::SetMode(QStringLiteral("Lock"));
+    mdlMain::SetMode(WindowMode::Lock);
     QApplication::processEvents();
-    window->lblEnter->setText(mdlLocalize::Translate(84, mdlLocalize::Translate(85)));
-    window->lblErr->setText(mdlLocalize::Translate(81, QStringLiteral("dir.box")));
+    window->lblEnter->setText(mdlLocalize::Translate(Msg::EnterPassword, mdlLocalize::Translate(Msg::OrQuickPin)));
+    window->lblErr->setText(mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("dir.box")));
     for (QLabel *wrapped : {window->lblEnter, window->lblErr}) {
         SCOPED_TRACE(wrapped->objectName().toStdString());
         EXPECT_LE(wrapped->heightForWidth(wrapped->width()), wrapped->height());
     }
 
-    mdlMain::SetMode(QStringLiteral("Main"));
+    mdlMain::SetMode(WindowMode::Main);
     QApplication::processEvents();
     struct Row {
         QLabel *label;
         QString text;
     };
-    const Row rows[] = {{window->lblInfo, mdlLocalize::Translate(87, 1000)},
-                        {window->lblCaption, mdlLocalize::Translate(86) + QStringLiteral(" and a little more")}};
+    const Row rows[] = {{window->lblInfo, mdlLocalize::Translate(Msg::Truncated, 1000)},
+                        {window->lblCaption, mdlLocalize::Translate(Msg::DueRemindersNotice) + QStringLiteral(" and a little more")}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label->objectName().toStdString());
         auto *label = qobject_cast<FittedLabel *>(row.label);

@@ -445,7 +445,7 @@ TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
 TEST_F(WindowActions, TagsButtonGoesToTheRecordsTagsLine)
 {
     Database::EditAtPosition(QString(), 0);
-    ASSERT_EQ(state.Mode, QStringLiteral("Edit"));
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
     QAction *tags = window->TBE->actions().at(4);
     window->txtEdit->setFocus();
     QTest::keyClicks(window->txtEdit, QStringLiteral("Site"));
