@@ -8,6 +8,8 @@
 #include "foundation/api_paths.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_editor.h"
+#include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_search.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -126,4 +128,18 @@ void frmMainDatabaseHooks::ClosePickList()
 {
     if (m_form.Editor)
         m_form.Editor->ClosePickList();
+}
+
+void frmMainDatabaseHooks::RefreshUndoCommands(bool canUndo, bool canRedo)
+{
+    if (!m_form.Menus)
+        return;
+    m_form.Menus->mnuEditUndo->setEnabled(canUndo);
+    m_form.Menus->mnuEditRedo->setEnabled(canRedo);
+}
+
+void frmMainDatabaseHooks::FillSearchList()
+{
+    if (SearchBox *search = m_form.searchBox())
+        search->FillSearchList();
 }

@@ -31,6 +31,10 @@ public:
     void ResizeTags(bool force) override;
     [[nodiscard]] bool PickListVisible() const override;
     void ClosePickList() override;
+    // The editor menu's Undo and Redo entries follow the editor's undo stack.
+    void RefreshUndoCommands(bool canUndo, bool canRedo) override;
+    // The search box's drop-down list: the saved searches, tags and sites of the open database.
+    void FillSearchList() override;
 
 private:
     frmMain &m_form;

@@ -1,10 +1,12 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_searches.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
+#include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -380,6 +383,90 @@ TEST_F(WindowActions, EditorMenuEnablesWhatCanAct)
     menus.mnuEditUndo->trigger();
     popUp();
     EXPECT_TRUE(menus.mnuEditRedo->isEnabled());
+}
+
+// The editor menu's Undo and Redo entries follow the editor's undo stack as it changes, not only
+// when the menu pops up.
+TEST_F(WindowActions, EditorUndoAndRedoEntriesFollowTheUndoStack)
+{
+    frmMainMenus &menus = *window->Menus;
+    caretInto(QStringLiteral("First record"));
+    QTest::keyClick(window->text, Qt::Key_Return);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    window->Editor->tmrUndoRec_Timer();
+    EXPECT_FALSE(menus.mnuEditUndo->isEnabled());
+    EXPECT_FALSE(menus.mnuEditRedo->isEnabled());
+
+    QTest::keyClicks(window->txtEdit, QStringLiteral("new "));
+    window->Editor->tmrUndoRec_Timer();
+    EXPECT_TRUE(menus.mnuEditUndo->isEnabled());
+    EXPECT_FALSE(menus.mnuEditRedo->isEnabled());
+
+    QTest::keyClick(window->txtEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(menus.mnuEditUndo->isEnabled());
+    EXPECT_TRUE(menus.mnuEditRedo->isEnabled());
+    QTest::keyClick(window->txtEdit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(menus.mnuEditUndo->isEnabled());
+    EXPECT_FALSE(menus.mnuEditRedo->isEnabled());
+}
+
+// Opening a database through the lock panel fills the search drop-down with that database's saved
+// searches, tags and sites; opening another replaces them, and a committed record adds its own.
+TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
+{
+    mdlMain::SearchState searches;
+    mdlMain::SetSearches(&searches);
+    const auto create = [&](const QString &name, const QString &word) {
+        const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+        db.ResetDatabaseState();
+        // A record with a web address lists under its first line as a site.
+        db.list.Records = {word + QStringLiteral("site\r\nTags: ") + word + QStringLiteral("tag\r\nhttps://www.")
+                           + word + QStringLiteral(".example/") + stamp};
+        const QString file = dir.filePath(name);
+        EXPECT_EQ(Database::SaveDatabase(std::nullopt, file, Password), file);
+        mdlINI::SetOption(mdlMain::SearchSettingKey(db.header.DatabaseId),
+                          Crypto::EncryptToHex(word + QStringLiteral("search|"), Password));
+        return file;
+    };
+    const QString first = create(QStringLiteral("first.dat"), QStringLiteral("alpha"));
+    const QString second = create(QStringLiteral("second.dat"), QStringLiteral("beta"));
+    const auto openThroughTheLockPanel = [&](const QString &file) {
+        mdlMain::OpenOtherDatabase(file);
+        ASSERT_EQ(state.Mode, WindowMode::Lock);
+        window->txtPassword->setText(Password);
+        QTest::mouseClick(window->cmdEnter, Qt::LeftButton);
+        ASSERT_EQ(state.Mode, WindowMode::Main);
+        ASSERT_EQ(db.DatabasePath, file);
+    };
+    const auto listed = [&] {
+        QString cells;
+        for (int r = 0; r < window->lstSearch->rowCount(); ++r)
+            for (int c = 0; c < window->lstSearch->columnCount(); ++c)
+                if (const QTableWidgetItem *item = window->lstSearch->item(r, c))
+                    cells += item->text() + u'|';
+        return cells;
+    };
+
+    openThroughTheLockPanel(first);
+    QString shown = listed();
+    EXPECT_TRUE(shown.contains(QStringLiteral("alphasearch"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("alphatag"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("alphasite"))) << shown.toStdString();
+
+    openThroughTheLockPanel(second);
+    shown = listed();
+    EXPECT_TRUE(shown.contains(QStringLiteral("betasearch"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("betatag"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("betasite"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("alpha"))) << "the first database's words stay hidden: " << shown.toStdString();
+
+    Database::EditAtPosition(QStringLiteral("Tags: gammatag"), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    Database::SaveEditedRecord(true);
+    ASSERT_EQ(state.Mode, WindowMode::Main);
+    EXPECT_TRUE(listed().contains(QStringLiteral("gammatag"))) << listed().toStdString();
+    mdlMain::SetSearches(nullptr);
 }
 
 // The history list keeps the height its rows give it through resizes and mode changes.
