@@ -98,6 +98,10 @@ void SlideDown(bool lockAfter);
 // messages of the next second are dropped.
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);
 void ShowLockNotice(bool show, const QString &text);
+// After a write of the settings file: a failure stays in the status line with the system's reason.
+void ReportSettingsWrite(bool ok, const QString &reason);
+// Reports every later write of the installed settings store through ReportSettingsWrite.
+void WatchSettingsWrites();
 void PreventClicks();
 // 0 the arrow, 1 the pointing hand; other values do nothing.
 void SetMouseCursor(int kind);

@@ -377,6 +377,7 @@ bool Main()
     state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));
 
     mdlINI::LoadSettings(mdlINI::SettingsFile());
+    WatchSettingsWrites();
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
     state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(Setting::SlideOut, 1).toString());
     state.LastVersion = clsVersion();

@@ -5,7 +5,9 @@
 #include "database/Database_edit.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_text.h"
+#include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
 
 #include <cmath>
 
@@ -82,6 +84,21 @@ void ShowLockNotice(bool show, const QString &text)
 {
     if (MainView *view = View())
         view->showLockNotice(show, text);
+}
+
+void ReportSettingsWrite(bool ok, const QString &reason)
+{
+    if (ok)
+        return;
+    const QString file = api::CompactPath(mdlINI::Store().file(), true);
+    ShowStatus(api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason), true, true);
+}
+
+void WatchSettingsWrites()
+{
+    static QMetaObject::Connection watched;
+    QObject::disconnect(watched);
+    watched = QObject::connect(&mdlINI::Store(), &SettingsStore::written, &mdlINI::Store(), &ReportSettingsWrite);
 }
 
 void PreventClicks()

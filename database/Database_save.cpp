@@ -220,12 +220,14 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     bytes.append(4, '\0');
     qToLittleEndian<qint32>(plan.trailer, bytes.data() + bytes.size() - 4);
 
-    if (!api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting)) {
+    if (const api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
+        !written) {
         if (safetyCopyFailed)
             return fail(mdlLocalize::Translate(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy)), true);
         if (creating && !QFileInfo::exists(path))
-            return fail(cannotCreate, true);
-        return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
+            return fail(api::WithReason(cannotCreate, written.reason), true);
+        return fail(api::WithReason(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), written.reason),
+                    false);
     }
 
     state.list.Modified = false;

@@ -223,10 +223,10 @@ QString DecryptFromHexAlt(const QString &hex, const QString &password, bool newF
     return DecryptFromHex(hex, password, newFormat);
 }
 
-bool EncryptToFile(QByteArray &data, const QString &password, const QString &path)
+api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const QString &path)
 {
     if (!data.isEmpty() && !EncryptBytes(data, password))
-        return false;
+        return {};
     return api::WriteFileSafely(path, data);
 }
 

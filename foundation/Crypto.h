@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/api_paths.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -60,7 +62,7 @@ inline constexpr qsizetype KeyLength = 56;
 // Encrypts data in place (when not empty) and replaces the file at path with it through a
 // temporary file, mode 0600. On failure the old file stays as it was and nothing unencrypted
 // is written.
-[[nodiscard]] bool EncryptToFile(QByteArray &data, const QString &password, const QString &path);
+[[nodiscard]] api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const QString &path);
 
 // Reads the whole file into data and decrypts it in place. False when the file cannot be read
 // or is empty (data as it was), or when decryption fails (data holds the file's bytes).

@@ -142,4 +142,5 @@ enum class Msg : int {
     DamagedOrderTable = 218,
     DamagedHeader = 219,
     ChooseParameterHint = 321,
+    CannotWriteSettings = 330,
 };

@@ -152,32 +152,51 @@ QString replacedFile(const QString &path)
 
 } // namespace
 
-bool WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
-                     FileMode mode)
+QString WithReason(const QString &message, const QString &reason)
 {
+    return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+WriteResult WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
+                            FileMode mode)
+{
+    const auto failed = [](const QString &reason) { return WriteResult{false, reason}; };
+    const auto systemError = [&failed] { return failed(qt_error_string(errno)); };
     const QString target = replacedFile(path);
     const QFileInfo old(target);
     // Only a regular file is ever replaced, never a folder, a FIFO or a device.
     if (old.exists() && !old.isFile())
-        return false;
+        return failed(qt_error_string(EISDIR));
     const QFileDevice::Permissions rights = mode == FileMode::KeepExisting && old.exists()
                                                 ? old.permissions()
                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     // Created owner-only; removed again by its destructor unless it replaced the target.
     QTemporaryFile file(target + QLatin1String(TemporaryMark) + QStringLiteral("XXXXXX"));
     if (!file.open())
-        return false;
-    if (!file.setPermissions(rights) || file.write(bytes) != bytes.size() || !file.flush()
-        || ::fsync(file.handle()) != 0 || (beforeReplace && !beforeReplace()))
-        return false;
+        return failed(file.errorString());
+    if (!file.setPermissions(rights))
+        return failed(file.errorString());
+    // Written straight to the descriptor, so that a short write keeps the system's reason.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return systemError();
+        done += n;
+    }
+    if (::fsync(file.handle()) != 0)
+        return systemError();
+    if (beforeReplace && !beforeReplace())
+        return failed(QString());
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
+        return systemError();
     file.setAutoRemove(false);
     syncFolder(old.absolutePath());
     // What earlier runs killed in the middle of a write left beside this file.
     for (const QString &leftover : LeftoverTemporaryFiles(target))
         QFile::remove(leftover);
-    return true;
+    return WriteResult{true, QString()};
 }
 
 QStringList LeftoverTemporaryFiles(const QString &path)

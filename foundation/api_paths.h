@@ -58,6 +58,16 @@ struct DisplayFolders {
 [[nodiscard]] QString FriendlyPath(QStringView path,
                                    const DisplayFolders &folders = systemDisplayFolders());
 
+// Outcome of a file write: on failure, the operating system's reason ("No space left on device").
+struct WriteResult {
+    bool ok = false;
+    QString reason;
+    explicit operator bool() const { return ok; }
+};
+
+// A failure message followed by the system's reason, when there is one.
+[[nodiscard]] QString WithReason(const QString &message, const QString &reason);
+
 // Access rights of a file written by WriteFileSafely: readable and writable by its owner only,
 // or, for a file that already exists, the rights it had (a new file is still owner-only).
 enum class FileMode { Private, KeepExisting };
@@ -69,9 +79,9 @@ enum class FileMode { Private, KeepExisting };
 // success the temporary files of earlier, interrupted writes of the same file are removed.
 // beforeReplace, when given, runs once the new bytes are safely on disk and can still cancel.
 // On any failure the old file is left as it was and no temporary file stays.
-[[nodiscard]] bool WriteFileSafely(const QString &path, const QByteArray &bytes,
-                                   const std::function<bool()> &beforeReplace = {},
-                                   FileMode mode = FileMode::Private);
+[[nodiscard]] WriteResult WriteFileSafely(const QString &path, const QByteArray &bytes,
+                                          const std::function<bool()> &beforeReplace = {},
+                                          FileMode mode = FileMode::Private);
 
 // The temporary files that writes of path by WriteFileSafely left when their process was killed:
 // regular files of this user named exactly "<file>.korvanlet-" and six letters or digits.

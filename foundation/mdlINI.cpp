@@ -195,7 +195,7 @@ void AddSetting(const QString &key, const QVariant &value)
     Settings().add(key, value);
 }
 
-bool SaveSettings()
+api::WriteResult SaveSettings()
 {
     return Store().save();
 }

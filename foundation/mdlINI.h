@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/api_paths.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -63,7 +65,7 @@ public:
     // Replaces the dictionary with the contents of the file at path (empty when unreadable).
     void load(const QString &path);
     // Writes the whole dictionary to the file; on failure the old file stays as it was.
-    [[nodiscard]] bool save();
+    [[nodiscard]] api::WriteResult save();
     // Deletes the file and loads again, which leaves the dictionary empty.
     void reset();
 
@@ -77,8 +79,8 @@ public:
     void deferredWriteTick();
 
 signals:
-    // After every attempt to write the file, with its outcome.
-    void written(bool ok);
+    // After every attempt to write the file, with its outcome and, on failure, the system's reason.
+    void written(bool ok, const QString &reason);
 
 private:
     SettingsDictionary settings_;
@@ -110,7 +112,7 @@ bool ReadSettingsText(const QString &text, SettingsDictionary &dictionary);
 
 void LoadSettings(const QString &path);
 void AddSetting(const QString &key, const QVariant &value);
-[[nodiscard]] bool SaveSettings();
+[[nodiscard]] api::WriteResult SaveSettings();
 void ResetSettings();
 
 // Adds key with the default when it is missing, then returns the stored value.

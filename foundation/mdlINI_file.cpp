@@ -35,16 +35,20 @@ void SettingsStore::load(const QString &path)
         mdlINI::ReadSettingsText(readSettingsText(path), settings_);
 }
 
-bool SettingsStore::save()
+api::WriteResult SettingsStore::save()
 {
     writeTimer_.stop();
-    bool ok = !file_.isEmpty() && api::MakePrivateFolder(QFileInfo(file_).absolutePath());
-    if (ok) {
+    api::WriteResult result;
+    if (file_.isEmpty()) {
+        result.reason = QStringLiteral("no settings file");
+    } else if (!api::MakePrivateFolder(QFileInfo(file_).absolutePath())) {
+        result.reason = qt_error_string(errno);
+    } else {
         QByteArray bytes = Crypto::utf16leBytes(mdlINI::BuildSettingsText(settings_));
-        ok = Crypto::EncryptToFile(bytes, Crypto::BuiltInPassPhrase(), file_);
+        result = Crypto::EncryptToFile(bytes, Crypto::BuiltInPassPhrase(), file_);
     }
-    emit written(ok);
-    return ok;
+    emit written(result.ok, result.reason);
+    return result;
 }
 
 void SettingsStore::reset()

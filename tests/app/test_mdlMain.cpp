@@ -3,14 +3,18 @@
 
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
+#include "foundation/SettingKeys.h"
+#include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 #include "common/NullMainView.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -338,6 +342,26 @@ TEST_F(MainFixture, TheLockRoadThroughTheSlideRestartsOnceTheWindowHasParked)
     const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
     EXPECT_TRUE(parked.restart);
     EXPECT_FALSE(parked.lock);
+}
+
+// A settings file that cannot be written is reported in the status line with the system's reason.
+TEST_F(MainFixture, FailedSettingsWriteIsShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A plain file where the settings folder should be: no one can create the folder.
+    const QString blocker = dir.filePath(QStringLiteral("Korvanlet"));
+    ASSERT_TRUE(TestSupport::writeAll(blocker, "not a folder"));
+    store.load(blocker + QStringLiteral("/Korvanlet.ini"));
+    mdlMain::WatchSettingsWrites();
+    mdlINI::SetOption(Setting::Language, 1);
+    const api::WriteResult written = mdlINI::SaveSettings();
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.reason.isEmpty());
+    EXPECT_TRUE(view.lastStatus().contains(written.reason)) << view.lastStatus().toStdString();
+    EXPECT_TRUE(view.lastStatus().startsWith(
+        mdlLocalize::Translate(Msg::CannotWriteSettings, api::CompactPath(store.file(), true))))
+        << view.lastStatus().toStdString();
 }
 
 } // namespace

@@ -497,11 +497,38 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     EXPECT_TRUE(created.isEmpty());
     EXPECT_TRUE(state.list.Modified);
     ASSERT_EQ(boxes.shown.size(), 3);
-    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true)));
+    // Each message names the system's reason.
+    const QString tooLarge = QStringLiteral(" (") + qt_error_string(EFBIG) + QLatin1Char(')');
+    EXPECT_EQ(boxes.shown.first().text,
+              mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true)) + tooLarge);
     EXPECT_EQ(boxes.shown.last().text,
-              mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(path(QStringLiteral("new.dat")), true)));
+              mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(path(QStringLiteral("new.dat")), true))
+                  + tooLarge);
     EXPECT_EQ(TestSupport::readAll(path()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
+}
+
+// A save into a folder the user may not write names the system's reason, keeps the old file and
+// keeps the changes marked for the next save.
+TEST_F(DatabaseTest, SaveIntoAReadOnlyFolderNamesTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into any folder";
+    create(numberedRecords(3));
+    const QByteArray before = TestSupport::readAll(path());
+    OpenDatabase(path(), Password, false);
+    state.list.Records.append(record(QStringLiteral("new")));
+    const QFileDevice::Permissions rights = QFile::permissions(dir.path());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString written = SaveDatabase();
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(state.list.Modified);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+                                            + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
+    EXPECT_EQ(TestSupport::readAll(path()), before);
 }
 
 // A process killed in the middle of a save leaves the previous file readable with every record.
@@ -590,7 +617,9 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
         setrlimit(RLIMIT_FSIZE, &small);
         const bool failed = SaveDatabase().isEmpty();
         const bool reported = boxes.shown.size() == 1
-                              && boxes.shown.first().text == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true));
+                              && boxes.shown.first().text
+                                     == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+                                            + QStringLiteral(" (") + qt_error_string(EFBIG) + QLatin1Char(')');
         _exit(failed && reported && state.list.Modified ? 0 : 1);
     }
     int status = 0;

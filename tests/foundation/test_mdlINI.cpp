@@ -284,11 +284,12 @@ TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileAndTheEntries)
     rlimit small = saved;
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = mdlINI::SaveSettings();
+    const api::WriteResult written = mdlINI::SaveSettings();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(written);
+    EXPECT_EQ(written.reason, qt_error_string(EFBIG)) << "the system's reason comes with the failure";
     EXPECT_EQ(TestSupport::readAll(path), before);
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"Korvanlet.ini"})
         << "no temporary file is left behind";
