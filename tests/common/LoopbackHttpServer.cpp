@@ -174,10 +174,10 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
     }
     QPointer<QSslSocket> guarded(socket);
     for (qsizetype at = 0, n = 0; at < route.body.size(); at += route.chunkSize, ++n) {
-        const QByteArray piece = route.body.mid(at, route.chunkSize);
-        QTimer::singleShot(int(n) * route.chunkDelayMs, this, [guarded, piece] {
+        const QByteArray chunk = route.body.mid(at, route.chunkSize);
+        QTimer::singleShot(int(n) * route.chunkDelayMs, this, [guarded, chunk] {
             if (guarded)
-                guarded->write(piece);
+                guarded->write(chunk);
         });
     }
 }

@@ -29,7 +29,7 @@ public:
         QByteArray reason = "OK";
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        // The body goes out in pieces of this many bytes, this far apart; 0: in one piece.
+        // The body goes out in chunks of this many bytes, this far apart; 0: all at once.
         int chunkSize = 0;
         int chunkDelayMs = 0;
         // The connection is closed without an answer.
