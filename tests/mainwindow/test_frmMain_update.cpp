@@ -230,6 +230,10 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     QTest::mouseClick(window->pctBackup.at(1), Qt::RightButton);
     ASSERT_NE(backup.dialog, nullptr);
     EXPECT_TRUE(backup.dialog->isVisible());
+    delete backup.dialog.data();
+    QTest::mouseClick(window->lblFS.at(2), Qt::LeftButton);
+    ASSERT_NE(backup.dialog, nullptr) << "the start page's backup link opens the dialog";
+    EXPECT_TRUE(backup.dialog->isVisible());
     QTest::mouseClick(window->pctBackup.at(1), Qt::LeftButton);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return site.paths().count("/upload.php") == 2 && !backup.UploadPending; }));
 
