@@ -172,6 +172,10 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     chkLockWhenHide = checkBox(this, "chkLockWhenHide", "Lock database when Hide");
     chkHideWhenLock = checkBox(this, "chkHideWhenLock", "Hide when Lock database");
 
+    // Lists refilled in another language measure their new items.
+    for (QComboBox *list : {cmbDblClick, cmbSesurityLevel, cmbLockAfterTime})
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setDefault(true);
     cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
@@ -468,6 +472,9 @@ void frmSetting::cmbLang_Click()
     store("Lang", language);
     mdlLocalize::LoadLanguage(language);
     Form_Load();
+    // The new texts are laid out as a dialog opened in that language would be.
+    layout()->activate();
+    adjustSize();
 }
 
 void frmSetting::pctSkin_Click()

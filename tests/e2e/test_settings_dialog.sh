@@ -33,6 +33,7 @@ xdotool mousemove --window "$dlg" $((WIDTH * 37 / 100)) 20 click 5
 dlg=$(e2e_wait_window '^Настройки$' 10) || e2e_fail "the dialog was not relabelled in the chosen language"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dlg")"
+switched_width=$WIDTH
 # The hot-key box stands at the top of the right column; Ctrl+E pressed there is the new hot key.
 xdotool mousemove --window "$dlg" $((WIDTH - 100)) 20 click 1
 sleep 0.3
@@ -45,7 +46,11 @@ e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the window did not come back after
 grep -qxF "Exec=\"$KORVANLET_BIN_DIR/Korvanlet\" \"/h\"" "$XDG_CONFIG_HOME/autostart/Korvanlet.desktop" \
     || e2e_fail "no login entry for the program after OK"
 open_settings
-e2e_wait_window '^Настройки$' 10 >/dev/null || e2e_fail "start-up did not run again in the chosen language"
+dlg=$(e2e_wait_window '^Настройки$' 10) || e2e_fail "start-up did not run again in the chosen language"
+sleep 0.5
+# Relabelled in place, the dialog took the width it has when opened in that language.
+eval "$(xdotool getwindowgeometry --shell "$dlg")"
+[ "$WIDTH" -eq "$switched_width" ] || e2e_fail "relabelled, the dialog was $switched_width wide; opened afresh $WIDTH"
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/settings_russian.png"
 xdotool key Escape
 sleep 0.5

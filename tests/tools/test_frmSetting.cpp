@@ -452,6 +452,29 @@ TEST_F(frmSettingTest, ChangingTheLanguageAppliesItAtOnceAndDropsUnappliedEdits)
     EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
 }
 
+TEST_F(frmSettingTest, ALanguageChosenInTheOpenDialogLaysItOutAsAFreshDialogInThatLanguage)
+{
+    open();
+    QCoreApplication::processEvents();
+    ASSERT_GE(form->cmbLang->count(), 2);
+    const int englishWidth = form->width();
+    form->cmbLang->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    // The longer texts widen the dialog instead of squeezing its lists and boxes.
+    EXPECT_GT(form->width(), englishWidth);
+    const QSize switchedHint = form->sizeHint();
+    const QSize levelHint = form->cmbSesurityLevel->sizeHint();
+    const QSize clickHint = form->cmbDblClick->sizeHint();
+    delete form.data();
+
+    open();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->cmbLang->currentIndex(), 1);
+    EXPECT_EQ(switchedHint, form->sizeHint());
+    EXPECT_EQ(levelHint, form->cmbSesurityLevel->sizeHint());
+    EXPECT_EQ(clickHint, form->cmbDblClick->sizeHint());
+}
+
 TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
 {
     open();
