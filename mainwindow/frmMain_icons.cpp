@@ -119,10 +119,25 @@ void drawGlyph(QPainter &p, Glyph glyph, const QRectF &r)
         p.drawPath(cloud.simplified());
         break;
     }
-    case Glyph::CopyStack:
-        for (const double y : {0.2, 0.4, 0.6})
-            p.drawRoundedRect(box(0.2, y, 0.6, 0.18), s * 0.04, s * 0.04);
+    case Glyph::CopyStackOff:
+    case Glyph::CopyStackValue:
+    case Glyph::CopyStackRecord:
+    case Glyph::CopyStackInUse: {
+        // Off: grey; a click adds one value: the top card marked; the whole record: every card
+        // marked; values queued: every card in the warning colour.
+        const QColor off(170, 176, 184);
+        const QColor ink = glyph == Glyph::CopyStackOff ? off : Ink;
+        const QColor fill = glyph == Glyph::CopyStackInUse ? Warm : Accent;
+        for (int card = 0; card < 3; ++card) {
+            const bool marked = glyph == Glyph::CopyStackInUse || glyph == Glyph::CopyStackRecord
+                                || (glyph == Glyph::CopyStackValue && card == 0);
+            // A marked card is filled without an outline, so the gaps between the cards stay.
+            p.setPen(marked ? QPen(Qt::NoPen) : QPen(ink, pen.widthF(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(marked ? fill : QColor(Qt::transparent));
+            p.drawRoundedRect(box(0.2, 0.2 + 0.22 * card, 0.6, 0.15), s * 0.04, s * 0.04);
+        }
         break;
+    }
     case Glyph::OpenFile:
         p.drawPolyline(QPolygonF{pt(0.1, 0.8), pt(0.1, 0.2), pt(0.4, 0.2), pt(0.48, 0.3), pt(0.85, 0.3), pt(0.85, 0.42)});
         p.setBrush(QColor(230, 236, 244));

@@ -169,8 +169,11 @@ void frmMain::buildCaptionAndBars()
         pctBackup[static_cast<std::size_t>(i)]->hide();
         m_controls.insert(QStringLiteral("pctBackup%1").arg(i), pctBackup[static_cast<std::size_t>(i)]);
     }
+    // One picture per copy-stack state: off, a click adds a value, a click adds the record, in use.
+    const Glyph stackGlyphs[] = {Glyph::CopyStackOff, Glyph::CopyStackValue, Glyph::CopyStackRecord,
+                                 Glyph::CopyStackInUse};
     for (int i = 0; i < 4; ++i) {
-        QLabel *cs = picture(pctInfo, QStringLiteral("pctCS"), Glyph::CopyStack, QSize(23, 19));
+        QLabel *cs = picture(pctInfo, QStringLiteral("pctCS"), stackGlyphs[i], QSize(23, 19));
         cs->hide();
         cs->installEventFilter(this);
         pctCS[static_cast<std::size_t>(i)] = cs;

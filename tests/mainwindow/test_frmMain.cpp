@@ -569,3 +569,19 @@ TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
 }
 
 } // namespace
+
+namespace {
+
+// The info bar tells the copy-stack state by its picture: off, a click adds a value, a click adds
+// the whole record, values queued.
+TEST_F(WindowFixture, EachCopyStackIconHasAPictureOfItsOwn)
+{
+    for (int i = 0; i < 4; ++i) {
+        const QImage one = window->pctCS[static_cast<std::size_t>(i)]->pixmap().toImage();
+        ASSERT_FALSE(one.isNull());
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(one, window->pctCS[static_cast<std::size_t>(j)]->pixmap().toImage()) << i << " and " << j;
+    }
+}
+
+} // namespace
