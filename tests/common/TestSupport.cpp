@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -10,6 +11,22 @@
 #include <sys/stat.h>
 
 namespace TestSupport {
+
+QList<std::pair<QString, QString>> programSources()
+{
+    QList<std::pair<QString, QString>> sources;
+    const QString root = QStringLiteral(KORVANLET_SOURCE_DIR);
+    for (const char *folder : {"platform", "foundation", "database", "tools", "app", "mainwindow", "starter", "program"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            sources.append({path, QString::fromUtf8(TestSupport::readAll(path))});
+        }
+    }
+    return sources;
+}
+
 
 QString dataPath(const QString &relative)
 {

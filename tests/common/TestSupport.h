@@ -3,11 +3,13 @@
 #include "foundation/WindowMode.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
+#include <utility>
 
 // Test messages name the mode.
 std::ostream &operator<<(std::ostream &out, WindowMode mode);
@@ -16,6 +18,9 @@ namespace TestSupport {
 
 // Path of a fixture file under tests/data.
 QString dataPath(const QString &relative);
+
+// The program's own sources (not the tests'), each as its path and its text.
+QList<std::pair<QString, QString>> programSources();
 
 // Reads a whole file; empty when it cannot be read.
 QByteArray readAll(const QString &path);

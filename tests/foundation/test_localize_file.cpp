@@ -2,7 +2,6 @@
 
 #include "common/TestSupport.h"
 
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -39,22 +38,6 @@ QList<std::pair<QString, int>> namedMessages()
         named.append({m.captured(1), m.captured(2).toInt()});
     }
     return named;
-}
-
-// Sources of the program, by path.
-QList<std::pair<QString, QString>> programSources()
-{
-    QList<std::pair<QString, QString>> sources;
-    const QString root = QStringLiteral(KORVANLET_SOURCE_DIR);
-    for (const char *folder : {"platform", "foundation", "database", "tools", "app", "mainwindow", "starter", "program"}) {
-        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            sources.append({path, QString::fromUtf8(TestSupport::readAll(path))});
-        }
-    }
-    return sources;
 }
 
 QStringList fileLines()
@@ -117,7 +100,7 @@ TEST(LanguageFile, EveryNamedMessageExistsInEveryLanguage)
 TEST(LanguageFile, TheProgramTranslatesOnlyNamedMessages)
 {
     static const QRegularExpression literal(QStringLiteral(R"(\bTranslate(?:Values)?\s*\(\s*\d)"));
-    for (const auto &[path, source] : programSources())
+    for (const auto &[path, source] : TestSupport::programSources())
         EXPECT_FALSE(source.contains(literal)) << path.toStdString() << " passes a bare message number";
 }
 

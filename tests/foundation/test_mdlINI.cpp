@@ -4,6 +4,7 @@
 #include "foundation/Crypto.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -341,3 +342,13 @@ TEST(SettingsFilePath, IsInTheProgramsFolderOfTheUserConfiguration)
 }
 
 } // namespace
+
+// Every read and write of a setting names its key from foundation/SettingKeys.h, so that each key
+// has one spelling.
+TEST(SettingKeys, TheProgramNamesEveryKeyFromTheHeader)
+{
+    static const QRegularExpression literal(QStringLiteral(
+        R"re(\b(?:GetOption|SetOption|AddSetting|Settings\(\)\.(?:value|text|set|add|contains|remove))\s*\(\s*(?:QStringLiteral|QLatin1String|u?"))re"));
+    for (const auto &[path, source] : TestSupport::programSources())
+        EXPECT_FALSE(source.contains(literal)) << path.toStdString() << " spells a setting key of its own";
+}
