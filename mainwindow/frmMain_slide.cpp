@@ -45,7 +45,10 @@ void frmMain::tmrSlide_Timer()
     m_inSlideTick = true;
     clsSlide &slide = mdlMain::State().WindowSlide;
     const DesktopInput &input = *api::desktop().input;
-    SlideInput sampled = SlideInput::fromFrame(frameGeometry());
+    // The server's word on the position: a window manager may refuse a move without Qt learning it.
+    const std::optional<QRect> frame =
+        testAttribute(Qt::WA_WState_Created) ? input.windowFrame(quint64(winId())) : std::nullopt;
+    SlideInput sampled = SlideInput::fromFrame(frame.value_or(frameGeometry()));
     sampled.shownNormally = isVisible() && !isMinimized() && !isMaximized() && !isFullScreen();
     sampled.screen = screenSize();
     sampled.cursor = input.pointerPosition();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The desktop as the program reads and drives it: global key and button state, the pointer,
 // synthetic input, keyboard layouts, the active window and the pointer's shape. Each is a
@@ -57,6 +60,9 @@ public:
     [[nodiscard]] virtual bool requestActivation(quint64 window) = 0;
     // Theme name of the pointer's current shape ("left_ptr", "xterm", ...); empty when unknown.
     [[nodiscard]] virtual QString cursorName() const = 0;
+    // Where the window stands now by the display server, with its window manager's frame; empty
+    // when unknown. A window manager may refuse a move without the toolkit noticing.
+    [[nodiscard]] virtual std::optional<QRect> windowFrame(quint64 window) const = 0;
 };
 
 class DesktopInput : public KeyStateSource,

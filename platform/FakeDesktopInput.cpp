@@ -61,3 +61,8 @@ QString FakeDesktopInput::cursorName() const
 {
     return cursor;
 }
+
+std::optional<QRect> FakeDesktopInput::windowFrame(quint64) const
+{
+    return frame;
+}

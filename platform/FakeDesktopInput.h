@@ -24,6 +24,7 @@ public:
     quint64 active = 0;
     QList<quint64> activationRequests;
     QString cursor;
+    std::optional<QRect> frame;
 
     [[nodiscard]] bool isKeyDown(int virtualKey) const override;
     [[nodiscard]] QPoint pointerPosition() const override;
@@ -36,4 +37,5 @@ public:
     [[nodiscard]] quint64 activeWindow() const override;
     [[nodiscard]] bool requestActivation(quint64 window) override;
     [[nodiscard]] QString cursorName() const override;
+    [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
 };

@@ -35,6 +35,7 @@ public:
     [[nodiscard]] quint64 activeWindow() const override;
     [[nodiscard]] bool requestActivation(quint64 window) override;
     [[nodiscard]] QString cursorName() const override;
+    [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
 
 private:
     struct Connection;

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -126,6 +127,29 @@ TEST_F(X11Live, ActiveWindowFollowsTheWindowManager)
     ASSERT_TRUE(input.requestActivation(quint64(second.winId())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(second.winId()); }, 5000));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
+}
+
+TEST_F(X11Live, WindowFrameIsWhereTheServerHasItWithItsDecoration)
+{
+    QLineEdit window;
+    window.setWindowTitle(QStringLiteral("frame"));
+    window.resize(200, 100);
+    window.move(100, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::optional<QRect> frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = input.windowFrame(quint64(window.winId()));
+            return frame && *frame == window.frameGeometry();
+        },
+        5000))
+        << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1);
+    ASSERT_TRUE(frame);
+    // The window manager's title bar and borders belong to it.
+    EXPECT_GT(frame->height(), window.height());
+    EXPECT_TRUE(frame->contains(window.geometry()));
+    EXPECT_FALSE(input.windowFrame(0));
 }
 
 TEST_F(X11Live, PrimaryButtonIsReleasedThroughALeftHandedMapping)
