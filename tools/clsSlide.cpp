@@ -42,12 +42,12 @@ void clsSlide::SlideDown(bool lockAfter)
     LockPending = lockAfter;
 }
 
-void clsSlide::noteRefusals(const SlideInput &input)
+void clsSlide::noteRefusals(const SlideInput &input, SlideActions &actions)
 {
     const QPoint corner(input.left, input.top);
     if (Refused) {
-        // Moved elsewhere (by the user): the slide may try again.
-        if (corner != m_refusedAt) {
+        // Taken away from every edge (by the user): the slide may try again at the next one.
+        if (!IsEnabled(input.left, input.top, input.right, input.bottom, input.screen)) {
             Refused = false;
             m_refusals = 0;
         }
@@ -55,7 +55,9 @@ void clsSlide::noteRefusals(const SlideInput &input)
         // Counted over one whole slide: the window system may report a move before it refuses it.
         if (++m_refusals >= RefusalsToGiveUp) {
             Refused = true;
-            m_refusedAt = corner;
+            // Back to where the slide found it rather than wherever the refusals left it.
+            if (m_restAt && *m_restAt != corner)
+                actions.moveTo = *m_restAt;
         }
     }
     m_requested.reset();
@@ -85,8 +87,18 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         LastCursor = in.cursor;
         LastMoveTime = now;
     }
-    noteRefusals(in);
+    noteRefusals(in, actions);
 
+    // A refused slide never parks: what waited for the parking happens now, without the fade that
+    // only a parked window may get.
+    if (Refused) {
+        IgnorMouse = false;
+        actions.restart = CloseAfterHide;
+        if (LockPending) {
+            LockPending = false;
+            actions.lock = in.lockWhenHide;
+        }
+    }
     // 4.
     if (!in.shownNormally || Refused) {
         enabled = false;
@@ -189,8 +201,10 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
             m_requested = target;
         }
     }
-    if (!actions.moveTo)
+    if (!actions.moveTo) {
         m_refusals = 0;
+        m_restAt = QPoint(in.left, in.top);
+    }
     // 13.
     PrevEnabled = enabled;
     return actions;

@@ -62,8 +62,8 @@ public:
     bool IgnorMouse = false;
     quint64 PrevApp = 0;
     bool CloseAfterHide = false;
-    // The window manager kept the window from moving off the screen: the slide stays off until
-    // the window is moved elsewhere.
+    // The window manager kept the window from moving off the screen: the window goes back to
+    // where it rested and the slide stays off until the window has been away from every edge.
     bool Refused = false;
 
     // Parked windows keep this many pixels on screen; open ones lie one pixel past the edge.
@@ -76,7 +76,7 @@ public:
     static constexpr int RefusalsToGiveUp = 3;
 
 private:
-    void noteRefusals(const SlideInput &input);
+    void noteRefusals(const SlideInput &input, SlideActions &actions);
 
     bool ForcedOpen = false;
     bool LockPending = false;
@@ -87,8 +87,8 @@ private:
     bool Dragging = false;
     bool Faded = false;
     bool PrevEnabled = false;
-    // The corner asked for by the last move, and where the window was refused.
+    // The corner asked for by the last move, and where the window last rested.
     std::optional<QPoint> m_requested;
     int m_refusals = 0;
-    QPoint m_refusedAt;
+    std::optional<QPoint> m_restAt;
 };

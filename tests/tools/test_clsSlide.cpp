@@ -259,9 +259,39 @@ TEST(SlideRefused, AWindowManagerThatKeepsTheWindowOnScreenTurnsTheSlideOff)
     EXPECT_TRUE(slide.Refused);
     EXPECT_FALSE(slide.enabled);
     EXPECT_EQ(moves, clsSlide::RefusalsToGiveUp);
-    // Moved elsewhere by the user, the slide tries again.
-    EXPECT_TRUE(slide.Tmr(windowAt(100, -100), 2).moveTo);
+    // A lock or restart that waited for the parking happens at once.
+    clsSlide waiting = slide;
+    waiting.CloseAfterHide = true;
+    waiting.SlideDown(true);
+    SlideInput lockWhenHide = clamped;
+    lockWhenHide.lockWhenHide = true;
+    const SlideActions now = waiting.Tmr(lockWhenHide, 1.5);
+    EXPECT_TRUE(now.restart);
+    EXPECT_TRUE(now.lock);
+    EXPECT_FALSE(now.transparency);
+    EXPECT_FALSE(waiting.IgnorMouse);
+    EXPECT_FALSE(waiting.Tmr(lockWhenHide, 1.6).lock);
+    // Along the edge it stays off; taken away from the edges it tries again at the next one.
+    EXPECT_FALSE(slide.Tmr(windowAt(300, 0), 2).moveTo);
+    EXPECT_TRUE(slide.Refused);
+    EXPECT_FALSE(slide.Tmr(windowAt(300, 100), 2.1).moveTo);
     EXPECT_FALSE(slide.Refused);
+    EXPECT_TRUE(slide.Tmr(windowAt(300, -100), 2.2).moveTo);
+}
+
+TEST(SlideRefused, TheWindowGoesBackToWhereItRested)
+{
+    clsSlide slide;
+    slide.SlideUp();
+    EXPECT_FALSE(slide.Tmr(windowAt(100, -1), 1).moveTo);
+    slide.SlideDown(false);
+    // Going in, the window manager lets it only as far as y = -50.
+    SlideActions actions = slide.Tmr(windowAt(100, -1), 1.01);
+    ASSERT_TRUE(actions.moveTo);
+    for (int i = 0; i < clsSlide::RefusalsToGiveUp && !slide.Refused; ++i)
+        actions = slide.Tmr(windowAt(100, -50), 1.02 + i * 0.01);
+    ASSERT_TRUE(slide.Refused);
+    EXPECT_EQ(actions.moveTo, QPoint(100, -1));
 }
 
 } // namespace
