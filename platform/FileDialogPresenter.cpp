@@ -1,9 +1,32 @@
 #include "platform/FileDialogPresenter.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSettings>
+
+void ForgetFileDialogHistory()
+{
+    QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
+    if (!QFileInfo::exists(shared.fileName()))
+        return;
+    shared.beginGroup(QStringLiteral("FileDialog"));
+    shared.remove(QStringLiteral("lastVisited"));
+    shared.remove(QStringLiteral("history"));
+    shared.endGroup();
+    shared.sync();
+    static_cast<void>(QFile::setPermissions(shared.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
 
 QStringList QtFileDialogPresenter::choose(const FileDialogRequest &request)
+{
+    QStringList chosen = chooseWithQt(request);
+    ForgetFileDialogHistory();
+    return chosen;
+}
+
+QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request)
 {
     QFileDialog dialog(request.owner, request.title, request.folder);
     const QString platform = QGuiApplication::platformName();

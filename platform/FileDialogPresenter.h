@@ -31,7 +31,15 @@ public:
 class QtFileDialogPresenter final : public FileDialogPresenter {
 public:
     [[nodiscard]] QStringList choose(const FileDialogRequest &request) override;
+
+private:
+    [[nodiscard]] static QStringList chooseWithQt(const FileDialogRequest &request);
 };
+
+// Qt's file dialogs keep their last folder and history in the toolkit's shared settings file,
+// readable by everyone; call after a dialog has gone to take them out again (the program keeps
+// its folders in its own private settings).
+void ForgetFileDialogHistory();
 
 // Shows nothing: records each request and answers from a script (then "cancelled").
 class FakeFileDialogPresenter final : public FileDialogPresenter {

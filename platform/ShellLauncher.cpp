@@ -1,5 +1,7 @@
 #include "platform/ShellLauncher.h"
 
+#include "platform/FileDialogPresenter.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +14,13 @@ bool QtShellLauncher::openUrl(const QUrl &url)
 }
 
 QString QtShellLauncher::chooseProgram(const QString &target, const QString &prompt)
+{
+    const QString chosen = chooseWithQt(target, prompt);
+    ForgetFileDialogHistory();
+    return chosen;
+}
+
+QString QtShellLauncher::chooseWithQt(const QString &target, const QString &prompt)
 {
     QFileDialog dialog(nullptr, QFileInfo(target).fileName() + QLatin1String(" - ") + prompt,
                        QStringLiteral("/usr/bin"));

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] bool openUrl(const QUrl &url) override;
     [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
+
+private:
+    [[nodiscard]] static QString chooseWithQt(const QString &target, const QString &prompt);
 };
 
 // Opens nothing: records the calls and answers as told.
