@@ -28,7 +28,8 @@ QString QtShellLauncher::chooseWithQt(const QString &target, const QString &prom
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setFilter(QDir::Files | QDir::Executable | QDir::AllDirs | QDir::NoDotAndDotDot);
+    // The file model's executable filter hides every file: the choice is checked below instead.
+    dialog.setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QFileInfo program(dialog.selectedFiles().first());
