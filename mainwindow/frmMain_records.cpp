@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -72,6 +73,8 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     m_form.pctMain->installEventFilter(this);
     m_form.pctSelector->installEventFilter(this);
     m_form.pctCopyIco->installEventFilter(this);
+    // The selector strip and the copy icon move with the records when the view scrolls.
+    connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view.PositionCopyIcon(); });
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }

@@ -209,6 +209,25 @@ TEST_F(RecordsWindow, SelectorStripShowsWhereTheRangeCrossesTheViewsEdges)
     EXPECT_FALSE(window->pctScrollBottom->isVisibleTo(window.get()));
 }
 
+// The selector strip follows the selected record when the view scrolls.
+TEST_F(RecordsWindow, SelectorStripMovesWithTheScrolledView)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    db.list.Records = {record("short"), record(lines.join("\r\n"))};
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    window->text->setSelStart(view.model().RecStart[0] + 1);
+    view.OnSelectionChanged();
+    window->text->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->pctSelector->isVisibleTo(window.get()));
+    const int top = window->pctSelector->y();
+    window->text->verticalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->pctSelector->isHidden() || window->pctSelector->y() != top);
+}
+
 TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
 {
     window->txtSearch->setFocus();
