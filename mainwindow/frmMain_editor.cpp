@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -149,8 +151,28 @@ frmDate &frmMainEditor::DateDialog()
     return *m_date;
 }
 
+void frmMainEditor::KeepIndent()
+{
+    // Text put in whole (a template, an undo step) comes without the left margin of the lines.
+    const QTextDocument *document = m_txtEdit.document();
+    bool indented = true;
+    for (QTextBlock block = document->begin(); block.isValid() && indented; block = block.next())
+        indented = block.blockFormat().leftMargin() == Gap;
+    if (indented)
+        return;
+    const bool setting = SettingSelection;
+    SettingSelection = true;
+    const int start = m_txtEdit.selStart();
+    const int length = m_txtEdit.selLength();
+    m_txtEdit.setSelection(0, m_txtEdit.textLength());
+    m_txtEdit.setSelIndent(Gap);
+    m_txtEdit.setSelection(start, length);
+    SettingSelection = setting;
+}
+
 void frmMainEditor::txtEdit_Change()
 {
+    KeepIndent();
     if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::State().IgnoreEditChange)
         return;
     DatabaseState &db = Database::State();

@@ -91,6 +91,8 @@ public:
     void SetSaveIconVisible(bool visible);
     [[nodiscard]] bool PickListVisible() const;
     void ClosePickList();
+    // Gives every line of the editor the left margin.
+    void KeepIndent();
 
     [[nodiscard]] frmDicList &PickList();
     [[nodiscard]] frmDate &DateDialog();

@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QTest>
 
@@ -546,6 +548,30 @@ TEST_F(WindowActions, TagsButtonGoesToTheRecordsTagsLine)
     EXPECT_EQ(text.count(QStringLiteral("Tags:"), Qt::CaseInsensitive), 1) << text.toStdString();
     const int lineEnd = static_cast<int>(text.indexOf(QStringLiteral("work")) + 4);
     EXPECT_EQ(window->txtEdit->selStart(), lineEnd);
+}
+
+// Every line of the editor keeps the left margin after a template is put in and after undo.
+TEST_F(WindowActions, EditorLinesKeepTheirMarginAfterATemplateAndUndo)
+{
+    const auto allIndented = [this] {
+        for (QTextBlock block = window->txtEdit->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().leftMargin() != window->Editor->Gap)
+                return false;
+        }
+        return true;
+    };
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\nNote: \r\n"));
+    Database::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("first"));
+    window->Editor->tmrUndoRec_Timer();
+    QTest::keyClick(window->txtEdit, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(window->txtEdit->text().contains(QStringLiteral("Login: ")));
+    EXPECT_TRUE(allIndented());
+    window->Editor->tmrUndoRec_Timer();
+    QTest::keyClick(window->txtEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(allIndented());
 }
 
 } // namespace
