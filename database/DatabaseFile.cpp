@@ -331,7 +331,7 @@ PayloadLocation locatePayload(qint64 fileLength, qint32 trailer)
 }
 
 LoadedDatabase loadPayload(const PayloadSource &payload, const QString &password, const Cipher &cipher,
-                           const QString &passPhrase, double now)
+                           const QString &passPhrase, double now, const std::function<void(qint64)> &beforeImage)
 {
     LoadedDatabase loaded;
     const qint64 payloadLength = payload.length();
@@ -377,6 +377,8 @@ LoadedDatabase loadPayload(const PayloadSource &payload, const QString &password
         }
         if (!hasMagic(head))
             continue;
+        if (beforeImage)
+            beforeImage(imageLength);
         QByteArray image = payload.read(0, imageLength);
         if (image.size() != imageLength || !cipher.decrypt(image, key, newFormat)) {
             loaded.error = ReadError::Damaged;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The notes database file: its one byte layout, shared by the reader and the writer.
 //
 //   file    = encrypted image | encrypted reminder block (E bytes) | E | [stale tail] | trailer
@@ -190,9 +192,11 @@ inline constexpr qint64 MagicCheckBytes = 176;
 // Takes a payload apart and decrypts it, reading only what each step needs: the block length
 // and the reminder block first; an empty (trimmed) password reads nothing more. Each cipher
 // format is first tried on the image's first MagicCheckBytes; the whole image is read and
-// decrypted only in a format whose start carries the magic. `now` bounds the reminder cut-off.
+// decrypted only in a format whose start carries the magic; beforeImage, when given, is called
+// with the image's length just before. `now` bounds the reminder cut-off.
 [[nodiscard]] LoadedDatabase loadPayload(const PayloadSource &payload, const QString &password,
-                                         const Cipher &cipher, const QString &passPhrase, double now);
+                                         const Cipher &cipher, const QString &passPhrase, double now,
+                                         const std::function<void(qint64)> &beforeImage = {});
 [[nodiscard]] LoadedDatabase loadPayload(const QByteArray &payload, const QString &password,
                                          const Cipher &cipher, const QString &passPhrase, double now);
 

@@ -75,7 +75,7 @@ public:
     // the records view, restore the caption, hide the lock notice, stop the missing-file retry,
     // and with clearSearch empty the search box and stop its timer.
     virtual void resetOpenWindow(bool /*clearSearch*/) {}
-    // Error line of the lock panel.
+    // Error line of the lock panel; it also carries the busy text of a long open.
     virtual void setLockError(const QString & /*text*/) {}
     // Password box and unlock button.
     virtual void setPasswordEntryEnabled(bool /*enabled*/) {}

@@ -96,8 +96,20 @@ private:
     qint64 m_length;
 };
 
+// Images from this size on take long enough to decrypt that the lock panel says what goes on.
+constexpr qint64 LongOpenImageBytes = qint64(4) << 20;
+
+// The busy text of an open: "Database (<n> KB) ...".
+QString loadingText(qint64 fileLength)
+{
+    return mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
+                                          + QStringLiteral(" KB) ..."));
+}
+
 // File read: the payload by the trailer rule, then the loader, which reads only what it needs.
-DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString &password, qint64 &fileLength)
+// beforeImage runs just before a whole image is read and decrypted.
+DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString &password, qint64 &fileLength,
+                                              const std::function<void(qint64)> &beforeImage)
 {
     DatabaseFile::LoadedDatabase failed;
     failed.error = DatabaseFile::ReadError::Damaged;
@@ -118,7 +130,8 @@ DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString
     }
     try {
         return DatabaseFile::loadPayload(FilePayload(file, location.payloadLength), password,
-                                         DatabaseFile::defaultCipher(), Crypto::BuiltInPassPhrase(), VbDate::Now());
+                                         DatabaseFile::defaultCipher(), Crypto::BuiltInPassPhrase(), VbDate::Now(),
+                                         beforeImage);
     } catch (const std::bad_alloc &) {
         return failed;
     }
@@ -266,7 +279,10 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     shell.setPasswordEntryEnabled(true);
 
     qint64 fileLength = 0;
-    const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(path, password, fileLength);
+    const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(path, password, fileLength, [&](qint64 imageLength) {
+        if (imageLength >= LongOpenImageBytes)
+            shell.setLockError(loadingText(fileLength));
+    });
     if (loaded.error == DatabaseFile::ReadError::EmptyPayload) {
         shell.setLockError(mdlLocalize::Translate(Msg::DatabaseDamaged));
         failureEnding();
@@ -320,9 +336,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     shell.SetLockInfo(false);
     shell.SetMode(WindowMode::Main);
     shell.setLockButtonPressed(false);
-    shell.showLoadingText(QStringLiteral("   ")
-                          + mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
-                                                           + QStringLiteral(" KB) ...")));
+    shell.showLoadingText(QStringLiteral("   ") + loadingText(fileLength));
 
     // The records' reminder lines replace the bare dates of the block.
     state.indexes.Events.clear();

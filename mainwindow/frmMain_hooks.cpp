@@ -49,6 +49,8 @@ void frmMainDatabaseHooks::resetOpenWindow(bool clearSearch)
 void frmMainDatabaseHooks::setLockError(const QString &text)
 {
     m_form.lblErr->setText(text);
+    // Also the busy text of a long open, which runs before any event is processed again.
+    m_form.lblErr->repaint();
 }
 
 void frmMainDatabaseHooks::setPasswordEntryEnabled(bool enabled)

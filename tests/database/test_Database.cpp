@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -779,6 +780,30 @@ TEST_F(DatabaseTest, NoRecordVanishesSilently)
             EXPECT_EQ(boxes.shown.size(), 1);
         }
     }
+}
+
+// A large database tells on its lock panel what goes on before its long decryption; a small one
+// and the locked open do not.
+TEST_F(DatabaseTest, LongOpenShowsTheBusyText)
+{
+    QStringList records;
+    for (int i = 0; i < 64; ++i)
+        records.append(record(QStringLiteral("Note %1\r\n").arg(i) + QString(33000, QChar(u'a' + i % 26))));
+    create(records);
+    const qint64 length = QFileInfo(path()).size();
+    ASSERT_GT(length, qint64(4) << 20);
+    const QString busy = mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(%1 KB) ...").arg(std::lround(double(length) / 1000.0)));
+
+    OpenDatabase(path(), QString(), false);
+    EXPECT_TRUE(shell.lockError.isEmpty());
+    OpenDatabase(path(), Password, false);
+    EXPECT_EQ(state.list.Records, records);
+    EXPECT_EQ(shell.lockError, busy);
+
+    create({record(QStringLiteral("small"))});
+    shell.lockError.clear();
+    OpenDatabase(path(), Password, false);
+    EXPECT_TRUE(shell.lockError.isEmpty());
 }
 
 // A header id that could break a settings key is not used.

@@ -579,22 +579,26 @@ TEST(DatabaseFile, LoaderReadsOnlyWhatEachStepNeeds)
         bool imageRead;
         qint64 bytesRead;
         QList<qsizetype> decrypted;
+        QList<qint64> announced; // image lengths told before the whole image is read
     } cases[] = {
-        {"locked", newPayload, QString(), ReadError::None, false, 4 + blockLength, {blockLength}},
+        {"locked", newPayload, QString(), ReadError::None, false, 4 + blockLength, {blockLength}, {}},
         {"wrong password", newPayload, QStringLiteral("wrong"), ReadError::WrongPassword, false,
-         4 + blockLength + 2 * MagicCheckBytes, {blockLength, MagicCheckBytes, MagicCheckBytes}},
+         4 + blockLength + 2 * MagicCheckBytes, {blockLength, MagicCheckBytes, MagicCheckBytes}, {}},
         {"right password", newPayload, Password, ReadError::None, true, 4 + blockLength + MagicCheckBytes + imageLength,
-         {blockLength, MagicCheckBytes, imageLength}},
+         {blockLength, MagicCheckBytes, imageLength}, {imageLength}},
         {"old format", oldPayload, Password, ReadError::None, true,
          4 + blockLength + 2 * MagicCheckBytes + imageLength,
-         {blockLength, MagicCheckBytes, MagicCheckBytes, imageLength}},
+         {blockLength, MagicCheckBytes, MagicCheckBytes, imageLength}, {imageLength}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(qint64(int32At(c.payload, c.payload.size() - 4)), blockLength);
         cipher.decrypted.clear();
         const CountingSource source(c.payload);
-        const LoadedDatabase loaded = loadPayload(source, c.password, cipher, PassPhrase, Now);
+        QList<qint64> announced;
+        const LoadedDatabase loaded
+            = loadPayload(source, c.password, cipher, PassPhrase, Now, [&](qint64 length) { announced.append(length); });
+        EXPECT_EQ(announced, c.announced);
         EXPECT_EQ(loaded.error, c.error);
         EXPECT_EQ(loaded.imageRead, c.imageRead);
         EXPECT_EQ(loaded.blockDates, QList<double>{45310.0});
