@@ -53,6 +53,36 @@ e2e_start_wm() {
     sleep 0.5
 }
 
+# e2e_start_tray: a stand-alone system tray (trayer) at the top right of the screen.
+e2e_start_tray() {
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
+        >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    local i
+    for i in $(seq 1 50); do
+        xdotool search --classname '^trayer$' >/dev/null 2>&1 && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    e2e_fail "the tray did not start"
+}
+
+# e2e_wait_tray_icon PID [SECONDS]: prints the id of the program's icon in the tray (its small
+# window), once it is there.
+e2e_wait_tray_icon() {
+    local pid="$1" limit="${2:-10}" i w WIDTH HEIGHT X Y SCREEN WINDOW
+    for i in $(seq 1 $((limit * 10))); do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+            if [ "${WIDTH:-0}" -le 48 ] && [ "${HEIGHT:-0}" -le 48 ] && [ "${WIDTH:-0}" -ge 8 ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_start PROGRAM [ARGS...]: starts a built program in the background; sets E2E_LAST_PID.
 e2e_start() {
     local prog="$1"; shift

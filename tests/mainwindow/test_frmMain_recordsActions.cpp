@@ -11,6 +11,7 @@
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "mainwindow/MainForms.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
@@ -252,6 +253,13 @@ TEST_F(WindowActions, F1OpensTheHelpPageOfTheLanguage)
     EXPECT_TRUE(opened.isLocalFile());
     EXPECT_EQ(QFileInfo(opened.toLocalFile()).fileName(), QStringLiteral("help1.html"));
     EXPECT_TRUE(QFileInfo::exists(opened.toLocalFile()));
+
+    // The settings dialog's help button asks the program's forms for its own topic.
+    MainForms forms;
+    forms.showHelp(QStringLiteral("Settings"));
+    ASSERT_EQ(desktop.shell->opened.size(), 2);
+    EXPECT_EQ(desktop.shell->opened.last().fragment(), QStringLiteral("Settings"));
+    EXPECT_EQ(QFileInfo(desktop.shell->opened.last().toLocalFile()).fileName(), QStringLiteral("help1.html"));
 }
 
 // Each sort tab shows the picture of its own list, is marked while its list is shown, and a
