@@ -284,17 +284,25 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     // The key is seen once, on its way to the focused control of this window.
     auto *widget = static_cast<QWidget *>(watched);
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = keyFocus();
     if (widget->window() != this || (focus != nullptr ? widget != focus : widget != this))
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     return Form_KeyDown(key->key(), key->modifiers());
 }
 
+QWidget *frmMain::keyFocus() const
+{
+    // Keys can reach the window before the application counts itself active again (a window
+    // brought back from the tray): the window's own focus control receives them then.
+    QWidget *focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : focusWidget();
+}
+
 bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     mdlMain::NoteUserActivity();
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = keyFocus();
     const bool passwordBox = focus == txtPassword;
     const bool createBox = focus == txtPath || focus == txtCreatePassword || focus == txtCreateRepeat;
     const bool changeBox = focus == txtChangeCurPass || focus == txtChangeNewPass || focus == txtChangeRepeat;

@@ -266,6 +266,8 @@ private:
     void applyLayout(const frmMainLayout::Result &layout);
     [[nodiscard]] frmMainLayout::Input layoutInput() const;
     void tmrSearch_Timer();
+    // The control that receives the keys typed in this window.
+    [[nodiscard]] QWidget *keyFocus() const;
     void cmdCancelCreate_Click();
     void cmdCancelChange_Click();
     void CloseStartPage();

@@ -1,6 +1,7 @@
 # The program in a desktop with a tray: its icon appears there; a click on it hides the window and
 # the next one shows it again; with "lockaftertime" 0 (one minute) and no input, the open database
-# locks by itself within about 65 seconds and puts the window away ("HideWhenLock").
+# locks by itself within about 65 seconds and puts the window away ("HideWhenLock"); brought back
+# from the tray, its lock panel takes the password.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -34,11 +35,17 @@ elapsed=$(( $(date +%s) - shown_at ))
 [ "$elapsed" -ge 55 ] || e2e_fail "the database locked after only $elapsed s"
 echo "locked after $elapsed s"
 
-# Nothing but the lock hides the window here; the tray brings it back on the lock panel.
+# The tray brings the window back on the lock panel, which takes the password again.
 xdotool mousemove --window "$icon" 8 8 click 1
-e2e_wait_window '^Korvanlet$' 10 >/dev/null || e2e_fail "the tray icon did not bring the locked window back"
+win=$(e2e_wait_window '^Korvanlet$' 10) || e2e_fail "the tray icon did not bring the locked window back"
 sleep 1
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/idle_locked.png"
+before=$(stat -c %y "$settings")
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool type --delay 20 "$password"
+xdotool key Return
+# The key derivation is slow under the sanitizers on a busy machine.
+e2e_wait_changed "$settings" "$before" 45 || e2e_fail "the window did not show the lock panel after the idle lock"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"

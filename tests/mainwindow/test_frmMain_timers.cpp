@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -140,6 +143,24 @@ TEST_F(WindowTimers, TheSlideTimerRunsFromTheShowUnlessHeld)
     EXPECT_FALSE(window->tmrSlide.isActive());
     window->setSlideTimerEnabled(true);
     EXPECT_TRUE(window->tmrSlide.isActive());
+}
+
+} // namespace
+
+namespace {
+
+// A window brought back from the tray may get keys before the application counts itself active.
+TEST_F(WindowTimers, EnterOnTheLockPanelWorksBeforeTheApplicationIsActive)
+{
+    state.Mode = WindowMode::Lock;
+    window->pctLock->show();
+    window->txtPassword->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    window->txtPassword->setFocus();
+    ASSERT_EQ(window->focusWidget(), window->txtPassword);
+    QSignalSpy clicks(window->cmdEnter, &QPushButton::clicked);
+    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 } // namespace
