@@ -102,7 +102,7 @@ void RecordIndexes::IndexRecordParams(const RecordList &records, RecordIndex ind
         for (const QStringView piece : QStringView(value).tokenize(u',')) {
             const QStringView alternative = RecordText::TrimmedBlanks(piece);
             if (!alternative.isEmpty())
-                AddParamValue(name, alternative.toString());
+                AddParamValue(shared(name), shared(alternative));
         }
     }
 }
@@ -146,6 +146,20 @@ void RecordIndexes::AddParamValue(const QString &Name, const QString &Value)
 void RecordIndexes::TrimParamValues()
 {
     ParamValues.squeeze();
+    m_shared = {};
+}
+
+QString RecordIndexes::shared(QStringView text)
+{
+    thread_local QString scratch;
+    scratch.resize(0);
+    scratch.append(text);
+    const auto found = m_shared.constFind(scratch);
+    if (found != m_shared.cend())
+        return *found;
+    const QString own(text.data(), text.size());
+    m_shared.insert(own);
+    return own;
 }
 
 void RecordIndexes::SortTagLists()
@@ -181,4 +195,5 @@ void RecordIndexes::clear()
     ParamValues.clear();
     SiteNames.clear();
     Events.clear();
+    m_shared = {};
 }

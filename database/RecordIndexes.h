@@ -6,6 +6,7 @@
 #include "database/clsEvent.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class RecordList;
@@ -53,4 +54,12 @@ public:
 
     // Empties every index.
     void clear();
+
+private:
+    // The text as a copy that shares its characters with an equal text indexed before, so that
+    // names and values met many times are held once.
+    [[nodiscard]] QString shared(QStringView text);
+
+    // Texts of ParamValues met while indexing; dropped by TrimParamValues.
+    QSet<QString> m_shared;
 };

@@ -93,6 +93,25 @@ TEST_F(RecordIndexesTest, ParamsNamesAndValues)
     EXPECT_EQ(indexes.ParamValueCount(), 5);
 }
 
+TEST_F(RecordIndexesTest, EqualNamesAndValuesAreHeldOnce)
+{
+    indexes.IndexRecordParams(records, add(QStringLiteral("One\r\nLogin: admin, Admin\r\nTags: work")));
+    indexes.IndexRecordParams(records, add(QStringLiteral("Two\r\nLogin: admin\r\nTags: work, admin")));
+    ASSERT_EQ(indexes.ParamValues,
+              (QList<ParamPair>{{QStringLiteral("Login"), QStringLiteral("admin")},
+                                {QStringLiteral("Login"), QStringLiteral("Admin")},
+                                {QStringLiteral("Tags"), QStringLiteral("work")},
+                                {QStringLiteral("Login"), QStringLiteral("admin")},
+                                {QStringLiteral("Tags"), QStringLiteral("work")},
+                                {QStringLiteral("Tags"), QStringLiteral("admin")}}));
+    const QList<ParamPair> &v = indexes.ParamValues;
+    EXPECT_EQ(v[0].Value.constData(), v[3].Value.constData());
+    EXPECT_EQ(v[0].Value.constData(), v[5].Value.constData());
+    EXPECT_NE(v[0].Value.constData(), v[1].Value.constData());
+    EXPECT_EQ(v[2].Name.constData(), v[4].Name.constData());
+    EXPECT_EQ(v[0].Name.constData(), v[3].Name.constData());
+}
+
 TEST_F(RecordIndexesTest, DeletedRecordsAreIndexedWithoutTheirMark)
 {
     const RecordIndex r = records.append(QChar(u'\0') + QStringLiteral("Site\r\nUser: ann\t") + Stamp);
