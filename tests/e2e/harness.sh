@@ -12,6 +12,12 @@ e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # Copies the test did not start itself (a restarted program) are not children: give them
+    # time to finish writing into the test's folders before those are removed.
+    local i
+    for pid in "${E2E_PIDS[@]}"; do
+        for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
     # The starter leaves the test's process tree on purpose: end it through its lock file.
     local lock="${XDG_RUNTIME_DIR:-}/korvanlet/KorvanletStarter.lock"
     if [ -n "${E2E_ROOT:-}" ] && [ -f "$lock" ]; then
@@ -20,7 +26,9 @@ e2e_cleanup() {
         [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$KORVANLET_BIN_DIR/KorvanletStarter" ] \
             && kill "$pid" 2>/dev/null || true
     fi
-    [ -n "${E2E_ROOT:-}" ] && rm -rf "$E2E_ROOT"
+    if [ -n "${E2E_ROOT:-}" ]; then
+        rm -rf "$E2E_ROOT" 2>/dev/null || { sleep 1; rm -rf "$E2E_ROOT" 2>/dev/null || true; }
+    fi
 }
 
 # e2e_setup: private folders and an X server on a free display.
