@@ -29,19 +29,18 @@ struct PopEditMenu {
 };
 
 // What copy, paste, the copy-stack icon and the records view's clicks need of the main window.
-// The main window registers its implementation; the defaults stand for a window without those
-// controls.
+// The main window registers its implementation while it exists.
 class CommandsView {
 public:
     virtual ~CommandsView() = default;
     // "text", "txtEdit" or "txtSearch": the text control that last had the focus.
-    [[nodiscard]] virtual QString FocusedControl() const { return {}; }
-    [[nodiscard]] virtual RichText *searchBox() { return nullptr; }
-    [[nodiscard]] virtual RichText *editor() { return nullptr; }
+    [[nodiscard]] virtual QString FocusedControl() const = 0;
+    [[nodiscard]] virtual RichText *searchBox() = 0;
+    [[nodiscard]] virtual RichText *editor() = 0;
     // Shows pctCS(index) alone and returns its tooltip.
-    virtual QString showCopyStackIcon(int /*index*/) { return {}; }
+    virtual QString showCopyStackIcon(int index) = 0;
     // Runs the search box's search now.
-    virtual void runSearch() {}
+    virtual void runSearch() = 0;
     // Writes the captions and states of the records view's context menu.
-    virtual void applyPopEditMenu(const PopEditMenu & /*menu*/) {}
+    virtual void applyPopEditMenu(const PopEditMenu &menu) = 0;
 };

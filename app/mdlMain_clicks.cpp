@@ -86,10 +86,12 @@ void leftClick(RecordsView &view)
         view.ShowSortedList(view.sort.SortMode, false, true, false);
         return;
     case LinkKind::Tag: {
-        CommandsView &commands = Commands();
-        if (RichText *search = commands.searchBox())
+        CommandsView *commands = Commands();
+        if (commands == nullptr)
+            return;
+        if (RichText *search = commands->searchBox())
             search->setText(view.SelectedText);
-        commands.runSearch();
+        commands->runSearch();
         return;
     }
     default:
@@ -219,7 +221,8 @@ void ShowTextContextMenu(int button)
         leftClick(view);
         return;
     }
-    Commands().applyPopEditMenu(ContextMenuFor(contextMenuInputs(view)));
+    if (CommandsView *commands = Commands())
+        commands->applyPopEditMenu(ContextMenuFor(contextMenuInputs(view)));
 }
 
 } // namespace mdlMain

@@ -36,8 +36,7 @@ constexpr double WaitStep = 0.1;
 constexpr double SettleSeconds = 0.5;
 const QString BlanksAndBreaks = QStringLiteral(" \r\n");
 
-CommandsView g_defaultCommands;
-CommandsView *g_commands = &g_defaultCommands;
+CommandsView *g_commands = nullptr;
 CopyStackService *g_stack = nullptr;
 ExportDesktop *g_exportDesktop = nullptr;
 
@@ -141,12 +140,12 @@ void CopySecret(const QString &text, QClipboard::Mode mode)
 
 void SetCommandsView(CommandsView *view)
 {
-    g_commands = view != nullptr ? view : &g_defaultCommands;
+    g_commands = view;
 }
 
-CommandsView &Commands()
+CommandsView *Commands()
 {
-    return *g_commands;
+    return g_commands;
 }
 
 void SetExportDesktop(ExportDesktop *desktop)
@@ -199,10 +198,10 @@ void CopySelection()
 {
     if (NoDatabase())
         return;
-    CommandsView &view = Commands();
-    const QString focused = view.FocusedControl();
+    CommandsView *view = Commands();
+    const QString focused = view != nullptr ? view->FocusedControl() : QString();
     if (focused == QLatin1String("txtSearch") || focused == QLatin1String("txtEdit")) {
-        RichText *control = focused == QLatin1String("txtSearch") ? view.searchBox() : view.editor();
+        RichText *control = focused == QLatin1String("txtSearch") ? view->searchBox() : view->editor();
         if (control != nullptr)
             ClipboardHelper().Copy(api::GetRichTextW(*control, true), true);
         return;
@@ -235,16 +234,16 @@ void PasteClipboard()
     if (NoDatabase())
         return;
     const QString text = ClipboardHelper().GetUniText();
-    CommandsView &view = Commands();
+    CommandsView *view = Commands();
     const WindowMode mode = State().Mode;
     if (mode == WindowMode::Edit) {
-        if (RichText *editor = view.editor()) {
+        if (RichText *editor = view != nullptr ? view->editor() : nullptr) {
             api::SetTextW(*editor, text, true);
             editor->setFocus();
         }
     } else if (mode == WindowMode::Main) {
-        if (view.FocusedControl() == QLatin1String("txtSearch")) {
-            if (RichText *search = view.searchBox())
+        if (view != nullptr && view->FocusedControl() == QLatin1String("txtSearch")) {
+            if (RichText *search = view->searchBox())
                 api::SetTextW(*search, text, false);
             return;
         }
@@ -259,7 +258,8 @@ void ToggleCopyStack()
     int index = 3;
     if (g_stack == nullptr || g_stack->isEmpty())
         index = std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
-    ShowStatus(Commands().showCopyStackIcon(index), false, false);
+    CommandsView *view = Commands();
+    ShowStatus(view != nullptr ? view->showCopyStackIcon(index) : QString(), false, false);
 }
 
 void pctCS_Click(int index)

@@ -57,7 +57,7 @@ inline constexpr double EditorWaitSeconds = 8.0;
 void CopySecret(const QString &text, QClipboard::Mode mode = QClipboard::Clipboard);
 
 void SetCommandsView(CommandsView *view);
-[[nodiscard]] CommandsView &Commands();
+[[nodiscard]] CommandsView *Commands();
 // Installs the export's desktop (tests); nullptr goes back to the system's.
 void SetExportDesktop(ExportDesktop *desktop);
 

@@ -129,7 +129,7 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
 
 frmMainMenus::~frmMainMenus()
 {
-    if (&mdlMain::Commands() == this)
+    if (mdlMain::Commands() == this)
         mdlMain::SetCommandsView(nullptr);
 }
 

@@ -148,6 +148,9 @@ public:
 
 class ClickCommands : public CommandsView {
 public:
+    QString FocusedControl() const override { return {}; }
+    RichText *editor() override { return nullptr; }
+    QString showCopyStackIcon(int) override { return {}; }
     RichText *searchBox() override { return &search; }
     void runSearch() override { ++searches; }
     void applyPopEditMenu(const PopEditMenu &m) override { menu = m; }

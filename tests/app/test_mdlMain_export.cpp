@@ -41,6 +41,8 @@ public:
         shownIcon = index;
         return QStringLiteral("tip %1").arg(index);
     }
+    void runSearch() override {}
+    void applyPopEditMenu(const PopEditMenu &) override {}
     QString focused;
     RichText search;
     RichText edit;
