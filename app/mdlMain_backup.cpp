@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_timers.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -173,7 +174,7 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
             if (reply.hasId)
                 db.header.UploadId = reply.id;
         }
-        static_cast<void>(Database::SaveDatabase());
+        static_cast<void>(mdlMain::SaveDatabase());
     }
     backup.uploadedPath.clear();
     RefreshBackupStatus();
@@ -183,7 +184,8 @@ void ShowBackupDialog()
 {
     BackupState &backup = Backup();
     if (backup.dialog == nullptr)
-        backup.dialog = new frmBackup([] { UploadDatabase(); }, [] { ShowHelp(QStringLiteral("backup")); },
+        backup.dialog = new frmBackup([] { static_cast<void>(SaveDatabase()); }, [] { RefreshBackupStatus(); },
+                                      [] { UploadDatabase(); }, [] { ShowHelp(QStringLiteral("backup")); },
                                       Shell::hooks().ownerWindow());
     backup.dialog->Form_Load();
     api::ShowModalForm(backup.dialog);

@@ -1,5 +1,6 @@
 #include "app/mdlMain_startup.h"
 
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/Database_edit.h"
 #include "database/DatabaseState.h"
@@ -25,7 +26,7 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
             return;
         }
         if (Database::State().list.Modified)
-            (void)Database::SaveDatabase();
+            (void)mdlMain::SaveDatabase();
     }
     if (state.commandForm)
         state.commandForm->SetTarget(nullptr);

@@ -5,6 +5,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
@@ -122,7 +123,7 @@ void tmrCheckApp_Timer()
     if (db.EditDirty)
         Database::SaveEditedRecord(true);
     if (unsaved())
-        static_cast<void>(Database::SaveDatabase());
+        static_cast<void>(mdlMain::SaveDatabase());
     if (unsaved())
         return;
     watch.keptChanges = false;

@@ -66,7 +66,7 @@ void BM_SaveDatabase(benchmark::State &run)
 {
     BenchDatabase db;
     for (auto _ : run) {
-        const QString written = Database::SaveDatabase(std::nullopt, QString(), std::nullopt, false, true);
+        const QString written = Database::WriteDatabase(std::nullopt, QString(), std::nullopt, false, true).path;
         if (written.isEmpty())
             run.SkipWithError("save failed");
     }
@@ -78,7 +78,7 @@ void BM_OpenDatabase(benchmark::State &run)
 {
     BenchDatabase db;
     const QString path = db.state.DatabasePath;
-    if (Database::SaveDatabase().isEmpty()) {
+    if (Database::WriteDatabase().path.isEmpty()) {
         run.SkipWithError("save failed");
         return;
     }

@@ -9,6 +9,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlTemplates.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -152,7 +153,7 @@ public:
         db.list = records;
         for (int i = 0; i < std::min(count, 100); ++i)
             db.list.RecOrder.add(RecordIndex(i * 7 % count));
-        saved = Database::SaveDatabase(std::nullopt, path(), Password) == path();
+        saved = mdlMain::SaveDatabase(std::nullopt, path(), Password) == path();
         imageBytes = QFileInfo(path()).size();
         Open();
     }
@@ -281,7 +282,7 @@ void BM_Save(benchmark::State &run)
     std::vector<double> floor;
     for (auto _ : run) {
         const auto start = Clock::now();
-        const QString written = Database::SaveDatabase();
+        const QString written = mdlMain::SaveDatabase();
         save.push_back(secondsSince(start));
         run.PauseTiming();
         if (written.isEmpty())

@@ -18,11 +18,6 @@
 namespace Database {
 namespace {
 
-void reportError(const QString &message)
-{
-    api::ReportError(nullptr, message);
-}
-
 QString displayPath(const QString &path)
 {
     return api::CompactPath(path, true);
@@ -109,18 +104,17 @@ CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIn
     return result;
 }
 
-QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &Path,
-                     const std::optional<QString> &Password, bool Compact, bool TouchDate)
+SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+                          const std::optional<QString> &Password, bool Compact, bool TouchDate)
 {
     DatabaseState &state = State();
-    DatabaseHooks &shell = hooks();
     const QString path = Path.isEmpty() ? state.DatabasePath : Path;
     if (path.isEmpty())
-        return QString();
+        return {};
     // Half-loaded state must never reach the file: the save waits for the next chance.
     if (state.OpenInProgress) {
         state.list.Modified = true;
-        return QString();
+        return {};
     }
     const QString key = DatabaseFile::keyPassword(Password.value_or(state.MasterPassword));
 
@@ -138,21 +132,26 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
 
     // A locked database is never written.
     if (key.isEmpty())
-        return QString();
-    const auto fail = [&state, &shell](const QString &message, bool refreshBackupStatus) {
+        return {};
+    const auto fail = [&state](Msg message, const QString &fileName, bool refreshBackupStatus,
+                               const QString &reason = QString()) {
         state.list.Modified = true;
-        reportError(message);
-        if (refreshBackupStatus)
-            shell.RefreshBackupStatus();
-        return QString();
+        SaveOutcome failed;
+        failed.result = SaveResult::Failed;
+        failed.message = message;
+        failed.text = api::WithReason(fileName.isNull() ? mdlLocalize::Translate(message)
+                                                        : mdlLocalize::Translate(message, fileName),
+                                      reason);
+        failed.reason = reason;
+        failed.refreshBackupStatus = refreshBackupStatus;
+        return failed;
     };
 
     // A missing file is created by the write itself, so that no empty file is ever left behind.
     const QFileInfo target(path);
     const bool creating = !target.exists();
-    const QString cannotCreate = mdlLocalize::Translate(Msg::CannotCreateDatabase, displayPath(path));
     if (creating && !QFileInfo(target.absolutePath()).isDir())
-        return fail(cannotCreate, true);
+        return fail(Msg::CannotCreateDatabase, displayPath(path), true);
 
     if (state.header.DatabaseId.isEmpty())
         state.header.DatabaseId = api::NewGUID();
@@ -168,7 +167,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), recordsText,
                                                 state.EventCutoff, orderIndexes);
     if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, key))
-        return fail(mdlLocalize::Translate(Msg::CannotEncryptDatabase), true);
+        return fail(Msg::CannotEncryptDatabase, QString(), true);
 
     QList<double> kept;
     for (const clsEvent &event : state.indexes.Events) {
@@ -202,14 +201,14 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     } else {
         const OldFile old = readOldFile(path, payload.size(), random, plan);
         if (!old.readable)
-            return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
+            return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         tail = old.tail;
     }
     // A file that read back damaged is kept as it was before anything is written over it: what
     // could not be read may still be recovered from it.
     if (state.DamagedFile == path && QFileInfo::exists(path)) {
         if (!QFile::copy(path, DamagedCopyPath(path)))
-            return fail(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), false);
+            return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         state.DamagedFile.clear();
     }
 
@@ -223,15 +222,13 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
     if (const api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
         !written) {
         if (safetyCopyFailed)
-            return fail(mdlLocalize::Translate(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy)), true);
+            return fail(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy), true);
         if (creating && !QFileInfo::exists(path))
-            return fail(api::WithReason(cannotCreate, written.reason), true);
-        return fail(api::WithReason(mdlLocalize::Translate(Msg::CannotWriteDatabase, displayPath(path)), written.reason),
-                    false);
+            return fail(Msg::CannotCreateDatabase, displayPath(path), true, written.reason);
+        return fail(Msg::CannotWriteDatabase, displayPath(path), false, written.reason);
     }
 
     state.list.Modified = false;
-    shell.ShowStatus(mdlLocalize::Translate(Msg::Saved));
     // The safety copy of this save, or one that an earlier run killed in a compacting save left:
     // the file just written holds everything either could.
     QFile::remove(safetyCopy);
@@ -242,10 +239,29 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
             state.list.RecOrder.add(index);
         // The deletions to undo name indexes that compaction has just renumbered.
         state.RecordUndo.clear();
-        shell.SortList();
     }
-    shell.RefreshBackupStatus();
-    return path;
+    SaveOutcome saved;
+    saved.result = SaveResult::Saved;
+    saved.path = path;
+    saved.compacted = compacted.has_value();
+    saved.refreshBackupStatus = true;
+    return saved;
+}
+
+QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+                     const std::optional<QString> &Password, bool Compact, bool TouchDate)
+{
+    const SaveOutcome outcome = WriteDatabase(RecordsText, Path, Password, Compact, TouchDate);
+    DatabaseHooks &shell = hooks();
+    if (outcome.result == SaveResult::Failed)
+        api::ReportError(nullptr, outcome.text);
+    if (outcome.result == SaveResult::Saved)
+        shell.ShowStatus(mdlLocalize::Translate(Msg::Saved));
+    if (outcome.compacted)
+        shell.SortList();
+    if (outcome.refreshBackupStatus)
+        shell.RefreshBackupStatus();
+    return outcome.path;
 }
 
 } // namespace Database

@@ -5,6 +5,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlTemplates.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
@@ -258,12 +259,12 @@ void LifecyclePanels::cmdCreate_Click()
     static_cast<void>(api::MakePrivateFolder(api::GetFolderPart(path)));
     DatabaseState &db = Database::State();
     if (db.list.Modified && !db.MasterPassword.isEmpty())
-        static_cast<void>(Database::SaveDatabase());
+        static_cast<void>(mdlMain::SaveDatabase());
     mdlMain::ResetDatabaseState();
     db.QuickPin = 0;
     db.QuickPinPassword.clear();
     db.QuickPinPath.clear();
-    if (Database::SaveDatabase(QString(), path, password, false, true).isEmpty())
+    if (mdlMain::SaveDatabase(QString(), path, password, false, true).isEmpty())
         return;
     Database::OpenDatabase(path, password, true);
     m_form.txtPath->clear();
@@ -284,7 +285,7 @@ void LifecyclePanels::cmdChange_Click()
         return;
     const QString old = db.MasterPassword;
     db.MasterPassword = fresh;
-    if (Database::SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
+    if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
         // The file still has the old key; the save reported why.
         db.MasterPassword = old;
         return;

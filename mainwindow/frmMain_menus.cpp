@@ -7,6 +7,7 @@
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/Database_delete.h"
 #include "database/Database_edit.h"
@@ -310,7 +311,7 @@ void frmMainMenus::mnuPurge_Click()
     if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
         return;
     const DatabaseState &db = Database::State();
-    if (Database::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
+    if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
         return;
     Database::OpenDatabase(db.DatabasePath, db.MasterPassword, false);
 }

@@ -1,7 +1,5 @@
 #include "tools/frmBackup.h"
 
-#include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbLike.h"
 #include "foundation/api_dialogs.h"
@@ -17,8 +15,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmBackup::frmBackup(std::function<void()> upload, std::function<void()> help, QWidget *parent)
-    : QDialog(parent), m_upload(std::move(upload)), m_help(std::move(help))
+frmBackup::frmBackup(std::function<void()> save, std::function<void()> refreshStatus, std::function<void()> upload,
+                     std::function<void()> help, QWidget *parent)
+    : QDialog(parent), m_save(std::move(save)), m_refreshStatus(std::move(refreshStatus)), m_upload(std::move(upload)),
+      m_help(std::move(help))
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Daily Backup"));
@@ -98,9 +98,11 @@ void frmBackup::cmdOK_Click()
     DatabaseState &db = Database::State();
     db.header.BackupEnabled = chkBackup->isChecked() ? 1 : 0;
     db.header.BackupEmail = txtEmail->text();
-    static_cast<void>(Database::SaveDatabase());
+    if (m_save)
+        m_save();
     close();
-    Database::hooks().RefreshBackupStatus();
+    if (m_refreshStatus)
+        m_refreshStatus();
     if (db.header.BackupEnabled == 1 && m_upload)
         m_upload();
 }

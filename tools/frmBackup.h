@@ -16,8 +16,11 @@ class frmBackup : public QDialog {
     Q_OBJECT
 
 public:
-    // upload starts an upload of the open database; help opens the help page on the backup.
-    frmBackup(std::function<void()> upload, std::function<void()> help, QWidget *parent = nullptr);
+    // save writes the open database and shows how that went; refreshStatus shows the backup
+    // state afresh; upload starts an upload of the open database; help opens the help page on the
+    // backup.
+    frmBackup(std::function<void()> save, std::function<void()> refreshStatus, std::function<void()> upload,
+              std::function<void()> help, QWidget *parent = nullptr);
 
     // Takes the values of the open database; run on every showing.
     void Form_Load();
@@ -40,6 +43,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::function<void()> m_save;
+    std::function<void()> m_refreshStatus;
     std::function<void()> m_upload;
     std::function<void()> m_help;
 };

@@ -3,7 +3,6 @@
 #include "common/FakeDesktop.h"
 #include "common/TestSupport.h"
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -21,24 +20,12 @@
 
 namespace {
 
-// Records the status refresh with what was true at that moment.
-class RefreshHooks : public DatabaseHooks {
-public:
-    std::function<void()> onRefresh;
-    void RefreshBackupStatus() override
-    {
-        if (onRefresh)
-            onRefresh();
-    }
-};
-
 class frmBackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         Database::SetState(&db);
-        Database::setHooks(&hooks);
         mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
@@ -49,26 +36,30 @@ protected:
     {
         delete form.data();
         mdlINI::SetStore(nullptr);
-        Database::setHooks(nullptr);
         Database::SetState(nullptr);
     }
 
     void open()
     {
-        form = new frmBackup([this] { log << QStringLiteral("upload"); }, [this] { log << QStringLiteral("help"); });
-        form->Form_Load();
-        form->show();
-        hooks.onRefresh = [this] {
+        // The status refresh is logged with what was true at that moment.
+        const auto refresh = [this] {
             log << QStringLiteral("refresh (saved %1, open %2)")
                        .arg(QFile::exists(db.DatabasePath))
                        .arg(form != nullptr && form->isVisible());
         };
+        form = new frmBackup(
+            [this, refresh] {
+                if (Database::WriteDatabase().result == Database::SaveResult::Saved)
+                    refresh();
+            },
+            refresh, [this] { log << QStringLiteral("upload"); }, [this] { log << QStringLiteral("help"); });
+        form->Form_Load();
+        form->show();
     }
 
     TestSupport::FakeDesktop desktop;
     QTemporaryDir dir;
     DatabaseState db;
-    RefreshHooks hooks;
     SettingsStore store;
     QPointer<frmBackup> form;
     QStringList log;
