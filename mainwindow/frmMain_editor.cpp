@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
@@ -66,6 +67,7 @@ frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *wind
     connect(&tmrUndoRec, &QTimer::timeout, this, &frmMainEditor::tmrUndoRec_Timer);
     connect(&m_txtEdit, &RichText::charactersChanged, this, &frmMainEditor::txtEdit_Change);
     connect(&m_txtEdit, &QTextEdit::cursorPositionChanged, this, &frmMainEditor::txtEdit_SelChange);
+    connect(m_txtEdit.verticalScrollBar(), &QScrollBar::valueChanged, this, &frmMainEditor::FollowCaretWithIcon);
     m_txtEdit.installEventFilter(this);
     m_txtEdit.viewport()->installEventFilter(this);
     if (m_txtTags) {
@@ -191,6 +193,8 @@ void frmMainEditor::txtEdit_Change()
     if (!db.EditUndo.flgSkipUndo())
         tmrUndoRec.start(UndoDelayMs);
     EditChanging = false;
+    // The rewrites above move the caret quietly and change line heights (a total in large type).
+    ParamIco();
 }
 
 // Sums the numbers above a marker line "=" (rounded to two places) or "==" (exact) into the
@@ -261,6 +265,12 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     DatabaseState &db = Database::State();
     if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         FinishEdit();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The editor's own Enter would clear the margin of an empty line instead of breaking it.
+        api::SetTextW(m_txtEdit, CrLf, true);
+        m_txtEdit.ensureCursorVisible();
         return true;
     }
     if (key == Qt::Key_Right && pctParamIco && pctParamIco->isVisible()) {
@@ -456,10 +466,24 @@ void frmMainEditor::ParamIco()
     }
     int caret = -1;
     const QPoint pt = api::GetCharPos(m_txtEdit, caret, false);
+    // The icon stays inside the caret's line, so that it never covers the lines above or below,
+    // and only while that line is in view.
+    const int lineHeight = m_txtEdit.charBottom(caret) - pt.y() + 1;
+    const int side = std::min(ParamIconSize, lineHeight);
+    if (side < 1 || !m_txtEdit.viewport()->rect().contains(QRect(pt, QSize(1, side)))) {
+        pctParamIco->hide();
+        return;
+    }
     QWidget *container = pctParamIco->parentWidget();
     const QPoint at = container ? m_txtEdit.viewport()->mapTo(container, pt) : pt;
-    pctParamIco->move(at.x() + Gap, at.y());
+    pctParamIco->setGeometry(at.x() + Gap, at.y(), side, side);
     pctParamIco->show();
+}
+
+void frmMainEditor::FollowCaretWithIcon()
+{
+    if (m_txtEdit.isVisible())
+        ParamIco();
 }
 
 void frmMainEditor::pctParamIco_Click()
@@ -547,6 +571,8 @@ bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_txtEdit.viewport() && event->type() == QEvent::MouseButtonPress) {
         ClosePickList();
+    } else if (watched == m_txtEdit.viewport() && event->type() == QEvent::Resize) {
+        FollowCaretWithIcon();
     } else if (event->type() == QEvent::Enter && pctParamIco && watched == pctParamIco) {
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::ChooseParameterHint));
     } else if (event->type() == QEvent::MouseButtonRelease) {

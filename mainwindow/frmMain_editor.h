@@ -39,6 +39,8 @@ public:
 
     // Left indent of every paragraph of the editor, in pixels.
     int Gap = 10;
+    // Side of the parameter icon where the caret's line is tall enough.
+    static constexpr int ParamIconSize = 16;
     // The setting "AutoSave" as read at start-up.
     bool AutoSaveOn = true;
     // True while a change handler runs; changes it makes itself are ignored.
@@ -75,6 +77,7 @@ public:
 
     // Parameter names and values offered in the pick list; force: an empty line offers names.
     void DropDownList(bool Force);
+    // Shows the parameter icon beside the caret, within the caret's line, or hides it.
     void ParamIco();
     void pctParamIco_Click();
     // The tag strip's arrows: 1 opens it, 0 closes it; the choice is kept in "ShowTags".
@@ -101,6 +104,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Places the parameter icon again when the editor scrolls or rewraps.
+    void FollowCaretWithIcon();
     void ColumnCalculator();
     void EmptyLastLine();
     [[nodiscard]] QString TagAtCaret() const;

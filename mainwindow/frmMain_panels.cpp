@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "foundation/RichText.h"
 #include "mainwindow/FittedLabel.h"
+#include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
 
 #include <QAction>
@@ -455,7 +456,9 @@ void frmMain::buildEdit()
     lnTBE = line(pctEdit, QStringLiteral("lnTBE"));
     txtEdit = named(new RichText(pctEdit), QStringLiteral("txtEdit"));
     txtEdit->setFrameShape(QFrame::NoFrame);
-    pctParamIco = picture(pctEdit, QStringLiteral("pctParamIco"), Glyph::Key, QSize(16, 16));
+    pctParamIco = picture(pctEdit, QStringLiteral("pctParamIco"), Glyph::Key,
+                          QSize(frmMainEditor::ParamIconSize, frmMainEditor::ParamIconSize));
+    pctParamIco->setScaledContents(true);
     pctParamIco->hide();
     pctTags = named(new QWidget(pctEdit), QStringLiteral("pctTags"));
     pctTags->setAutoFillBackground(true);

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -580,6 +581,76 @@ TEST_F(WindowActions, EditorLinesKeepTheirMarginAfterATemplateAndUndo)
     window->Editor->tmrUndoRec_Timer();
     QTest::keyClick(window->txtEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(allIndented());
+}
+
+// The boxes of the editor's characters, in viewport pixels (line breaks have none).
+QList<QRect> CharacterBoxes(const RichText &editor)
+{
+    QList<QRect> boxes;
+    const QString text = editor.text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n')
+            continue;
+        const QPoint left = editor.charPos(i);
+        const QPoint right = editor.charPos(i + 1);
+        const int width = right.y() == left.y() ? right.x() - left.x() : editor.fontMetrics().averageCharWidth();
+        boxes.append(QRect(left, QPoint(left.x() + std::max(width, 1) - 1, editor.charBottom(i))));
+    }
+    return boxes;
+}
+
+// The parameter icon sits beside the caret inside the caret's line: it never covers a calculated
+// total in large type, nor any other character, also after the editor scrolls.
+TEST_F(WindowActions, ParameterIconNeverCoversText)
+{
+    db.indexes.ParamNames.add(QStringLiteral("kprice"), QStringLiteral("Price"));
+    Database::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    RichText *editor = window->txtEdit;
+    QLabel *icon = window->pctParamIco;
+    editor->setFocus();
+    const auto check = [&](const char *step, bool shown) {
+        SCOPED_TRACE(step);
+        QApplication::processEvents();
+        EXPECT_EQ(icon->isVisible(), shown);
+        if (!icon->isVisible())
+            return;
+        const QRect box(editor->viewport()->mapFromGlobal(icon->mapToGlobal(QPoint(0, 0))), icon->size());
+        for (const QRect &character : CharacterBoxes(*editor))
+            EXPECT_FALSE(box.intersects(character)) << box.x() << ',' << box.y() << " covers " << character.x() << ','
+                                                    << character.y();
+        const QPoint caret = editor->charPos(editor->selStart());
+        EXPECT_EQ(box.top(), caret.y());
+        EXPECT_EQ(box.left(), caret.x() + window->Editor->Gap);
+        EXPECT_LE(box.bottom(), editor->charBottom(editor->selStart()));
+    };
+    QTest::keyClicks(editor, QStringLiteral("Price: 100"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    check("empty line", true);
+    QTest::keyClicks(editor, QStringLiteral("55.5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    check("empty line above the marker", true);
+    QTest::keyClicks(editor, QStringLiteral("="));
+    ASSERT_TRUE(editor->text().contains(QStringLiteral("=\r\n155.5"))) << editor->text().toStdString();
+    check("after the marker", false);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    check("empty line below the total", true);
+
+    // Enough lines to scroll: the icon goes with its line or hides when the line leaves the view.
+    // Each Enter breaks the line, also on an empty line, which keeps its margin.
+    for (int i = 0; i < 60; ++i) {
+        const int length = editor->textLength();
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(editor->textLength(), length + 2);
+        ASSERT_EQ(editor->document()->lastBlock().blockFormat().leftMargin(), window->Editor->Gap);
+    }
+    check("last line", true);
+    QScrollBar *bar = editor->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    check("scrolled to the top", false);
+    bar->setValue(bar->maximum());
+    check("scrolled back", true);
 }
 
 } // namespace
