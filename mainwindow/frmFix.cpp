@@ -5,22 +5,28 @@
 #include "app/mdlMain_startup.h"
 #include "foundation/mdlINI.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 
-frmFix::frmFix(QWidget *mainWindow) : QWidget(mainWindow), m_opacity(new QGraphicsOpacityEffect(this))
+#include <algorithm>
+
+frmFix::frmFix(QWidget *mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frmFix"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(PinWidth, PinHeight);
     setCursor(Qt::PointingHandCursor);
-    setGraphicsEffect(m_opacity);
     hide();
 }
 
 void frmFix::Init()
 {
-    m_opacity->setOpacity(mdlMain::Startup().SlideOutOn ? 105.0 / 255.0 : 1.0);
+    m_opacity = mdlMain::Startup().SlideOutOn ? 105.0 / 255.0 : 1.0;
+    update();
 }
 
 void frmFix::Form_Click()
@@ -32,9 +38,19 @@ void frmFix::Form_Click()
     if (startup.SlideOutOn) {
         mdlMain::HideMainWindow();
     } else {
-        window()->activateWindow();
-        window()->setFocus();
+        m_mainWindow->activateWindow();
+        m_mainWindow->setFocus();
     }
+}
+
+QRect frmFix::Place(const QRect &frame, const QRect &client, int freeLeft, int freeRight)
+{
+    const int centred = frame.left() + (frame.width() - PinWidth) / 2;
+    if (client.top() - frame.top() >= PinHeight)
+        return {centred, std::min(frame.top() + 1, client.top() - PinHeight), PinWidth, PinHeight};
+    if (freeRight - freeLeft >= PinWidth)
+        return {std::clamp(centred, freeLeft, freeRight - PinWidth), client.top() + 1, PinWidth, PinHeight};
+    return {centred, client.top() - PinHeight, PinWidth, PinHeight};
 }
 
 void frmFix::paintEvent(QPaintEvent *)
@@ -42,6 +58,9 @@ void frmFix::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &colours = palette();
+    // Faded by drawing over the background, which needs no compositor.
+    painter.fillRect(rect(), colours.color(QPalette::Window));
+    painter.setOpacity(m_opacity);
     painter.setPen(colours.color(QPalette::Mid));
     painter.setBrush(colours.color(QPalette::Button));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
-
-class QGraphicsOpacityEffect;
 
 // The pin button on the main window's top edge, shown while the window is an edge panel. A click
 // switches "SlideOut": when on, the window also slides away as soon as another program comes to
 // the front, and the pin turns half transparent.
+// A small window of its own, kept above the main window, so that it can sit on the window
+// manager's title bar and never over a control; it stays out of the task bar and never takes
+// the focus.
 class frmFix : public QWidget {
     Q_OBJECT
 
@@ -17,6 +19,16 @@ public:
     void Init();
     void Form_Click();
 
+    // How opaque the pin is drawn, 0 to 1.
+    [[nodiscard]] double opacity() const { return m_opacity; }
+
+    // The pin's place for a main window with this frame and client area (screen pixels) whose
+    // toolbar has an empty stretch from freeLeft to freeRight (screen x, right exclusive).
+    // Centred on the frame's top edge when the title bar is high enough to hold it; otherwise
+    // in the toolbar's empty stretch, as near the middle as it allows; failing both, just
+    // above the window.
+    [[nodiscard]] static QRect Place(const QRect &frame, const QRect &client, int freeLeft, int freeRight);
+
     static constexpr int PinWidth = 49;
     static constexpr int PinHeight = 20;
 
@@ -25,5 +37,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QGraphicsOpacityEffect *m_opacity = nullptr;
+    QWidget *m_mainWindow;
+    double m_opacity = 1.0;
 };

@@ -264,6 +264,8 @@ private:
     void buildEdit();
     void buildChange();
     void applyLayout(const frmMainLayout::Result &layout);
+    // Shows the pin on the window's top edge at its place for this frame (screen pixels).
+    void placePin(const QRect &frame);
     [[nodiscard]] frmMainLayout::Input layoutInput() const;
     void tmrSearch_Timer();
     // The control that receives the keys typed in this window.
@@ -291,4 +293,6 @@ private:
     // Where the window stood at the watchdog's last tick.
     QPoint m_placedAt;
     bool m_inSlideTick = false;
+    // The empty stretch of the main toolbar between its buttons and the menu button.
+    QWidget *m_toolbarSpace = nullptr;
 };

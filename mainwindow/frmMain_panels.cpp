@@ -133,9 +133,9 @@ void frmMain::buildCaptionAndBars()
         if (entry.button == ToolbarButton::NewRecord || entry.button == ToolbarButton::Menu)
             TB->addSeparator();
         if (entry.button == ToolbarButton::Menu) {
-            auto *spacer = new QWidget(TB);
-            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            TB->addWidget(spacer);
+            m_toolbarSpace = new QWidget(TB);
+            m_toolbarSpace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            TB->addWidget(m_toolbarSpace);
         }
         QAction *action = TB->addAction(GlyphIcon(entry.glyph, 22), QString());
         action->setObjectName(QString::fromLatin1(entry.name));

@@ -48,7 +48,8 @@ void frmMain::tmrSlide_Timer()
     // The server's word on the position: a window manager may refuse a move without Qt learning it.
     const std::optional<QRect> frame =
         testAttribute(Qt::WA_WState_Created) ? input.windowFrame(quint64(winId())) : std::nullopt;
-    SlideInput sampled = SlideInput::fromFrame(frame.value_or(frameGeometry()));
+    const QRect frameRect = frame.value_or(frameGeometry());
+    SlideInput sampled = SlideInput::fromFrame(frameRect);
     sampled.shownNormally = isVisible() && !isMinimized() && !isMaximized() && !isFullScreen();
     sampled.screen = screenSize();
     sampled.cursor = input.pointerPosition();
@@ -73,16 +74,29 @@ void frmMain::tmrSlide_Timer()
     }
     if (isVisible())
         RecordsView::instance().PositionCopyIcon();
-    if (slide.enabled && isVisible()) {
-        const QPoint corner((width() - Fix->width()) / 2, 1);
-        if (Fix->pos() != corner)
-            Fix->move(corner);
-        if (!Fix->isVisible())
-            Fix->show();
-        if (children().constLast() != Fix)
-            Fix->raise();
-    } else if (Fix->isVisible()) {
+    if (slide.enabled && isVisible())
+        placePin(actions.moveTo ? QRect(*actions.moveTo, frameRect.size()) : frameRect);
+    else
         Fix->hide();
-    }
     m_inSlideTick = false;
+}
+
+void frmMain::placePin(const QRect &frame)
+{
+    // The client area where the server has the frame, by the frame's margins as the toolkit
+    // knows them.
+    const QRect client(frame.topLeft() + (geometry().topLeft() - frameGeometry().topLeft()), size());
+    int freeLeft = 0;
+    int freeRight = 0;
+    if (m_toolbarSpace->isVisibleTo(this)) {
+        freeLeft = client.left() + m_toolbarSpace->mapTo(this, QPoint(0, 0)).x();
+        freeRight = freeLeft + m_toolbarSpace->width();
+    }
+    const QRect place = frmFix::Place(frame, client, freeLeft, freeRight);
+    const bool shown = Fix->isVisible();
+    if (Fix->geometry() == place && shown)
+        return;
+    Fix->move(place.topLeft());
+    Fix->show();
+    Fix->raise();
 }

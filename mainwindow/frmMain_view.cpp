@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmFix.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
@@ -255,6 +256,9 @@ void frmMain::showOnTop()
 void frmMain::bringToFront()
 {
     api::ForceForeground(this);
+    // Raised without a window manager to keep it there, the window would cover its pin.
+    if (Fix->isVisible())
+        Fix->raise();
 }
 
 void frmMain::focusForMode(WindowMode mode)
@@ -270,6 +274,7 @@ void frmMain::fadeOutAndHide()
     if (m_hiding)
         return;
     m_hiding = true;
+    Fix->hide();
     const bool abort = false;
     api::FadeWindow(this, 0, 255, 5, abort);
     if (trayShown()) {

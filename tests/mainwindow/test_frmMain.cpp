@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {
@@ -510,10 +511,7 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     startup.ScreenHeight = 700;
     mdlMain::SetStartup(&startup);
     window->Fix->Init();
-    const auto opacity = [this] {
-        return qobject_cast<QGraphicsOpacityEffect *>(window->Fix->graphicsEffect())->opacity();
-    };
-    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
 
     window->move(100, 10);
     window->tmrSlide_Timer();
@@ -524,14 +522,24 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     window->tmrSlide_Timer();
     EXPECT_TRUE(mdlMain::State().WindowSlide.enabled);
     ASSERT_TRUE(window->Fix->isVisible());
-    EXPECT_EQ(window->Fix->geometry(), QRect((window->width() - 49) / 2, 1, 49, 20));
+    EXPECT_TRUE(window->Fix->isWindow());
+    EXPECT_EQ(window->Fix->size(), QSize(49, 20));
+    EXPECT_TRUE(window->Fix->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(window->Fix->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+
+    // The pin follows the window's moves.
+    const QPoint before = window->Fix->pos();
+    window->move(-1, 40);
+    window->tmrSlide_Timer();
+    EXPECT_EQ(window->Fix->pos(), before + QPoint(0, 30));
 
     // On: the pin turns half transparent and the window goes away.
     QTest::mouseClick(window->Fix, Qt::LeftButton);
     EXPECT_TRUE(startup.SlideOutOn);
     EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("SlideOut")).toInt(), 1);
-    EXPECT_NEAR(opacity(), 105.0 / 255.0, 1e-9);
+    EXPECT_NEAR(window->Fix->opacity(), 105.0 / 255.0, 1e-9);
     EXPECT_TRUE(!window->isVisible() || window->isMinimized());
+    EXPECT_FALSE(window->Fix->isVisible());
 
     window->showNormal();
     window->tmrSlide_Timer();
@@ -539,8 +547,93 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     QTest::mouseClick(window->Fix, Qt::LeftButton);
     EXPECT_FALSE(startup.SlideOutOn);
     EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("SlideOut")).toInt(), 0);
-    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(QApplication::focusWidget(), window->Fix);
+    mdlMain::SetStartup(nullptr);
+}
+
+TEST(frmFixPlace, OnTheTitleBarOrInTheToolbarsEmptyStretch)
+{
+    struct Row {
+        const char *what;
+        QRect frame;
+        QRect client;
+        int freeLeft, freeRight;
+        QRect pin;
+    };
+    const Row rows[] = {
+        // A title bar of 24 pixels holds the pin at the frame's top + 1, centred.
+        {"high title bar", {100, 50, 277, 529}, {101, 74, 275, 500}, 265, 345, {214, 51, 49, 20}},
+        // One of 20 pixels holds it at the frame's top, still clear of the client area.
+        {"title bar of 20", {100, 50, 277, 525}, {101, 70, 275, 500}, 265, 345, {214, 50, 49, 20}},
+        // No title bar: the toolbar's empty stretch, centred when the middle lies in it...
+        {"no title bar, middle free", {0, 0, 600, 500}, {0, 0, 600, 500}, 200, 560, {275, 1, 49, 20}},
+        // ...else as near the middle as the stretch allows.
+        {"no title bar, buttons in the middle", {-1, 10, 275, 500}, {-1, 10, 275, 500}, 165, 244, {165, 11, 49, 20}},
+        {"no title bar, stretch left of the middle", {0, 0, 400, 500}, {0, 0, 400, 500}, 40, 120, {71, 1, 49, 20}},
+        // A stretch too narrow for it: just above the window.
+        {"no room anywhere", {0, 300, 275, 500}, {0, 300, 275, 500}, 200, 240, {113, 280, 49, 20}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(frmFix::Place(row.frame, row.client, row.freeLeft, row.freeRight), row.pin) << row.what;
+}
+
+// The pin lies over no control of any panel: a click beside it reaches the toolbar.
+TEST_F(WindowFixture, PinCoversNoControlInAnyMode)
+{
+    StartupState startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    mdlMain::SetStartup(&startup);
+    // Open at the left edge: the window stays where it is.
+    mdlMain::State().WindowSlide.SlideUp();
+    const WindowMode modes[] = {WindowMode::Start, WindowMode::New,  WindowMode::Lock,
+                                WindowMode::Main,  WindowMode::Edit, WindowMode::Change};
+    for (const int width : {275, 300, 420}) {
+        window->resize(width, 560);
+        for (const WindowMode mode : modes) {
+            mdlMain::SetMode(mode);
+            QApplication::processEvents();
+            window->move(-1, 10);
+            window->tmrSlide_Timer();
+            ASSERT_TRUE(window->Fix->isVisible()) << mode;
+            const QRect pin = window->Fix->geometry();
+            for (QWidget *control : window->findChildren<QWidget *>()) {
+                // The toolbar's own area and its empty stretch are no controls; its buttons are.
+                const bool toolbarPart = control == window->TB
+                                         || (control->parentWidget() == window->TB
+                                             && qobject_cast<QAbstractButton *>(control) == nullptr);
+                if (control->isWindow() || toolbarPart || !control->isVisibleTo(window.get()))
+                    continue;
+                const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+                EXPECT_FALSE(onScreen.intersects(pin))
+                    << mode << " width " << width << ": " << control->metaObject()->className() << " "
+                    << control->objectName().toStdString();
+            }
+            // The pin is found where it lies; each toolbar button where it lies, and a click there
+            // runs its command.
+            EXPECT_EQ(QApplication::widgetAt(pin.center()), window->Fix) << mode;
+            for (QAction *action : window->TB->actions()) {
+                QWidget *button = window->TB->widgetForAction(action);
+                if (button == nullptr || !button->isVisible() || qobject_cast<QAbstractButton *>(button) == nullptr)
+                    continue;
+                const QPoint centre = button->mapToGlobal(button->rect().center());
+                EXPECT_EQ(QApplication::widgetAt(centre), button) << mode << " " << action->objectName().toStdString();
+            }
+        }
+    }
+    QToolButton *copy = nullptr;
+    for (QAction *action : window->TB->actions())
+        if (action->objectName() == QStringLiteral("TB_Copy"))
+            copy = qobject_cast<QToolButton *>(window->TB->widgetForAction(action));
+    ASSERT_NE(copy, nullptr);
+    window->setToolbarButtonEnabled(ToolbarButton::Copy, true);
+    QSignalSpy clicked(copy, &QToolButton::clicked);
+    QWidget *target = QApplication::widgetAt(copy->mapToGlobal(QPoint(copy->width() / 2, 2)));
+    ASSERT_EQ(target, copy);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(copy->width() / 2, 2));
+    EXPECT_EQ(clicked.count(), 1);
     mdlMain::SetStartup(nullptr);
 }
 
