@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class EditorControl;
+
 // What the main window shows for a mode: the one work panel, the caption and info bars and the
 // caption's text and colour. An empty optional leaves that part as it is.
 struct ModeView {
@@ -93,4 +95,26 @@ public:
     virtual void setBackupIcon(int shown, const QString &tip) = 0;
     // Selection length of the record editor.
     [[nodiscard]] virtual int editorSelLength() const = 0;
+    // The search box's drop-down list: the saved searches, tags and sites of the open database.
+    virtual void FillSearchList() = 0;
+
+    // The edit panel. The record editor and the tag strip above it; null while the window has none.
+    [[nodiscard]] virtual EditorControl *RecordEditor() = 0;
+    [[nodiscard]] virtual EditorControl *TagStrip() = 0;
+    // Left indent of the text views, in pixels.
+    [[nodiscard]] virtual int TextMargin() const = 0;
+    // The 3-second auto-save timer of the editor.
+    virtual void SetAutoSaveTimer(bool enabled) = 0;
+    // The save icon of the caption bar.
+    virtual void SetSaveIconVisible(bool visible) = 0;
+    // The parameter icon beside the editor line at the caret.
+    virtual void ParamIco() = 0;
+    // Lays the edit panel out after the tag strip changed; with show an open strip is fitted to
+    // its text.
+    virtual void ResizeTags(bool show) = 0;
+    // The pick list under the editor's caret.
+    [[nodiscard]] virtual bool PickListVisible() const = 0;
+    virtual void ClosePickList() = 0;
+    // The editor menu's Undo and Redo entries.
+    virtual void RefreshUndoCommands(bool canUndo, bool canRedo) = 0;
 };

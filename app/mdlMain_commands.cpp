@@ -1,7 +1,6 @@
 #include "app/mdlMain.h"
 #include "foundation/SettingKeys.h"
 
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -107,9 +106,10 @@ void RestartAutoSaveTimer()
     Database::State().EditDirty = true;
     if (!mdlINI::Settings().value(Setting::AutoSave).toBool())
         return;
-    DatabaseHooks &shell = Database::hooks();
-    shell.SetAutoSaveTimer(false);
-    shell.SetAutoSaveTimer(true);
+    if (MainView *view = View()) {
+        view->SetAutoSaveTimer(false);
+        view->SetAutoSaveTimer(true);
+    }
 }
 
 } // namespace mdlMain

@@ -8,7 +8,6 @@
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
 #include "foundation/RichText.h"
@@ -102,7 +101,7 @@ void MainForms::RefreshTrayTip()
 
 void MainForms::FillRecentMenu()
 {
-    Database::hooks().FillRecentMenu();
+    mdlMain::FillRecentMenu();
 }
 
 void MainForms::SetLayoutButtonsVisible(bool visible)

@@ -4,13 +4,13 @@
 #include "mainwindow/frmMain_records.h"
 
 #include "app/CopyStackService.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_timers.h"
-#include "database/DatabaseHooks.h"
 #include "database/Database_edit.h"
 #include "database/Database_events.h"
 #include "foundation/RichText.h"
@@ -383,7 +383,7 @@ void frmMain::runCancel(CancelAction action)
         const int back = sort.AppliedSortMode < 0 || sort.AppliedSortMode == mdlMain::ListMode::Reminders
                              ? sort.DefaultSortMode
                              : sort.AppliedSortMode;
-        Database::hooks().ShowSortedList(back, false);
+        RecordsView::instance().ShowSortedList(back, true, true, false);
         Database::AcknowledgeEvents();
         break;
     }

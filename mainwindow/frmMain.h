@@ -65,7 +65,7 @@ public:
     // Opens or closes the tag strip above the editor's bottom edge.
     void ShowTags(bool show);
     // Lays the editor panel out; with show an open strip is fitted to its text.
-    void ResizeTags(bool show);
+    void ResizeTags(bool show) override;
     void RefreshSkin() override;
 
     // The update check: fetches the maker's version file unless the setting "CheckUpdates" is 0.
@@ -121,6 +121,17 @@ public:
     void setMenuEnabled(const QString &entry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
     void setBackupIcon(int shown, const QString &tip) override;
+    void FillSearchList() override;
+    [[nodiscard]] EditorControl *RecordEditor() override;
+    [[nodiscard]] EditorControl *TagStrip() override;
+    [[nodiscard]] int TextMargin() const override;
+    void SetAutoSaveTimer(bool enabled) override;
+    void SetSaveIconVisible(bool visible) override;
+    void ParamIco() override;
+    [[nodiscard]] bool PickListVisible() const override;
+    void ClosePickList() override;
+    // The editor menu's Undo and Redo entries follow the editor's undo stack.
+    void RefreshUndoCommands(bool canUndo, bool canRedo) override;
 
     // TrayHost
     [[nodiscard]] bool trayShown() const override;

@@ -7,9 +7,6 @@
 #include "foundation/RichText.h"
 #include "foundation/api_paths.h"
 #include "mainwindow/frmMain.h"
-#include "mainwindow/frmMain_editor.h"
-#include "mainwindow/frmMain_menus.h"
-#include "mainwindow/frmMain_search.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,35 +82,32 @@ void frmMainDatabaseHooks::focusRecordsView()
 
 EditorControl *frmMainDatabaseHooks::RecordEditor()
 {
-    return m_form.Editor ? m_form.Editor->RecordEditor() : nullptr;
+    return m_form.RecordEditor();
 }
 
 EditorControl *frmMainDatabaseHooks::TagStrip()
 {
-    return m_form.Editor ? m_form.Editor->TagStrip() : nullptr;
+    return m_form.TagStrip();
 }
 
 int frmMainDatabaseHooks::TextMargin() const
 {
-    return m_form.Gap;
+    return m_form.TextMargin();
 }
 
 void frmMainDatabaseHooks::SetAutoSaveTimer(bool enabled)
 {
-    if (m_form.Editor)
-        m_form.Editor->SetAutoSaveTimer(enabled);
+    m_form.SetAutoSaveTimer(enabled);
 }
 
 void frmMainDatabaseHooks::SetSaveIconVisible(bool visible)
 {
-    if (m_form.Editor)
-        m_form.Editor->SetSaveIconVisible(visible);
+    m_form.SetSaveIconVisible(visible);
 }
 
 void frmMainDatabaseHooks::ParamIco()
 {
-    if (m_form.Editor)
-        m_form.Editor->ParamIco();
+    m_form.ParamIco();
 }
 
 void frmMainDatabaseHooks::ResizeTags(bool force)
@@ -123,25 +117,20 @@ void frmMainDatabaseHooks::ResizeTags(bool force)
 
 bool frmMainDatabaseHooks::PickListVisible() const
 {
-    return m_form.Editor && m_form.Editor->PickListVisible();
+    return m_form.PickListVisible();
 }
 
 void frmMainDatabaseHooks::ClosePickList()
 {
-    if (m_form.Editor)
-        m_form.Editor->ClosePickList();
+    m_form.ClosePickList();
 }
 
 void frmMainDatabaseHooks::RefreshUndoCommands(bool canUndo, bool canRedo)
 {
-    if (!m_form.Menus)
-        return;
-    m_form.Menus->mnuEditUndo->setEnabled(canUndo);
-    m_form.Menus->mnuEditRedo->setEnabled(canRedo);
+    m_form.RefreshUndoCommands(canUndo, canRedo);
 }
 
 void frmMainDatabaseHooks::FillSearchList()
 {
-    if (SearchBox *search = m_form.searchBox())
-        search->FillSearchList();
+    m_form.FillSearchList();
 }

@@ -8,7 +8,9 @@
 #include "foundation/api_paths.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
+#include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
+#include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_search.h"
 #include "platform/TrayIcon.h"
 
@@ -326,4 +328,62 @@ void frmMain::setMenuEnabled(const QString &entry, bool enabled)
 int frmMain::editorSelLength() const
 {
     return txtEdit->selLength();
+}
+
+void frmMain::FillSearchList()
+{
+    if (SearchBox *search = searchBox())
+        search->FillSearchList();
+}
+
+EditorControl *frmMain::RecordEditor()
+{
+    return Editor ? Editor->RecordEditor() : nullptr;
+}
+
+EditorControl *frmMain::TagStrip()
+{
+    return Editor ? Editor->TagStrip() : nullptr;
+}
+
+int frmMain::TextMargin() const
+{
+    return Gap;
+}
+
+void frmMain::SetAutoSaveTimer(bool enabled)
+{
+    if (Editor)
+        Editor->SetAutoSaveTimer(enabled);
+}
+
+void frmMain::SetSaveIconVisible(bool visible)
+{
+    if (Editor)
+        Editor->SetSaveIconVisible(visible);
+}
+
+void frmMain::ParamIco()
+{
+    if (Editor)
+        Editor->ParamIco();
+}
+
+bool frmMain::PickListVisible() const
+{
+    return Editor && Editor->PickListVisible();
+}
+
+void frmMain::ClosePickList()
+{
+    if (Editor)
+        Editor->ClosePickList();
+}
+
+void frmMain::RefreshUndoCommands(bool canUndo, bool canRedo)
+{
+    if (!Menus)
+        return;
+    Menus->mnuEditUndo->setEnabled(canUndo);
+    Menus->mnuEditRedo->setEnabled(canRedo);
 }

@@ -1,7 +1,6 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_paths.h"
@@ -45,6 +44,7 @@ public:
     int editorSelLength() const override { return selLength; }
     void bringToFront() override { calls << QStringLiteral("front"); }
     void fadeOutAndHide() override { calls << QStringLiteral("hide"); }
+    void SetAutoSaveTimer(bool enabled) override { calls << QStringLiteral("autoSave %1").arg(enabled); }
 };
 
 class MainFixture : public ::testing::Test {
@@ -273,18 +273,12 @@ TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)
 
 TEST_F(MainFixture, PasteRestartsTheAutoSaveCountOnlyWithAutoSaveOn)
 {
-    struct TimerHooks : DatabaseHooks {
-        QList<bool> calls;
-        void SetAutoSaveTimer(bool enabled) override { calls << enabled; }
-    } hooks;
-    Database::setHooks(&hooks);
     mdlMain::RestartAutoSaveTimer();
     EXPECT_TRUE(db.EditDirty);
-    EXPECT_TRUE(hooks.calls.isEmpty());
+    EXPECT_TRUE(view.calls.isEmpty());
     mdlINI::Settings().set(QStringLiteral("AutoSave"), true);
     mdlMain::RestartAutoSaveTimer();
-    EXPECT_EQ(hooks.calls, (QList<bool>{false, true}));
-    Database::setHooks(nullptr);
+    EXPECT_EQ(view.calls, (QStringList{QStringLiteral("autoSave 0"), QStringLiteral("autoSave 1")}));
 }
 
 TEST_F(MainFixture, ShowingWithSlideUpBringsTheWindowOutAndToTheFront)

@@ -10,7 +10,8 @@ namespace TestSupport {
 
 // A main window that does nothing but keep the status line: every text application control
 // shows there is appended to status, and onStatus (when set) runs after each. Toolbar buttons
-// read as disabled and the editor has no selection. Tests subclass it to record more.
+// read as disabled, the editor has no selection and there is no edit panel. Tests subclass it
+// to record more.
 class NullMainView : public MainView {
 public:
     QStringList status;
@@ -49,6 +50,17 @@ public:
     void setToolbarButtonTip(int, const QString &) override {}
     void setMenuEnabled(const QString &, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
+    void FillSearchList() override {}
+    [[nodiscard]] EditorControl *RecordEditor() override { return nullptr; }
+    [[nodiscard]] EditorControl *TagStrip() override { return nullptr; }
+    [[nodiscard]] int TextMargin() const override { return 0; }
+    void SetAutoSaveTimer(bool) override {}
+    void SetSaveIconVisible(bool) override {}
+    void ParamIco() override {}
+    void ResizeTags(bool) override {}
+    [[nodiscard]] bool PickListVisible() const override { return false; }
+    void ClosePickList() override {}
+    void RefreshUndoCommands(bool, bool) override {}
     void setBackupIcon(int shown, const QString &tip) override
     {
         backupIcon = shown;
