@@ -175,6 +175,43 @@ void RecordsView::SortList(const std::optional<ViewList> &list, int record, int 
     mdlMain::SortList(SortContext{&sort, &adapter, &db.list, db.header.DatabaseId}, list, record, sortBy);
 }
 
+void RecordsView::ShowListed(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord,
+                             int caretPos, bool ascending)
+{
+    ViewList what = ViewList::search(m_host->searchBoxText());
+    if (list) {
+        QList<int> numbers;
+        numbers.reserve(list->size());
+        for (const RecordIndex index : *list)
+            numbers.append(index.value());
+        what = ViewList::array(numbers);
+    }
+    ShowRecords(what, redraw, keepRecord, caretPos, ascending);
+}
+
+void RecordsView::ShowListAgain(RecordIndex record)
+{
+    std::optional<ViewList> list;
+    if (ShownList.kind == ViewList::Kind::Array)
+        list = ShownList;
+    SortList(list, record.value());
+}
+
+void RecordsView::LeaveDeletedList()
+{
+    sort.ShowingDeleted = false;
+    ShowSortedList(sort.DefaultSortMode, true, false, false);
+}
+
+QList<RecordIndex> RecordsView::SelectedRecords() const
+{
+    QList<RecordIndex> out;
+    out.reserve(SelRecords.size());
+    for (const int number : SelRecords)
+        out.append(RecordIndex(number));
+    return out;
+}
+
 void RecordsView::ForgetShownText()
 {
     m_model = mdlMain::ViewModel();

@@ -2,6 +2,7 @@
 
 #include "app/mdlMain_sort.h"
 #include "app/mdlMain_view.h"
+#include "database/RecordIndex.h"
 
 #include <QColor>
 #include <QList>
@@ -105,11 +106,24 @@ public:
     void ShowSortedList(int mode, bool saveOption, bool render, bool clearSearch,
                         const std::optional<mdlMain::ViewList> &list = std::nullopt, int keepRecord = 0);
     void SortList(const std::optional<mdlMain::ViewList> &list = std::nullopt, int record = -1, int sortBy = -1);
+    // Renders the given records, or with nothing all that match the search box's text; redraw
+    // false keeps what the view shows; keepRecord is the number (index + 1) of the record to
+    // show; ascending false walks the list from its end.
+    void ShowListed(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord = 0, int caretPos = 0,
+                    bool ascending = true);
+    // The list shown before an edit comes back in the current sort mode, on the given record: a
+    // list of records as it was, a search applied again.
+    void ShowListAgain(RecordIndex record);
+    // Leaves the list of deleted records for the default list mode.
+    void LeaveDeletedList();
 
     // --- Selection -----------------------------------------------------------------------------
 
     // Record indexes touched by the selection, highest first.
     QList<int> SelRecords;
+    // The same records as indexes; deleting and restoring treat the last one as the record to
+    // show next.
+    [[nodiscard]] QList<RecordIndex> SelectedRecords() const;
     int SelRecordCount = 0;
     int SelStartPos = 0;
     int SelEndPos = 0;

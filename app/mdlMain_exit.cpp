@@ -1,8 +1,8 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/mdlMain_database.h"
+#include "app/mdlMain_edit.h"
 #include "database/Database.h"
-#include "database/Database_edit.h"
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
 
@@ -21,7 +21,7 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
     ProgramForms *forms = Forms();
     if (!noSave) {
         // An edit in progress is committed first, so that ending the session loses nothing.
-        if (!Database::CommitPendingEdit()) {
+        if (!mdlMain::CommitPendingEdit()) {
             state.exiting = false;
             return;
         }

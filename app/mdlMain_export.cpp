@@ -4,7 +4,7 @@
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "database/Database_edit.h"
+#include "app/mdlMain_edit.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_desktop.h"
@@ -247,7 +247,7 @@ void PasteClipboard()
                 api::SetTextW(*search, text, false);
             return;
         }
-        Database::EditAtPosition(text, static_cast<int>(text.size()));
+        mdlMain::EditAtPosition(text, static_cast<int>(text.size()));
         if (!api::TrimChars(text, BlanksAndBreaks).isEmpty())
             RestartAutoSaveTimer();
     }

@@ -1,9 +1,9 @@
 #include "app/mdlMain_hooks.h"
 
-#include "app/CopyStackService.h"
 #include "app/MainView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
 
@@ -52,12 +52,6 @@ void AppDatabaseHooks::ShowMainWindow(bool slideUp)
     mdlMain::ShowMainWindow(slideUp);
 }
 
-void AppDatabaseHooks::ResetCopyStack()
-{
-    if (CopyStackService *stack = mdlMain::CopyStack())
-        stack->ResetCopyStack();
-}
-
 int AppDatabaseHooks::GetQuickPin()
 {
     return mdlMain::GetQuickPin();
@@ -71,6 +65,11 @@ void AppDatabaseHooks::setLockButtonPressed(bool pressed)
 void AppDatabaseHooks::RefreshBackupStatus()
 {
     mdlMain::RefreshBackupStatus();
+}
+
+bool AppDatabaseHooks::CommitPendingEdit()
+{
+    return mdlMain::CommitPendingEdit();
 }
 
 bool AppDatabaseHooks::TestSwitch()

@@ -16,7 +16,6 @@ public:
     void ShowStartPage(bool force, bool showWindow) override;
     void ShowChangePassword() override;
     void ShowMainWindow(bool slideUp) override;
-    void ResetCopyStack() override;
     [[nodiscard]] int GetQuickPin() override;
     void setLockButtonPressed(bool pressed) override;
     void RefreshBackupStatus() override;
@@ -25,13 +24,13 @@ public:
     void ShowSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true,
                         int keepRecord = 0) override;
     void SortList() override;
-    void ShowListAgain(RecordIndex record) override;
     void ShowRecords(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord = 0,
                      int caretPos = 0, bool ascending = true) override;
     [[nodiscard]] int SortMode() const override;
     void LeaveDeletedList() override;
     [[nodiscard]] bool FileInfoShown() const override;
     [[nodiscard]] QList<RecordIndex> SelRecords() const override;
+    [[nodiscard]] bool CommitPendingEdit() override;
     // The switch "/t" of the command line.
     [[nodiscard]] bool TestSwitch() override;
 

@@ -4,10 +4,10 @@
 #include "app/MainView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_startup.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/Crypto.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -146,7 +146,7 @@ QString MakeRandomFileName(const QString &folder)
 void NewDatabase()
 {
     // The edit in progress belongs to the open database.
-    if (State().Mode == WindowMode::Edit && !Database::CommitPendingEdit())
+    if (State().Mode == WindowMode::Edit && !mdlMain::CommitPendingEdit())
         return;
     ShowMainWindow(true);
     SetMode(WindowMode::New);
@@ -166,7 +166,7 @@ void OpenOtherDatabase(const QString &path)
 
 void OpenDatabaseDialog()
 {
-    if (State().Mode == WindowMode::Edit && !Database::CommitPendingEdit())
+    if (State().Mode == WindowMode::Edit && !mdlMain::CommitPendingEdit())
         return;
     ShowMainWindow(true);
     MainView *view = View();
@@ -198,9 +198,9 @@ void LockDatabase(bool hide, bool allowRestart)
     const WindowMode mode = State().Mode;
     if (mode == WindowMode::Edit) {
         if (Database::State().EditDirty)
-            Database::SaveEditedRecord(true);
+            mdlMain::SaveEditedRecord(true);
         else
-            Database::EndEdit();
+            mdlMain::EndEdit();
     }
     const LifecycleServices &services = Lifecycle();
     const bool slideEnabled = services.slideEnabled && services.slideEnabled();

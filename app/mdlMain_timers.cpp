@@ -3,12 +3,12 @@
 
 #include "app/frmCmd.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "database/Database_events.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_input.h"
@@ -121,7 +121,7 @@ void tmrCheckApp_Timer()
     DatabaseState &db = Database::State();
     const auto unsaved = [&db] { return db.EditDirty || (db.list.Modified && !db.MasterPassword.isEmpty()); };
     if (db.EditDirty)
-        Database::SaveEditedRecord(true);
+        mdlMain::SaveEditedRecord(true);
     if (unsaved())
         static_cast<void>(mdlMain::SaveDatabase());
     if (unsaved())

@@ -2,7 +2,7 @@
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_lifecycle.h"
 
-#include "database/Database_edit.h"
+#include "app/mdlMain_edit.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_text.h"
 #include "foundation/api_paths.h"
@@ -43,7 +43,7 @@ void HideMainWindow()
         return;
     MainState &state = State();
     if (state.Mode == WindowMode::Edit)
-        Database::EndEdit();
+        mdlMain::EndEdit();
     if (state.WindowSlide.enabled)
         SlideDown(true);
     state.WindowSlide.AppActive = false;

@@ -1,7 +1,7 @@
 #include "app/mdlTemplates.h"
 
 #include "app/mdlMain.h"
-#include "database/Database_edit.h"
+#include "app/mdlMain_edit.h"
 #include "database/RecordText.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
@@ -242,7 +242,7 @@ void InsertParam(const QString &Name, const QString &Value)
     bool generated = false;
     const QString value = ExpandValue(Value, generated);
     if (!InEditMode())
-        Database::EditAtPosition(QString(), 0);
+        mdlMain::EditAtPosition(QString(), 0);
     RichText *editor = Editor();
     if (!editor)
         return;
@@ -272,7 +272,7 @@ void InsertTemplate(const QString &Key)
     const int ring = RingPosition(current);
     const bool replace = current.isEmpty() || TemplateIdOfText(current) != 0;
     if (!editing)
-        Database::EditAtPosition(QString(), 0);
+        mdlMain::EditAtPosition(QString(), 0);
     const clsTemplate *found = nullptr;
     if (replace && Key.isEmpty())
         found = ring >= 0 ? &State().Templates[ring] : nullptr;

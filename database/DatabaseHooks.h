@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class EditorControl;
-
 // What the database layer (opening, saving, editing, deleting, reminders) needs of application
 // control and the main window, which live above it. Application control registers its implementation; until then
 // the defaults do nothing visible, so the database layer works and tests without any window.
@@ -39,8 +37,6 @@ public:
     }
     // Lists the records again in the current sort mode.
     virtual void SortList() {}
-    // The list shown before the edit comes back in the current sort mode, on the given record.
-    virtual void ShowListAgain(RecordIndex /*record*/) {}
     // Renders the records view: the given records (nothing: all that match the search text);
     // redraw false keeps what the view shows; keepRecord is the number (index + 1) of the record
     // to show; ascending false walks the list from its end.
@@ -59,13 +55,15 @@ public:
     [[nodiscard]] virtual QList<RecordIndex> SelRecords() const { return {}; }
     // Brings the main window up; slideUp brings it out from a screen edge too.
     virtual void ShowMainWindow(bool /*slideUp*/) {}
-    virtual void ResetCopyStack() {}
     // Refills the search drop-down after the indexes grew.
     virtual void FillSearchList() {}
     // Quick PIN stored for the open database (0 = none).
     [[nodiscard]] virtual int GetQuickPin() { return 0; }
     virtual void LoadSearches() {}
     virtual void RefreshBackupStatus() {}
+    // Settles an edit in progress before another database opens; false when the user goes on
+    // editing.
+    [[nodiscard]] virtual bool CommitPendingEdit() { return true; }
     // Test mode (switch "/t").
     [[nodiscard]] virtual bool TestSwitch() { return false; }
     // The saved sort mode needs the calculator history: true when it holds nothing.
@@ -89,25 +87,6 @@ public:
     virtual void showLoadingText(const QString & /*text*/) {}
     // After the records are listed: focus to the records view, its caret hidden.
     virtual void focusRecordsView() {}
-
-    // The edit panel. The record editor and the tag strip above it; null while no window.
-    [[nodiscard]] virtual EditorControl *RecordEditor() { return nullptr; }
-    [[nodiscard]] virtual EditorControl *TagStrip() { return nullptr; }
-    // Left indent of the text views, in pixels.
-    [[nodiscard]] virtual int TextMargin() const { return 0; }
-    // The 3-second auto-save timer of the editor.
-    virtual void SetAutoSaveTimer(bool /*enabled*/) {}
-    // The save icon of the caption bar.
-    virtual void SetSaveIconVisible(bool /*visible*/) {}
-    // The parameter icon beside the editor line at the caret.
-    virtual void ParamIco() {}
-    // Lays the edit panel out after the tag strip changed.
-    virtual void ResizeTags(bool /*force*/) {}
-    // The pick list under the editor's caret.
-    [[nodiscard]] virtual bool PickListVisible() const { return false; }
-    virtual void ClosePickList() {}
-    // The editor's undo and redo commands.
-    virtual void RefreshUndoCommands(bool /*canUndo*/, bool /*canRedo*/) {}
 };
 
 namespace Database {

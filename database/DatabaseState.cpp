@@ -11,7 +11,6 @@ DatabaseState::DatabaseState()
       sleep([](int milliseconds) { QThread::msleep(milliseconds); }),
       volumeRoots(&Database::RemovableVolumeRoots)
 {
-    EditUndo = clsUndo(&Database::UndoStates());
     RecordUndo = clsUndo(&Database::UndoStates());
 }
 

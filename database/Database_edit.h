@@ -6,45 +6,33 @@
 #include <QString>
 #include <QStringView>
 
-// Editing one record at a time in the main window's editor: opening an edit, committing the
-// editor text into the record list (which writes the file at once), and leaving the edit. Works
-// on Database::State() and reaches the window through Database::hooks().
+// The record-side steps of editing one record at a time, on Database::State(). Opening and
+// leaving the edit in the main window is application control's (mdlMain::BeginEdit).
 namespace Database {
 
-// Opens the record CurrentRecord in the editor, or a new record with Text when CurrentRecord
-// is 0. While an edit is open it ends that edit instead (EndEdit).
-void BeginEdit(const QString &Text);
+// What committing an editor text did to the records.
+struct CommittedRecord {
+    RecordIndex index;
+    // The text was empty: the record is deleted, its old body kept under the deleted mark.
+    bool emptied = false;
+};
 
-// Starts a new record with Text and the caret at Pos, ending an open edit first.
-void EditAtPosition(const QString &Text, int Pos);
-
-// Commits the editor text into the record: normalised, stamped with the current time,
-// indexed, put on top of the display order and saved. An emptied text deletes the record and
-// keeps its old body under the deleted mark, so that restoring brings it back. CloseEditor
-// closes the editor afterwards; otherwise the edit goes on with the record as an existing one.
-void SaveEditedRecord(bool CloseEditor);
-
-// Leaves the edit. A changed text is committed when the setting "AutoSave" is on; otherwise the
-// user is asked (Yes commits, No discards, Cancel or Shift goes on editing).
-void EndEdit();
-
-// Empties and leaves the editor and lists the records again on Index.
-void CloseEditView(RecordIndex Index);
+// Commits an editor text into the record CurrentRecord, or into a new record appended at the
+// end when there is none (CurrentRecord becomes its number): normalised, stamped with the
+// current time, indexed and put on top of the display order. An emptied text deletes the record
+// and keeps its old body under the deleted mark, so that restoring brings it back. The caller
+// saves.
+[[nodiscard]] CommittedRecord CommitRecordText(QStringView text);
 
 // Removes every reminder of the record from Events.
 void RemoveRecordEvents(RecordIndex Index);
-
-// Ends an open edit the way EndEdit does, so that nothing typed is lost, before the open
-// database is replaced or closed or the program ends. False when the user chose to go on
-// editing: the caller must then stop.
-[[nodiscard]] bool CommitPendingEdit();
 
 // The record body that committing the editor text stores: TABs become blanks, every line is
 // trimmed of blanks and a line ending in ":" gets a blank after it, and paragraphs are trimmed
 // of blanks and line breaks, empty ones dropped. Empty when nothing is left.
 [[nodiscard]] QString NormalizeRecordBody(QStringView text);
 
-// Applies the states of both undo stacks: "Edit" to the editor, "DelRec" to the records.
+// Applies the states of the records' undo stack ("DelRec").
 [[nodiscard]] UndoApplier &UndoStates();
 
 } // namespace Database

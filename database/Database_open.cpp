@@ -206,7 +206,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     if (state.OpenInProgress)
         return;
     // The edit in progress belongs to the database about to be replaced.
-    if (!CommitPendingEdit())
+    if (!shell.CommitPendingEdit())
         return;
 
     if (state.list.Modified)

@@ -3,13 +3,13 @@
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_windows.h"
@@ -182,9 +182,9 @@ void MainForms::FinishEdit()
     if (mdlMain::State().Mode != WindowMode::Edit)
         return;
     if (Database::State().EditDirty)
-        Database::SaveEditedRecord(true);
+        mdlMain::SaveEditedRecord(true);
     else
-        Database::EndEdit();
+        mdlMain::EndEdit();
 }
 
 void MainForms::ClearQuickPin()

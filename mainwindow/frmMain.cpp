@@ -7,11 +7,11 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_timers.h"
-#include "database/Database_edit.h"
 #include "database/Database_events.h"
 #include "foundation/RichText.h"
 #include "foundation/api_text.h"
@@ -325,7 +325,7 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     case KeyAction::NewRecord:
         // A new record needs an unlocked database to go into.
         if (!mdlMain::NoDatabase())
-            Database::EditAtPosition(QString(), 0);
+            mdlMain::EditAtPosition(QString(), 0);
         return true;
     case KeyAction::OpenDatabase:
         emit openDatabaseRequested();
@@ -365,7 +365,7 @@ void frmMain::runCancel(CancelAction action)
         Editor->ClosePickList();
         break;
     case CancelAction::CancelEdit:
-        Database::EndEdit();
+        mdlMain::EndEdit();
         break;
     case CancelAction::CancelCreate:
         cmdCancelCreate_Click();

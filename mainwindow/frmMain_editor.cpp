@@ -3,9 +3,9 @@
 
 #include "app/EditorAids.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlTemplates.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/RichText.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_richtext.h"
@@ -278,7 +278,7 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (key == Qt::Key_Backspace && !db.EditDirty && m_txtEdit.selStart() == 0 && m_txtEdit.selLength() == 0) {
-        Database::EndEdit();
+        mdlMain::EndEdit();
         return true;
     }
     if (key == Qt::Key_Down && PickListVisible()) {
@@ -289,7 +289,7 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return false;
     switch (key) {
     case Qt::Key_S:
-        Database::SaveEditedRecord(false);
+        mdlMain::SaveEditedRecord(false);
         return true;
     case Qt::Key_Z:
         db.EditUndo.Back();
@@ -351,7 +351,7 @@ void frmMainEditor::txtEdit_SelChange()
 void frmMainEditor::tmrAutoSave_Timer()
 {
     tmrAutoSave.stop();
-    Database::SaveEditedRecord(false);
+    mdlMain::SaveEditedRecord(false);
 }
 
 void frmMainEditor::tmrUndoRec_Timer()
@@ -369,9 +369,9 @@ void frmMainEditor::pctSave_Click()
 void frmMainEditor::FinishEdit()
 {
     if (Database::State().EditDirty)
-        Database::SaveEditedRecord(true);
+        mdlMain::SaveEditedRecord(true);
     else
-        Database::EndEdit();
+        mdlMain::EndEdit();
 }
 
 void frmMainEditor::TBE_ButtonClick(int index, const QString &key)

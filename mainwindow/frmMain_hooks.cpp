@@ -80,56 +80,6 @@ void frmMainDatabaseHooks::focusRecordsView()
     m_form.text->setFocus();
 }
 
-EditorControl *frmMainDatabaseHooks::RecordEditor()
-{
-    return m_form.RecordEditor();
-}
-
-EditorControl *frmMainDatabaseHooks::TagStrip()
-{
-    return m_form.TagStrip();
-}
-
-int frmMainDatabaseHooks::TextMargin() const
-{
-    return m_form.TextMargin();
-}
-
-void frmMainDatabaseHooks::SetAutoSaveTimer(bool enabled)
-{
-    m_form.SetAutoSaveTimer(enabled);
-}
-
-void frmMainDatabaseHooks::SetSaveIconVisible(bool visible)
-{
-    m_form.SetSaveIconVisible(visible);
-}
-
-void frmMainDatabaseHooks::ParamIco()
-{
-    m_form.ParamIco();
-}
-
-void frmMainDatabaseHooks::ResizeTags(bool force)
-{
-    m_form.ResizeTags(force);
-}
-
-bool frmMainDatabaseHooks::PickListVisible() const
-{
-    return m_form.PickListVisible();
-}
-
-void frmMainDatabaseHooks::ClosePickList()
-{
-    m_form.ClosePickList();
-}
-
-void frmMainDatabaseHooks::RefreshUndoCommands(bool canUndo, bool canRedo)
-{
-    m_form.RefreshUndoCommands(canUndo, canRedo);
-}
-
 void frmMainDatabaseHooks::FillSearchList()
 {
     m_form.FillSearchList();

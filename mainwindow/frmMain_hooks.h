@@ -21,18 +21,6 @@ public:
     // The missing-file retry's tick: in "Lock" only, opens the file again.
     void tmrTryFile_Timer();
 
-    // The edit panel, through the window's record editor.
-    [[nodiscard]] EditorControl *RecordEditor() override;
-    [[nodiscard]] EditorControl *TagStrip() override;
-    [[nodiscard]] int TextMargin() const override;
-    void SetAutoSaveTimer(bool enabled) override;
-    void SetSaveIconVisible(bool visible) override;
-    void ParamIco() override;
-    void ResizeTags(bool force) override;
-    [[nodiscard]] bool PickListVisible() const override;
-    void ClosePickList() override;
-    // The editor menu's Undo and Redo entries follow the editor's undo stack.
-    void RefreshUndoCommands(bool canUndo, bool canRedo) override;
     // The search box's drop-down list: the saved searches, tags and sites of the open database.
     void FillSearchList() override;
 

@@ -4,11 +4,11 @@
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
@@ -170,7 +170,7 @@ bool LifecyclePanels::eventFilter(QObject *watched, QEvent *event)
         else
             mdlMain::UploadDatabase();
     } else if (watched == f.pctFS1 || watched == f.lblFS.at(0)) {
-        Database::EditAtPosition(QString(), 0);
+        mdlMain::EditAtPosition(QString(), 0);
     } else if (watched == f.pctFS2 || watched == f.lblFS.at(1)) {
         mdlTemplates::InsertParam(QStringLiteral("Password"), QStringLiteral("{Generate}"));
     } else if (watched == f.lblFS.at(3)) {
@@ -252,7 +252,7 @@ void LifecyclePanels::cmdCreate_Click()
         && api::AskQuestion(mdlLocalize::Translate(Msg::FileExistsReplace), QString(), true) == 0)
         return;
     // What is open now is committed before its state is cleared.
-    if (!Database::CommitPendingEdit())
+    if (!mdlMain::CommitPendingEdit())
         return;
     // A folder that does not exist yet (a suggested documents folder on a fresh account) is
     // made, private to the user; the save reports a folder that cannot be made.

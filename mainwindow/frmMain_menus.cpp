@@ -2,6 +2,7 @@
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
@@ -10,7 +11,6 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/Database_delete.h"
-#include "database/Database_edit.h"
 #include "database/Database_events.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -70,8 +70,8 @@ class frmMainMenus::Actions : public SearchRowActions {
 public:
     Actions(frmMainMenus &menus, SearchBox &search) : SearchRowActions(search), m_menus(menus) {}
 
-    void BeginEdit(const QString &text) override { Database::BeginEdit(text); }
-    void EditAtPosition(const QString &text, int caret) override { Database::EditAtPosition(text, caret); }
+    void BeginEdit(const QString &text) override { mdlMain::BeginEdit(text); }
+    void EditAtPosition(const QString &text, int caret) override { mdlMain::EditAtPosition(text, caret); }
     void ConfirmDeleteRecords() override { Database::ConfirmDeleteRecords(); }
     void mnuPopCopy_Click() override { m_menus.mnuPopCopy_Click(); }
     void PasteClipboard() override { mdlMain::PasteClipboard(); }
@@ -265,7 +265,7 @@ void frmMainMenus::TB_ButtonClick(int button)
         mdlMain::LockDatabase(true, true);
         break;
     case ToolbarButton::NewRecord:
-        Database::EditAtPosition(QString(), 0);
+        mdlMain::EditAtPosition(QString(), 0);
         break;
     case ToolbarButton::Copy:
         mdlMain::CopySelection();
@@ -403,7 +403,7 @@ void frmMainMenus::mnuPopSearch_Click()
 void frmMainMenus::mnuPopEditRec_Click()
 {
     mdlMain::PreventClicks();
-    Database::BeginEdit(QString());
+    mdlMain::BeginEdit(QString());
 }
 
 void frmMainMenus::mnuPopDel_Click()

@@ -1,5 +1,9 @@
+#include "app/mdlMain_edit.h"
+
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_hooks.h"
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
 #include "database/Database_edit.h"
@@ -7,6 +11,7 @@
 #include "database/EditorControl.h"
 
 #include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
 #include "common/TestSupport.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
@@ -21,6 +26,7 @@
 #include <limits>
 
 using namespace Database;
+using namespace mdlMain;
 
 namespace {
 
@@ -65,72 +71,37 @@ public:
     void setFocus() override { ++focusCount; }
 };
 
-// Records what the database layer asks of the window, and keeps the mode as SetMode sets it.
-class EditingHooks : public DatabaseHooks {
+// The main window as editing, deleting and the reminders drive it: the edit panel, the
+// caption, the status line's hide timer, the lock notice and bringing the window up.
+class EditingView : public TestSupport::NullMainView {
 public:
-    WindowMode mode = WindowMode::Main;
-    QString caption;
-    QString status;
-    bool statusKept = false;
-    QString lockNotice;
-    int raised = 0;
-    int sortMode = 1;
-    int leftDeleted = 0;
-    bool fileInfoShown = false;
-    QList<RecordIndex> selection;
     FakeEditor editor;
     FakeEditor tags;
-    struct Listing {
-        std::optional<QList<RecordIndex>> list;
-        bool redraw;
-        int keepRecord;
-        bool ascending;
-    };
-    QList<Listing> listings;
-    struct Sorted {
-        int mode;
-        bool clearSearch;
-        bool render;
-        int keepRecord;
-    };
-    QList<Sorted> sorted;
-    QList<RecordIndex> shownAgain;
+    QString caption;
+    QString lockNotice;
+    int raised = 0;
+    // Interval of the status line's hide timer; 0 while stopped (a kept message).
+    int infoTimer = 0;
+    int searchCleared = 0;
 
-    void SetMode(WindowMode m, const QString &c) override
+    void applyMode(const ModeView &view) override
     {
-        mode = m;
-        caption = c;
+        if (view.caption)
+            caption = *view.caption;
     }
-    WindowMode Mode() const override { return mode; }
-    void ShowStatus(const QString &text, bool keep, bool) override
-    {
-        status = text;
-        statusKept = keep;
-    }
-    void ShowLockNotice(bool show, const QString &text) override { lockNotice = show ? text : QString(); }
-    void ShowSortedList(int m, bool clearSearch, bool, bool render, int keepRecord) override
-    {
-        sorted.append({m, clearSearch, render, keepRecord});
-    }
-    void ShowListAgain(RecordIndex record) override { shownAgain.append(record); }
-    void ShowRecords(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord, int,
-                     bool ascending) override
-    {
-        listings.append({list, redraw, keepRecord, ascending});
-        // Rendering the records view switches to the records.
-        mode = WindowMode::Main;
-    }
-    int SortMode() const override { return sortMode; }
-    void LeaveDeletedList() override
-    {
-        ++leftDeleted;
-        sortMode = 1;
-    }
-    bool FileInfoShown() const override { return fileInfoShown; }
-    QList<RecordIndex> SelRecords() const override { return selection; }
-    void ShowMainWindow(bool) override { ++raised; }
+    void showLockNotice(bool show, const QString &text) override { lockNotice = show ? text : QString(); }
+    void bringToFront() override { ++raised; }
+    void startInfoTimer(int milliseconds) override { infoTimer = milliseconds; }
+    void stopInfoTimer() override { infoTimer = 0; }
+    void clearSearchBox() override { ++searchCleared; }
     EditorControl *RecordEditor() override { return &editor; }
     EditorControl *TagStrip() override { return &tags; }
+};
+
+// A records view whose window offers the database information page.
+class InfoPageHost : public RecordsViewHost {
+public:
+    QString FileInfoText() override { return QStringLiteral("Database information"); }
 };
 
 class CountingSound : public SoundPlayer {
@@ -162,7 +133,13 @@ protected:
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
         Database::SetState(&state);
-        Database::setHooks(&shell);
+        Database::setHooks(&hooks);
+        mdlMain::SetState(&main);
+        mdlMain::SetView(&view);
+        // A clock that never holds a message: every status text reaches the line.
+        main.clock = [] { return 0.0; };
+        main.Mode = WindowMode::Main;
+        RecordsView::setInstance(&records);
         mdlINI::SetStore(&settings);
         VbDate::setClock([this] { return now; });
         mdlLocalize::LoadLanguage(0);
@@ -177,9 +154,26 @@ protected:
         Sound::setPlayer(nullptr);
         VbDate::setClock({});
         mdlINI::SetStore(nullptr);
+        RecordsView::setInstance(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
         Database::setHooks(nullptr);
         Database::SetState(nullptr);
     }
+
+    // The record the records view's caret went to; -1 when it is on no listed record.
+    int caretRecord() const
+    {
+        const mdlMain::ViewModel &model = records.model();
+        for (const int number : model.ShownRecordNumbers) {
+            if (model.RecStart.value(number) == model.caretTarget)
+                return number;
+        }
+        return -1;
+    }
+
+    // Selects records in the records view, as the user would before deleting or restoring.
+    void select(const QList<int> &indexes) { records.SelRecords = indexes; }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
 
@@ -195,7 +189,7 @@ protected:
 
     void reopen()
     {
-        shell.mode = WindowMode::Lock;
+        main.Mode = WindowMode::Lock;
         OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
@@ -204,14 +198,17 @@ protected:
     {
         state.CurrentRecord = number;
         BeginEdit(QString());
-        ASSERT_EQ(shell.mode, WindowMode::Edit);
-        shell.editor.setText(newText);
+        ASSERT_EQ(main.Mode, WindowMode::Edit);
+        view.editor.setText(newText);
         state.EditDirty = true;
     }
 
     QTemporaryDir dir;
     DatabaseState state;
-    EditingHooks shell;
+    MainState main;
+    EditingView view;
+    RecordsView records;
+    AppDatabaseHooks hooks;
     SettingsStore settings;
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
@@ -251,11 +248,11 @@ TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(0));
     EXPECT_FALSE(state.list.Modified);
     EXPECT_FALSE(state.EditDirty);
-    EXPECT_EQ(shell.status, mdlLocalize::Translate(Msg::SavedAutomatically));
+    EXPECT_TRUE(view.status.contains(mdlLocalize::Translate(Msg::SavedAutomatically)));
     // Closed on the record.
-    EXPECT_EQ(shell.mode, WindowMode::Main);
-    EXPECT_EQ(shell.shownAgain, QList<RecordIndex>{RecordIndex(0)});
-    EXPECT_TRUE(shell.editor.content.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(caretRecord(), 0);
+    EXPECT_TRUE(view.editor.content.isEmpty());
 }
 
 TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
@@ -265,15 +262,15 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EditAtPosition(QStringLiteral("Dentist"), 3);
     EXPECT_EQ(state.SavedCurrentRecord, 2);
     EXPECT_EQ(state.CurrentRecord, 0);
-    EXPECT_EQ(shell.caption, mdlLocalize::Translate(Msg::NewRecordCaption));
-    EXPECT_EQ(shell.editor.content, QStringLiteral("Dentist"));
-    EXPECT_EQ(shell.editor.selStart(), 3);
-    EXPECT_EQ(shell.status, mdlLocalize::Translate(Msg::NewRecordStatus));
-    EXPECT_TRUE(shell.statusKept);
+    EXPECT_EQ(view.caption, mdlLocalize::Translate(Msg::NewRecordCaption));
+    EXPECT_EQ(view.editor.content, QStringLiteral("Dentist"));
+    EXPECT_EQ(view.editor.selStart(), 3);
+    EXPECT_EQ(view.lastStatus(), mdlLocalize::Translate(Msg::NewRecordStatus));
+    EXPECT_EQ(view.infoTimer, 0);
     ASSERT_EQ(state.EditUndo.UndoCol().size(), 1);
     EXPECT_EQ(state.EditUndo.UndoCol().first().Data, QStringLiteral("\t0"));
 
-    shell.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-12 10:00"));
+    view.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-12 10:00"));
     state.EditDirty = true;
     SaveEditedRecord(false);
     ASSERT_EQ(state.list.Records.size(), 3);
@@ -281,17 +278,17 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EXPECT_EQ(state.AutoSavedRecord, 3);
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(2));
     EXPECT_EQ(eventRecords(state), QList<int>{2});
-    EXPECT_EQ(shell.mode, WindowMode::Edit);
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
 
     // A second commit changes the same record, and leaving closes on it without a question.
-    shell.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-13 10:00"));
+    view.editor.setText(QStringLiteral("Dentist\r\nEvent: 2024-03-13 10:00"));
     SaveEditedRecord(false);
     EXPECT_EQ(state.list.Records.size(), 3);
     EXPECT_EQ(eventRecords(state), QList<int>{2});
     EndEdit();
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(shell.mode, WindowMode::Main);
-    EXPECT_EQ(shell.shownAgain.last(), RecordIndex(2));
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(caretRecord(), 2);
     EXPECT_EQ(state.AutoSavedRecord, 0);
 }
 
@@ -302,15 +299,15 @@ TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)
     BeginEdit(QString());
     const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
     ASSERT_EQ(state.TagPositions.size(), state.indexes.TagNames.count() + 1);
-    EXPECT_TRUE(shell.tags.content.startsWith(label));
+    EXPECT_TRUE(view.tags.content.startsWith(label));
     for (const DatabaseState::TagPosition &position : state.TagPositions)
-        EXPECT_EQ(shell.tags.content.mid(position.start, position.end - position.start), position.entry);
+        EXPECT_EQ(view.tags.content.mid(position.start, position.end - position.start), position.entry);
     EXPECT_EQ(state.TagPositions.first().start, label.size());
     EXPECT_EQ(state.TagPositions.last().entry, mdlLocalize::Translate(Msg::ChooseTag));
-    EXPECT_EQ(shell.tags.coloured.last().color, QColor(255, 0, 0));
-    EXPECT_EQ(shell.tags.coloured.first().color, QColor(0, 150, 150));
-    EXPECT_EQ(shell.editor.content, QStringLiteral("Mail\r\nTags: work, home"));
-    EXPECT_TRUE(shell.editor.visible);
+    EXPECT_EQ(view.tags.coloured.last().color, QColor(255, 0, 0));
+    EXPECT_EQ(view.tags.coloured.first().color, QColor(0, 150, 150));
+    EXPECT_EQ(view.editor.content, QStringLiteral("Mail\r\nTags: work, home"));
+    EXPECT_TRUE(view.editor.visible);
 }
 
 TEST_F(EditingTest, EmptiedRecordKeepsItsBodyUnderTheDeletedMark)
@@ -325,7 +322,7 @@ TEST_F(EditingTest, EmptiedRecordKeepsItsBodyUnderTheDeletedMark)
     EXPECT_TRUE(state.indexes.Events.isEmpty());
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(0));
 
-    shell.selection = {RecordIndex(0)};
+    select({0});
     RestoreDeletedRecords();
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
     EXPECT_EQ(eventRecords(state), QList<int>{0});
@@ -352,7 +349,7 @@ TEST_F(EditingTest, CommittedTextAndReminderSurviveReopening)
     now = QDateTime(QDate(2024, 3, 10), QTime(9, 45));
     OpenDatabase(path(), QString(), false);
     EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
+    EXPECT_EQ(view.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
 }
 
 TEST_F(EditingTest, EndEditBranches)
@@ -376,15 +373,15 @@ TEST_F(EditingTest, EndEditBranches)
         desktop.input->keysDown.clear();
         if (c.answer == 0)
             desktop.input->keysDown.insert(VkShift);
-        const int focusBefore = shell.editor.focusCount;
+        const int focusBefore = view.editor.focusCount;
         EndEdit();
         EXPECT_EQ(boxes.shown.size(), c.answer == 0 ? 0 : 1) << c.answer;
         EXPECT_EQ(body(state, 0), c.committed ? QStringLiteral("Changed") : QStringLiteral("One")) << c.answer;
-        EXPECT_EQ(shell.mode, c.modeAfter) << c.answer;
+        EXPECT_EQ(main.Mode, c.modeAfter) << c.answer;
         if (c.modeAfter == WindowMode::Edit) {
-            EXPECT_GT(shell.editor.focusCount, focusBefore);
+            EXPECT_GT(view.editor.focusCount, focusBefore);
         }
-        EXPECT_TRUE(shell.status.isEmpty());
+        EXPECT_TRUE(view.lastStatus().isEmpty());
     }
     desktop.input->keysDown.clear();
 
@@ -394,7 +391,7 @@ TEST_F(EditingTest, EndEditBranches)
     boxes.answers = {MessageBoxAnswer::Yes};
     BeginEdit(QString());
     EXPECT_EQ(body(state, 0), QStringLiteral("Again"));
-    EXPECT_EQ(shell.mode, WindowMode::Main);
+    EXPECT_EQ(main.Mode, WindowMode::Main);
 }
 
 TEST_F(EditingTest, AutoSaveCommitsWithoutAsking)
@@ -404,7 +401,7 @@ TEST_F(EditingTest, AutoSaveCommitsWithoutAsking)
     EndEdit();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(body(state, 0), QStringLiteral("Typed"));
-    EXPECT_EQ(shell.mode, WindowMode::Main);
+    EXPECT_EQ(main.Mode, WindowMode::Main);
 }
 
 TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
@@ -416,8 +413,8 @@ TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
     EXPECT_FALSE(CommitPendingEdit());
     // Cancelled: the open does not go on and the edit stays.
     OpenDatabase(path(), Password, false);
-    EXPECT_EQ(shell.mode, WindowMode::Edit);
-    EXPECT_EQ(shell.editor.content, QStringLiteral("Unsaved work"));
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
+    EXPECT_EQ(view.editor.content, QStringLiteral("Unsaved work"));
 
     boxes.answers = {MessageBoxAnswer::Yes};
     OpenDatabase(path(), Password, false);
@@ -429,22 +426,26 @@ TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
 TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
 {
     BeginEdit(QStringLiteral("x"));
-    EXPECT_NE(shell.mode, WindowMode::Edit);
-    shell.editor.setText(QStringLiteral("x"));
+    EXPECT_NE(main.Mode, WindowMode::Edit);
+    view.editor.setText(QStringLiteral("x"));
     SaveEditedRecord(false);
     EXPECT_TRUE(state.list.Records.isEmpty());
 
     openWith({QStringLiteral("One")});
-    shell.fileInfoShown = true;
+    InfoPageHost infoPage;
+    records.setHost(&infoPage);
+    records.ShowRecords(mdlMain::ViewList::fileInfo());
+    ASSERT_TRUE(records.model().FileInfoShown);
     state.CurrentRecord = 1;
     BeginEdit(QString());
-    EXPECT_EQ(shell.mode, WindowMode::Main);
-    shell.selection = {RecordIndex(0)};
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    select({0});
     DeleteRecords();
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
     state.list.Records[0].prepend(QChar(u'\0'));
     RestoreDeletedRecords();
     EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(0)));
+    records.setHost(nullptr);
 }
 
 TEST_F(EditingTest, DeletionMarksLiveRecordsAndRecordsTheirIndexes)
@@ -456,8 +457,7 @@ TEST_F(EditingTest, DeletionMarksLiveRecordsAndRecordsTheirIndexes)
     state.list.Records[7].prepend(QChar(u'\0'));
     state.list.Records.append(QString()); // a vacant slot
     state.list.ShownRecordNumbers = {RecordIndex(1), RecordIndex(3), RecordIndex(5)};
-
-    shell.selection = {RecordIndex(3), RecordIndex(7), RecordIndex(8), RecordIndex(42)};
+    select({3, 7, 8, 42});
     DeleteRecords();
     EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(3)));
     EXPECT_TRUE(state.list.Records.at(8).isEmpty());
@@ -467,21 +467,25 @@ TEST_F(EditingTest, DeletionMarksLiveRecordsAndRecordsTheirIndexes)
     EXPECT_FALSE(eventRecords(state).contains(3));
     EXPECT_FALSE(state.list.RecOrder.contains(RecordIndex(3)));
     EXPECT_FALSE(state.list.Modified);
-    // The last selected record (the vacant slot 8) is not listed: no neighbour.
-    EXPECT_EQ(shell.sorted.last().keepRecord, 0);
+    // The last selected record (the vacant slot 8) is not listed: no neighbour, the caret goes
+    // to the top.
+    EXPECT_FALSE(records.model().ShownRecordNumbers.contains(3));
+    EXPECT_EQ(records.model().caretTarget, 0);
 
     // The caret goes to the listed record after the last deleted one, or before it at the end.
-    shell.selection = {RecordIndex(1), RecordIndex(3)};
+    state.list.ShownRecordNumbers = {RecordIndex(1), RecordIndex(3), RecordIndex(5)};
+    select({1, 3});
     DeleteRecords();
-    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(5).number());
+    EXPECT_EQ(caretRecord(), 5);
     EXPECT_EQ(state.RecordUndo.UndoCol().first().Data, QStringLiteral("1"));
-    shell.selection = {RecordIndex(5)};
+    state.list.ShownRecordNumbers = {RecordIndex(2), RecordIndex(4), RecordIndex(5)};
+    select({5});
     DeleteRecords();
-    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(3).number());
+    EXPECT_EQ(caretRecord(), 4);
 
     // A selection of deleted records only marks nothing and records nothing.
     const qsizetype states = state.RecordUndo.UndoCol().size();
-    shell.selection = {RecordIndex(7)};
+    select({7});
     DeleteRecords();
     EXPECT_EQ(state.RecordUndo.UndoCol().size(), states);
 }
@@ -509,7 +513,7 @@ TEST_F(EditingTest, ConfirmAsksUnlessToldNotToOrShiftIsHeld)
         boxes.shown.clear();
         boxes.answers = {c.answer};
         state.CurrentRecord = 2;
-        shell.selection = {RecordIndex(1)};
+        select({1});
         ConfirmDeleteRecords();
         EXPECT_EQ(boxes.shown.size(), c.boxes);
         EXPECT_EQ(state.list.IsRecordDeleted(RecordIndex(1)), c.deleted);
@@ -526,7 +530,7 @@ TEST_F(EditingTest, RestoringPutsOnlyTheLastOnTopWithTheirReminders)
     state.list.RecOrder.clear();
     for (int i = 0; i < 6; ++i)
         state.list.RecOrder.add(RecordIndex(i));
-    shell.selection = {RecordIndex(3), RecordIndex(5)};
+    select({3, 5});
     DeleteRecords();
     ASSERT_EQ(eventRecords(state), (QList<int>{0, 1, 2, 4}));
 
@@ -535,8 +539,11 @@ TEST_F(EditingTest, RestoringPutsOnlyTheLastOnTopWithTheirReminders)
     EXPECT_FALSE(RestoreRecord(RecordIndex(0)));
     EXPECT_EQ(state.list.Records.at(0), live);
 
-    shell.sortMode = 5;
-    shell.selection = {RecordIndex(3), RecordIndex(0), RecordIndex(5)};
+    // From the list of deleted records.
+    records.ShowSortedList(mdlMain::ListMode::Deleted, true, true, false);
+    ASSERT_TRUE(records.sort.ShowingDeleted);
+    const int searchCleared = view.searchCleared;
+    select({3, 0, 5});
     RestoreDeletedRecords();
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(3)));
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(5)));
@@ -545,9 +552,11 @@ TEST_F(EditingTest, RestoringPutsOnlyTheLastOnTopWithTheirReminders)
     // Both got their reminders back, the live one kept its one reminder.
     EXPECT_EQ(eventRecords(state), (QList<int>{0, 1, 2, 4, 3, 5}));
     EXPECT_TRUE(state.list.Modified);
-    EXPECT_EQ(shell.leftDeleted, 1);
-    EXPECT_TRUE(shell.sorted.last().clearSearch);
-    EXPECT_EQ(shell.sorted.last().keepRecord, RecordIndex(5).number());
+    // Back in the default list, the search cleared, the caret on the last one.
+    EXPECT_FALSE(records.sort.ShowingDeleted);
+    EXPECT_EQ(records.sort.SortMode, records.sort.DefaultSortMode);
+    EXPECT_GT(view.searchCleared, searchCleared);
+    EXPECT_EQ(caretRecord(), 5);
 }
 
 TEST_F(EditingTest, UndoRestoresTheLatestDeletionAndSaves)
@@ -556,9 +565,9 @@ TEST_F(EditingTest, UndoRestoresTheLatestDeletionAndSaves)
     for (int i = 0; i < 6; ++i)
         bodies << QStringLiteral("R%1\r\nEvent: 2024-04-0%2 10:00").arg(i).arg(i + 1);
     openWith(bodies);
-    shell.selection = {RecordIndex(3)};
+    select({3});
     DeleteRecords();
-    shell.selection = {RecordIndex(5), RecordIndex(1)};
+    select({5, 1});
     DeleteRecords();
 
     state.RecordUndo.UndoCurrent();
@@ -568,7 +577,7 @@ TEST_F(EditingTest, UndoRestoresTheLatestDeletionAndSaves)
     EXPECT_TRUE(eventRecords(state).contains(5));
     EXPECT_TRUE(eventRecords(state).contains(1));
     EXPECT_FALSE(state.list.Modified); // saved
-    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(5).number());
+    EXPECT_EQ(caretRecord(), 5);
 
     state.RecordUndo.UndoCurrent();
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(3)));
@@ -595,7 +604,7 @@ TEST_F(EditingTest, UndoDataSkipsPiecesThatAreNoRecords)
 TEST_F(EditingTest, DeletionsToUndoDoNotOutliveTheDatabase)
 {
     openWith({QStringLiteral("A"), QStringLiteral("B")});
-    shell.selection = {RecordIndex(1)};
+    select({1});
     DeleteRecords();
     ASSERT_EQ(state.RecordUndo.UndoCol().size(), 1);
 
@@ -613,7 +622,7 @@ TEST_F(EditingTest, DeletionsToUndoDoNotOutliveTheDatabase)
     // Compaction renumbers: the deletions recorded before it go.
     OpenDatabase(path(), Password, false);
     state.list.Records.append(QStringLiteral("C\t") + VbDate::DateToStamp(45000.0));
-    shell.selection = {RecordIndex(2)};
+    select({2});
     DeleteRecords();
     ASSERT_FALSE(state.RecordUndo.UndoCol().isEmpty());
     ASSERT_EQ(SaveDatabase(std::nullopt, QString(), std::nullopt, true), path());
@@ -665,7 +674,7 @@ TEST_F(RemindersTest, DueAfterTheCutoffUpToNow)
     for (const auto &c : cases) {
         state.indexes.Events.clear();
         addEvent(c.runDate, 1);
-        shell.mode = WindowMode::Main;
+        main.Mode = WindowMode::Main;
         EXPECT_EQ(CheckEvents(false), c.due) << c.runDate;
         EXPECT_EQ(state.indexes.Events.first().Show, c.due);
     }
@@ -720,18 +729,16 @@ TEST_F(RemindersTest, TwoDueInOneMinuteNotifyOnce)
     EXPECT_EQ(state.list.RecOrder.at(0), RecordIndex(3));
     EXPECT_EQ(state.list.RecOrder.at(1), RecordIndex(1));
     EXPECT_EQ(played.size(), 1);
-    EXPECT_EQ(shell.raised, 1);
-    EXPECT_EQ(shell.sorted.last().mode, 2);
-    EXPECT_FALSE(shell.sorted.last().render);
-    ASSERT_FALSE(shell.listings.isEmpty());
-    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(3).number());
-    EXPECT_FALSE(shell.listings.last().ascending);
-    EXPECT_EQ(*shell.listings.last().list, (QList<RecordIndex>{RecordIndex(1), RecordIndex(3), RecordIndex(4)}));
+    EXPECT_EQ(view.raised, 1);
+    // The list of reminders, the latest date first, the caret on the latest one due.
+    EXPECT_EQ(records.sort.SortMode, mdlMain::ListMode::Reminders);
+    EXPECT_EQ(records.model().ShownRecordNumbers, (QList<int>{4, 3, 1}));
+    EXPECT_EQ(caretRecord(), 3);
 
     // Nothing new: nothing notified.
     EXPECT_FALSE(CheckEvents(false));
     EXPECT_EQ(played.size(), 1);
-    EXPECT_EQ(shell.raised, 1);
+    EXPECT_EQ(view.raised, 1);
 }
 
 TEST_F(RemindersTest, SilentCheckListsWithoutTouchingAnything)
@@ -743,15 +750,17 @@ TEST_F(RemindersTest, SilentCheckListsWithoutTouchingAnything)
     EXPECT_TRUE(CheckEvents(true));
     EXPECT_EQ(state.list.RecOrder.items(), order);
     EXPECT_FALSE(state.indexes.Events.at(1).Show);
-    EXPECT_EQ(*shell.listings.last().list, (QList<RecordIndex>{RecordIndex(0), RecordIndex(2)}));
-    EXPECT_EQ(shell.listings.last().keepRecord, RecordIndex(0).number());
+    EXPECT_EQ(records.model().ShownRecordNumbers, (QList<int>{2, 0}));
+    EXPECT_EQ(caretRecord(), 0);
     EXPECT_TRUE(played.isEmpty());
-    EXPECT_EQ(shell.raised, 0);
+    EXPECT_EQ(view.raised, 0);
 
     // With no reminder at all a silent check still lists.
     state.indexes.Events.clear();
     EXPECT_TRUE(CheckEvents(true));
-    EXPECT_EQ(shell.listings.last().keepRecord, 1);
+    EXPECT_EQ(records.ShownList.kind, mdlMain::ViewList::Kind::Array);
+    EXPECT_TRUE(records.ShownList.records.isEmpty());
+    EXPECT_TRUE(records.model().ShownRecordNumbers.isEmpty());
 }
 
 TEST_F(RemindersTest, LockedDatabaseShowsTheNotice)
@@ -760,11 +769,11 @@ TEST_F(RemindersTest, LockedDatabaseShowsTheNotice)
     addEvent(at(9, 0), 0);
     addEvent(at(9, 15), 0);
     addEvent(at(10, 0), 0);
-    shell.mode = WindowMode::Lock;
+    main.Mode = WindowMode::Lock;
     ASSERT_TRUE(CheckEvents(false));
     EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 2));
-    EXPECT_EQ(shell.raised, 1);
+    EXPECT_EQ(view.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 2));
+    EXPECT_EQ(view.raised, 1);
     EXPECT_EQ(played.size(), 1);
     EXPECT_TRUE(state.list.RecOrder.isEmpty());
     EXPECT_FALSE(state.list.Modified);
@@ -777,10 +786,12 @@ TEST_F(RemindersTest, OtherModesOnlyMarkNotified)
 {
     unlockedWith(2);
     addEvent(at(9, 0), 1);
-    shell.mode = WindowMode::Edit;
+    main.Mode = WindowMode::Edit;
     EXPECT_TRUE(CheckEvents(false));
     EXPECT_TRUE(state.indexes.Events.first().Show);
-    EXPECT_TRUE(shell.listings.isEmpty());
+    // Nothing is listed: the editor stays.
+    EXPECT_TRUE(records.model().ShownRecordNumbers.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
     EXPECT_TRUE(played.isEmpty());
 }
 
@@ -817,7 +828,7 @@ TEST_F(RemindersTest, AcknowledgedRemindersAreNotDueAgainNorWritten)
     EXPECT_EQ(state.EventCutoff, VbDate::Now());
     for (clsEvent &event : state.indexes.Events)
         event.Show = false;
-    shell.mode = WindowMode::Main;
+    main.Mode = WindowMode::Main;
     EXPECT_FALSE(CheckEvents(false));
 
     // The block holds only the later reminder: the locked road sees one date.

@@ -3,7 +3,6 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/clsClipBoard.h"
@@ -49,20 +48,12 @@ public:
     int shownIcon = -1;
 };
 
-class EditHooks : public DatabaseHooks {
-public:
-    void SetMode(WindowMode mode, const QString &) override { modes.append(mode); }
-    WindowMode Mode() const override { return modes.isEmpty() ? WindowMode::None : modes.last(); }
-    QList<WindowMode> modes;
-};
-
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
         Database::SetState(&db);
-        Database::setHooks(&hooks);
         mdlMain::SetState(&state);
         state.clock = [this] { return now += 2; };
         RecordsView::setInstance(&view);
@@ -75,13 +66,11 @@ protected:
         SetCommandsView(nullptr);
         RecordsView::setInstance(nullptr);
         mdlMain::SetState(nullptr);
-        Database::setHooks(nullptr);
         Database::SetState(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
     DatabaseState db;
-    EditHooks hooks;
     MainState state;
     double now = 1000;
     RecordsView view;
@@ -277,25 +266,24 @@ TEST_F(ExportTest, PasteGoesWhereModeAndFocusSay)
     commands.search.setText(QStringLiteral("old"));
     PasteClipboard();
     EXPECT_EQ(commands.search.text(), QStringLiteral("pasted\r\nline"));
-    EXPECT_TRUE(hooks.modes.isEmpty());
+    EXPECT_EQ(state.Mode, WindowMode::Main);
 
     // In the records view: a new record; only a text with something in it counts as a change.
     commands.focused = QStringLiteral("text");
     PasteClipboard();
-    EXPECT_EQ(hooks.modes, QList<WindowMode>{WindowMode::Edit});
+    EXPECT_EQ(state.Mode, WindowMode::Edit);
     EXPECT_TRUE(db.EditDirty);
 
-    hooks.modes.clear();
+    state.Mode = WindowMode::Main;
     db.EditDirty = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("  \n \n"));
     PasteClipboard();
-    EXPECT_EQ(hooks.modes, QList<WindowMode>{WindowMode::Edit});
+    EXPECT_EQ(state.Mode, WindowMode::Edit);
     EXPECT_FALSE(db.EditDirty);
 
-    hooks.modes.clear();
     state.Mode = WindowMode::Lock;
     PasteClipboard();
-    EXPECT_TRUE(hooks.modes.isEmpty());
+    EXPECT_EQ(state.Mode, WindowMode::Lock);
 }
 
 class OneItemStack : public CopyStackService {

@@ -4,12 +4,12 @@
 #include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
 
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
+#include "common/FakeDesktop.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -419,23 +419,23 @@ TEST_F(StartupTest, DisallowedRecentListStaysEmpty)
     EXPECT_FALSE(m_state.SlideOutOn);
 }
 
-// An editor that stays open: the user chose to go on editing when asked.
-class EditingHooks : public DatabaseHooks {
-public:
-    WindowMode Mode() const override { return WindowMode::Edit; }
-};
-
 TEST_F(StartupTest, AnEditTheUserKeepsCancelsTheExit)
 {
     ASSERT_TRUE(mdlMain::Main());
-    EditingHooks hooks;
-    Database::setHooks(&hooks);
+    // A changed edit, and the user chooses to go on editing when asked.
+    TestSupport::FakeDesktop desktop;
+    desktop.boxes->answers = {MessageBoxAnswer::Cancel};
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    m_main.Mode = WindowMode::Edit;
+    m_db.EditDirty = true;
     m_log.clear();
     mdlMain::ExitProgram(false, false, false);
-    Database::setHooks(nullptr);
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(m_main.Mode, WindowMode::Edit);
     EXPECT_TRUE(m_log.isEmpty());
     EXPECT_TRUE(m_state.commandForm);
     // Once the edit is over, exit works again.
+    m_main.Mode = WindowMode::Main;
     mdlMain::ExitProgram(false, false, false);
     EXPECT_EQ(m_log.last(), QStringLiteral("terminate 0"));
 }

@@ -1,10 +1,11 @@
 #include "BuildSettings.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/RichText.h"
 #include "foundation/Crypto.h"
 #include "foundation/api_paths.h"
@@ -410,14 +411,14 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
         Database::OpenDatabase(path, FirstPassword, true);
         ASSERT_EQ(mode(), WindowMode::Main);
         const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
-        EXPECT_EQ(Database::hooks().SortMode(), row.opened);
+        EXPECT_EQ(RecordsView::instance().sort.SortMode, row.opened);
         EXPECT_EQ(main.LockInfoShown, row.due);
         if (!row.due)
             continue;
         QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
         EXPECT_FALSE(main.LockInfoShown);
         EXPECT_FALSE(form->pctLockInfo->isVisibleTo(form.get()));
-        EXPECT_EQ(Database::hooks().SortMode(), row.afterEsc);
+        EXPECT_EQ(RecordsView::instance().sort.SortMode, row.afterEsc);
         EXPECT_EQ(settings.settings().value(key).toInt(), row.afterEsc);
     }
 }
@@ -440,7 +441,7 @@ TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
         EXPECT_TRUE(text.startsWith(QStringLiteral("Password: "))) << text.toStdString();
         // A second click within a second gives a longer one.
         EXPECT_GE(form->txtEdit->selText().size(), 14);
-        Database::EndEdit();
+        mdlMain::EndEdit();
     }
     form->Menus->mnuRestore->trigger();
     ASSERT_EQ(desktop.shell->opened.size(), 1);

@@ -1,7 +1,9 @@
-#include "database/DatabaseHooks.h"
-#include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "mainwindow/RichTextEditorControl.h"
+
+#include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
+#include "common/NullMainView.h"
+#include "database/DatabaseState.h"
 
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -12,21 +14,18 @@
 
 #include <gtest/gtest.h>
 
-using namespace Database;
+using namespace mdlMain;
 
 namespace {
 
 // The editing procedures on the real rich-text control: texts and offsets keep CR LF.
-class RichEditorHooks : public DatabaseHooks {
+class RichEditorView : public TestSupport::NullMainView {
 public:
     RichText editorWidget;
     RichText tagWidget;
     RichTextEditorControl editor{editorWidget};
     RichTextEditorControl tags{tagWidget};
-    WindowMode mode = WindowMode::Main;
 
-    void SetMode(WindowMode m, const QString &) override { mode = m; }
-    WindowMode Mode() const override { return mode; }
     EditorControl *RecordEditor() override { return &editor; }
     EditorControl *TagStrip() override { return &tags; }
 };
@@ -41,20 +40,25 @@ protected:
         state.MasterPassword = QStringLiteral("pass phrase");
         state.list.Records << QStringLiteral("Bank\r\nPIN: 1234\t") + VbDate::DateToStamp(45000.0);
         Database::SetState(&state);
-        Database::setHooks(&shell);
+        mdlMain::SetState(&main);
+        mdlMain::SetView(&shell);
+        main.clock = [] { return 0.0; };
+        main.Mode = WindowMode::Main;
         mdlINI::SetStore(&settings);
         mdlLocalize::LoadLanguage(0);
     }
     void TearDown() override
     {
         mdlINI::SetStore(nullptr);
-        Database::setHooks(nullptr);
+        mdlMain::SetView(nullptr);
+        mdlMain::SetState(nullptr);
         Database::SetState(nullptr);
     }
 
     QTemporaryDir dir;
     DatabaseState state;
-    RichEditorHooks shell;
+    MainState main;
+    RichEditorView shell;
     SettingsStore settings;
 };
 
@@ -81,7 +85,7 @@ TEST_F(RichTextEditorTest, EditAndCommitKeepLineBreaksAndOffsets)
 TEST_F(RichTextEditorTest, NewRecordCaretCountsLineBreaksAsTwo)
 {
     EditAtPosition(QStringLiteral("ab\r\ncd"), 5);
-    EXPECT_EQ(shell.mode, WindowMode::Edit);
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
     EXPECT_EQ(shell.editorWidget.selStart(), 5);
     EXPECT_EQ(shell.editorWidget.text(), QStringLiteral("ab\r\ncd"));
 }

@@ -1,11 +1,11 @@
 #include "mainwindow/frmMain_editor.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
+#include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -34,27 +34,13 @@ namespace {
 
 const QString Password = QStringLiteral("correct horse battery");
 
-// The status line of the main window, with every toolbar button enabled.
+// The status line of the main window, with every toolbar button enabled, and its edit panel:
+// the editor and its pick list.
 class StatusView : public TestSupport::NullMainView {
 public:
-    bool toolbarButtonEnabled(int) const override { return true; }
-};
-
-// The window as the database layer sees it: mode, editor and pick list through the editor.
-class EditorHooks : public DatabaseHooks {
-public:
-    WindowMode mode = WindowMode::Main;
-    QString status;
     frmMainEditor *editor = nullptr;
 
-    void SetMode(WindowMode m, const QString &) override
-    {
-        mode = m;
-        mdlMain::State().Mode = m;
-    }
-    WindowMode Mode() const override { return mode; }
-    void ShowStatus(const QString &text, bool, bool) override { status = text; }
-    void ShowRecords(const std::optional<QList<RecordIndex>> &, bool, int, int, bool) override { SetMode(WindowMode::Main, {}); }
+    bool toolbarButtonEnabled(int) const override { return true; }
     EditorControl *RecordEditor() override { return editor ? editor->RecordEditor() : nullptr; }
     void SetAutoSaveTimer(bool enabled) override
     {
@@ -107,21 +93,21 @@ protected:
             TBE->addAction(QString::number(i));
         editor->Attach(pctSave, pctParamIco, TBE, {nullptr, nullptr}, {});
         editor->PickList().keepOpen = [] { return true; };
-        hooks.editor = editor.get();
+        view.editor = editor.get();
         window.show();
         window.activateWindow();
 
         state.ResetDatabaseState();
         state.list.Records << QStringLiteral("Site\r\nLogin: bob\r\nLogin: jane\r\nEvent: x\t") + VbDate::DateToStamp(45000.0);
         ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
-        hooks.mode = WindowMode::Lock;
+        main.Mode = WindowMode::Lock;
         Database::OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
 
     void TearDown() override
     {
-        hooks.editor = nullptr;
+        view.editor = nullptr;
         editor.reset();
         mdlINI::SetStore(nullptr);
         mdlTemplates::SetState(nullptr);
@@ -136,14 +122,14 @@ protected:
     void newRecord()
     {
         state.CurrentRecord = 0;
-        Database::BeginEdit(QString());
-        ASSERT_EQ(hooks.mode, WindowMode::Edit);
+        mdlMain::BeginEdit(QString());
+        ASSERT_EQ(main.Mode, WindowMode::Edit);
         txtEdit->setFocus();
     }
 
     QTemporaryDir dir;
     DatabaseState state;
-    EditorHooks hooks;
+    AppDatabaseHooks hooks;
     MainState main;
     StatusView view;
     mdlTemplates::TemplatesState templates;
@@ -194,7 +180,7 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     EXPECT_EQ(state.list.Records.size(), 1);
     editor->tmrAutoSave_Timer();
     EXPECT_FALSE(state.EditDirty);
-    EXPECT_EQ(hooks.mode, WindowMode::Edit);
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
     ASSERT_EQ(state.list.Records.size(), 2);
 
     // The file holds the record: it opens with it.
@@ -203,7 +189,7 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     reread.sleep = state.sleep;
     reread.volumeRoots = state.volumeRoots;
     Database::SetState(&reread);
-    hooks.mode = WindowMode::Lock;
+    main.Mode = WindowMode::Lock;
     Database::OpenDatabase(path(), Password, false);
     Database::SetState(&state);
     ASSERT_EQ(reread.list.Records.size(), 2);
@@ -255,18 +241,18 @@ TEST_F(EditorTest, PasteInsertsPlainTextAndCountsAsAChange)
 TEST_F(EditorTest, BackspaceAtStartLeavesOnlyAnUnchangedRecord)
 {
     state.CurrentRecord = 1;
-    Database::BeginEdit(QString());
-    ASSERT_EQ(hooks.mode, WindowMode::Edit);
+    mdlMain::BeginEdit(QString());
+    ASSERT_EQ(main.Mode, WindowMode::Edit);
     txtEdit->setSelStart(0);
     QTest::keyClick(txtEdit, Qt::Key_Backspace);
-    EXPECT_EQ(hooks.mode, WindowMode::Main);
+    EXPECT_EQ(main.Mode, WindowMode::Main);
 
-    Database::BeginEdit(QString());
+    mdlMain::BeginEdit(QString());
     QTest::keyClick(txtEdit, Qt::Key_End);
     QTest::keyClick(txtEdit, Qt::Key_X);
     txtEdit->setSelStart(0);
     QTest::keyClick(txtEdit, Qt::Key_Backspace);
-    EXPECT_EQ(hooks.mode, WindowMode::Edit);
+    EXPECT_EQ(main.Mode, WindowMode::Edit);
 }
 
 TEST_F(EditorTest, ColumnCalculatorSumsIntoTheLineBelowTheMarker)
@@ -371,7 +357,7 @@ TEST_F(EditorTest, ParameterIconOnAnEmptyLineOpensTheNamesAndSaveButtonWithoutAu
     QTest::keyClick(list.Rich, Qt::Key_Escape);
     EXPECT_FALSE(list.isVisible());
     QTest::mouseClick(pctSave, Qt::LeftButton);
-    EXPECT_EQ(hooks.mode, WindowMode::Main);
+    EXPECT_EQ(main.Mode, WindowMode::Main);
     EXPECT_EQ(state.list.Records.size(), 2);
 }
 

@@ -1,11 +1,11 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_edit.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -139,7 +139,7 @@ TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("Second record")));
 
     // Opening again ends the edit, unchanged; Enter then opens the record at the caret.
-    Database::BeginEdit(QString());
+    mdlMain::BeginEdit(QString());
     ASSERT_EQ(state.Mode, WindowMode::Main);
     caretInto(QStringLiteral("First record"));
     QTest::keyClick(window->text, Qt::Key_Return);
@@ -281,7 +281,7 @@ TEST_F(WindowActions, SortTabsShowTheirListMarkTheirTabAndClearTheSearch)
         window->txtSearch->setText(QStringLiteral("Second"));
         QTest::mouseClick(window->pctSort.at(static_cast<std::size_t>(mode)), Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(Database::hooks().SortMode(), mode);
+        EXPECT_EQ(RecordsView::instance().sort.SortMode, mode);
         EXPECT_TRUE(window->txtSearch->text().isEmpty());
         EXPECT_EQ(window->text->text().contains(QStringLiteral("First record")), mode != 5);
         for (int other = 0; other < 7; ++other) {
@@ -472,9 +472,9 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     EXPECT_TRUE(shown.contains(QStringLiteral("betasite"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("alpha"))) << "the first database's words stay hidden: " << shown.toStdString();
 
-    Database::EditAtPosition(QStringLiteral("Tags: gammatag"), 0);
+    mdlMain::EditAtPosition(QStringLiteral("Tags: gammatag"), 0);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
-    Database::SaveEditedRecord(true);
+    mdlMain::SaveEditedRecord(true);
     ASSERT_EQ(state.Mode, WindowMode::Main);
     EXPECT_TRUE(listed().contains(QStringLiteral("gammatag"))) << listed().toStdString();
     mdlMain::SetSearches(nullptr);
@@ -499,7 +499,7 @@ TEST_F(WindowActions, HistoryListKeepsTheHeightOfItsRows)
 TEST_F(WindowActions, TemplateHotKeyInTheEditorIsSwallowed)
 {
     templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\n"));
-    Database::EditAtPosition(QString(), 0);
+    mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
     window->txtEdit->setFocus();
     QTest::keyClick(window->txtEdit, Qt::Key_A, Qt::ControlModifier);
@@ -542,7 +542,7 @@ TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
 // goes to the end of the line the record has.
 TEST_F(WindowActions, TagsButtonGoesToTheRecordsTagsLine)
 {
-    Database::EditAtPosition(QString(), 0);
+    mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
     QAction *tags = window->TBE->actions().at(4);
     window->txtEdit->setFocus();
@@ -570,7 +570,7 @@ TEST_F(WindowActions, EditorLinesKeepTheirMarginAfterATemplateAndUndo)
         return true;
     };
     templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\nNote: \r\n"));
-    Database::EditAtPosition(QString(), 0);
+    mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
     window->txtEdit->setFocus();
     QTest::keyClicks(window->txtEdit, QStringLiteral("first"));
@@ -604,7 +604,7 @@ QList<QRect> CharacterBoxes(const RichText &editor)
 TEST_F(WindowActions, ParameterIconNeverCoversText)
 {
     db.indexes.ParamNames.add(QStringLiteral("kprice"), QStringLiteral("Price"));
-    Database::EditAtPosition(QString(), 0);
+    mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
     RichText *editor = window->txtEdit;
     QLabel *icon = window->pctParamIco;

@@ -1,6 +1,5 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_hooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -9,7 +8,7 @@
 
 namespace {
 
-class HooksView : public ::testing::Test {
+class RecordsViewLists : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,28 +30,27 @@ protected:
     MainState state;
     SettingsStore store;
     RecordsView view;
-    AppDatabaseHooks hooks;
 };
 
-TEST_F(HooksView, ListsModesAndTheListShownAgain)
+TEST_F(RecordsViewLists, ListsModesAndTheListShownAgain)
 {
-    hooks.ShowRecords(QList<RecordIndex>{RecordIndex(2), RecordIndex(0)}, true, 0, 0, true);
+    view.ShowListed(QList<RecordIndex>{RecordIndex(2), RecordIndex(0)}, true, 0, 0, true);
     EXPECT_EQ(view.model().ShownRecordNumbers, (QList<int>{2, 0}));
-    hooks.ShowListAgain(RecordIndex(1));
+    view.ShowListAgain(RecordIndex(1));
     // The list comes back in the current order, the caret on the edited record.
     EXPECT_EQ(view.model().ShownRecordNumbers, (QList<int>{2, 1, 0}));
     EXPECT_EQ(view.model().caretTarget, view.model().RecStart[1]);
 
-    hooks.ShowSortedList(mdlMain::ListMode::Deleted, true);
-    EXPECT_EQ(hooks.SortMode(), mdlMain::ListMode::Deleted);
+    view.ShowSortedList(mdlMain::ListMode::Deleted, true, true, true);
+    EXPECT_EQ(view.sort.SortMode, mdlMain::ListMode::Deleted);
     EXPECT_EQ(view.NoteCount(), 0);
-    hooks.LeaveDeletedList();
-    EXPECT_EQ(hooks.SortMode(), mdlMain::ListMode::DisplayOrder);
+    view.LeaveDeletedList();
+    EXPECT_EQ(view.sort.SortMode, mdlMain::ListMode::DisplayOrder);
     EXPECT_FALSE(view.sort.ShowingDeleted);
 
-    hooks.ShowRecords(std::nullopt, true);
+    view.ShowListed(std::nullopt, true);
     EXPECT_EQ(view.NoteCount(), 3);
-    EXPECT_FALSE(hooks.FileInfoShown());
+    EXPECT_FALSE(view.model().FileInfoShown);
 }
 
 } // namespace

@@ -1,0 +1,275 @@
+#include "app/mdlMain_edit.h"
+
+#include "app/CopyStackService.h"
+#include "app/MainView.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_edit.h"
+#include "database/EditorControl.h"
+#include "foundation/SettingKeys.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace mdlMain {
+namespace {
+
+// Undo entries of the editor carry this mode (the other stack's are "DelRec").
+const QString EditUndoMode = QStringLiteral("Edit");
+const QColor TagColor(0, 150, 150);
+const QColor ChooseTagColor(255, 0, 0);
+
+bool autoSaveOn()
+{
+    return VbConv::ReadBool(mdlINI::GetOption(Setting::AutoSave, 1).toString());
+}
+
+EditorControl *recordEditor()
+{
+    MainView *view = View();
+    return view != nullptr ? view->RecordEditor() : nullptr;
+}
+
+void setAutoSaveTimer(bool enabled)
+{
+    if (MainView *view = View())
+        view->SetAutoSaveTimer(enabled);
+}
+
+void setSaveIconVisible(bool visible)
+{
+    if (MainView *view = View())
+        view->SetSaveIconVisible(visible);
+}
+
+// Back to the records view as it was before the edit, without listing again.
+void backToMain()
+{
+    RecordsView::instance().ShowListed(std::nullopt, false);
+}
+
+void focusRecordsView()
+{
+    RecordsView::instance().host().focusRecordsView();
+}
+
+void formatEditor(EditorControl &editor, int length, int margin)
+{
+    editor.setVisible(false);
+    editor.setSelection(0, length);
+    editor.setSelIndent(margin);
+    editor.setParagraphFormat();
+    editor.setSelection(0, 0);
+    editor.setVisible(true);
+}
+
+// The tag strip: a label, then every known tag and a last entry to choose from, each a link.
+void fillTagStrip(DatabaseState &state, MainView *view)
+{
+    state.TagPositions.clear();
+    const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
+    QStringList entries;
+    for (const QString &tag : state.indexes.TagNames)
+        entries << tag;
+    entries << mdlLocalize::Translate(Msg::ChooseTag);
+    int offset = int(label.size());
+    for (const QString &entry : entries) {
+        const int length = int(entry.size());
+        state.TagPositions.append({offset, offset + length, entry});
+        offset += length + 2;
+    }
+    if (view == nullptr)
+        return;
+    if (EditorControl *strip = view->TagStrip(); strip != nullptr) {
+        strip->setVisible(false);
+        strip->setText(label + entries.join(QStringLiteral("  ")));
+        for (qsizetype i = 0; i < state.TagPositions.size(); ++i) {
+            const DatabaseState::TagPosition &position = state.TagPositions.at(i);
+            strip->setSelection(position.start, position.end - position.start);
+            strip->setSelUnderline(true);
+            strip->setSelColor(i + 1 == state.TagPositions.size() ? ChooseTagColor : TagColor);
+        }
+        strip->setSelection(0, 0);
+        strip->setVisible(true);
+    }
+    view->ResizeTags(true);
+}
+
+class EditUndoApplier final : public UndoApplier {
+public:
+    void MakeUndo(const clsUndoItem &item) override
+    {
+        if (item.Mode.compare(EditUndoMode, Qt::CaseInsensitive) != 0)
+            return;
+        EditorControl *editor = recordEditor();
+        if (editor == nullptr)
+            return;
+        const QStringList parts = item.Data.split(QLatin1Char('\t'));
+        editor->setText(parts.at(0));
+        bool ok = false;
+        const int caret = parts.size() > 1 ? parts.at(1).toInt(&ok) : 0;
+        if (ok)
+            editor->setSelection(caret, 0);
+    }
+    void RefreshUndoCommands(bool canUndo, bool canRedo) override
+    {
+        if (MainView *view = View())
+            view->RefreshUndoCommands(canUndo, canRedo);
+    }
+};
+
+} // namespace
+
+UndoApplier &EditUndoStates()
+{
+    static EditUndoApplier applier;
+    return applier;
+}
+
+void BeginEdit(const QString &Text)
+{
+    DatabaseState &state = Database::State();
+    if (CopyStackService *stack = CopyStack())
+        stack->ResetCopyStack();
+    if (state.MasterPassword.isEmpty())
+        return;
+    if (State().Mode == WindowMode::Edit) {
+        EndEdit();
+        return;
+    }
+    state.EditUndo = clsUndo(&EditUndoStates());
+    MainView *view = View();
+    EditorControl *editor = recordEditor();
+    QString text;
+    if (state.CurrentRecord < 1) {
+        state.EditUndo.AddUndo(EditUndoMode, QStringLiteral("\t0"));
+        text = Text;
+        SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::NewRecordCaption));
+        if (editor != nullptr)
+            editor->setText(text);
+        ShowStatus(mdlLocalize::Translate(Msg::NewRecordStatus), true);
+    } else {
+        if (RecordsView::instance().model().FileInfoShown)
+            return;
+        text = state.list.GetRecordText(RecordIndex::fromNumber(state.CurrentRecord));
+        SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::EditRecordCaption));
+        if (editor != nullptr)
+            editor->setText(text);
+        ShowStatus(mdlLocalize::Translate(Msg::EditingRecord, state.CurrentRecord), true);
+    }
+    // A fresh edit has committed nothing yet; a value left by an earlier edit would close this
+    // one on the wrong record.
+    state.AutoSavedRecord = 0;
+    if (editor != nullptr) {
+        formatEditor(*editor, int(text.size()), view != nullptr ? view->TextMargin() : 0);
+        editor->setFocus();
+    }
+    state.EditDirty = false;
+    setAutoSaveTimer(false);
+    setSaveIconVisible(false);
+    if (view != nullptr)
+        view->ParamIco();
+    fillTagStrip(state, view);
+}
+
+void EditAtPosition(const QString &Text, int Pos)
+{
+    DatabaseState &state = Database::State();
+    if (State().Mode == WindowMode::Edit)
+        EndEdit();
+    state.SavedCurrentRecord = state.CurrentRecord;
+    state.CurrentRecord = 0;
+    BeginEdit(Text);
+    EditorControl *editor = recordEditor();
+    if (editor != nullptr && State().Mode == WindowMode::Edit)
+        editor->setSelection(Pos, 0);
+}
+
+void SaveEditedRecord(bool CloseEditor)
+{
+    DatabaseState &state = Database::State();
+    if (state.MasterPassword.isEmpty())
+        return;
+    setAutoSaveTimer(false);
+    EditorControl *editor = recordEditor();
+    if (editor == nullptr)
+        return;
+    const Database::CommittedRecord committed = Database::CommitRecordText(editor->text());
+    if (!committed.emptied) {
+        if (MainView *view = View())
+            view->FillSearchList();
+    }
+    static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
+    if (autoSaveOn())
+        ShowStatus(mdlLocalize::Translate(Msg::SavedAutomatically));
+    setSaveIconVisible(false);
+    state.EditDirty = false;
+    if (!CloseEditor) {
+        state.AutoSavedRecord = committed.index.number();
+    } else {
+        state.AutoSavedRecord = 0;
+        CloseEditView(committed.index);
+    }
+}
+
+void EndEdit()
+{
+    DatabaseState &state = Database::State();
+    setAutoSaveTimer(false);
+    if (MainView *view = View(); view != nullptr && view->PickListVisible())
+        view->ClosePickList();
+    if (state.EditDirty) {
+        int answer = 6;
+        if (!autoSaveOn()) {
+            answer = api::AskQuestion(mdlLocalize::Translate(Msg::SaveChangesQuestion),
+                                      api::GetBaseName(QCoreApplication::applicationFilePath()), true, false, true);
+        }
+        if (answer == 6) {
+            SaveEditedRecord(true);
+        } else if (answer == 7) {
+            state.AutoSavedRecord = 0;
+            backToMain();
+        } else if (EditorControl *editor = recordEditor(); editor != nullptr) {
+            editor->setFocus();
+        }
+    } else if (state.AutoSavedRecord < 1) {
+        state.CurrentRecord = state.SavedCurrentRecord;
+        backToMain();
+    } else {
+        CloseEditView(RecordIndex::fromNumber(state.AutoSavedRecord));
+        state.AutoSavedRecord = 0;
+        focusRecordsView();
+    }
+    ShowStatus(QString());
+}
+
+void CloseEditView(RecordIndex Index)
+{
+    if (EditorControl *editor = recordEditor(); editor != nullptr)
+        editor->setText(QString());
+    setAutoSaveTimer(false);
+    RecordsView &records = RecordsView::instance();
+    if (records.sort.SortMode == ListMode::Deleted)
+        records.LeaveDeletedList();
+    SetMode(WindowMode::Main);
+    records.ShowListAgain(Index);
+    focusRecordsView();
+}
+
+bool CommitPendingEdit()
+{
+    if (State().Mode != WindowMode::Edit)
+        return true;
+    EndEdit();
+    return State().Mode != WindowMode::Edit;
+}
+
+} // namespace mdlMain

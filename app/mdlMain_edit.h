@@ -1,0 +1,39 @@
+#pragma once
+
+#include "database/RecordIndex.h"
+#include "foundation/clsUndo.h"
+
+#include <QString>
+
+// Editing one record at a time in the main window's editor: opening an edit, committing the
+// editor text into the record list (which writes the file at once), and leaving the edit.
+namespace mdlMain {
+
+// Opens the record CurrentRecord in the editor, or a new record with Text when CurrentRecord
+// is 0. While an edit is open it ends that edit instead (EndEdit).
+void BeginEdit(const QString &Text);
+
+// Starts a new record with Text and the caret at Pos, ending an open edit first.
+void EditAtPosition(const QString &Text, int Pos);
+
+// Commits the editor text into the record (Database::CommitRecordText) and saves. CloseEditor
+// closes the editor afterwards; otherwise the edit goes on with the record as an existing one.
+void SaveEditedRecord(bool CloseEditor);
+
+// Leaves the edit. A changed text is committed when the setting "AutoSave" is on; otherwise the
+// user is asked (Yes commits, No discards, Cancel or Shift goes on editing).
+void EndEdit();
+
+// Empties and leaves the editor and lists the records again on Index.
+void CloseEditView(RecordIndex Index);
+
+// Ends an open edit the way EndEdit does, so that nothing typed is lost, before the open
+// database is replaced or closed or the program ends. False when the user chose to go on
+// editing: the caller must then stop.
+[[nodiscard]] bool CommitPendingEdit();
+
+// Applies the editor's undo states ("Edit") to the record editor and shows whether an older and
+// a newer state exist in the editor menu.
+[[nodiscard]] UndoApplier &EditUndoStates();
+
+} // namespace mdlMain
