@@ -29,18 +29,23 @@ QString shellErrorText(Msg error)
     return mdlLocalize::Translate(error);
 }
 
-// Hands the target to the desktop; when nothing takes it, offers a program and starts it with the
-// target as its one argument.
+// Hands the target to the desktop; when nothing takes it, a box says so and offers the choice of
+// a program (OK) or none (Cancel); a chosen program starts with the target as its one argument.
+// The user has read the text by then, so nothing is left for the caller to report.
 QString openWithDesktop(const QUrl &url, const QString &argument)
 {
     ShellLauncher &shell = *desktop().shell;
     if (shell.openUrl(url))
         return {};
     const QString text = shellErrorText(Msg::NoAssociation);
+    const int style = MessageBoxStyle::OkCancel + MessageBoxStyle::Information;
+    if (desktop().messageBoxes->show(text, programTitle(), style, Shell::hooks().ownerWindow()) !=
+        MessageBoxAnswer::Ok)
+        return {};
     const QString program = shell.chooseProgram(argument, text);
     if (!program.isEmpty())
         (void)shell.startProgram(program, {argument});
-    return text;
+    return {};
 }
 
 QString openLocalPath(const QString &path, const QString &fragment)

@@ -40,8 +40,9 @@ void ShowModalForm(QWidget *form);
 
 // Opens a web or mail address (http, https, mailto, or "www." taken as http) or an existing local
 // file or folder with the desktop's program for it. Returns an empty text on success, else the
-// error text for the caller to show; nothing else is opened. When no program takes the target the
-// user is offered a program to open it with.
+// error text for the caller to show; nothing else is opened. When no program takes the target, a
+// box with OK and Cancel says so and OK lets the user pick a program to open it with; the result
+// is then empty, as the box has told the user already.
 [[nodiscard]] QString ShellOpen(const QString &target);
 
 // The open (or save) file dialog. An empty filter offers all files; any other filter text is both

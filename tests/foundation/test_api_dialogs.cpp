@@ -209,8 +209,10 @@ TEST_F(ShellOpenTest, TextsFollowTheChosenLanguage)
               QStringLiteral("Error: File not found. The path or file name is wrong! "));
     EXPECT_EQ(api::ShellOpen(QStringLiteral("javascript:alert(1)")), QStringLiteral("Error:  Unknown file format!"));
     desktop.shell->openSucceeds = false;
-    EXPECT_EQ(api::ShellOpen(file), QStringLiteral("The system does not know what kind of file this is or how to "
-                                                   "open it. Choose a program from the list or press Cancel."));
+    EXPECT_EQ(api::ShellOpen(file), QString());
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown[0].text, QStringLiteral("The system does not know what kind of file this is or how "
+                                                           "to open it. Choose a program from the list or press Cancel."));
 }
 
 TEST_F(ShellOpenTest, MissingFolderReturnsThePathText)
@@ -269,26 +271,44 @@ TEST_F(ShellOpenTest, OtherKindsOfAddressReachNoHandler)
     EXPECT_TRUE(desktop.shell->started.isEmpty());
 }
 
+// The box that says no program takes the file offers OK (choose one) and Cancel, as its words do.
 TEST_F(ShellOpenTest, WithoutAnAssociatedProgramOffersOneAndPassesThePathAsAnArgument)
 {
     desktop.shell->openSucceeds = false;
     desktop.shell->chosenProgram = QStringLiteral("/usr/bin/editor");
+    desktop.boxes->answers = {MessageBoxAnswer::Ok};
     const QString tricky = dir.filePath(QStringLiteral("a; rm -rf x $(y).txt"));
     ASSERT_TRUE(TestSupport::writeAll(tricky, "x"));
 
     const QString text = api::ShellOpen(tricky);
 
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Выберите программу из списка или нажмите Отмена.")));
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown[0].text.endsWith(QStringLiteral("Выберите программу из списка или нажмите Отмена.")));
+    EXPECT_EQ(desktop.boxes->shown[0].style & 7, MessageBoxStyle::OkCancel);
+    EXPECT_EQ(text, QString()) << "the box has told the user; nothing is left to report";
     EXPECT_EQ(desktop.shell->chooserTargets, QStringList{tricky});
     ASSERT_EQ(desktop.shell->started.size(), 1);
     EXPECT_EQ(desktop.shell->started[0].program, QStringLiteral("/usr/bin/editor"));
     EXPECT_EQ(desktop.shell->started[0].arguments, QStringList{tricky});
 }
 
+TEST_F(ShellOpenTest, CancelInTheBoxStopsBeforeTheProgramChoice)
+{
+    desktop.shell->openSucceeds = false;
+    desktop.shell->chosenProgram = QStringLiteral("/usr/bin/editor");
+    desktop.boxes->answers = {MessageBoxAnswer::Cancel};
+    EXPECT_EQ(api::ShellOpen(QStringLiteral("https://example.org/page")), QString());
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.shell->chooserTargets.isEmpty());
+    EXPECT_TRUE(desktop.shell->started.isEmpty());
+}
+
 TEST_F(ShellOpenTest, CancelledProgramChoiceStartsNothing)
 {
     desktop.shell->openSucceeds = false;
-    EXPECT_FALSE(api::ShellOpen(file).isEmpty());
+    desktop.boxes->answers = {MessageBoxAnswer::Ok};
+    EXPECT_EQ(api::ShellOpen(file), QString());
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.shell->chooserTargets.size(), 1);
     EXPECT_TRUE(desktop.shell->started.isEmpty());
 }

@@ -653,4 +653,35 @@ TEST_F(WindowActions, ParameterIconNeverCoversText)
     check("scrolled back", true);
 }
 
+// A click on a web address that no program takes shows one box whose buttons match its words:
+// Cancel stops there, OK goes on to the choice of a program, which gets the address.
+TEST_F(WindowActions, AddressWithoutAProgramAsksOnceWithOkAndCancel)
+{
+    const QString address = QStringLiteral("https://example.org/login");
+    db.list.Records.append(QStringLiteral("Site ") + address + QStringLiteral(" here") + u'\t' +
+                           VbDate::DateToStamp(45000.5));
+    RecordsView::instance().ShowSortedList(0, false, true, true);
+    desktop.shell->openSucceeds = false;
+    desktop.shell->chosenProgram = QStringLiteral("/usr/bin/browser");
+    const int at = static_cast<int>(window->text->text().indexOf(QStringLiteral("example.org")));
+    ASSERT_GE(at, 0);
+    const int answers[] = {MessageBoxAnswer::Cancel, MessageBoxAnswer::Ok};
+    for (std::size_t i = 0; i < std::size(answers); ++i) {
+        SCOPED_TRACE(answers[i] == MessageBoxAnswer::Ok ? "OK" : "Cancel");
+        desktop.boxes->shown.clear();
+        desktop.boxes->answers = {answers[i]};
+        window->tmrPreventClick.stop();
+        const int offset = at + 1 + 3 * static_cast<int>(i);
+        const QPoint point = window->text->charPos(offset) + QPoint(2, window->text->fontMetrics().height() / 2);
+        QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, point);
+        QApplication::processEvents();
+        ASSERT_EQ(desktop.boxes->shown.size(), 1);
+        EXPECT_EQ(desktop.boxes->shown[0].style & 7, MessageBoxStyle::OkCancel);
+        EXPECT_TRUE(desktop.boxes->shown[0].text.endsWith(QStringLiteral("or press Cancel.")));
+    }
+    EXPECT_EQ(desktop.shell->chooserTargets, QStringList{address});
+    ASSERT_EQ(desktop.shell->started.size(), 1);
+    EXPECT_EQ(desktop.shell->started[0].arguments, QStringList{address});
+}
+
 } // namespace
