@@ -132,6 +132,7 @@ void LoopbackHttpServer::onReadable(QSslSocket *socket)
         request.tunnelled = socket->property("tunnelled").toBool();
         buffer.remove(0, end + 4 + length);
         requests.append(request);
+        emit requestReceived(request);
         answer(socket, request);
         if (!m_pending.contains(socket))
             return;

@@ -67,6 +67,10 @@ public:
     // Makes the test CA of tests/data/tls trusted by every request the process makes from now on.
     static void trustTestAuthority();
 
+signals:
+    // A request has arrived and is recorded in `requests`; it is answered once this returns.
+    void requestReceived(const TestSupport::LoopbackHttpServer::Request &request);
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 
