@@ -1,6 +1,7 @@
 #include "app/mdlMain_hooks.h"
 
 #include "app/MainView.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
@@ -75,4 +76,49 @@ bool AppDatabaseHooks::CommitPendingEdit()
 bool AppDatabaseHooks::TestSwitch()
 {
     return mdlMain::Startup().TestSwitch;
+}
+
+void AppDatabaseHooks::resetOpenWindow(bool clearSearch)
+{
+    if (MainView *view = mdlMain::View())
+        view->resetOpenWindow();
+    RecordsView::instance().ForgetShownText();
+    mdlMain::ShowLockNotice(false, QString());
+    if (clearSearch)
+        mdlMain::ClearSearchBox();
+}
+
+void AppDatabaseHooks::setLockError(const QString &text)
+{
+    if (MainView *view = mdlMain::View())
+        view->setLockError(text);
+}
+
+void AppDatabaseHooks::setPasswordEntryEnabled(bool enabled)
+{
+    if (MainView *view = mdlMain::View())
+        view->setPasswordEntryEnabled(enabled);
+}
+
+void AppDatabaseHooks::retryMissingFile(const QString &path)
+{
+    if (MainView *view = mdlMain::View())
+        view->retryMissingFile(path);
+}
+
+void AppDatabaseHooks::showLockPrompt(const QString &prompt)
+{
+    if (MainView *view = mdlMain::View())
+        view->showLockPrompt(prompt);
+}
+
+void AppDatabaseHooks::showLoadingText(const QString &text)
+{
+    if (MainView *view = mdlMain::View())
+        view->showLoadingText(text);
+}
+
+void AppDatabaseHooks::focusRecordsView()
+{
+    RecordsView::instance().host().focusRecordsView();
 }

@@ -19,6 +19,14 @@ public:
     [[nodiscard]] int GetQuickPin() override;
     void setLockButtonPressed(bool pressed) override;
     void RefreshBackupStatus() override;
+    // The open's steps on the lock panel and the records view, through the main window.
+    void resetOpenWindow(bool clearSearch) override;
+    void setLockError(const QString &text) override;
+    void setPasswordEntryEnabled(bool enabled) override;
+    void retryMissingFile(const QString &path) override;
+    void showLockPrompt(const QString &prompt) override;
+    void showLoadingText(const QString &text) override;
+    void focusRecordsView() override;
 
     // The records view (mdlMain_hooks_view.cpp).
     void ShowSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true,

@@ -67,6 +67,9 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     tmrInfo.setSingleShot(true);
     connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
     tmrPreventClick.setSingleShot(true);
+    tmrTryFile.setSingleShot(true);
+    tmrTryFile.setInterval(1000);
+    connect(&tmrTryFile, &QTimer::timeout, this, &frmMain::tmrTryFile_Timer);
     connect(&tmrAct, &QTimer::timeout, this, [] { mdlMain::tmrAct_Timer(); });
     connect(&tmrEvents, &QTimer::timeout, this, [] { mdlMain::tmrEvents_Timer(); });
     connect(&tmrCheckApp, &QTimer::timeout, this, &frmMain::tmrCheckApp_Timer);

@@ -110,6 +110,12 @@ public:
     void RemoveTrayIcon();
     [[nodiscard]] TrayIcon *trayIcon() const { return m_tray.get(); }
     void clearSearchBox() override;
+    void resetOpenWindow() override;
+    void setLockError(const QString &text) override;
+    void setPasswordEntryEnabled(bool enabled) override;
+    void retryMissingFile(const QString &path) override;
+    void showLockPrompt(const QString &prompt) override;
+    void showLoadingText(const QString &text) override;
     void showOnTop() override;
     void bringToFront() override;
     void focusForMode(WindowMode mode) override;
@@ -151,6 +157,7 @@ public:
     QTimer tmrCheckApp;     // database path and window placement, every second
     QTimer tmrLO;           // keyboard-layout indicator of the password panels, every 100 ms
     QTimer tmrBackup;       // the daily online backup, every minute
+    QTimer tmrTryFile;      // opens a missing database again a second later
 
     // Starts the periodic timers; the program does so once the window is loaded.
     void startTimers();
@@ -158,6 +165,8 @@ public:
     void tmrCheckApp_Timer();
     // The password panels show the active keyboard layout while the window is up.
     void tmrLO_Timer();
+    // The missing-file retry's tick: in "Lock" only, opens the file again.
+    void tmrTryFile_Timer();
 
     // "Start"
     QWidget *pctStart = nullptr;
@@ -297,6 +306,7 @@ private:
     std::unique_ptr<SearchBox> m_search;
     std::unique_ptr<RecordsViewActions> m_defaultRecordsActions;
     RecordsViewActions *m_recordsActions = nullptr;
+    QString m_missingPath; // the database the missing-file retry opens
     std::unique_ptr<frmMainRecords> m_records;
     bool m_loaded = false;
     bool m_unloading = false;

@@ -4,6 +4,8 @@
 
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
+#include "database/Database.h"
+#include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_paths.h"
 #include "foundation/api_windows.h"
@@ -18,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QToolBar>
@@ -245,6 +248,57 @@ void frmMain::clearSearchBox()
 {
     txtSearch->setText(QString());
     m_search->tmrSearch.stop();
+}
+
+void frmMain::resetOpenWindow()
+{
+    txtPassword->clear();
+    lblErr->clear();
+    text->setText(QString());
+    tmrTryFile.stop();
+}
+
+void frmMain::setLockError(const QString &message)
+{
+    lblErr->setText(message);
+    lblErr->repaint();
+}
+
+void frmMain::setPasswordEntryEnabled(bool enabled)
+{
+    txtPassword->setEnabled(enabled);
+    cmdEnter->setEnabled(enabled);
+}
+
+void frmMain::retryMissingFile(const QString &path)
+{
+    m_missingPath = path;
+    tmrTryFile.start();
+}
+
+void frmMain::tmrTryFile_Timer()
+{
+    if (mdlMain::State().Mode != WindowMode::Lock)
+        return;
+    // A file still missing starts the retry again; one that is back comes up on its lock panel
+    // with the search cleared.
+    const bool back = api::PathExists(m_missingPath);
+    Database::OpenDatabase(m_missingPath, QString(), true);
+    if (back && !Database::State().DatabasePath.isEmpty())
+        mdlMain::ShowMainWindow(true);
+}
+
+void frmMain::showLockPrompt(const QString &prompt)
+{
+    lblEnter->setText(prompt);
+    if (txtPassword->isEnabled())
+        txtPassword->setFocus();
+}
+
+void frmMain::showLoadingText(const QString &loading)
+{
+    text->setText(loading);
+    text->repaint();
 }
 
 void frmMain::showOnTop()

@@ -38,6 +38,12 @@ public:
     void setMouseCursor(int) override {}
     void showTrayIcon(const QString &) override {}
     void clearSearchBox() override {}
+    void resetOpenWindow() override {}
+    void setLockError(const QString &) override {}
+    void setPasswordEntryEnabled(bool) override {}
+    void retryMissingFile(const QString &) override {}
+    void showLockPrompt(const QString &) override {}
+    void showLoadingText(const QString &) override {}
     void setSlideTimerEnabled(bool) override {}
     void showOnTop() override {}
     void bringToFront() override {}
