@@ -44,12 +44,16 @@ void HideMainWindow()
     MainState &state = State();
     if (state.Mode == WindowMode::Edit)
         mdlMain::EndEdit();
-    if (state.WindowSlide.enabled)
+    // An edge panel is put away by sliding it into its edge, where it stays within reach of the
+    // pointer; should the window manager refuse the slide, the slide hides it the usual way.
+    const bool parking = state.WindowSlide.enabled;
+    if (parking)
         SlideDown(true);
     state.WindowSlide.AppActive = false;
-    view->fadeOutAndHide();
-    // A hidden window never shows an unlocked database: the lock happens now, whatever the
-    // window slide would do.
+    if (!parking)
+        view->fadeOutAndHide();
+    // A hidden or parked window never shows an unlocked database: the lock happens now, whatever
+    // the window slide would do.
     if (!NoDatabase() && mdlINI::GetOption(Setting::LockWhenHide, 1).toBool())
         LockDatabase(false, true);
 }

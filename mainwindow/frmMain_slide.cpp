@@ -65,7 +65,10 @@ void frmMain::tmrSlide_Timer()
         api::SetTransparency(this, *actions.transparency);
     if (actions.simulateButtonUp)
         api::SimulateClick();
-    if (actions.lock)
+    if (actions.hide)
+        fadeOutAndHide();
+    // Without an open database there is nothing to lock (the start page would be reopened).
+    if (actions.lock && !mdlMain::NoDatabase())
         mdlMain::LockDatabase(false, true);
     if (actions.restart) {
         slide.CloseAfterHide = false;

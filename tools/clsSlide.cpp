@@ -89,14 +89,15 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     }
     noteRefusals(in, actions);
 
-    // A refused slide never parks: what waited for the parking happens now, without the fade that
-    // only a parked window may get.
+    // A refused slide never parks: what waited for the parking happens now, and a window that
+    // was to be put away is hidden, since it cannot be faded out at the edge.
     if (Refused) {
         IgnorMouse = false;
         actions.restart = CloseAfterHide;
         if (LockPending) {
             LockPending = false;
             actions.lock = in.lockWhenHide;
+            actions.hide = true;
         }
     }
     // 4.

@@ -32,6 +32,7 @@ struct SlideActions {
     bool simulateButtonUp = false;         // ends a drag that brought the window to an edge
     bool lock = false;                     // parked after SlideDown(true) with "LockWhenHide"
     bool restart = false;                  // parked with CloseAfterHide
+    bool hide = false;                     // SlideDown(true) could not park: hide the window instead
 
     friend bool operator==(const SlideActions &, const SlideActions &) = default;
 };
@@ -47,8 +48,9 @@ public:
     // The window comes out and stays out until the user presses the mouse or SlideDown.
     void SlideUp();
     // The window goes in and the mouse is ignored until it has parked; with lockAfter it turns
-    // invisible there and, with "LockWhenHide", the database locks. The caller gives the
-    // foreground back to PrevApp.
+    // invisible there and, with "LockWhenHide", the database locks; should the window manager
+    // refuse the slide, the window is to be hidden instead. The caller gives the foreground back
+    // to PrevApp.
     void SlideDown(bool lockAfter);
 
     // One tick; now in seconds on a steady clock.

@@ -308,19 +308,23 @@ TEST_F(MainFixture, HidingAnEdgePanelSlidesItDownToFadeAndLockOnceParked)
     mdlMain::ShowMainWindow(true);
     (void)slide.Tmr(atLeftEdge(274), 1);
     ASSERT_TRUE(slide.enabled);
+    view.calls.clear();
     mdlMain::HideMainWindow();
     EXPECT_FALSE(slide.AppActive);
     EXPECT_TRUE(slide.IgnorMouse);
-    EXPECT_EQ(view.calls.last(), QStringLiteral("hide"));
+    // The slide puts it away: it stays shown, to park at its edge.
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("hide")));
     const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
     EXPECT_EQ(parked.transparency, 255);
     EXPECT_TRUE(parked.lock);
+    EXPECT_FALSE(parked.hide);
 
     // Off the edges the window hides without the slide.
     clsSlide fresh;
     slide = fresh;
     mdlMain::HideMainWindow();
     EXPECT_FALSE(slide.IgnorMouse);
+    EXPECT_EQ(view.calls.last(), QStringLiteral("hide"));
 }
 
 TEST_F(MainFixture, TheLockRoadThroughTheSlideRestartsOnceTheWindowHasParked)

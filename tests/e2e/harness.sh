@@ -91,6 +91,27 @@ e2e_wait_tray_icon() {
     return 1
 }
 
+# e2e_client_geometry WINDOW: "X Y WIDTH HEIGHT" of the window's client area on the screen (a
+# window manager's frame excluded).
+e2e_client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# e2e_wait_sized PID WIDTH HEIGHT [SECONDS]: prints the id of the process's first visible window
+# of that size, once there is one.
+e2e_wait_sized() {
+    local pid="$1" width="$2" height="$3" limit="${4:-3}" w i ww wh
+    for i in $(seq 1 $((limit * 10))); do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+            read -r _ _ ww wh <<<"$(e2e_client_geometry "$w")"
+            [ "$ww" = "$width" ] && [ "$wh" = "$height" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_start PROGRAM [ARGS...]: starts a built program in the background; sets E2E_LAST_PID.
 e2e_start() {
     local prog="$1"; shift

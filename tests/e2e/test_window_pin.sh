@@ -1,6 +1,8 @@
 # The pin of an edge panel under a window manager: the window against the left screen edge shows
 # the pin as a small window of its own on its title bar, clear of the window's controls; a click
-# on it switches "SlideOut" and leaves the focus with the main window.
+# on it switches "SlideOut" and leaves the focus with the main window. This window manager keeps
+# a tenth of every window on screen: at the right edge, a click that switches "SlideOut" on
+# starts the slide, which notices the refusal and hides the window instead of leaving it part way.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -10,29 +12,11 @@ pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
 
-# client_geometry WINDOW: "X Y WIDTH HEIGHT" of the window's client area on the screen.
-client_geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
-}
-# find_pin: the id of the program's visible 49 x 20 window.
-find_pin() {
-    local w i
-    for i in $(seq 1 30); do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-            read -r _ _ pw ph <<<"$(client_geometry "$w")"
-            [ "$pw" = 49 ] && [ "$ph" = 20 ] && { echo "$w"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 # Started without a saved place, the window stands against the left edge: it is an edge panel.
-read -r wx wy ww wh <<<"$(client_geometry "$win")"
+read -r wx wy ww wh <<<"$(e2e_client_geometry "$win")"
 [ "$wx" -le 0 ] || e2e_fail "the window does not start at the left edge (x $wx)"
-pin=$(find_pin) || e2e_fail "no pin appeared on the edge panel"
-read -r px py _ _ <<<"$(client_geometry "$pin")"
+pin=$(e2e_wait_sized "$pid" 49 20) || e2e_fail "no pin appeared on the edge panel"
+read -r px py _ _ <<<"$(e2e_client_geometry "$pin")"
 # On the title bar: above the client area, centred on the window.
 [ $((py + 20)) -le "$wy" ] || e2e_fail "the pin (top $py) reaches into the window's client area (top $wy)"
 [ "$py" -ge $((wy - 24)) ] || e2e_fail "the pin (top $py) is not on the title bar (client top $wy)"
@@ -47,13 +31,39 @@ xdotool mousemove $((px + 24)) $((py + 10)) click 1
 sleep 0.5
 [ "$(look)" != "$faded" ] || e2e_fail "a click on the pin did not switch SlideOut"
 [ "$(xdotool getactivewindow)" = "$win" ] || e2e_fail "the main window lost the focus to the pin"
-# The pin follows the window when the user drags it down the edge by its title bar.
-xdotool mousemove $((wx + 20)) $((wy - 10)) mousedown 1
-for y in 20 60 100 150; do xdotool mousemove $((wx + 20)) $((wy - 10 + y)); sleep 0.05; done
-xdotool mouseup 1
-sleep 0.5
-read -r wx wy _ _ <<<"$(client_geometry "$win")"
-read -r px py _ _ <<<"$(client_geometry "$pin")"
+
+# drag_to X Y: drags the window by its title bar until the client area's left edge would be at X.
+drag_to() {
+    local x y i
+    read -r x y _ _ <<<"$(e2e_client_geometry "$win")"
+    xdotool mousemove $((x + 20)) $((y - 10)) mousedown 1
+    for i in 1 2 3 4; do
+        xdotool mousemove $((x + 20 + ($1 - x) * i / 4)) $((y - 10 + ($2 - y) * i / 4))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.5
+}
+# The pin follows the window down the edge.
+drag_to "$wx" 400
+read -r wx wy _ _ <<<"$(e2e_client_geometry "$win")"
+read -r px py _ _ <<<"$(e2e_client_geometry "$pin")"
 [ "$wy" -ge 350 ] || e2e_fail "the window was not dragged down (client top $wy)"
 [ $((py + 20)) -le "$wy" ] && [ "$py" -ge $((wy - 24)) ] || e2e_fail "the pin did not follow the window (pin $py, client $wy)"
+
+# At the right edge (the window manager stops the drag there) the pin is on the title bar again.
+drag_to 1200 "$wy"
+read -r wx wy _ _ <<<"$(e2e_client_geometry "$win")"
+[ $((wx + ww)) -ge 1280 ] || e2e_fail "the window was not dragged to the right edge (client left $wx)"
+pin=$(e2e_wait_sized "$pid" 49 20) || e2e_fail "no pin on the window at the right edge"
+read -r px py _ _ <<<"$(e2e_client_geometry "$pin")"
+xdotool mousemove $((px + 24)) $((py + 10)) click 1
+sleep 0.2
+xdotool mousemove 600 600
+hidden=no
+for i in $(seq 1 30); do
+    [ "$(xwininfo -id "$win" | awk '/Map State/{print $3}')" != IsViewable ] && { hidden=yes; break; }
+    sleep 0.1
+done
+[ "$hidden" = yes ] || e2e_fail "the window neither parked nor hid (client left $(e2e_client_geometry "$win"))"
 echo "ok"

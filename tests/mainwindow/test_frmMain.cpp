@@ -533,16 +533,23 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     window->tmrSlide_Timer();
     EXPECT_EQ(window->Fix->pos(), before + QPoint(0, 30));
 
-    // On: the pin turns half transparent and the window goes away.
+    // On: the pin turns half transparent and the window slides into its edge, where it parks
+    // with 6 pixels on screen, still shown. With no database open nothing is locked there.
+    mdlMain::SetMode(WindowMode::Start);
     QTest::mouseClick(window->Fix, Qt::LeftButton);
     EXPECT_TRUE(startup.SlideOutOn);
     EXPECT_EQ(mdlINI::Settings().value(QStringLiteral("SlideOut")).toInt(), 1);
     EXPECT_NEAR(window->Fix->opacity(), 105.0 / 255.0, 1e-9);
-    EXPECT_TRUE(!window->isVisible() || window->isMinimized());
-    EXPECT_FALSE(window->Fix->isVisible());
+    const clsSlide &slide = mdlMain::State().WindowSlide;
+    for (int tick = 0; tick < 50 && !slide.Parked; ++tick)
+        window->tmrSlide_Timer();
+    EXPECT_TRUE(slide.Parked);
+    EXPECT_EQ(window->frameGeometry().right() + 1, 6);
+    EXPECT_EQ(mdlMain::State().Mode, WindowMode::Start);
+    EXPECT_FALSE(db.LastOpenTime) << "the start page was reopened to lock no database";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
 
-    window->showNormal();
-    window->tmrSlide_Timer();
     ASSERT_TRUE(window->Fix->isVisible());
     QTest::mouseClick(window->Fix, Qt::LeftButton);
     EXPECT_FALSE(startup.SlideOutOn);
@@ -550,6 +557,29 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(QApplication::focusWidget(), window->Fix);
+    mdlMain::SetStartup(nullptr);
+}
+
+// Put away at an edge where the window manager keeps it on screen, the window hides as usual.
+TEST_F(WindowFixture, AnEdgePanelThatCannotParkHidesWhenPutAway)
+{
+    StartupState startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    mdlMain::SetStartup(&startup);
+    window->move(-1, 10);
+    window->tmrSlide_Timer();
+    ASSERT_TRUE(mdlMain::State().WindowSlide.enabled);
+    mdlMain::HideMainWindow();
+    EXPECT_TRUE(window->isVisible());
+    for (int tick = 0; tick < 10 && window->isVisible() && !window->isMinimized(); ++tick) {
+        window->tmrSlide_Timer();
+        // Each move is undone, as a window manager that clamps windows to the screen does.
+        window->move(-1, 10);
+    }
+    EXPECT_TRUE(mdlMain::State().WindowSlide.Refused);
+    EXPECT_TRUE(!window->isVisible() || window->isMinimized());
+    EXPECT_FALSE(window->Fix->isVisible());
     mdlMain::SetStartup(nullptr);
 }
 

@@ -268,9 +268,13 @@ TEST(SlideRefused, AWindowManagerThatKeepsTheWindowOnScreenTurnsTheSlideOff)
     const SlideActions now = waiting.Tmr(lockWhenHide, 1.5);
     EXPECT_TRUE(now.restart);
     EXPECT_TRUE(now.lock);
+    // The window that was to be put away at the edge hides instead.
+    EXPECT_TRUE(now.hide);
     EXPECT_FALSE(now.transparency);
     EXPECT_FALSE(waiting.IgnorMouse);
-    EXPECT_FALSE(waiting.Tmr(lockWhenHide, 1.6).lock);
+    const SlideActions later = waiting.Tmr(lockWhenHide, 1.6);
+    EXPECT_FALSE(later.lock);
+    EXPECT_FALSE(later.hide);
     // Along the edge it stays off; taken away from the edges it tries again at the next one.
     EXPECT_FALSE(slide.Tmr(windowAt(300, 0), 2).moveTo);
     EXPECT_TRUE(slide.Refused);
@@ -292,6 +296,61 @@ TEST(SlideRefused, TheWindowGoesBackToWhereItRested)
         actions = slide.Tmr(windowAt(100, -50), 1.02 + i * 0.01);
     ASSERT_TRUE(slide.Refused);
     EXPECT_EQ(actions.moveTo, QPoint(100, -1));
+    // Sent in without being put away (the restart road): nothing to hide.
+    EXPECT_FALSE(actions.hide);
+}
+
+// Put away at the right edge of a 1280-pixel screen with "SlideOut" on (the pin): the window
+// parks with 6 pixels on screen instead of stopping part way, and the pointer resting on the
+// outermost pixel brings it back.
+TEST(SlideDown, AWindowPutAwayAtTheRightEdgeParksAndComesBackUnderThePointer)
+{
+    const QSize screen(1280, 1024);
+    const auto at = [&](int left, QPoint cursor) {
+        SlideInput input = SlideInput::fromFrame(QRect(left, 242, 277, 525));
+        input.shownNormally = true;
+        input.screen = screen;
+        input.cursor = cursor;
+        input.appForeground = true;
+        input.slideOutOn = true;
+        return input;
+    };
+    clsSlide slide;
+    slide.SlideUp();
+    const QPoint onPin(1142, 252);
+    double now = 1;
+    EXPECT_FALSE(slide.Tmr(at(1004, onPin), now).moveTo);
+    EXPECT_TRUE(slide.Opened);
+    slide.SlideDown(true);
+    // Ticks 10 ms apart until the window has rested for 0.3 s; the lefts it moved to.
+    const auto run = [&](int left, QPoint cursor) {
+        QList<int> lefts;
+        for (int tick = 0, resting = 0; tick < 200 && resting < 30; ++tick) {
+            now += 0.01;
+            const SlideActions actions = slide.Tmr(at(left, cursor), now);
+            EXPECT_FALSE(actions.hide);
+            resting = actions.moveTo ? 0 : resting + 1;
+            if (actions.moveTo) {
+                left = actions.moveTo->x();
+                lefts.append(left);
+            }
+        }
+        return lefts;
+    };
+    const QList<int> in = run(1004, onPin);
+    ASSERT_FALSE(in.isEmpty());
+    EXPECT_EQ(in.constLast(), 1280 - 6);
+    EXPECT_TRUE(slide.Parked);
+    EXPECT_FALSE(slide.IgnorMouse);
+    // Resting on the outermost pixel: out after a fifth of a second, one pixel past the edge.
+    const QList<int> out = run(1274, QPoint(1279, 500));
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.constLast() + 277, 1281);
+    EXPECT_TRUE(slide.Opened);
+    // The pointer leaves for another program: back in.
+    const QList<int> back = run(out.constLast(), QPoint(600, 500));
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_EQ(back.constLast(), 1274);
 }
 
 } // namespace
