@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using namespace mdlMain;
 
@@ -427,7 +428,7 @@ RecordsView &RecordsView::instance()
     return view;
 }
 
-void RecordsView::setInstance(RecordsView *view)
+RecordsView *RecordsView::setInstance(RecordsView *view)
 {
-    g_installed = view;
+    return std::exchange(g_installed, view);
 }

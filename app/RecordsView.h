@@ -62,8 +62,9 @@ public:
 
     // The program's records view, created on first use.
     [[nodiscard]] static RecordsView &instance();
-    // Installs a view in place of the program's own (tests); nullptr goes back to it.
-    static void setInstance(RecordsView *view);
+    // Installs a view in place of the program's own; nullptr goes back to it. Returns the view
+    // installed before. The context guard (app/AppContext.h) is the one caller.
+    static RecordsView *setInstance(RecordsView *view);
 
     void setHost(RecordsViewHost *host);
     [[nodiscard]] RecordsViewHost &host() { return *m_host; }

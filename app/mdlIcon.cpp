@@ -8,6 +8,8 @@
 
 #include "BuildSettings.h"
 
+#include <utility>
+
 namespace mdlIcon {
 namespace {
 
@@ -29,9 +31,9 @@ IconState &State()
     return g_state != nullptr ? *g_state : ownState();
 }
 
-void SetState(IconState *state)
+IconState *SetState(IconState *state)
 {
-    g_state = state;
+    return std::exchange(g_state, state);
 }
 
 void SetTrayHost(TrayHost *host)

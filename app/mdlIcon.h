@@ -37,8 +37,9 @@ struct IconState {
 namespace mdlIcon {
 
 [[nodiscard]] IconState &State();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetState(IconState *state);
+// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
+// installed before. The context guard (app/AppContext.h) is the one caller.
+IconState *SetState(IconState *state);
 
 // The main window registers itself on load and passes nullptr on unload.
 void SetTrayHost(TrayHost *host);

@@ -8,6 +8,8 @@
 
 #include <QTime>
 
+#include <utility>
+
 namespace mdlMain {
 namespace {
 
@@ -35,9 +37,9 @@ MainState &State()
     return state;
 }
 
-void SetState(MainState *state)
+MainState *SetState(MainState *state)
 {
-    g_state = state;
+    return std::exchange(g_state, state);
 }
 
 void SetView(MainView *view)

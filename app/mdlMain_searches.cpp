@@ -7,6 +7,7 @@
 #include "tools/clsMath.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mdlMain {
 
@@ -43,9 +44,9 @@ SearchState &Searches()
     return installedSearches ? *installedSearches : programSearches;
 }
 
-void SetSearches(SearchState *state)
+SearchState *SetSearches(SearchState *state)
 {
-    installedSearches = state;
+    return std::exchange(installedSearches, state);
 }
 
 QString SearchKey(const QString &text)

@@ -23,8 +23,9 @@ struct SearchState {
 };
 
 [[nodiscard]] SearchState &Searches();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetSearches(SearchState *state);
+// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
+// installed before. The context guard (app/AppContext.h) is the one caller.
+SearchState *SetSearches(SearchState *state);
 
 [[nodiscard]] QString SearchKey(const QString &text);
 // Settings key of a database's saved searches.

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -184,9 +185,9 @@ StartupState &Startup()
     return state;
 }
 
-void SetStartup(StartupState *state)
+StartupState *SetStartup(StartupState *state)
 {
-    g_startup = state;
+    return std::exchange(g_startup, state);
 }
 
 void SetForms(ProgramForms *forms)

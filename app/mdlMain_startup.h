@@ -134,8 +134,9 @@ enum class ShowDecision {
 namespace mdlMain {
 
 [[nodiscard]] StartupState &Startup();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetStartup(StartupState *state);
+// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
+// installed before. The context guard (app/AppContext.h) is the one caller.
+StartupState *SetStartup(StartupState *state);
 
 // The forms start-up and exit work on; nullptr for none.
 void SetForms(ProgramForms *forms);

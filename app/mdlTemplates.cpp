@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <utility>
 
 namespace mdlTemplates {
 
@@ -94,9 +95,9 @@ TemplatesState &State()
     return installedState ? *installedState : own;
 }
 
-void SetState(TemplatesState *state)
+TemplatesState *SetState(TemplatesState *state)
 {
-    installedState = state;
+    return std::exchange(installedState, state);
 }
 
 QList<clsTemplate> ParseTemplates(const QString &fileText)

@@ -56,8 +56,9 @@ struct TemplatesState {
 };
 
 [[nodiscard]] TemplatesState &State();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetState(TemplatesState *state);
+// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
+// installed before. The context guard (app/AppContext.h) is the one caller.
+TemplatesState *SetState(TemplatesState *state);
 
 // Longest password that repeated "{Generate}" clicks grow to.
 inline constexpr int MaxGenerateLength = 1024;

@@ -1,5 +1,6 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 
@@ -41,25 +42,19 @@ public:
     BenchDatabase()
     {
         state.sleep = [](int) {};
-        Database::SetState(&state);
-        mdlINI::SetStore(&settings);
         state.DatabasePath = folder.filePath(QStringLiteral("bench.dat"));
         state.MasterPassword = Password;
         state.list.Records = makeRecords();
         for (int i = 0; i < 100; ++i)
             state.list.RecOrder.add(RecordIndex(i * 3));
     }
-    ~BenchDatabase()
-    {
-        mdlINI::SetStore(nullptr);
-        Database::SetState(nullptr);
-    }
     BenchDatabase(const BenchDatabase &) = delete;
     BenchDatabase &operator=(const BenchDatabase &) = delete;
 
     QTemporaryDir folder;
-    DatabaseState state;
-    SettingsStore settings;
+    ModelContextGuard ctx;
+    DatabaseState &state = ctx->database;
+    SettingsStore &settings = ctx->settings;
 };
 
 void BM_SaveDatabase(benchmark::State &run)

@@ -5,6 +5,7 @@
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
@@ -135,12 +136,7 @@ public:
         db.random = [] { return 0.5; };
         db.sleep = [](int) {};
         db.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
-        mdlTemplates::SetState(&templates);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
-        RecordsView::setInstance(&view);
         mdlMain::Lifecycle().pause = [](int) {};
         window = std::make_unique<frmMain>();
         window->Form_Load();
@@ -164,11 +160,6 @@ public:
         window->Form_Unload();
         window.reset();
         mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
-        RecordsView::setInstance(nullptr);
-        mdlINI::SetStore(nullptr);
-        mdlTemplates::SetState(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -193,11 +184,12 @@ public:
     bool opened(int count) const { return db.list.Records.size() == count && !view.model().RecStart.isEmpty(); }
 
     QTemporaryDir folder;
-    DatabaseState db;
-    MainState state;
-    mdlTemplates::TemplatesState templates;
-    SettingsStore store;
-    RecordsView view;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
+    mdlTemplates::TemplatesState &templates = ctx->templates;
+    SettingsStore &store = ctx->settings;
+    RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<LifecyclePanels> panels;
     bool saved = false;

@@ -4,6 +4,7 @@
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_view.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlLocalize.h"
@@ -49,7 +50,6 @@ struct Fixture {
         for (int i = 0; i < kRecords; ++i)
             db.list.Records.append(recordBody(i) + u'\t' + VbDate::DateToStamp(45000 + i));
         db.EventCutoff = 45000;
-        Database::SetState(&db);
         host.control.resize(800, 600);
         host.control.show();
         view.setHost(&host);
@@ -57,9 +57,9 @@ struct Fixture {
     ~Fixture()
     {
         view.setHost(nullptr);
-        Database::SetState(nullptr);
     }
-    DatabaseState db;
+    ModelContextGuard ctx;
+    DatabaseState &db = ctx->database;
     BenchHost host;
     RecordsView view;
 };

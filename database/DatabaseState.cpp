@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <utility>
+
 DatabaseState::DatabaseState()
     : random([] { return QRandomGenerator::global()->generateDouble(); }),
       sleep([](int milliseconds) { QThread::msleep(milliseconds); }),
@@ -48,9 +50,9 @@ DatabaseState &State()
     return g_installed != nullptr ? *g_installed : own;
 }
 
-void SetState(DatabaseState *state)
+DatabaseState *SetState(DatabaseState *state)
 {
-    g_installed = state;
+    return std::exchange(g_installed, state);
 }
 
 } // namespace Database

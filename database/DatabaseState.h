@@ -91,7 +91,8 @@ namespace Database {
 // The program's database state, created on first use.
 [[nodiscard]] DatabaseState &State();
 
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetState(DatabaseState *state);
+// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
+// installed before. The model context guard (database/ModelContext.h) is the one caller.
+DatabaseState *SetState(DatabaseState *state);
 
 } // namespace Database

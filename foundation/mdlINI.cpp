@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // SettingsDictionary
@@ -142,9 +143,18 @@ SettingsStore &Store()
     return *g_programStore;
 }
 
-void SetStore(SettingsStore *store)
+SettingsStore *SetStore(SettingsStore *store)
 {
-    g_installedStore = store;
+    return std::exchange(g_installedStore, store);
+}
+
+StoreGuard::StoreGuard() : m_own(std::make_unique<SettingsStore>()), m_store(*m_own), m_previous(SetStore(&m_store)) {}
+
+StoreGuard::StoreGuard(SettingsStore &store) : m_store(store), m_previous(SetStore(&m_store)) {}
+
+StoreGuard::~StoreGuard()
+{
+    SetStore(m_previous);
 }
 
 SettingsDictionary &Settings()

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 // Key-to-value settings with keys compared without regard to case. A key keeps the spelling
@@ -90,10 +91,32 @@ private:
 
 namespace mdlINI {
 
-// The program's settings store, created on first use; tests install their own with SetStore.
+// The program's settings store, created on first use unless a context guard installed one.
 [[nodiscard]] SettingsStore &Store();
-// Installs a store in place of the program's own one; nullptr goes back to the program's own.
-void SetStore(SettingsStore *store);
+// Installs a store in place of the program's own one; nullptr goes back to it. Returns the store
+// installed before. StoreGuard is the one caller.
+SettingsStore *SetStore(SettingsStore *store);
+
+// Installs a settings store for its lifetime and puts back the one installed before, so an early
+// return or a failed test assertion never leaves it installed. Made without an argument it
+// installs a fresh store of its own. The model context guard installs its store with one; tests
+// of this layer use one alone.
+class StoreGuard {
+public:
+    StoreGuard();
+    explicit StoreGuard(SettingsStore &store);
+    ~StoreGuard();
+    StoreGuard(const StoreGuard &) = delete;
+    StoreGuard &operator=(const StoreGuard &) = delete;
+
+    [[nodiscard]] SettingsStore &operator*() const { return m_store; }
+    [[nodiscard]] SettingsStore *operator->() const { return &m_store; }
+
+private:
+    std::unique_ptr<SettingsStore> m_own;
+    SettingsStore &m_store;
+    SettingsStore *m_previous;
+};
 
 // The settings dictionary of the store.
 [[nodiscard]] SettingsDictionary &Settings();

@@ -1,4 +1,5 @@
 #include "BuildSettings.h"
+#include "app/AppContext.h"
 #include "app/mdlMain_startup.h"
 #include "mainwindow/MainForms.h"
 #include "platform/TerminationSignal.h"
@@ -28,6 +29,9 @@ int main(int argc, char *argv[])
     // The window goes to the tray when it is closed; the program ends by its own command.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The program-wide state, installed for the whole run; the forms go before it does.
+    AppContext context;
+    const AppContextGuard installed(context);
     MainForms forms;
     mdlMain::SetForms(&forms);
     if (!mdlMain::Main())

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_render.h"
@@ -39,12 +40,9 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
         mdlMain::SetView(&window);
         // Every status message comes two seconds after the last, so none is held off.
         state.clock = [this] { return now += 2; };
-        RecordsView::setInstance(&view);
         view.setHost(&host);
         host.control.resize(400, 200);
         host.control.show();
@@ -54,10 +52,7 @@ protected:
     void TearDown() override
     {
         view.setHost(nullptr);
-        RecordsView::setInstance(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     QTextCharFormat formatAt(int offset)
@@ -78,11 +73,12 @@ protected:
         return host.control.charAt(QPoint((left.left() + right.left()) / 2, left.center().y()));
     }
 
-    DatabaseState db;
-    MainState state;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
     double now = 1000;
     StatusView window;
-    RecordsView view;
+    RecordsView &view = ctx->recordsView;
     TestHost host;
 };
 

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
@@ -12,24 +13,15 @@ class RecordsViewLists : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
-        mdlINI::SetStore(&store);
-        RecordsView::setInstance(&view);
         for (const char *body : {"alpha", "beta", "gamma"})
             db.list.Records.append(QString::fromLatin1(body) + u'\t' + VbDate::DateToStamp(45000));
     }
-    void TearDown() override
-    {
-        RecordsView::setInstance(nullptr);
-        mdlINI::SetStore(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-    }
-    DatabaseState db;
-    MainState state;
-    SettingsStore store;
-    RecordsView view;
+
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
+    SettingsStore &store = ctx->settings;
+    RecordsView &view = ctx->recordsView;
 };
 
 TEST_F(RecordsViewLists, ListsModesAndTheListShownAgain)

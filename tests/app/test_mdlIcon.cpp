@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 
@@ -58,31 +59,24 @@ class TrayFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlIcon::SetState(&icons);
         mdlIcon::SetTrayHost(&tray);
-        mdlMain::SetState(&main);
         mdlMain::SetView(&view);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         main.clock = [] { return 100.0; };
     }
     void TearDown() override
     {
         mdlIcon::SetTrayHost(nullptr);
-        mdlIcon::SetState(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
-    IconState icons;
+    AppContextGuard ctx;
+    IconState &icons = ctx->icon;
     FakeTray tray;
-    MainState main;
+    MainState &main = ctx->main;
     WindowView view;
-    DatabaseState db;
-    SettingsStore store;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
 };
 
 TEST_F(TrayFixture, FirstLineIsTheTitleAndTheRestTheBody)

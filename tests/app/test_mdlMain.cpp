@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 
@@ -51,24 +52,19 @@ class MainFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
         mdlMain::SetView(&view);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         state.clock = [this] { return now; };
     }
     void TearDown() override
     {
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
-    MainState state;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
     FakeView view;
-    DatabaseState db;
-    SettingsStore store;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     double now = 36000;
 };
 

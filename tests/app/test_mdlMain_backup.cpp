@@ -1,5 +1,6 @@
 #include "app/mdlMain_backup.h"
 
+#include "app/AppContext.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hooks.h"
@@ -59,14 +60,10 @@ protected:
         ASSERT_TRUE(server.start());
         VbDate::setClock([] { return FixedClock; });
         main.clock = [] { return 10.0; };
-        mdlMain::SetState(&main);
         mdlMain::SetView(&view);
         mdlMain::SetBackup(&backup);
-        mdlIcon::SetState(&icons);
         mdlIcon::SetTrayHost(&tray);
-        Database::SetState(&db);
         Database::setHooks(&hooks);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
         db.list.Records = {QStringLiteral("Site: example\t") + VbDate::DateToStamp(45000.5)};
@@ -79,14 +76,10 @@ protected:
     void TearDown() override
     {
         delete backup.dialog.data();
-        mdlINI::SetStore(nullptr);
         Database::setHooks(nullptr);
-        Database::SetState(nullptr);
         mdlIcon::SetTrayHost(nullptr);
-        mdlIcon::SetState(nullptr);
         mdlMain::SetBackup(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
         VbDate::setClock({});
     }
 
@@ -106,14 +99,15 @@ protected:
     TestSupport::FakeDesktop desktop;
     QTemporaryDir dir;
     LoopbackHttpServer server{LoopbackHttpServer::Kind::Tls};
-    MainState main;
+    AppContextGuard ctx;
+    MainState &main = ctx->main;
     TestSupport::NullMainView view;
     BackupState backup;
-    IconState icons;
+    IconState &icons = ctx->icon;
     RecordingTray tray;
-    DatabaseState db;
+    DatabaseState &db = ctx->database;
     AppDatabaseHooks hooks;
-    SettingsStore store;
+    SettingsStore &store = ctx->settings;
 };
 
 TEST(BackupStatus, IconAndTipByState)

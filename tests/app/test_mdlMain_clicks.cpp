@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -166,11 +167,8 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
         mdlMain::SetView(&window);
         state.clock = [this] { return now += 2; };
-        RecordsView::setInstance(&view);
         view.setHost(&host);
         SetCommandsView(&commands);
         SetCopyStack(&stack);
@@ -186,10 +184,7 @@ protected:
         SetCopyStack(nullptr);
         SetCommandsView(nullptr);
         view.setHost(nullptr);
-        RecordsView::setInstance(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
     // Puts the caret inside the first link of a kind, as a click does.
     const Link &clickOn(int kind, const QString &target = QString())
@@ -206,11 +201,12 @@ protected:
     }
 
     TestSupport::FakeDesktop desktop;
-    DatabaseState db;
-    MainState state;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
     double now = 1000;
     StatusView window;
-    RecordsView view;
+    RecordsView &view = ctx->recordsView;
     ClickHost host;
     ClickCommands commands;
     RecordingStack stack;

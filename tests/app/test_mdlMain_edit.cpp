@@ -1,5 +1,6 @@
 #include "app/mdlMain_edit.h"
 
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hooks.h"
@@ -132,15 +133,11 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&state);
         Database::setHooks(&hooks);
-        mdlMain::SetState(&main);
         mdlMain::SetView(&view);
         // A clock that never holds a message: every status text reaches the line.
         main.clock = [] { return 0.0; };
         main.Mode = WindowMode::Main;
-        RecordsView::setInstance(&records);
-        mdlINI::SetStore(&settings);
         VbDate::setClock([this] { return now; });
         mdlLocalize::LoadLanguage(0);
         Sound::setPlayer(std::make_unique<CountingSound>(&played));
@@ -153,12 +150,8 @@ protected:
     {
         Sound::setPlayer(nullptr);
         VbDate::setClock({});
-        mdlINI::SetStore(nullptr);
-        RecordsView::setInstance(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
         Database::setHooks(nullptr);
-        Database::SetState(nullptr);
     }
 
     // The record the records view's caret went to; -1 when it is on no listed record.
@@ -204,12 +197,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    DatabaseState state;
-    MainState main;
+    AppContextGuard ctx;
+    DatabaseState &state = ctx->database;
+    MainState &main = ctx->main;
     EditingView view;
-    RecordsView records;
+    RecordsView &records = ctx->recordsView;
     AppDatabaseHooks hooks;
-    SettingsStore settings;
+    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
     QStringList played;

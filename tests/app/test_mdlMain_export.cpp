@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -53,10 +54,7 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
         state.clock = [this] { return now += 2; };
-        RecordsView::setInstance(&view);
         SetCommandsView(&commands);
         db.MasterPassword = QStringLiteral("secret");
         QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
@@ -64,16 +62,14 @@ protected:
     void TearDown() override
     {
         SetCommandsView(nullptr);
-        RecordsView::setInstance(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
-    DatabaseState db;
-    MainState state;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
     double now = 1000;
-    RecordsView view;
+    RecordsView &view = ctx->recordsView;
     TestCommands commands;
 };
 

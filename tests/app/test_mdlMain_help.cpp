@@ -1,5 +1,6 @@
 #include "app/mdlMain_help.h"
 
+#include "app/AppContext.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -33,11 +34,9 @@ TEST(HelpAddress, FileUrlWithLanguageAndTopic)
 
 class HelpFixture : public ::testing::Test {
 protected:
-    void SetUp() override { mdlINI::SetStore(&store); }
-    void TearDown() override { mdlINI::SetStore(nullptr); }
-
     TestSupport::FakeDesktop desktop;
-    SettingsStore store;
+    AppContextGuard ctx;
+    SettingsStore &store = ctx->settings;
 };
 
 TEST_F(HelpFixture, ShowHelpOpensThePageOfTheChosenLanguageAtItsTopic)

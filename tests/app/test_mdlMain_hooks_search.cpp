@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlMain_hooks.h"
 #include "app/mdlMain_searches.h"
 
@@ -17,12 +18,9 @@ public:
 
 TEST(AppDatabaseHooksSearch, OpeningLoadsTheDatabasesSearchesAndRefillsTheList)
 {
-    SettingsStore store;
-    DatabaseState db;
-    mdlMain::SearchState searches;
-    mdlINI::SetStore(&store);
-    Database::SetState(&db);
-    mdlMain::SetSearches(&searches);
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    mdlMain::SearchState &searches = ctx->searches;
     db.MasterPassword = QStringLiteral("pw");
     db.header.DatabaseId = QStringLiteral("X1");
     mdlINI::SetOption(QStringLiteral("Search_X1"), Crypto::EncryptToHex(QStringLiteral("bank|shop|"), db.MasterPassword));
@@ -41,10 +39,6 @@ TEST(AppDatabaseHooksSearch, OpeningLoadsTheDatabasesSearchesAndRefillsTheList)
     EXPECT_TRUE(hooks.CalcHistoryEmpty());
     searches.CalcHistory = QStringLiteral("1+1\r\n=\r\n2~~~~~");
     EXPECT_FALSE(hooks.CalcHistoryEmpty());
-
-    mdlMain::SetSearches(nullptr);
-    Database::SetState(nullptr);
-    mdlINI::SetStore(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hotkey.h"
 
@@ -213,9 +214,7 @@ class HotKeyPoll : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
         mdlMain::SetView(&view);
-        mdlINI::SetStore(&store);
         state.clock = [this] { return now; };
         set("UseHotKeys", 1);
         set("HotKey", 81);
@@ -225,8 +224,6 @@ protected:
     void TearDown() override
     {
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
     void set(const char *key, const QVariant &value) { store.settings().set(QString::fromLatin1(key), value); }
     // Polls once with the keys held and the clock at the time given.
@@ -238,9 +235,10 @@ protected:
     }
 
     TestSupport::FakeDesktop desktop;
-    MainState state;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
     ShowView view;
-    SettingsStore store;
+    SettingsStore &store = ctx->settings;
     double now = 36000;
 };
 

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
@@ -24,14 +25,13 @@ struct PinCase {
 
 TEST(QuickPin, DerivedFromTheDigestsDigitsOneToNine)
 {
-    DatabaseState db;
-    Database::SetState(&db);
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
     for (const PinCase &c : {PinCase{"password", 5435}, PinCase{"Password", 6476}, PinCase{"a", 1759},
                              PinCase{"12345678", 2555}, PinCase{"", 0}}) {
         db.MasterPassword = QString::fromLatin1(c.password);
         EXPECT_EQ(mdlMain::GetQuickPin(), c.pin) << c.password;
     }
-    Database::SetState(nullptr);
 }
 
 TEST(QuickPin, ZerosAndLettersSkippedShortDigestsPaddedWithOne)
@@ -106,10 +106,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         db.sleep = [](int) {};
         db.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&db);
-        mdlMain::SetState(&main);
         main.clock = [] { return 0.0; };
-        mdlINI::SetStore(&settings);
         Random::setSource(&random);
         mdlMain::Lifecycle() = {};
     }
@@ -117,15 +114,13 @@ protected:
     {
         mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
         Random::setSource(nullptr);
-        mdlINI::SetStore(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     QTemporaryDir dir;
-    DatabaseState db;
-    MainState main;
-    SettingsStore settings;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &main = ctx->main;
+    SettingsStore &settings = ctx->settings;
     // Draws 0, 1, 2, ...: each digit of the pad comes at once; two items alternate.
     ScriptedRandomSource random{[] {
         QList<quint32> draws;

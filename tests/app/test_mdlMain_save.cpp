@@ -1,5 +1,6 @@
 #include "app/mdlMain_database.h"
 
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "common/FakeDesktop.h"
@@ -32,22 +33,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         main.clock = [] { return 10.0; };
-        mdlMain::SetState(&main);
         mdlMain::SetView(&view);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
-        RecordsView::setInstance(&records);
         mdlLocalize::LoadLanguage(0);
         db.DatabasePath = path();
         db.MasterPassword = Password;
     }
     void TearDown() override
     {
-        RecordsView::setInstance(nullptr);
-        mdlINI::SetStore(nullptr);
-        Database::SetState(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -55,11 +48,12 @@ protected:
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
     QTemporaryDir dir;
-    MainState main;
+    AppContextGuard ctx;
+    MainState &main = ctx->main;
     TestSupport::NullMainView view;
-    DatabaseState db;
-    SettingsStore store;
-    RecordsView records;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
+    RecordsView &records = ctx->recordsView;
 };
 
 TEST_F(SaveTest, SavedIsShownInTheStatusLineAndTheBackupIconFollows)

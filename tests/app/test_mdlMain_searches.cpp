@@ -1,5 +1,6 @@
 #include "app/mdlMain_searches.h"
 
+#include "app/AppContext.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
 #include "foundation/mdlINI.h"
@@ -28,19 +29,9 @@ class SavedSearchesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        mdlINI::SetStore(&store);
-        Database::SetState(&database);
-        SetSearches(&searches);
         database.MasterPassword = QStringLiteral("master secret");
         database.header.DatabaseId = QStringLiteral("DB42");
     }
-    void TearDown() override
-    {
-        SetSearches(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
-    }
-
     QString stored() const
     {
         return store.settings().contains(QStringLiteral("Search_DB42"))
@@ -48,9 +39,10 @@ protected:
                    : QString();
     }
 
-    SettingsStore store;
-    DatabaseState database;
-    SearchState searches;
+    AppContextGuard ctx;
+    SettingsStore &store = ctx->settings;
+    DatabaseState &database = ctx->database;
+    SearchState &searches = ctx->searches;
 };
 
 TEST_F(SavedSearchesTest, OnlySearchesThatFoundRecordsAreSaved)

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlMain_sort.h"
 #include "database/RecordList.h"
 #include "foundation/VbDate.h"
@@ -38,16 +39,14 @@ class SortFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlINI::SetStore(&store);
         for (int i = 0; i < 10; ++i)
             list.Records.append(record(QStringLiteral("r%1").arg(i), 45000 + (i % 3), i == 4));
         list.RecOrder.add(RecordIndex(2));
         list.RecOrder.moveToTop(RecordIndex(7));
         context = SortContext{&state, &host, &list, QStringLiteral("db1")};
     }
-    void TearDown() override { mdlINI::SetStore(nullptr); }
-
-    SettingsStore store;
+    AppContextGuard ctx;
+    SettingsStore &store = ctx->settings;
     RecordList list;
     SortState state;
     FakeSortHost host;

@@ -1,5 +1,6 @@
 #include "app/mdlMain_startup.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
@@ -135,13 +136,12 @@ TEST(DecideShow, SwitchesScreenEdgeAndTray)
 
 class DefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { mdlINI::SetStore(&store); }
     void TearDown() override
     {
-        mdlINI::SetStore(nullptr);
         mdlLocalize::LoadLanguage(0);
     }
-    SettingsStore store;
+    AppContextGuard ctx;
+    SettingsStore &store = ctx->settings;
 };
 
 TEST_F(DefaultsTest, RegisteredInFileOrderWithLanguageLoadedBeforeDefTags)
@@ -245,11 +245,6 @@ protected:
         saveEnv("XDG_CONFIG_HOME", m_dir.path() + "/config");
         ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/run"));
         ASSERT_TRUE(QFile::setPermissions(m_dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        mdlINI::SetStore(&m_store);
-        Database::SetState(&m_db);
-        mdlMain::SetStartup(&m_state);
-        mdlMain::SetState(&m_main);
-        mdlTemplates::SetState(&m_templates);
         m_main.Mode = WindowMode::Main;
         mdlMain::SetForms(&m_forms);
         m_state.arguments = [this] { return m_arguments; };
@@ -267,11 +262,6 @@ protected:
     void TearDown() override
     {
         mdlMain::SetForms(nullptr);
-        mdlMain::SetStartup(nullptr);
-        mdlMain::SetState(nullptr);
-        mdlTemplates::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
         for (const auto &[name, value] : m_savedEnv) {
             if (value.isNull())
                 qunsetenv(name);
@@ -303,11 +293,12 @@ protected:
 
     QTemporaryDir m_dir;
     std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
-    SettingsStore m_store;
-    DatabaseState m_db;
-    StartupState m_state;
-    MainState m_main;
-    mdlTemplates::TemplatesState m_templates;
+    AppContextGuard ctx;
+    SettingsStore &m_store = ctx->settings;
+    DatabaseState &m_db = ctx->database;
+    StartupState &m_state = ctx->startup;
+    MainState &m_main = ctx->main;
+    mdlTemplates::TemplatesState &m_templates = ctx->templates;
     QStringList m_log;
     FakeForms m_forms{m_log};
     QStringList m_arguments;

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
@@ -113,10 +114,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         mdlMain::SetTimers(&timers);
-        mdlMain::SetState(&main);
-        mdlMain::SetStartup(&startup);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         timers.bootClock = [this] { return now; };
         main.clock = [] { return 0.0; };
         startup.sendCommand = [this](const QString &command, const QString &program) {
@@ -134,10 +131,6 @@ protected:
     {
         mdlMain::Lifecycle() = saved;
         mdlMain::SetTimers(nullptr);
-        mdlMain::SetState(nullptr);
-        mdlMain::SetStartup(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
     // Ticks the idle timer once a second for the given seconds.
     void idleFor(int seconds)
@@ -156,10 +149,11 @@ protected:
     QTemporaryDir dir;
     TestSupport::FakeDesktop desktop;
     TimerState timers;
-    MainState main;
-    StartupState startup;
-    DatabaseState db;
-    SettingsStore store;
+    AppContextGuard ctx;
+    MainState &main = ctx->main;
+    StartupState &startup = ctx->startup;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     LifecycleServices saved;
     QStringList log;
     double now = 500;

@@ -1,5 +1,6 @@
 #include "app/mdlTemplates.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
@@ -24,23 +25,17 @@ class TemplatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetState(&state);
-        mdlMain::SetState(&main);
         main.Mode = WindowMode::Edit;
         main.clock = [] { return 0.0; };
         state.Editor = &editor;
         state.clock = [this] { return now; };
         state.generatePassword = [](int length) { return QString(length, u'x'); };
     }
-    void TearDown() override
-    {
-        SetState(nullptr);
-        mdlMain::SetState(nullptr);
-    }
     void Load(const char *fileText) { state.Templates = ParseTemplates(S(fileText)); }
 
-    TemplatesState state;
-    MainState main;
+    AppContextGuard ctx;
+    TemplatesState &state = ctx->templates;
+    MainState &main = ctx->main;
     RichText editor;
     double now = 100.0;
 };

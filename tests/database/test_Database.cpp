@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 #include "common/TestSupport.h"
+#include "database/ModelContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -101,9 +102,7 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [this](int) { ++sleeps; };
         state.volumeRoots = [this] { return roots; };
-        Database::SetState(&state);
         Database::setHooks(&shell);
-        mdlINI::SetStore(&settings);
         VbDate::setClock([] { return FixedNow; });
         mdlLocalize::LoadLanguage(0);
     }
@@ -111,9 +110,7 @@ protected:
     void TearDown() override
     {
         VbDate::setClock({});
-        mdlINI::SetStore(nullptr);
         Database::setHooks(nullptr);
-        Database::SetState(nullptr);
     }
 
     QString path(const QString &name = QStringLiteral("notes.dat")) const { return dir.filePath(name); }
@@ -130,9 +127,10 @@ protected:
     }
 
     QTemporaryDir dir;
-    DatabaseState state;
+    ModelContextGuard ctx;
+    DatabaseState &state = ctx->database;
     RecordingHooks shell;
-    SettingsStore settings;
+    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
     QStringList roots;

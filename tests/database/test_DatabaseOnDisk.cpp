@@ -1,6 +1,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ TEST(DatabaseOnDisk, DISABLED_OpensWithTheGivenPassword)
     const QString password = qEnvironmentVariable("KORVANLET_CHECK_PASSWORD");
     ASSERT_FALSE(path.isEmpty());
     ASSERT_FALSE(password.isEmpty());
-    DatabaseState state;
+    ModelContextGuard ctx;
+    DatabaseState &state = ctx->database;
     state.sleep = [](int) {};
     state.volumeRoots = [] { return QStringList(); };
-    Database::SetState(&state);
     DatabaseHooks inert;
     Database::setHooks(&inert);
     Database::OpenDatabase(path, password + QStringLiteral("x"), true);
@@ -25,7 +26,6 @@ TEST(DatabaseOnDisk, DISABLED_OpensWithTheGivenPassword)
     Database::OpenDatabase(path, password, true);
     EXPECT_EQ(state.MasterPassword, password);
     Database::setHooks(nullptr);
-    Database::SetState(nullptr);
 }
 
 } // namespace

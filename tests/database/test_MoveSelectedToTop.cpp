@@ -1,6 +1,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "database/RecordList.h"
 
 #include "common/FakeDesktop.h"
@@ -28,23 +29,20 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&state);
         Database::setHooks(&shell);
-        mdlINI::SetStore(&settings);
         mdlLocalize::LoadLanguage(0);
     }
 
     void TearDown() override
     {
-        mdlINI::SetStore(nullptr);
         Database::setHooks(nullptr);
-        Database::SetState(nullptr);
     }
 
     QTemporaryDir dir;
-    DatabaseState state;
+    ModelContextGuard ctx;
+    DatabaseState &state = ctx->database;
     ListingHooks shell;
-    SettingsStore settings;
+    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
 };
 

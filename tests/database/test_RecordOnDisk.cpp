@@ -1,6 +1,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ TEST(RecordOnDisk, DISABLED_HoldsTheTypedRecord)
     const QString expected = qEnvironmentVariable("KORVANLET_CHECK_RECORD").replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
     ASSERT_FALSE(path.isEmpty());
     ASSERT_FALSE(expected.isEmpty());
-    DatabaseState state;
+    ModelContextGuard ctx;
+    DatabaseState &state = ctx->database;
     state.sleep = [](int) {};
     state.volumeRoots = [] { return QStringList(); };
-    Database::SetState(&state);
     DatabaseHooks inert;
     Database::setHooks(&inert);
     Database::OpenDatabase(path, password, true);
@@ -28,7 +29,6 @@ TEST(RecordOnDisk, DISABLED_HoldsTheTypedRecord)
         bodies << state.list.GetRecordText(RecordIndex(static_cast<int>(i)));
     EXPECT_TRUE(bodies.join(QStringLiteral("\n--\n")).contains(expected)) << bodies.join(QStringLiteral("\n--\n")).toStdString();
     Database::setHooks(nullptr);
-    Database::SetState(nullptr);
 }
 
 } // namespace

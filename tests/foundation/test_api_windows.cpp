@@ -20,10 +20,8 @@ using TestSupport::FakeDesktop;
 class Placement : public ::testing::Test {
 protected:
     FakeDesktop desktop;
-    SettingsStore store;
-
-    void SetUp() override { mdlINI::SetStore(&store); }
-    void TearDown() override { mdlINI::SetStore(nullptr); }
+    const mdlINI::StoreGuard installed;
+    SettingsStore &store = *installed;
 
     static std::unique_ptr<QWidget> makeForm(const char *name)
     {

@@ -126,8 +126,8 @@ TEST_F(DesktopLive, TopMostReachesTheWindowManager)
 
 TEST_F(DesktopLive, PlacementDoesNotCreepByTheFrameAcrossRestarts)
 {
-    SettingsStore store;
-    mdlINI::SetStore(&store);
+    const mdlINI::StoreGuard installed;
+    SettingsStore &store = *installed;
     const QString prefix = QStringLiteral("WindowsfrmCreep.");
     const QStringList saved{QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("400"), QStringLiteral("480")};
     const QStringList keys{QStringLiteral("0.Left"), QStringLiteral("0.Top"), QStringLiteral("0.Right"),
@@ -150,7 +150,6 @@ TEST_F(DesktopLive, PlacementDoesNotCreepByTheFrameAcrossRestarts)
         for (qsizetype i = 0; i < keys.size(); ++i)
             EXPECT_EQ(store.settings().text(prefix + keys[i]), saved[i]) << "start " << start;
     }
-    mdlINI::SetStore(nullptr);
 }
 
 } // namespace

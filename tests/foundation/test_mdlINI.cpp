@@ -24,10 +24,8 @@ namespace {
 // Installs a fresh settings store for one test.
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { mdlINI::SetStore(&store); }
-    void TearDown() override { mdlINI::SetStore(nullptr); }
-
-    SettingsStore store;
+    const mdlINI::StoreGuard installed;
+    SettingsStore &store = *installed;
 };
 
 TEST_F(SettingsTest, KeysDifferingInCaseAreOneEntryKeepingFirstSpellingAndOrder)

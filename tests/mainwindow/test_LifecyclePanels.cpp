@@ -1,4 +1,5 @@
 #include "BuildSettings.h"
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -47,10 +48,7 @@ protected:
         db.random = [] { return 0.5; };
         db.sleep = [](int) {};
         db.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&db);
         main.clock = [] { return 0.0; };
-        mdlMain::SetState(&main);
-        mdlINI::SetStore(&settings);
         mdlLocalize::LoadLanguage(0);
         settings.settings().set(QStringLiteral("LastFolder"), dir.path());
         settings.settings().set(QStringLiteral("LockWhenHide"), 0);
@@ -72,9 +70,6 @@ protected:
         form->UnloadByProgram();
         form.reset();
         mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
-        mdlINI::SetStore(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     WindowMode mode() const { return main.Mode; }
@@ -123,25 +118,25 @@ protected:
     // The file opens with this password in a state of its own.
     bool fileOpensWith(const QString &path, const QString &password)
     {
-        DatabaseState other;
+        const ModelContextGuard own;
+        DatabaseState &other = own->database;
         other.random = [] { return 0.5; };
         other.sleep = [](int) {};
         other.volumeRoots = [] { return QStringList(); };
         DatabaseHooks *window = &Database::hooks();
-        Database::SetState(&other);
         DatabaseHooks inert;
         Database::setHooks(&inert);
         Database::OpenDatabase(path, password, true);
         const bool opened = other.MasterPassword == password;
-        Database::SetState(&db);
         Database::setHooks(window);
         return opened;
     }
 
     QTemporaryDir dir;
-    DatabaseState db;
-    MainState main;
-    SettingsStore settings;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &main = ctx->main;
+    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
     std::unique_ptr<frmMain> form;
     std::unique_ptr<LifecyclePanels> panels;

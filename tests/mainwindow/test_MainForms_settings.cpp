@@ -1,5 +1,6 @@
 #include "mainwindow/MainForms.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
 #include "foundation/mdlINI.h"
@@ -25,9 +26,6 @@ class FormsSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         store.settings().set(QStringLiteral("autorun"), 1);
         forms.LoadMainWindow();
@@ -35,15 +33,13 @@ protected:
     void TearDown() override
     {
         forms.UnloadAllForms();
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     MainForms forms;
 };
 

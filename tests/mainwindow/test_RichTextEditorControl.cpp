@@ -1,5 +1,6 @@
 #include "mainwindow/RichTextEditorControl.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "common/NullMainView.h"
@@ -39,27 +40,22 @@ protected:
         state.DatabasePath = dir.filePath(QStringLiteral("notes.dat"));
         state.MasterPassword = QStringLiteral("pass phrase");
         state.list.Records << QStringLiteral("Bank\r\nPIN: 1234\t") + VbDate::DateToStamp(45000.0);
-        Database::SetState(&state);
-        mdlMain::SetState(&main);
         mdlMain::SetView(&shell);
         main.clock = [] { return 0.0; };
         main.Mode = WindowMode::Main;
-        mdlINI::SetStore(&settings);
         mdlLocalize::LoadLanguage(0);
     }
     void TearDown() override
     {
-        mdlINI::SetStore(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     QTemporaryDir dir;
-    DatabaseState state;
-    MainState main;
+    AppContextGuard ctx;
+    DatabaseState &state = ctx->database;
+    MainState &main = ctx->main;
     RichEditorView shell;
-    SettingsStore settings;
+    SettingsStore &settings = ctx->settings;
 };
 
 TEST_F(RichTextEditorTest, EditAndCommitKeepLineBreaksAndOffsets)

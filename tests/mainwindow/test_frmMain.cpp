@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "mainwindow/FittedLabel.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainForms.h"
@@ -41,9 +42,6 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         window = std::make_unique<frmMain>();
         window->Form_Load();
@@ -54,9 +52,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     bool shown(QWidget *w) const { return w->isVisibleTo(window.get()); }
@@ -69,9 +64,10 @@ protected:
         QTest::keyClick(target, static_cast<Qt::Key>(key));
     }
 
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     std::unique_ptr<frmMain> window;
 };
 
@@ -505,11 +501,10 @@ TEST_F(CopyStackWindowTest, PastedValuesAreMarkedSecretAndCanBeCleared)
 
 TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
 {
-    StartupState startup;
+    StartupState &startup = ctx->startup;
     startup.SlideOutOn = false;
     startup.ScreenWidth = 1000;
     startup.ScreenHeight = 700;
-    mdlMain::SetStartup(&startup);
     window->Fix->Init();
     EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
 
@@ -557,7 +552,6 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(QApplication::focusWidget(), window->Fix);
-    mdlMain::SetStartup(nullptr);
 }
 
 // Put away at an edge where the window manager keeps it on screen, the window hides as usual.
@@ -612,10 +606,9 @@ TEST(frmFixPlace, OnTheTitleBarOrInTheToolbarsEmptyStretch)
 // The pin lies over no control of any panel: a click beside it reaches the toolbar.
 TEST_F(WindowFixture, PinCoversNoControlInAnyMode)
 {
-    StartupState startup;
+    StartupState &startup = ctx->startup;
     startup.ScreenWidth = 1000;
     startup.ScreenHeight = 700;
-    mdlMain::SetStartup(&startup);
     // Open at the left edge: the window stays where it is.
     mdlMain::State().WindowSlide.SlideUp();
     const WindowMode modes[] = {WindowMode::Start, WindowMode::New,  WindowMode::Lock,
@@ -664,17 +657,11 @@ TEST_F(WindowFixture, PinCoversNoControlInAnyMode)
     ASSERT_EQ(target, copy);
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(copy->width() / 2, 2));
     EXPECT_EQ(clicked.count(), 1);
-    mdlMain::SetStartup(nullptr);
 }
 
 TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
 {
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
-    mdlMain::SetState(&state);
-    Database::SetState(&db);
-    mdlINI::SetStore(&store);
+    AppContextGuard ctx;
     {
         MainForms forms;
         forms.LoadMainWindow();
@@ -686,9 +673,6 @@ TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
         forms.UnloadAllForms();
         EXPECT_EQ(mdlMain::CopyStack(), nullptr);
     }
-    mdlMain::SetState(nullptr);
-    Database::SetState(nullptr);
-    mdlINI::SetStore(nullptr);
 }
 
 } // namespace

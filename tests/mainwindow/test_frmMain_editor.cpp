@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain_editor.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_hooks.h"
@@ -68,13 +69,9 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&state);
         Database::setHooks(&hooks);
-        mdlMain::SetState(&main);
         mdlMain::SetView(&view);
         main.clock = [] { return 0.0; };
-        mdlTemplates::SetState(&templates);
-        mdlINI::SetStore(&settings);
         mdlLocalize::LoadLanguage(0);
         mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
         mdlINI::SetOption(QStringLiteral("emptyline"), 0);
@@ -109,12 +106,8 @@ protected:
     {
         view.editor = nullptr;
         editor.reset();
-        mdlINI::SetStore(nullptr);
-        mdlTemplates::SetState(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
         Database::setHooks(nullptr);
-        Database::SetState(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -128,12 +121,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    DatabaseState state;
+    AppContextGuard ctx;
+    DatabaseState &state = ctx->database;
     AppDatabaseHooks hooks;
-    MainState main;
+    MainState &main = ctx->main;
     StatusView view;
-    mdlTemplates::TemplatesState templates;
-    SettingsStore settings;
+    mdlTemplates::TemplatesState &templates = ctx->templates;
+    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
     QWidget window;
     RichText *txtEdit = nullptr;
@@ -184,14 +178,13 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     ASSERT_EQ(state.list.Records.size(), 2);
 
     // The file holds the record: it opens with it.
-    DatabaseState reread;
+    const ModelContextGuard own;
+    DatabaseState &reread = own->database;
     reread.random = state.random;
     reread.sleep = state.sleep;
     reread.volumeRoots = state.volumeRoots;
-    Database::SetState(&reread);
     main.Mode = WindowMode::Lock;
     Database::OpenDatabase(path(), Password, false);
-    Database::SetState(&state);
     ASSERT_EQ(reread.list.Records.size(), 2);
     EXPECT_TRUE(reread.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Login: jane")) ||
                 reread.list.GetRecordText(RecordIndex(0)).startsWith(QStringLiteral("Login: jane")));

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain_menus.h"
 
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
@@ -57,11 +58,7 @@ class MenusWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
-        RecordsView::setInstance(&view);
         window = std::make_unique<frmMain>();
         window->Form_Load();
         window->resize(400, 560);
@@ -79,19 +76,16 @@ protected:
     void TearDown() override
     {
         window.reset();
-        RecordsView::setInstance(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
 
     TestSupport::FakeDesktop desktop;
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
-    RecordsView view;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
+    RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     frmMainMenus *menus = nullptr;
 };

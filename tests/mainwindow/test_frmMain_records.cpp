@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain_records.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -64,11 +65,7 @@ class RecordsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
-        RecordsView::setInstance(&view);
         window = std::make_unique<frmMain>();
         window->Form_Load();
         window->resize(400, 560);
@@ -86,10 +83,6 @@ protected:
     {
         window.reset();
         actions.reset();
-        RecordsView::setInstance(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
@@ -103,10 +96,11 @@ protected:
         return none;
     }
 
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
-    RecordsView view;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
+    RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<FakeActions> actions;
     frmMainRecords *records = nullptr;

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -59,13 +60,8 @@ protected:
         db.random = [] { return 0.5; };
         db.sleep = [](int) {};
         db.volumeRoots = [] { return QStringList(); };
-        Database::SetState(&db);
-        mdlMain::SetState(&state);
         state.clock = [] { return 0.0; };
-        mdlTemplates::SetState(&templates);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
-        RecordsView::setInstance(&view);
         mdlMain::Lifecycle() = {};
         mdlMain::Lifecycle().pause = [](int) {};
         window = std::make_unique<frmMain>();
@@ -92,11 +88,6 @@ protected:
         window->Form_Unload();
         window.reset();
         mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
-        RecordsView::setInstance(nullptr);
-        mdlINI::SetStore(nullptr);
-        mdlTemplates::SetState(nullptr);
-        mdlMain::SetState(nullptr);
-        Database::SetState(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -120,12 +111,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    DatabaseState db;
-    MainState state;
-    mdlTemplates::TemplatesState templates;
-    SettingsStore store;
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
+    mdlTemplates::TemplatesState &templates = ctx->templates;
+    SettingsStore &store = ctx->settings;
     TestSupport::FakeDesktop desktop;
-    RecordsView view;
+    RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<LifecyclePanels> panels;
 };
@@ -426,8 +418,6 @@ TEST_F(WindowActions, EditorUndoAndRedoEntriesFollowTheUndoStack)
 // searches, tags and sites; opening another replaces them, and a committed record adds its own.
 TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
 {
-    mdlMain::SearchState searches;
-    mdlMain::SetSearches(&searches);
     const auto create = [&](const QString &name, const QString &word) {
         const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
         db.ResetDatabaseState();
@@ -477,7 +467,6 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     mdlMain::SaveEditedRecord(true);
     ASSERT_EQ(state.Mode, WindowMode::Main);
     EXPECT_TRUE(listed().contains(QStringLiteral("gammatag"))) << listed().toStdString();
-    mdlMain::SetSearches(nullptr);
 }
 
 // The history list keeps the height its rows give it through resizes and mode changes.

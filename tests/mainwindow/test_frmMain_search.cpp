@@ -2,6 +2,7 @@
 
 #include "mainwindow/frmMain.h"
 
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_calc.h"
@@ -77,13 +78,8 @@ class SearchBoxTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        mdlINI::SetStore(&store);
-        Database::SetState(&database);
-        mdlMain::SetSearches(&searchState);
-        mdlMain::SetState(&mainState);
         mdlMain::SetView(&statusView);
         mainState.clock = [] { return 1000.0; };
-        RecordsView::setInstance(&records);
         database.MasterPassword = QStringLiteral("pw");
         database.header.DatabaseId = QStringLiteral("ID1");
         for (const char *body : {"alpha bank\r\nLogin: one", "beta shop", "gamma bank card", "delta"})
@@ -120,22 +116,18 @@ protected:
     {
         records.setHost(nullptr);
         search.reset();
-        RecordsView::setInstance(nullptr);
         mdlMain::SetView(nullptr);
-        mdlMain::SetState(nullptr);
-        mdlMain::SetSearches(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     void type(const QString &typed) { QTest::keyClicks(txtSearch, typed); }
 
-    SettingsStore store;
-    DatabaseState database;
-    mdlMain::SearchState searchState;
-    MainState mainState;
+    AppContextGuard ctx;
+    SettingsStore &store = ctx->settings;
+    DatabaseState &database = ctx->database;
+    mdlMain::SearchState &searchState = ctx->searches;
+    MainState &mainState = ctx->main;
     StatusView statusView;
-    RecordsView records;
+    RecordsView &records = ctx->recordsView;
     ViewHost viewHost;
     QWidget window;
     RichText *txtSearch = nullptr;
@@ -452,14 +444,8 @@ TEST_F(SearchBoxTest, NextBackgroundPictureIsStoredAndPainted)
 // records view, a word shows the matching records.
 TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
 {
-    MainState state;
-    DatabaseState db;
-    SettingsStore store;
-    mdlMain::SearchState searches;
-    mdlMain::SetState(&state);
-    Database::SetState(&db);
-    mdlINI::SetStore(&store);
-    mdlMain::SetSearches(&searches);
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
     mdlLocalize::LoadLanguage(0);
     db.DatabasePath = QStringLiteral("/tmp/a.db");
     db.MasterPassword = QStringLiteral("pw");
@@ -498,10 +484,6 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         window.setRecordsActions(nullptr);
         window.Form_Unload();
     }
-    mdlMain::SetSearches(nullptr);
-    mdlINI::SetStore(nullptr);
-    Database::SetState(nullptr);
-    mdlMain::SetState(nullptr);
 }
 
 TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)

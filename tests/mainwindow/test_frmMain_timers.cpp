@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_timers.h"
@@ -29,10 +30,7 @@ class WindowTimers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetState(&state);
         mdlMain::SetTimers(&timers);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         timers.bootClock = [this] { return now; };
         state.clock = [] { return 0.0; };
@@ -49,17 +47,15 @@ protected:
     {
         window.reset();
         mdlMain::Lifecycle() = saved;
-        mdlMain::SetState(nullptr);
         mdlMain::SetTimers(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
-    MainState state;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
     TimerState timers;
-    DatabaseState db;
-    SettingsStore store;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     LifecycleServices saved;
     std::unique_ptr<frmMain> window;
     double now = 100;

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
 #include "common/FakeDesktop.h"
@@ -37,10 +38,6 @@ protected:
     {
         ASSERT_TRUE(site.start());
         state.clock = [] { return 100.0; };
-        mdlMain::SetState(&state);
-        mdlMain::SetStartup(&startup);
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         mdlINI::Settings().set(QStringLiteral("CheckUpdates"), 1);
         startup.VersionFileUrl = site.url(QStringLiteral("/version.html")).toString();
@@ -53,10 +50,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mdlMain::SetState(nullptr);
-        mdlMain::SetStartup(nullptr);
-        Database::SetState(nullptr);
-        mdlINI::SetStore(nullptr);
     }
 
     void serveVersionFile(const QByteArray &text)
@@ -76,10 +69,11 @@ protected:
     TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
     TestSupport::FakeDesktop desktop;
     LoopbackHttpServer site{LoopbackHttpServer::Kind::Tls};
-    MainState state;
-    StartupState startup;
-    DatabaseState db;
-    SettingsStore store;
+    AppContextGuard ctx;
+    MainState &state = ctx->main;
+    StartupState &startup = ctx->startup;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     std::unique_ptr<frmMain> window;
 };
 

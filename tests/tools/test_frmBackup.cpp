@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -25,8 +26,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        Database::SetState(&db);
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
         db.DatabasePath = dir.filePath(QStringLiteral("n.db"));
@@ -35,8 +34,6 @@ protected:
     void TearDown() override
     {
         delete form.data();
-        mdlINI::SetStore(nullptr);
-        Database::SetState(nullptr);
     }
 
     void open()
@@ -59,8 +56,9 @@ protected:
 
     TestSupport::FakeDesktop desktop;
     QTemporaryDir dir;
-    DatabaseState db;
-    SettingsStore store;
+    ModelContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    SettingsStore &store = ctx->settings;
     QPointer<frmBackup> form;
     QStringList log;
 };

@@ -1,4 +1,5 @@
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/frmPin.h"
 
@@ -20,13 +21,11 @@ protected:
         db.QuickPin = 5435;
         db.QuickPinPassword = QStringLiteral("password");
         db.QuickPinPath = db.DatabasePath;
-        Database::SetState(&db);
         form = new frmPin;
     }
     void TearDown() override
     {
         delete form.data();
-        Database::SetState(nullptr);
     }
 
     QString check(const QString &typed)
@@ -40,7 +39,8 @@ protected:
         return form->lblRet->text();
     }
 
-    DatabaseState db;
+    ModelContextGuard ctx;
+    DatabaseState &db = ctx->database;
     QPointer<frmPin> form;
 };
 

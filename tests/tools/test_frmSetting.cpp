@@ -1,5 +1,6 @@
 #include "tools/frmSetting.h"
 
+#include "database/ModelContext.h"
 #include "foundation/RichText.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -104,7 +105,6 @@ class frmSettingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlINI::SetStore(&store);
         mdlLocalize::LoadLanguage(0);
         // What start-up registers, so that every key the dialog reads exists.
         const std::map<QString, QString> defaults{
@@ -153,7 +153,6 @@ protected:
     {
         delete form.data();
         mdlLocalize::LoadLanguage(0);
-        mdlINI::SetStore(nullptr);
     }
 
     void open()
@@ -185,7 +184,8 @@ protected:
     }
 
     TestSupport::FakeDesktop desktop;
-    SettingsStore store;
+    ModelContextGuard ctx;
+    SettingsStore &store = ctx->settings;
     RecordingHost host;
     QPointer<frmSetting> form;
 };

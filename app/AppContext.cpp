@@ -1,0 +1,28 @@
+#include "app/AppContext.h"
+
+#include <utility>
+
+AppContextGuard::AppContextGuard() : AppContextGuard(std::make_unique<AppContext>(), nullptr) {}
+
+AppContextGuard::AppContextGuard(AppContext &context) : AppContextGuard(nullptr, &context) {}
+
+AppContextGuard::AppContextGuard(std::unique_ptr<AppContext> own, AppContext *context)
+    : m_own(std::move(own)), m_context(context != nullptr ? *context : *m_own), m_model(m_context),
+      m_previousMain(mdlMain::SetState(&m_context.main)),
+      m_previousStartup(mdlMain::SetStartup(&m_context.startup)),
+      m_previousSearches(mdlMain::SetSearches(&m_context.searches)),
+      m_previousTemplates(mdlTemplates::SetState(&m_context.templates)),
+      m_previousIcon(mdlIcon::SetState(&m_context.icon)),
+      m_previousRecordsView(RecordsView::setInstance(&m_context.recordsView))
+{
+}
+
+AppContextGuard::~AppContextGuard()
+{
+    RecordsView::setInstance(m_previousRecordsView);
+    mdlIcon::SetState(m_previousIcon);
+    mdlTemplates::SetState(m_previousTemplates);
+    mdlMain::SetSearches(m_previousSearches);
+    mdlMain::SetStartup(m_previousStartup);
+    mdlMain::SetState(m_previousMain);
+}
