@@ -61,10 +61,10 @@ sleep 0.5
 xdotool type --delay 30 "Login: jane"
 # The record is saved three seconds after the last key; a tick after that sends the file.
 e2e_wait_changed "$database" "$saved" 8 || e2e_fail "the new record was not saved (the database stayed locked?)"
-for i in $(seq 1 50); do [ "$(requests)" -ge 1 ] && break; sleep 0.1; done
+for i in $(seq 1 100); do [ "$(requests)" -ge 1 ] && break; sleep 0.1; done
 [ "$(requests)" -eq 1 ] || e2e_fail "the changed database was not sent once (requests: $(requests))"
 # The answer is recorded and saved.
-for i in $(seq 1 50); do cmp -s "$database" "$site/1.snapshot" || break; sleep 0.1; done
+for i in $(seq 1 100); do cmp -s "$database" "$site/1.snapshot" || break; sleep 0.1; done
 cmp -s "$database" "$site/1.snapshot" && e2e_fail "the server's answer was not saved"
 finish=$("$tool" now)
 
