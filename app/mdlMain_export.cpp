@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -70,23 +71,33 @@ bool waitForForeignWindow(ExportDesktop &desktop, quint64 before)
 
 } // namespace
 
-QString SystemExportDesktop::EditorProgram()
+QStringList SystemExportDesktop::EditorCommand()
 {
-    const QString named = qEnvironmentVariable("KORVANLET_TEXT_EDITOR");
-    if (!named.isEmpty())
-        return QStandardPaths::findExecutable(named);
+    const QString named = qEnvironmentVariable("KORVANLET_TEXT_EDITOR").trimmed();
+    if (!named.isEmpty()) {
+        // A program (a path, which may hold blanks, or a name on the PATH), else a program
+        // name followed by its arguments, split at blanks outside double quotes.
+        const QString whole = QStandardPaths::findExecutable(named);
+        if (!whole.isEmpty())
+            return {whole};
+        QStringList command = QProcess::splitCommand(named);
+        if (command.isEmpty())
+            return {};
+        command.front() = QStandardPaths::findExecutable(command.front());
+        return command.front().isEmpty() ? QStringList() : command;
+    }
     for (const char *editor : KnownEditors) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(editor));
         if (!path.isEmpty())
-            return path;
+            return {path};
     }
     return {};
 }
 
 bool SystemExportDesktop::startEditor()
 {
-    const QString program = EditorProgram();
-    return !program.isEmpty() && api::desktop().shell->startProgram(program, {});
+    const QStringList command = EditorCommand();
+    return !command.isEmpty() && api::desktop().shell->startProgram(command.front(), command.mid(1));
 }
 
 quint64 SystemExportDesktop::activeWindow() const

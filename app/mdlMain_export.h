@@ -32,8 +32,8 @@ public:
 // active window by the window manager; keys through the desktop's input sender.
 class SystemExportDesktop final : public ExportDesktop {
 public:
-    // The editor program to start; empty when none is found.
-    [[nodiscard]] static QString EditorProgram();
+    // The editor to start: its program's path, then its arguments; empty when none is found.
+    [[nodiscard]] static QStringList EditorCommand();
 
     [[nodiscard]] bool startEditor() override;
     [[nodiscard]] quint64 activeWindow() const override;

@@ -3,10 +3,25 @@
 #include "platform/FileDialogPresenter.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// How often ended children are looked for while any run.
+constexpr int ReapIntervalMs = 1000;
+
+} // namespace
 
 bool QtShellLauncher::openUrl(const QUrl &url)
 {
@@ -36,9 +51,77 @@ QString QtShellLauncher::chooseWithQt(const QString &target, const QString &prom
     return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
 }
 
+QStringList QtShellLauncher::CommandLine(const QString &program, const QStringList &arguments)
+{
+    QFile file(program);
+    QByteArray start;
+    if (file.open(QIODevice::ReadOnly))
+        start = file.read(4);
+    // The kernel runs "#!" scripts and binaries; any other file it refuses, and a shell would
+    // hand it to /bin/sh.
+    if (start.isEmpty() || start.startsWith("#!") || start == "\x7f" "ELF")
+        return QStringList{program} + arguments;
+    return QStringList{QStringLiteral("/bin/sh"), program} + arguments;
+}
+
+QtShellLauncher::QtShellLauncher() : m_reaper(std::make_unique<QTimer>())
+{
+    m_reaper->setInterval(ReapIntervalMs);
+    QObject::connect(m_reaper.get(), &QTimer::timeout, m_reaper.get(), [this] { reapChildren(); });
+}
+
+QtShellLauncher::~QtShellLauncher() = default;
+
 bool QtShellLauncher::startProgram(const QString &program, const QStringList &arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    const QStringList command = CommandLine(program, arguments);
+    std::vector<QByteArray> encoded;
+    encoded.reserve(static_cast<std::size_t>(command.size()));
+    for (const QString &part : command)
+        encoded.push_back(QFile::encodeName(part));
+    std::vector<char *> argv;
+    for (QByteArray &part : encoded)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+
+    // The program gets the default handling of the signals this process ignores, and no
+    // blocked signals.
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
+        return false;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGPIPE);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int result = ::posix_spawn(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (result != 0)
+        return false;
+    m_children.append(pid);
+    m_reaper->start();
+    return true;
+}
+
+qsizetype QtShellLauncher::runningChildren() const
+{
+    return m_children.size();
+}
+
+void QtShellLauncher::reapChildren()
+{
+    m_children.removeIf([](qint64 pid) {
+        int status = 0;
+        const pid_t result = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        return result != 0;
+    });
+    if (m_children.isEmpty())
+        m_reaper->stop();
 }
 
 bool FakeShellLauncher::openUrl(const QUrl &url)

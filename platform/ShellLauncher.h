@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
+class QTimer;
 class QWidget;
 
 // Opening documents and addresses with the desktop's programs, and starting a program.
@@ -15,19 +18,35 @@ public:
     [[nodiscard]] virtual bool openUrl(const QUrl &url) = 0;
     // Lets the user pick a program to open the target with; empty when cancelled.
     [[nodiscard]] virtual QString chooseProgram(const QString &target, const QString &prompt) = 0;
-    // Starts a program with an argument list (never through a shell); false when it did not start.
+    // Starts a program with an argument list (never through a shell command line; a script
+    // without "#!" runs through /bin/sh, as a shell runs it); false when it did not start.
     [[nodiscard]] virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 };
 
-// QDesktopServices, a file dialog over the program folders, and QProcess.
+// QDesktopServices, a file dialog over the program folders, and posix_spawn. A started program
+// is a child of this process, reaped when it ends, and outlives the program.
 class QtShellLauncher final : public ShellLauncher {
 public:
+    QtShellLauncher();
+    ~QtShellLauncher() override;
+    QtShellLauncher(const QtShellLauncher &) = delete;
+    QtShellLauncher &operator=(const QtShellLauncher &) = delete;
+
     [[nodiscard]] bool openUrl(const QUrl &url) override;
     [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
 
+    // The command line that starts program with arguments: a script without "#!" goes to /bin/sh.
+    [[nodiscard]] static QStringList CommandLine(const QString &program, const QStringList &arguments);
+    // Started programs that have not ended yet.
+    [[nodiscard]] qsizetype runningChildren() const;
+
 private:
     [[nodiscard]] static QString chooseWithQt(const QString &target, const QString &prompt);
+    void reapChildren();
+
+    QList<qint64> m_children;
+    std::unique_ptr<QTimer> m_reaper;
 };
 
 // Opens nothing: records the calls and answers as told.

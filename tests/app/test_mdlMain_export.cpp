@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
+#include "common/TestSupport.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/clsClipBoard.h"
@@ -12,6 +13,9 @@
 #include "foundation/mdlLocalize.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -162,12 +166,31 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
     }
 }
 
+// The variable names a program by path or by name, or a program name followed by arguments.
 TEST_F(ExportTest, EditorProgramFollowsTheEnvironment)
 {
-    qputenv("KORVANLET_TEXT_EDITOR", "sh");
-    EXPECT_TRUE(SystemExportDesktop::EditorProgram().endsWith(QStringLiteral("/sh")));
-    qputenv("KORVANLET_TEXT_EDITOR", "no-such-editor-here");
-    EXPECT_EQ(SystemExportDesktop::EditorProgram(), QString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString blanks = dir.filePath(QStringLiteral("my editor"));
+    ASSERT_TRUE(TestSupport::writeAll(blanks, "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(blanks, QFile::ReadOwner | QFile::ExeOwner));
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    ASSERT_FALSE(sh.isEmpty());
+    const struct {
+        QByteArray value;
+        QStringList command;
+    } rows[] = {
+        {"sh", {sh}},
+        {"  sh  ", {sh}},
+        {"no-such-editor-here", {}},
+        {"sh --wait -c \"exit 0\"", {sh, QStringLiteral("--wait"), QStringLiteral("-c"), QStringLiteral("exit 0")}},
+        {"no-such-editor-here --wait", {}},
+        {blanks.toLocal8Bit(), {blanks}},
+    };
+    for (const auto &row : rows) {
+        qputenv("KORVANLET_TEXT_EDITOR", row.value);
+        EXPECT_EQ(SystemExportDesktop::EditorCommand(), row.command) << row.value.toStdString();
+    }
     qunsetenv("KORVANLET_TEXT_EDITOR");
 }
 

@@ -162,6 +162,16 @@ e2e_create_database() {
     e2e_fail "no database was created in the documents folder"
 }
 
+# e2e_start_new_database PASSWORD: starts Korvanlet and creates a database with that password
+# (e2e_create_database). Sets E2E_PID, E2E_WINDOW and E2E_DATABASE.
+e2e_start_new_database() {
+    e2e_start Korvanlet
+    E2E_PID=$E2E_LAST_PID
+    E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+    sleep 1
+    e2e_create_database "$E2E_WINDOW" "$1"
+}
+
 # e2e_wait_changed FILE BEFORE [SECONDS]: succeeds once FILE's modification time differs from
 # BEFORE (a value of stat -c %y) within the limit.
 e2e_wait_changed() {

@@ -8,11 +8,8 @@ e2e_start_wm
 mkdir -p "$HOME/Documents"
 password='Copper Lantern 58 Meadow!'
 
-e2e_start Korvanlet
-pid=$E2E_LAST_PID
-win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
-sleep 1
-e2e_create_database "$win" "$password"
+e2e_start_new_database "$password"
+pid=$E2E_PID
 database=$E2E_DATABASE
 sleep 1
 created=$(stat -c %y "$database")
