@@ -34,10 +34,6 @@ public:
     void SortList() override;
     void ShowRecords(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord = 0,
                      int caretPos = 0, bool ascending = true) override;
-    [[nodiscard]] int SortMode() const override;
-    void LeaveDeletedList() override;
-    [[nodiscard]] bool FileInfoShown() const override;
-    [[nodiscard]] QList<RecordIndex> SelRecords() const override;
     [[nodiscard]] bool CommitPendingEdit() override;
     // The switch "/t" of the command line.
     [[nodiscard]] bool TestSwitch() override;

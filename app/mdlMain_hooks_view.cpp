@@ -17,23 +17,3 @@ void AppDatabaseHooks::ShowRecords(const std::optional<QList<RecordIndex>> &list
 {
     RecordsView::instance().ShowListed(list, redraw, keepRecord, caretPos, ascending);
 }
-
-int AppDatabaseHooks::SortMode() const
-{
-    return RecordsView::instance().sort.SortMode;
-}
-
-void AppDatabaseHooks::LeaveDeletedList()
-{
-    RecordsView::instance().LeaveDeletedList();
-}
-
-bool AppDatabaseHooks::FileInfoShown() const
-{
-    return RecordsView::instance().model().FileInfoShown;
-}
-
-QList<RecordIndex> AppDatabaseHooks::SelRecords() const
-{
-    return RecordsView::instance().SelectedRecords();
-}

@@ -44,15 +44,6 @@ public:
                              int /*caretPos*/ = 0, bool /*ascending*/ = true)
     {
     }
-    // The list mode shown (0 to 6); 5 is the list of deleted records.
-    [[nodiscard]] virtual int SortMode() const { return 1; }
-    // Leaves the list of deleted records for the default list mode.
-    virtual void LeaveDeletedList() {}
-    // True while the records view shows the database information page.
-    [[nodiscard]] virtual bool FileInfoShown() const { return false; }
-    // The records touched by the selection of the records view, in the view's order of them;
-    // deleting and restoring treat the last one as the record to show next.
-    [[nodiscard]] virtual QList<RecordIndex> SelRecords() const { return {}; }
     // Brings the main window up; slideUp brings it out from a screen edge too.
     virtual void ShowMainWindow(bool /*slideUp*/) {}
     // Refills the search drop-down after the indexes grew.

@@ -1,7 +1,6 @@
 #include "database/DatabaseState.h"
 
 #include "database/Database.h"
-#include "database/Database_edit.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -13,7 +12,6 @@ DatabaseState::DatabaseState()
       sleep([](int milliseconds) { QThread::msleep(milliseconds); }),
       volumeRoots(&Database::RemovableVolumeRoots)
 {
-    RecordUndo = clsUndo(&Database::UndoStates());
 }
 
 void DatabaseState::ResetDatabaseState()

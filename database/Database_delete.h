@@ -2,29 +2,33 @@
 
 #include "database/RecordIndex.h"
 
+#include <QList>
 #include <QString>
 
-// Deleting records by marking them, and restoring them. A deleted record keeps its index and its
-// text behind a leading U+0000 until a compaction; it leaves the display order and the reminders.
+#include <optional>
+
+// Deleting records by marking them, and restoring them, on Database::State(). A deleted record
+// keeps its index and its text behind a leading U+0000 until a compaction; it leaves the display
+// order and the reminders. Asking, saving and listing again are application control's
+// (mdlMain::DeleteRecords).
 namespace Database {
 
-// Deletes the selected records after asking, unless the setting "DeleteWithoutPrompt" is on or
-// Shift is held. Nothing when the record at the caret is new or deleted already.
-void ConfirmDeleteRecords();
-
-// Marks the selected live records deleted, records the deletion for undo, saves and lists the
-// records again with the caret next to the deleted ones.
-void DeleteRecords();
+// Marks the live records among the given ones deleted: they leave the reminders and the display
+// order, and the deletion goes on the records' undo stack ("DelRec": their indexes). Vacant slots
+// and indexes outside the records are skipped. Returns the listed record next to the last given
+// one (RecordList::IndexInList), the one to show afterwards.
+[[nodiscard]] std::optional<RecordIndex> MarkRecordsDeleted(const QList<RecordIndex> &records);
 
 // Takes the deleted mark off the record; true when it was deleted. Nothing else changes.
 bool RestoreRecord(RecordIndex Index);
 
-// Restores the selected records with their reminders, saves, and lists the records again with
-// the last of them on top.
-void RestoreDeletedRecords();
+// Restores the given records that are deleted, with their reminders; indexes outside the records
+// are skipped. Returns the last record of the list inside the records, the one to show afterwards.
+[[nodiscard]] std::optional<RecordIndex> RestoreRecords(const QList<RecordIndex> &records);
 
-// Undoes one deletion: Data holds the record indexes separated by blanks (other pieces are
-// skipped). The records and their reminders come back and the database is saved.
-void UndoDeletion(const QString &Data);
+// The records of one deletion back: Data holds the record indexes separated by blanks (other
+// pieces are skipped). The deleted ones among them come back with their reminders and the record
+// list counts as changed. Returns the first record restored; nothing when none was deleted.
+[[nodiscard]] std::optional<RecordIndex> RestoreDeletion(const QString &Data);
 
 } // namespace Database

@@ -2,7 +2,6 @@
 
 #include "database/DatabaseFile.h"
 #include "database/DatabaseState.h"
-#include "database/Database_delete.h"
 #include "database/RecordText.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_text.h"
@@ -10,24 +9,6 @@
 #include <QStringList>
 
 namespace Database {
-namespace {
-
-class UndoStateApplier final : public UndoApplier {
-public:
-    void MakeUndo(const clsUndoItem &item) override
-    {
-        if (item.Mode.compare(QLatin1String("DelRec"), Qt::CaseInsensitive) == 0)
-            UndoDeletion(item.Data);
-    }
-};
-
-} // namespace
-
-UndoApplier &UndoStates()
-{
-    static UndoStateApplier applier;
-    return applier;
-}
 
 QString NormalizeRecordBody(QStringView text)
 {

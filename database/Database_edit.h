@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/RecordIndex.h"
-#include "foundation/clsUndo.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,8 +30,5 @@ void RemoveRecordEvents(RecordIndex Index);
 // trimmed of blanks and a line ending in ":" gets a blank after it, and paragraphs are trimmed
 // of blanks and line breaks, empty ones dropped. Empty when nothing is left.
 [[nodiscard]] QString NormalizeRecordBody(QStringView text);
-
-// Applies the states of the records' undo stack ("DelRec").
-[[nodiscard]] UndoApplier &UndoStates();
 
 } // namespace Database

@@ -1,8 +1,5 @@
 #include "database/RecordList.h"
 
-#include "database/Database.h"
-#include "database/DatabaseHooks.h"
-#include "database/DatabaseState.h"
 #include "database/clsEvent.h"
 #include "foundation/VbDate.h"
 
@@ -134,17 +131,3 @@ void RecordList::clear()
     Modified = false;
     ShownRecordNumbers.clear();
 }
-
-namespace Database {
-
-void MoveSelectedToTop(RecordIndex index)
-{
-    DatabaseState &state = State();
-    if (!state.list.MoveRecordToNewIndex(index, state.indexes.Events))
-        return;
-    // A failed save is reported there and leaves Modified set for the next one.
-    SaveDatabase();
-    hooks().SortList();
-}
-
-} // namespace Database

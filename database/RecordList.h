@@ -103,13 +103,3 @@ public:
     // Empties the list, the order and the listing, and clears Modified.
     void clear();
 };
-
-namespace Database {
-
-// "Move to Top" on the open database (Database::State()): the record moves to a new index at the
-// end with MoveRecordToNewIndex, the database is saved without touching its last-change date,
-// and the records are listed again in the current sort mode. Nothing happens for an index
-// outside the records (the caller passes RecordIndex::fromNumber(CurrentRecord)).
-void MoveSelectedToTop(RecordIndex index);
-
-} // namespace Database

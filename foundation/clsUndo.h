@@ -33,6 +33,9 @@ public:
 
     explicit clsUndo(UndoApplier *applier = nullptr) : m_applier(applier) {}
 
+    // The applier of the states from now on; the states are kept.
+    void setApplier(UndoApplier *applier) { m_applier = applier; }
+
     // Records a new current state, dropping the newer states left by stepping back. Nothing is
     // recorded while a state is being applied, nor when the state equals the current one.
     void AddUndo(const QString &Mode, const QString &Data);

@@ -6,11 +6,11 @@
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_records.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
-#include "database/Database_delete.h"
 #include "database/Database_events.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -72,7 +72,7 @@ public:
 
     void BeginEdit(const QString &text) override { mdlMain::BeginEdit(text); }
     void EditAtPosition(const QString &text, int caret) override { mdlMain::EditAtPosition(text, caret); }
-    void ConfirmDeleteRecords() override { Database::ConfirmDeleteRecords(); }
+    void ConfirmDeleteRecords() override { mdlMain::ConfirmDeleteRecords(); }
     void mnuPopCopy_Click() override { m_menus.mnuPopCopy_Click(); }
     void PasteClipboard() override { mdlMain::PasteClipboard(); }
     void ShowTextContextMenu(int action) override { mdlMain::ShowTextContextMenu(action); }
@@ -275,7 +275,7 @@ void frmMainMenus::TB_ButtonClick(int button)
         break;
     case ToolbarButton::Delete:
         if (mode == WindowMode::Main)
-            Database::ConfirmDeleteRecords();
+            mdlMain::ConfirmDeleteRecords();
         else if (mode == WindowMode::Edit && m_form.Editor)
             m_form.Editor->DeleteText();
         break;
@@ -410,14 +410,14 @@ void frmMainMenus::mnuPopDel_Click()
 {
     const DatabaseState &db = Database::State();
     if (db.list.IsRecordDeleted(RecordIndex::fromNumber(db.CurrentRecord)))
-        Database::RestoreDeletedRecords();
+        mdlMain::RestoreDeletedRecords();
     else
-        Database::DeleteRecords();
+        mdlMain::DeleteRecords();
 }
 
 void frmMainMenus::mnuPopMoveTop_Click()
 {
-    Database::MoveSelectedToTop(RecordIndex::fromNumber(Database::State().CurrentRecord));
+    mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(Database::State().CurrentRecord));
 }
 
 void frmMainMenus::mnuEditCopy_Click()

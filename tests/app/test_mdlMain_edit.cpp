@@ -4,6 +4,7 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hooks.h"
+#include "app/mdlMain_records.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"

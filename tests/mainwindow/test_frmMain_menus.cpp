@@ -5,7 +5,6 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -177,21 +176,11 @@ TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)
     EXPECT_EQ(window->findChild<frmPin *>(), nullptr);
 }
 
-// The selection as the database layer asks for it.
-class SelectionHooks : public DatabaseHooks {
-public:
-    QList<RecordIndex> SelRecords() const override { return selected; }
-    QList<RecordIndex> selected;
-};
-
 TEST_F(MenusWindow, DeleteEntryRestoresADeletedRecord)
 {
-    SelectionHooks hooks;
-    hooks.selected = {RecordIndex(1)};
-    Database::setHooks(&hooks);
+    RecordsView::instance().SelRecords = {1};
     db.CurrentRecord = 2;
     menus->mnuPopDel->trigger();
-    Database::setHooks(nullptr);
     EXPECT_FALSE(db.list.IsRecordDeleted(RecordIndex(1)));
     EXPECT_EQ(db.list.GetRecordText(RecordIndex(1)), QStringLiteral("Gone"));
 }

@@ -1,8 +1,11 @@
+#include "app/mdlMain_records.h"
+
+#include "app/AppContext.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_hooks.h"
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
-#include "database/ModelContext.h"
-#include "database/RecordList.h"
 
 #include "common/FakeDesktop.h"
 #include "foundation/VbDate.h"
@@ -15,12 +18,6 @@
 
 namespace {
 
-class ListingHooks : public DatabaseHooks {
-public:
-    int sortListCalls = 0;
-    void SortList() override { ++sortListCalls; }
-};
-
 class MoveSelectedToTopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,7 +26,8 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::setHooks(&shell);
+        Database::setHooks(&hooks);
+        main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
     }
 
@@ -39,10 +37,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    ModelContextGuard ctx;
+    AppContextGuard ctx;
     DatabaseState &state = ctx->database;
-    ListingHooks shell;
-    SettingsStore &settings = ctx->settings;
+    MainState &main = ctx->main;
+    RecordsView &view = ctx->recordsView;
+    AppDatabaseHooks hooks;
     TestSupport::FakeDesktop desktop;
 };
 
@@ -62,10 +61,11 @@ TEST_F(MoveSelectedToTopTest, MovesSavesAndListsAgain)
     state.MasterPassword = password;
     state.header.LastChangeDate = changed;
 
-    Database::MoveSelectedToTop(RecordIndex::fromNumber(3));
+    mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(3));
     EXPECT_FALSE(state.list.Modified); // saved
     EXPECT_EQ(state.header.LastChangeDate, changed);
-    EXPECT_EQ(shell.sortListCalls, 1);
+    // Listed again in the display order, the moved record first.
+    EXPECT_EQ(view.model().ShownRecordNumbers, (QList<int>{3, 0, 1}));
     // The old key stays, pointing at the vacant slot.
     EXPECT_EQ(state.list.RecOrder.items(), (QList<RecordIndex>{RecordIndex(3), RecordIndex(2), RecordIndex(0)}));
     ASSERT_EQ(state.indexes.Events.size(), 1);
@@ -81,11 +81,11 @@ TEST_F(MoveSelectedToTopTest, MovesSavesAndListsAgain)
     EXPECT_EQ(state.header.LastChangeDate, changed);
 
     // Outside the records: nothing moves, nothing is saved or listed.
-    shell.sortListCalls = 0;
+    view.ForgetShownText();
     for (const int number : {0, 5}) {
-        Database::MoveSelectedToTop(RecordIndex::fromNumber(number));
+        mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(number));
         EXPECT_EQ(state.list.Records.size(), 4);
-        EXPECT_EQ(shell.sortListCalls, 0);
+        EXPECT_TRUE(view.model().ShownRecordNumbers.isEmpty());
     }
 }
 

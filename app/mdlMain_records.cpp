@@ -1,0 +1,98 @@
+#include "app/mdlMain_records.h"
+
+#include "app/RecordsView.h"
+#include "app/mdlMain_database.h"
+#include "database/DatabaseState.h"
+#include "database/Database_delete.h"
+#include "foundation/SettingKeys.h"
+#include "foundation/VbConv.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+namespace mdlMain {
+namespace {
+
+void save()
+{
+    static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
+}
+
+class RecordUndoApplier final : public UndoApplier {
+public:
+    void MakeUndo(const clsUndoItem &item) override
+    {
+        if (item.Mode.compare(QLatin1String("DelRec"), Qt::CaseInsensitive) == 0)
+            UndoDeletion(item.Data);
+    }
+    // No command follows the records' undo stack: its Undo is offered whenever the records view
+    // is, and the editor's Undo and Redo follow the editor's own stack.
+    void RefreshUndoCommands(bool, bool) override {}
+};
+
+} // namespace
+
+UndoApplier &RecordUndoStates()
+{
+    static RecordUndoApplier applier;
+    return applier;
+}
+
+void ConfirmDeleteRecords()
+{
+    const DatabaseState &state = Database::State();
+    if (state.CurrentRecord < 1 || state.list.IsRecordDeleted(RecordIndex::fromNumber(state.CurrentRecord)))
+        return;
+    if (!VbConv::ReadBool(mdlINI::GetOption(Setting::DeleteWithoutPrompt, 0).toString())
+        && api::AskQuestion(mdlLocalize::Translate(Msg::DeleteSelectedQuestion), QString(), true) == 0)
+        return;
+    DeleteRecords();
+    RecordsView::instance().host().focusRecordsView();
+}
+
+void DeleteRecords()
+{
+    RecordsView &view = RecordsView::instance();
+    if (view.model().FileInfoShown)
+        return;
+    DatabaseState &state = Database::State();
+    state.RecordUndo.setApplier(&RecordUndoStates());
+    const std::optional<RecordIndex> neighbour = Database::MarkRecordsDeleted(view.SelectedRecords());
+    save();
+    view.ShowSortedList(view.sort.SortMode, true, true, false, std::nullopt, neighbour ? neighbour->number() : 0);
+}
+
+void RestoreDeletedRecords()
+{
+    RecordsView &view = RecordsView::instance();
+    if (view.model().FileInfoShown)
+        return;
+    const std::optional<RecordIndex> last = Database::RestoreRecords(view.SelectedRecords());
+    save();
+    if (view.sort.SortMode == ListMode::Deleted)
+        view.LeaveDeletedList();
+    if (last)
+        Database::State().list.MoveKeyToTop(*last);
+    view.ShowSortedList(view.sort.SortMode, true, true, true, std::nullopt, last ? last->number() : 0);
+}
+
+void UndoDeletion(const QString &Data)
+{
+    const std::optional<RecordIndex> first = Database::RestoreDeletion(Data);
+    if (!first)
+        return;
+    save();
+    RecordsView::instance().ShowListed(std::nullopt, true, first->number(), 0, false);
+}
+
+void MoveSelectedToTop(RecordIndex index)
+{
+    DatabaseState &state = Database::State();
+    if (!state.list.MoveRecordToNewIndex(index, state.indexes.Events))
+        return;
+    // A failed save is reported there and leaves Modified set for the next one.
+    static_cast<void>(SaveDatabase());
+    RecordsView::instance().SortList();
+}
+
+} // namespace mdlMain
