@@ -10,6 +10,12 @@
 // procedures turn its outcome into modes, messages and views.
 namespace mdlMain {
 
+// Reads, decrypts and shows the database at Path. An edit in progress is settled and a changed
+// database saved first. An empty password shows its lock panel and checks the reminders of its
+// reminder block; the master password (or the quick PIN) unlocks it and lists its records.
+// Failures are told on the lock panel. A call made while another open runs is ignored.
+void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch);
+
 // Writes the database file (Database::WriteDatabase, same arguments) and shows the outcome.
 // Returns the path written, or an empty text when nothing was written.
 QString SaveDatabase(const std::optional<QString> &RecordsText = std::nullopt, const QString &Path = QString(),

@@ -6,6 +6,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -161,7 +162,7 @@ void OpenOtherDatabase(const QString &path)
     db.QuickPin = 0;
     db.QuickPinPath.clear();
     RecordsView::instance().sort.ShowingDeleted = false;
-    Database::OpenDatabase(path, QString(), true);
+    mdlMain::OpenDatabase(path, QString(), true);
 }
 
 void OpenDatabaseDialog()
@@ -230,7 +231,7 @@ void LockDatabase(bool hide, bool allowRestart)
     }
     dropQuickPinWhenDisallowed();
     const QString path = Database::State().DatabasePath;
-    Database::OpenDatabase(path, QString(), false);
+    mdlMain::OpenDatabase(path, QString(), false);
     if (!path.isEmpty() && services.pause)
         services.pause(500);
     if (hide && settingOn(Setting::HideWhenLock))

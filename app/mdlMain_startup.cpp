@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlTemplates.h"
 
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbConv.h"
@@ -136,7 +137,7 @@ void OpenFirstDatabase(const StartupState &state)
             g_forms->ShowStartPage(false, true);
         return;
     }
-    Database::OpenDatabase(decision.path, decision.password, false);
+    mdlMain::OpenDatabase(decision.path, decision.password, false);
 }
 
 void ShowFirstWindow(const StartupState &state)

@@ -78,7 +78,9 @@ void BM_OpenDatabase(benchmark::State &run)
         return;
     }
     for (auto _ : run) {
-        Database::OpenDatabase(path, Password, false);
+        const Database::OpenOutcome opened = Database::ReadDatabase(path, Password, false, {});
+        if (opened.result == Database::OpenResult::Opened)
+            static_cast<void>(Database::LoadRecords(opened));
         if (db.state.list.Records.size() != RecordCount)
             run.SkipWithError("open failed");
     }

@@ -170,14 +170,14 @@ public:
     void Open()
     {
         state.Mode = WindowMode::Lock;
-        Database::OpenDatabase(path(), Password, true);
+        mdlMain::OpenDatabase(path(), Password, true);
         QApplication::processEvents();
     }
 
     // Locks as the program does: the database read again without a password, which clears it.
     void Lock()
     {
-        Database::OpenDatabase(path(), QString(), false);
+        mdlMain::OpenDatabase(path(), QString(), false);
         QApplication::processEvents();
     }
 
@@ -354,7 +354,7 @@ int openAndReport(const QString &path, int count)
     const auto [before, beforePeak] = residentMegabytes();
     static_cast<void>(beforePeak);
     s.state.Mode = WindowMode::Lock;
-    Database::OpenDatabase(path, Password, true);
+    mdlMain::OpenDatabase(path, Password, true);
     QApplication::processEvents();
     const auto [resident, peak] = residentMegabytes();
     std::printf("memory/%d: resident %.1f MB, peak %.1f MB (window without a database %.1f MB)\n", count,

@@ -8,16 +8,76 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class DatabaseState;
 
 // Opening and saving the notes database: the only reader and the only writer of the file. Both
 // work on Database::State().
 namespace Database {
 
-// Reads, decrypts and shows the database at Path. An empty password shows its lock panel and
-// checks the reminders of its reminder block; the master password (or the quick PIN) unlocks
-// it. Outcomes are shown to the user. A call made while another open runs is ignored.
-void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch);
+// Marks an open as running for its lifetime, so that nothing saves a half-loaded database or
+// starts another open from the events that run meanwhile.
+class OpenGuard {
+public:
+    explicit OpenGuard(DatabaseState &state);
+    ~OpenGuard() { release(); }
+    OpenGuard(const OpenGuard &) = delete;
+    OpenGuard &operator=(const OpenGuard &) = delete;
+    void release();
+
+private:
+    DatabaseState &m_state;
+};
+
+// How the read of a database file ended, in the order of its checks.
+enum class OpenResult {
+    FileMissing,   // nothing at the path, nor on another volume
+    EmptyPayload,  // the trailer leaves no payload: the file is damaged
+    TooShort,      // too short to be a database file
+    Locked,        // no password: only the reminder block was read
+    NotADatabase,  // the file cannot be read as a database
+    WrongPassword, // the password does not fit; a quick PIN is forgotten
+    Opened,        // unlocked: LoadRecords reads its records next
+};
+
+struct OpenOutcome {
+    OpenResult result = OpenResult::FileMissing;
+    // A failure's message for the lock panel's error line, and its text.
+    std::optional<Msg> message;
+    QString text;
+    // The file read: the path asked for, or where it was found on another volume; empty when
+    // no path was given.
+    QString path;
+    // The file was found on another volume: the recent list names it now.
+    bool foundElsewhere = false;
+    qint64 fileLength = 0;
+    // The password used: the one given, the one a quick PIN stands for, or the test password.
+    QString password;
+    DatabaseFile::LoadedDatabase loaded;
+};
+
+// The first step of an open: waits out the second since the previous open, resolves a quick PIN,
+// forgets the open database, then finds, reads and decrypts the file at Path. The dates of the
+// reminder block become the reminders. Opened, the database is the open one: its master
+// password, header and reminder cut-off are kept, and it becomes the last database and the first
+// of the recent list. TestMode opens the test database with the test password. beforeLongRead
+// runs with the file's length just before a decryption that takes long. Shows nothing.
+[[nodiscard]] OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool TestMode,
+                                       const std::function<void(qint64 fileLength)> &beforeLongRead);
+
+// The second step of an open that ended Opened: the records, their order and their indexes,
+// with the default parameters and tags of the settings. Returns what was found damaged; a
+// damaged file is kept as it is before the first save over it.
+[[nodiscard]] DatabaseFile::Damage LoadRecords(const OpenOutcome &opened);
+
+// The list an opened database shows first: its stored record order, or the calculator history
+// when that has something to show; the reminders and the deleted records are lists one visits.
+[[nodiscard]] int StoredSortMode(bool calcHistoryEmpty);
+
+// The busy text of an open: "Database (<n> KB) ...".
+[[nodiscard]] QString LoadingText(qint64 fileLength);
 
 // How a write of the database file ended.
 enum class SaveResult {

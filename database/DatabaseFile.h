@@ -36,7 +36,7 @@ inline constexpr qint64 MinPayloadLength = 12;
 inline constexpr qint64 MaxPayloadLength = qint64(1) << 30;
 inline constexpr int HeaderFieldCount = 10;
 
-// How a read ended; OpenDatabase turns each into its message.
+// How a read ended; Database::ReadDatabase turns each into the outcome of an open.
 enum class ReadError {
     None,
     Damaged,       // too short, undecryptable, or damaged structure behind a correct magic (81)

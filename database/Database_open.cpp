@@ -1,15 +1,11 @@
 #include "database/Database.h"
 #include "foundation/SettingKeys.h"
 #include "database/DatabaseFile.h"
-#include "database/DatabaseHooks.h"
-#include "database/Database_edit.h"
-#include "database/Database_events.h"
 #include "database/DatabaseState.h"
 
 #include "BuildSettings.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
-#include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -24,20 +20,6 @@ namespace Database {
 namespace {
 
 constexpr qsizetype RecentSettingCount = 5;
-
-// Marks the open as running for its lifetime, so that nothing saves a half-loaded database or
-// starts another open from the events that run meanwhile.
-class OpenGuard {
-public:
-    explicit OpenGuard(DatabaseState &state) : m_state(state) { m_state.OpenInProgress = true; }
-    ~OpenGuard() { release(); }
-    OpenGuard(const OpenGuard &) = delete;
-    OpenGuard &operator=(const OpenGuard &) = delete;
-    void release() { m_state.OpenInProgress = false; }
-
-private:
-    DatabaseState &m_state;
-};
 
 bool settingOn(const QString &key)
 {
@@ -98,13 +80,6 @@ private:
 
 // Images from this size on take long enough to decrypt that the lock panel says what goes on.
 constexpr qint64 LongOpenImageBytes = qint64(4) << 20;
-
-// The busy text of an open: "Database (<n> KB) ...".
-QString loadingText(qint64 fileLength)
-{
-    return mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(") + QString::number(std::lround(double(fileLength) / 1000.0))
-                                          + QStringLiteral(" KB) ..."));
-}
 
 // File read: the payload by the trailer rule, then the loader, which reads only what it needs.
 // beforeImage runs just before a whole image is read and decrypted.
@@ -199,20 +174,27 @@ QStringList RemovableVolumeRoots()
     return roots;
 }
 
-void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch)
+OpenGuard::OpenGuard(DatabaseState &state) : m_state(state)
+{
+    m_state.OpenInProgress = true;
+}
+
+void OpenGuard::release()
+{
+    m_state.OpenInProgress = false;
+}
+
+QString LoadingText(qint64 fileLength)
+{
+    return mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(")
+                                                            + QString::number(std::lround(double(fileLength) / 1000.0))
+                                                            + QStringLiteral(" KB) ..."));
+}
+
+OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool TestMode,
+                         const std::function<void(qint64 fileLength)> &beforeLongRead)
 {
     DatabaseState &state = State();
-    DatabaseHooks &shell = hooks();
-    if (state.OpenInProgress)
-        return;
-    // The edit in progress belongs to the database about to be replaced.
-    if (!shell.CommitPendingEdit())
-        return;
-
-    if (state.list.Modified)
-        SaveDatabase();
-    OpenGuard guard(state);
-
     const double now = VbDate::Now();
     const int secondsNow = secondsSinceMidnight(now);
     if (state.LastOpenTime && (secondsNow - *state.LastOpenTime < 1 || secondsNow < *state.LastOpenTime)) {
@@ -220,8 +202,11 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     }
     state.LastOpenTime = secondsSinceMidnight(VbDate::Now());
 
-    QString path = Path;
-    QString password = Password;
+    OpenOutcome outcome;
+    QString &path = outcome.path;
+    QString &password = outcome.password;
+    path = Path;
+    password = Password;
     // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
     // wrong, the PIN is forgotten and the entry is tried as the password.
     if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin)
@@ -233,22 +218,17 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
             password = state.QuickPinPassword;
         }
     }
-    if (shell.TestSwitch() && api::GetFileNamePart(path) == QStringLiteral("tavik.dat"))
+    if (TestMode && api::GetFileNamePart(path) == QStringLiteral("tavik.dat"))
         password = QString::fromUtf8(BuildSettings::TestPassword);
 
     state.DatabasePath = path;
     state.ResetDatabaseState();
-    shell.resetOpenWindow(ClearSearch);
 
-    const auto failureEnding = [&] {
-        if (path.isEmpty()) {
-            shell.ShowStartPage(false, false);
-            return;
-        }
-        shell.SetMode(WindowMode::Lock);
-        shell.setLockButtonPressed(true);
-        shell.showLockPrompt(
-            mdlLocalize::Translate(Msg::EnterPassword, state.QuickPin != 0 ? mdlLocalize::Translate(Msg::OrQuickPin) : QString()));
+    const auto failed = [&outcome](OpenResult result, Msg message, const QString &argument = QString()) {
+        outcome.result = result;
+        outcome.message = message;
+        outcome.text = argument.isNull() ? mdlLocalize::Translate(message) : mdlLocalize::Translate(message, argument);
+        return outcome;
     };
 
     if (!api::PathExists(path)) {
@@ -262,82 +242,63 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
                 state.RecentFiles.prepend(found);
                 storeRecentFiles(state);
             }
-            shell.FillRecentMenu();
+            outcome.foundElsewhere = true;
             path = found;
             state.DatabasePath = found;
         }
     }
     if (!api::PathExists(path)) {
-        shell.setLockError(settingOn(Setting::DisallowRecent)
-                               ? mdlLocalize::Translate(Msg::DatabaseUnavailable)
-                               : mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
-        shell.setPasswordEntryEnabled(false);
-        shell.retryMissingFile(path);
-        failureEnding();
-        return;
+        if (settingOn(Setting::DisallowRecent))
+            return failed(OpenResult::FileMissing, Msg::DatabaseUnavailable);
+        return failed(OpenResult::FileMissing, Msg::FileNotFound, api::CompactPath(path, true));
     }
-    shell.setPasswordEntryEnabled(true);
 
-    qint64 fileLength = 0;
-    const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(path, password, fileLength, [&](qint64 imageLength) {
-        if (imageLength >= LongOpenImageBytes)
-            shell.setLockError(loadingText(fileLength));
+    outcome.loaded = readDatabaseFile(path, password, outcome.fileLength, [&](qint64 imageLength) {
+        if (imageLength >= LongOpenImageBytes && beforeLongRead)
+            beforeLongRead(outcome.fileLength);
     });
-    if (loaded.error == DatabaseFile::ReadError::EmptyPayload) {
-        shell.setLockError(mdlLocalize::Translate(Msg::DatabaseDamaged));
-        failureEnding();
-        return;
-    }
-    if (loaded.error == DatabaseFile::ReadError::Damaged && fileLength < DatabaseFile::MinFileLength) {
-        shell.setLockError(mdlLocalize::Translate(Msg::NotADatabaseFile, api::GetFileNamePart(path)));
-        failureEnding();
-        return;
-    }
+    const DatabaseFile::ReadError error = outcome.loaded.error;
+    if (error == DatabaseFile::ReadError::EmptyPayload)
+        return failed(OpenResult::EmptyPayload, Msg::DatabaseDamaged);
+    if (error == DatabaseFile::ReadError::Damaged && outcome.fileLength < DatabaseFile::MinFileLength)
+        return failed(OpenResult::TooShort, Msg::NotADatabaseFile, api::GetFileNamePart(path));
 
-    shell.ShowLockNotice(false);
     state.indexes.Events.clear();
-    for (const double date : loaded.blockDates) {
+    for (const double date : outcome.loaded.blockDates) {
         clsEvent event;
         event.RunDate = date;
         state.indexes.Events.append(event);
     }
 
     if (DatabaseFile::keyPassword(password).isEmpty()) {
-        shell.SetMode(WindowMode::Lock);
-        static_cast<void>(CheckEvents(false));
-        failureEnding();
-        return;
+        outcome.result = OpenResult::Locked;
+        return outcome;
     }
-    if (loaded.error == DatabaseFile::ReadError::Damaged) {
-        shell.setLockError(mdlLocalize::Translate(Msg::NotADatabaseFile, api::GetFileNamePart(path)));
-        failureEnding();
-        return;
-    }
-    if (loaded.error == DatabaseFile::ReadError::WrongPassword) {
+    if (error == DatabaseFile::ReadError::Damaged)
+        return failed(OpenResult::NotADatabase, Msg::NotADatabaseFile, api::GetFileNamePart(path));
+    if (error == DatabaseFile::ReadError::WrongPassword) {
         state.QuickPinPassword.clear();
         state.QuickPin = 0;
-        shell.setLockError(mdlLocalize::Translate(Msg::WrongPassword));
-        failureEnding();
-        return;
+        return failed(OpenResult::WrongPassword, Msg::WrongPassword);
     }
 
-    state.EventCutoff = loaded.eventCutoff;
-    DatabaseFile::readHeaderFields(loaded.headerText, state.header);
-    shell.ShowStatus(mdlLocalize::Translate(Msg::DatabaseCaption, api::CompactPath(path, true)));
-
+    state.EventCutoff = outcome.loaded.eventCutoff;
+    DatabaseFile::readHeaderFields(outcome.loaded.headerText, state.header);
     state.MasterPassword = password;
     mdlINI::SetOption(Setting::Database, path);
     if (!settingOn(Setting::DisallowRecent)) {
         putFirstInRecentFiles(state, path);
         storeRecentFiles(state);
     }
-    shell.FillRecentMenu();
     static_cast<void>(mdlINI::SaveSettings());
-    shell.SetLockInfo(false);
-    shell.SetMode(WindowMode::Main);
-    shell.setLockButtonPressed(false);
-    shell.showLoadingText(QStringLiteral("   ") + loadingText(fileLength));
+    outcome.result = OpenResult::Opened;
+    return outcome;
+}
 
+DatabaseFile::Damage LoadRecords(const OpenOutcome &opened)
+{
+    DatabaseState &state = State();
+    const DatabaseFile::LoadedDatabase &loaded = opened.loaded;
     // The records' reminder lines replace the bare dates of the block.
     state.indexes.Events.clear();
     for (const QString &name : listSetting(Setting::DefaultParams))
@@ -345,7 +306,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
     const DatabaseFile::Damage damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
     if (damage.any())
-        state.DamagedFile = path;
+        state.DamagedFile = opened.path;
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
     for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
@@ -365,43 +326,15 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     state.indexes.TrimParamValues();
     state.indexes.SortTagLists();
     RecordIndexes::SortCollection(state.indexes.SiteNames);
-    shell.LoadSearches();
+    return damage;
+}
 
-    // A database reopens on one of its record orders or on a calculator history that has
-    // something to show; the reminders and the deleted records are lists one visits.
-    int sortMode = mdlINI::GetOption(Setting::SortPrefix + state.header.DatabaseId, 1).toInt();
-    if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && shell.CalcHistoryEmpty()))
-        sortMode = 1;
-
-    if (state.list.Records.isEmpty()) {
-        shell.ShowSortedList(1, ClearSearch);
-        shell.ShowStartPage(false, true);
-    } else {
-        shell.SetMode(WindowMode::Main);
-        // The stored list becomes the one the reminders' notice returns to.
-        shell.ShowSortedList(sortMode, ClearSearch, false, false);
-        if (!CheckEvents(false)) {
-            shell.ShowSortedList(sortMode, ClearSearch);
-            shell.focusRecordsView();
-        }
-    }
-
-    if (!settingOn(Setting::DisallowQuickPin)) {
-        state.QuickPin = shell.GetQuickPin();
-        state.QuickPinPassword = password;
-        state.QuickPinPath = path;
-    }
-    shell.RefreshBackupStatus();
-    guard.release();
-
-    if (damage.any())
-        api::ReportError(nullptr, DamageMessage(damage));
-
-    if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(password) < 64) {
-        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangePasswordNow);
-        if (api::AskQuestion(question) != 0)
-            shell.ShowChangePassword();
-    }
+int StoredSortMode(bool calcHistoryEmpty)
+{
+    const int sortMode = mdlINI::GetOption(Setting::SortPrefix + State().header.DatabaseId, 1).toInt();
+    if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && calcHistoryEmpty))
+        return 1;
+    return sortMode;
 }
 
 } // namespace Database

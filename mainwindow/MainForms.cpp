@@ -8,6 +8,7 @@
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -196,7 +197,7 @@ void MainForms::ClearQuickPin()
 
 void MainForms::OpenDatabase(const QString &path)
 {
-    Database::OpenDatabase(path, QString(), false);
+    mdlMain::OpenDatabase(path, QString(), false);
 }
 
 void MainForms::ShowSettings()

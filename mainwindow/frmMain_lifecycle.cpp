@@ -57,7 +57,7 @@ void OpenSitePage(const char *address)
 
 } // namespace
 
-LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form), m_hooks(form)
+LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
 {
     mdlMain::SetLifecycleView(this);
     Database::setHooks(&m_hooks);
@@ -230,7 +230,7 @@ void LifecyclePanels::cmdEnter_Click()
         return;
     m_entering = true;
     const QString password = m_form.txtPassword->text();
-    Database::OpenDatabase(Database::State().DatabasePath, password, false);
+    mdlMain::OpenDatabase(Database::State().DatabasePath, password, false);
     m_entering = false;
 }
 
@@ -266,7 +266,7 @@ void LifecyclePanels::cmdCreate_Click()
     db.QuickPinPath.clear();
     if (mdlMain::SaveDatabase(QString(), path, password, false, true).isEmpty())
         return;
-    Database::OpenDatabase(path, password, true);
+    mdlMain::OpenDatabase(path, password, true);
     m_form.txtPath->clear();
     m_form.txtCreatePassword->clear();
     m_form.txtCreateRepeat->clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/mdlMain_lifecycle.h"
-#include "mainwindow/frmMain_hooks.h"
+#include "app/mdlMain_hooks.h"
 
 #include <QMenu>
 #include <QObject>
@@ -58,7 +58,7 @@ private:
     void defaultButtonFollows(QWidget *now);
 
     frmMain &m_form;
-    frmMainDatabaseHooks m_hooks;
+    AppDatabaseHooks m_hooks;
     QPointer<frmPin> m_pin;
     bool m_entering = false;
 };

@@ -313,7 +313,7 @@ void frmMainMenus::mnuPurge_Click()
     const DatabaseState &db = Database::State();
     if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
         return;
-    Database::OpenDatabase(db.DatabasePath, db.MasterPassword, false);
+    mdlMain::OpenDatabase(db.DatabasePath, db.MasterPassword, false);
 }
 
 void frmMainMenus::mnuFileInfo_Click()
@@ -341,7 +341,7 @@ void frmMainMenus::mnuRecent_Click(int index)
     DatabaseState &db = Database::State();
     db.QuickPinPassword.clear();
     db.QuickPin = 0;
-    Database::OpenDatabase(m_recentPaths.at(index), QString(), true);
+    mdlMain::OpenDatabase(m_recentPaths.at(index), QString(), true);
     mdlMain::ShowMainWindow(true);
 }
 

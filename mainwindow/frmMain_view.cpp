@@ -4,6 +4,7 @@
 
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -283,7 +284,7 @@ void frmMain::tmrTryFile_Timer()
     // A file still missing starts the retry again; one that is back comes up on its lock panel
     // with the search cleared.
     const bool back = api::PathExists(m_missingPath);
-    Database::OpenDatabase(m_missingPath, QString(), true);
+    mdlMain::OpenDatabase(m_missingPath, QString(), true);
     if (back && !Database::State().DatabasePath.isEmpty())
         mdlMain::ShowMainWindow(true);
 }

@@ -67,7 +67,7 @@ protected:
         mdlLocalize::LoadLanguage(0);
         backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
         db.list.Records = {QStringLiteral("Site: example\t") + VbDate::DateToStamp(45000.5)};
-        ASSERT_FALSE(Database::SaveDatabase(std::nullopt, path(), QStringLiteral("pw"), false, true).isEmpty());
+        ASSERT_FALSE(Database::WriteDatabase(std::nullopt, path(), QStringLiteral("pw"), false, true).path.isEmpty());
         db.DatabasePath = path();
         db.MasterPassword = QStringLiteral("pw");
         db.header.BackupEnabled = 1;

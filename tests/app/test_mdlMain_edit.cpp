@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
 #include "app/mdlMain_hooks.h"
 #include "app/mdlMain_records.h"
 #include "database/Database.h"
@@ -177,14 +178,14 @@ protected:
         state.ResetDatabaseState();
         for (const QString &b : bodies)
             state.list.Records << b + QLatin1Char('\t') + VbDate::DateToStamp(45000.0);
-        ASSERT_EQ(SaveDatabase(std::nullopt, path(), Password), path());
+        ASSERT_EQ(mdlMain::SaveDatabase(std::nullopt, path(), Password), path());
         reopen();
     }
 
     void reopen()
     {
         main.Mode = WindowMode::Lock;
-        OpenDatabase(path(), Password, false);
+        mdlMain::OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
 
@@ -323,7 +324,7 @@ TEST_F(EditingTest, EmptiedRecordKeepsItsBodyUnderTheDeletedMark)
     EXPECT_EQ(eventRecords(state), QList<int>{0});
 
     // Through the file: the text is back after reopening.
-    static_cast<void>(SaveDatabase());
+    static_cast<void>(mdlMain::SaveDatabase());
     reopen();
     EXPECT_EQ(body(state, 0), QStringLiteral("Secret\r\nEvent: 2024-03-01 08:00"));
     EXPECT_FALSE(state.list.IsRecordDeleted(RecordIndex(0)));
@@ -342,7 +343,7 @@ TEST_F(EditingTest, CommittedTextAndReminderSurviveReopening)
 
     // Locked, the reminder block alone announces it when it falls due.
     now = QDateTime(QDate(2024, 3, 10), QTime(9, 45));
-    OpenDatabase(path(), QString(), false);
+    mdlMain::OpenDatabase(path(), QString(), false);
     EXPECT_TRUE(state.EventsDue);
     EXPECT_EQ(view.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
 }
@@ -407,12 +408,12 @@ TEST_F(EditingTest, PendingEditIsSettledBeforeAnotherDatabaseOpens)
     boxes.answers = {MessageBoxAnswer::Cancel};
     EXPECT_FALSE(CommitPendingEdit());
     // Cancelled: the open does not go on and the edit stays.
-    OpenDatabase(path(), Password, false);
+    mdlMain::OpenDatabase(path(), Password, false);
     EXPECT_EQ(main.Mode, WindowMode::Edit);
     EXPECT_EQ(view.editor.content, QStringLiteral("Unsaved work"));
 
     boxes.answers = {MessageBoxAnswer::Yes};
-    OpenDatabase(path(), Password, false);
+    mdlMain::OpenDatabase(path(), Password, false);
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(body(state, 0), QStringLiteral("Unsaved work"));
     EXPECT_TRUE(CommitPendingEdit());
@@ -608,19 +609,19 @@ TEST_F(EditingTest, DeletionsToUndoDoNotOutliveTheDatabase)
     state.ResetDatabaseState();
     state.list.Records = {QChar(u'\0') + QStringLiteral("X\t") + VbDate::DateToStamp(45000.0),
                           QChar(u'\0') + QStringLiteral("Y\t") + VbDate::DateToStamp(45000.0)};
-    ASSERT_EQ(SaveDatabase(std::nullopt, other, Password), other);
-    OpenDatabase(other, Password, false);
+    ASSERT_EQ(mdlMain::SaveDatabase(std::nullopt, other, Password), other);
+    mdlMain::OpenDatabase(other, Password, false);
     EXPECT_TRUE(state.RecordUndo.UndoCol().isEmpty());
     state.RecordUndo.UndoCurrent();
     EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(1)));
 
     // Compaction renumbers: the deletions recorded before it go.
-    OpenDatabase(path(), Password, false);
+    mdlMain::OpenDatabase(path(), Password, false);
     state.list.Records.append(QStringLiteral("C\t") + VbDate::DateToStamp(45000.0));
     select({2});
     DeleteRecords();
     ASSERT_FALSE(state.RecordUndo.UndoCol().isEmpty());
-    ASSERT_EQ(SaveDatabase(std::nullopt, QString(), std::nullopt, true), path());
+    ASSERT_EQ(mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, true), path());
     EXPECT_TRUE(state.RecordUndo.UndoCol().isEmpty());
 }
 
@@ -828,7 +829,7 @@ TEST_F(RemindersTest, AcknowledgedRemindersAreNotDueAgainNorWritten)
 
     // The block holds only the later reminder: the locked road sees one date.
     state.ResetDatabaseState();
-    OpenDatabase(path(), QString(), false);
+    mdlMain::OpenDatabase(path(), QString(), false);
     ASSERT_EQ(state.indexes.Events.size(), 1);
     EXPECT_EQ(state.indexes.Events.first().RunDate, at(18, 0));
 }

@@ -8,6 +8,7 @@
 #include "database/DatabaseState.h"
 
 #include "common/FakeDesktop.h"
+#include "common/OpenDatabaseFile.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -72,7 +73,7 @@ TEST_F(MoveSelectedToTopTest, MovesSavesAndListsAgain)
     EXPECT_EQ(state.indexes.Events.at(0).DataId, RecordIndex(3));
 
     state.ResetDatabaseState();
-    Database::OpenDatabase(path, password, false);
+    ASSERT_EQ(TestSupport::OpenDatabaseFile(path, password).result, Database::OpenResult::Opened);
     ASSERT_EQ(state.list.Records.size(), 4);
     EXPECT_TRUE(state.list.Records.at(2).isEmpty());
     EXPECT_EQ(state.list.GetRecordText(RecordIndex(3)), QStringLiteral("c\r\nEvent: 2030-01-02"));

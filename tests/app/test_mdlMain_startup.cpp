@@ -339,13 +339,13 @@ TEST_F(StartupTest, TestModeReachesTheDatabaseLayer)
     m_db.sleep = [](int) {};
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.TestSwitch);
-    EXPECT_TRUE(AppDatabaseHooks().TestSwitch());
+    EXPECT_TRUE(mdlMain::Startup().TestSwitch);
     m_arguments = {"/tmp/x.db"};
     m_state.firstRunDone = false;
     m_state.commandForm.reset();
     m_state.instanceLock.reset();
     ASSERT_TRUE(mdlMain::Main());
-    EXPECT_FALSE(AppDatabaseHooks().TestSwitch());
+    EXPECT_FALSE(mdlMain::Startup().TestSwitch);
 }
 
 TEST_F(StartupTest, TrailingHAtAScreenEdgeShowsInPlaceAndHidesAgain)

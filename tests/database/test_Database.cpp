@@ -1,6 +1,5 @@
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 
 #include "BuildSettings.h"
@@ -51,49 +50,6 @@ QString deleted(const QString &body)
     return QChar(u'\0') + record(body);
 }
 
-// Records what the database layer asks of the window.
-class RecordingHooks : public DatabaseHooks {
-public:
-    QList<WindowMode> modes;
-    QString lockError;
-    QString status;
-    QString prompt;
-    QString loadingText;
-    QString retryPath;
-    QString lockNotice;
-    int quickPin = 0;
-    bool testSwitch = false;
-    int sortListCalls = 0;
-    QList<int> sortedListModes;
-    int startPageCalls = 0;
-    int changePasswordCalls = 0;
-    std::function<void()> whileLoading;
-
-    void SetMode(WindowMode mode, const QString &) override { modes.append(mode); }
-    WindowMode Mode() const override { return modes.isEmpty() ? WindowMode::None : modes.last(); }
-    void ShowStatus(const QString &text, bool, bool) override { status = text; }
-    void ShowLockNotice(bool show, const QString &text) override
-    {
-        if (show)
-            lockNotice = text;
-    }
-    void setLockError(const QString &text) override { lockError = text; }
-    void showLockPrompt(const QString &text) override { prompt = text; }
-    void retryMissingFile(const QString &path) override { retryPath = path; }
-    void ShowSortedList(int mode, bool, bool, bool, int) override { sortedListModes.append(mode); }
-    void SortList() override { ++sortListCalls; }
-    void ShowStartPage(bool, bool) override { ++startPageCalls; }
-    void ShowChangePassword() override { ++changePasswordCalls; }
-    int GetQuickPin() override { return quickPin; }
-    bool TestSwitch() override { return testSwitch; }
-    void showLoadingText(const QString &text) override
-    {
-        loadingText = text;
-        if (whileLoading)
-            whileLoading();
-    }
-};
-
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +58,6 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [this](int) { ++sleeps; };
         state.volumeRoots = [this] { return roots; };
-        Database::setHooks(&shell);
         VbDate::setClock([] { return FixedNow; });
         mdlLocalize::LoadLanguage(0);
     }
@@ -110,17 +65,32 @@ protected:
     void TearDown() override
     {
         VbDate::setClock({});
-        Database::setHooks(nullptr);
     }
 
     QString path(const QString &name = QStringLiteral("notes.dat")) const { return dir.filePath(name); }
+
+    // Opens through the database layer alone: the read, then, unlocked, the records. The
+    // outcome, the damage found and the file lengths the busy text was asked for are kept.
+    const OpenOutcome &open(const QString &file, const QString &password, bool testMode = false)
+    {
+        opened = ReadDatabase(file, password, testMode, [this](qint64 length) { busyLengths.append(length); });
+        damage = opened.result == OpenResult::Opened ? LoadRecords(opened) : DatabaseFile::Damage();
+        return opened;
+    }
+    // Keeps the quick PIN of the database just opened, as application control does.
+    void keepQuickPin(int pin)
+    {
+        state.QuickPin = pin;
+        state.QuickPinPassword = opened.password;
+        state.QuickPinPath = opened.path;
+    }
 
     // Writes a database with the given records through the real writer.
     QString create(const QStringList &records, const QString &name = QStringLiteral("notes.dat"))
     {
         state.ResetDatabaseState();
         state.list.Records = records;
-        const QString written = SaveDatabase(std::nullopt, path(name), Password, false, true);
+        const QString written = WriteDatabase(std::nullopt, path(name), Password, false, true).path;
         EXPECT_EQ(written, path(name));
         state.ResetDatabaseState();
         return written;
@@ -129,10 +99,11 @@ protected:
     QTemporaryDir dir;
     ModelContextGuard ctx;
     DatabaseState &state = ctx->database;
-    RecordingHooks shell;
+    OpenOutcome opened;
+    DatabaseFile::Damage damage;
+    QList<qint64> busyLengths;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
-    FakeMessageBoxPresenter &boxes = *desktop.boxes;
     QStringList roots;
     int sleeps = 0;
 };
@@ -157,7 +128,7 @@ qint32 int32At(const QByteArray &bytes, qint64 offset)
 TEST_F(DatabaseTest, NewEmptyDatabaseFile)
 {
     state.header.DatabaseId.clear();
-    ASSERT_EQ(SaveDatabase(QString(), path(), Password, false, true), path());
+    ASSERT_EQ(WriteDatabase(QString(), path(), Password, false, true).path, path());
     const QByteArray file = TestSupport::readAll(path());
     ASSERT_EQ(file.size(), 944);
     EXPECT_GE(int32At(file, 940), 940);
@@ -169,12 +140,11 @@ TEST_F(DatabaseTest, NewEmptyDatabaseFile)
     EXPECT_EQ(state.header.LastChangeDate, VbDate::Now());
     EXPECT_FALSE(state.list.Modified);
 
-    OpenDatabase(path(), Password, true);
+    EXPECT_EQ(open(path(), Password).result, OpenResult::Opened);
     EXPECT_TRUE(state.list.Records.isEmpty());
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.header.HeaderField1, QStringLiteral("1"));
-    EXPECT_EQ(shell.sortedListModes, QList<int>{1});
-    EXPECT_EQ(shell.startPageCalls, 1);
+    EXPECT_EQ(StoredSortMode(true), 1);
 }
 
 // Saving a shorter database over a longer file keeps its length and its stale bytes.
@@ -190,14 +160,14 @@ TEST_F(DatabaseTest, OverwriteKeepsStaleTail)
     const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                             | QFileDevice::WriteUser | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(path(), shared));
-    ASSERT_EQ(SaveDatabase(QString()), path());
+    ASSERT_EQ(WriteDatabase(QString()).path, path());
     EXPECT_EQ(QFileInfo(path()).permissions(), shared);
     const QByteArray file = TestSupport::readAll(path());
     ASSERT_EQ(file.size(), 2000);
     EXPECT_EQ(int32At(file, 1996), 940);
     EXPECT_EQ(file.mid(940, 1056), old.mid(940, 1056));
 
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.header.DatabaseId, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
 }
@@ -212,25 +182,20 @@ TEST_F(DatabaseTest, ReminderBlockAndLockedOpen)
         event.RunDate = date;
         state.indexes.Events.append(event);
     }
-    ASSERT_EQ(SaveDatabase(std::nullopt, path(), Password), path());
+    ASSERT_EQ(WriteDatabase(std::nullopt, path(), Password).path, path());
     const QByteArray file = TestSupport::readAll(path());
     const qint64 payload = file.size() - 4;
     EXPECT_EQ(int32At(file, payload - 4), 24);
 
     state.ResetDatabaseState();
-    OpenDatabase(path(), QStringLiteral("  "), false);
+    EXPECT_EQ(open(path(), QStringLiteral("  ")).result, OpenResult::Locked);
+    EXPECT_TRUE(opened.text.isEmpty());
     EXPECT_TRUE(state.MasterPassword.isEmpty());
     EXPECT_TRUE(state.list.Records.isEmpty());
     ASSERT_EQ(state.indexes.Events.size(), 2);
     EXPECT_EQ(state.indexes.Events.at(0).RunDate, 45306.25);
     EXPECT_EQ(state.indexes.Events.at(1).RunDate, 45400.5);
     EXPECT_EQ(state.indexes.Events.at(1).DataId, RecordIndex(0));
-    // The reminder check ran on the lock road: the first date is due, the second one is later.
-    EXPECT_TRUE(state.EventsDue);
-    EXPECT_EQ(shell.lockNotice, mdlLocalize::Translate(Msg::RemindersDue, 1));
-    EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
-    EXPECT_TRUE(shell.lockError.isEmpty());
-    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
 }
 
 // Records in every state survive a save and an open unchanged; the order comes back validated.
@@ -247,10 +212,10 @@ TEST_F(DatabaseTest, RecordsAndOrderRoundTrip)
     for (const int i : {3, 0, 2})
         state.list.RecOrder.add(RecordIndex(i));
     state.list.RecOrder.add(RecordIndex(9)); // a key past the records, as a locked reminder leaves
-    ASSERT_EQ(SaveDatabase(std::nullopt, path(), Password), path());
+    ASSERT_EQ(WriteDatabase(std::nullopt, path(), Password).path, path());
 
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.list.Records, records);
     EXPECT_EQ(state.list.RecOrder.items(), (QList<RecordIndex>{RecordIndex(3), RecordIndex(0), RecordIndex(2)}));
     EXPECT_TRUE(state.indexes.SiteNames.count() >= 2);
@@ -289,14 +254,15 @@ TEST_F(DatabaseTest, Compaction)
         state.list.RecOrder.add(RecordIndex(i));
     state.DatabasePath = path();
     state.MasterPassword = Password;
-    ASSERT_EQ(SaveDatabase(std::nullopt, path(), Password), path());
-    ASSERT_EQ(SaveDatabase(std::nullopt, QString(), std::nullopt, true), path());
+    ASSERT_EQ(WriteDatabase(std::nullopt, path(), Password).path, path());
+    const SaveOutcome compacting = WriteDatabase(std::nullopt, QString(), std::nullopt, true);
+    ASSERT_EQ(compacting.path, path());
+    EXPECT_TRUE(compacting.compacted);
     EXPECT_FALSE(QFile::exists(SafetyCopyPath(path())));
     EXPECT_EQ(state.list.Records, (QStringList{r(0), r(2), r(3)}));
     EXPECT_EQ(state.list.RecOrder.items(), idx({2, 0}));
-    EXPECT_EQ(shell.sortListCalls, 1);
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.list.Records, (QStringList{r(0), r(2), r(3)}));
 }
 
@@ -304,22 +270,24 @@ TEST_F(DatabaseTest, Compaction)
 TEST_F(DatabaseTest, SaveGuardsAndTouchDate)
 {
     state.list.Records = {record(QStringLiteral("a"))};
-    EXPECT_TRUE(SaveDatabase(std::nullopt, path(), QStringLiteral("   ")).isEmpty());
-    EXPECT_TRUE(SaveDatabase(std::nullopt, QString(), Password).isEmpty());
+    EXPECT_TRUE(WriteDatabase(std::nullopt, path(), QStringLiteral("   ")).path.isEmpty());
+    EXPECT_TRUE(WriteDatabase(std::nullopt, QString(), Password).path.isEmpty());
     EXPECT_FALSE(QFile::exists(path()));
-    EXPECT_TRUE(SaveDatabase(std::nullopt, dir.filePath(QStringLiteral("missing/folder/x.dat")), Password).isEmpty());
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().text,
+    const SaveOutcome unreachable = WriteDatabase(std::nullopt, dir.filePath(QStringLiteral("missing/folder/x.dat")), Password);
+    EXPECT_EQ(unreachable.result, SaveResult::Failed);
+    EXPECT_TRUE(unreachable.path.isEmpty());
+    EXPECT_EQ(unreachable.message, Msg::CannotCreateDatabase);
+    EXPECT_EQ(unreachable.text,
               mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(dir.filePath(QStringLiteral("missing/folder/x.dat")), true)));
     EXPECT_TRUE(state.list.Modified);
 
     state.header.LastChangeDate = 40000.0;
-    ASSERT_FALSE(SaveDatabase(std::nullopt, path(), Password, false, false).isEmpty());
+    ASSERT_FALSE(WriteDatabase(std::nullopt, path(), Password, false, false).path.isEmpty());
     EXPECT_EQ(state.header.LastChangeDate, 40000.0);
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.header.LastChangeDate, 40000.0);
-    ASSERT_FALSE(SaveDatabase(std::nullopt, path(), Password, false, true).isEmpty());
+    ASSERT_FALSE(WriteDatabase(std::nullopt, path(), Password, false, true).path.isEmpty());
     EXPECT_EQ(state.header.LastChangeDate, VbDate::Now());
 }
 
@@ -327,10 +295,10 @@ TEST_F(DatabaseTest, SaveGuardsAndTouchDate)
 TEST_F(DatabaseTest, OpenOutcomes)
 {
     create({record(QStringLiteral("Login: jane"))});
-    OpenDatabase(path(), QStringLiteral("wrong"), false);
+    open(path(), QStringLiteral("wrong"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::WrongPassword));
-    EXPECT_EQ(shell.modes.last(), WindowMode::Lock);
+    EXPECT_EQ(opened.result, OpenResult::WrongPassword);
+    EXPECT_EQ(opened.text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_TRUE(state.list.Records.isEmpty());
 
     const QByteArray good = TestSupport::readAll(path());
@@ -353,20 +321,20 @@ TEST_F(DatabaseTest, OpenOutcomes)
     };
     for (const auto &f : files) {
         ASSERT_TRUE(TestSupport::writeAll(path(QStringLiteral("bad.dat")), f.bytes));
-        shell.lockError.clear();
-        OpenDatabase(path(QStringLiteral("bad.dat")), Password, false);
-        EXPECT_EQ(shell.lockError, f.message) << f.name;
+        open(path(QStringLiteral("bad.dat")), Password);
+        EXPECT_EQ(opened.text, f.message) << f.name;
         EXPECT_TRUE(state.MasterPassword.isEmpty()) << f.name;
     }
 
-    OpenDatabase(path(QStringLiteral("gone.dat")), Password, false);
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path(QStringLiteral("gone.dat")), true)));
-    EXPECT_EQ(shell.retryPath, path(QStringLiteral("gone.dat")));
+    open(path(QStringLiteral("gone.dat")), Password);
+    EXPECT_EQ(opened.result, OpenResult::FileMissing);
+    EXPECT_EQ(opened.text, mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path(QStringLiteral("gone.dat")), true)));
+    EXPECT_EQ(opened.path, path(QStringLiteral("gone.dat")));
     EXPECT_TRUE(state.DatabasePath.isEmpty());
 
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.MasterPassword, Password);
-    EXPECT_EQ(shell.modes.last(), WindowMode::Main);
+    EXPECT_EQ(opened.result, OpenResult::Opened);
     EXPECT_EQ(state.RecentFiles.first(), path());
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Database")), path());
     EXPECT_EQ(state.indexes.ParamNames.count(), 1);
@@ -377,40 +345,38 @@ TEST_F(DatabaseTest, OpenOutcomes)
 TEST_F(DatabaseTest, QuickPin)
 {
     create({record(QStringLiteral("a"))});
-    shell.quickPin = 1234;
-    OpenDatabase(path(), Password, false);
-    ASSERT_EQ(state.QuickPin, 1234);
+    open(path(), Password);
+    keepQuickPin(1234);
 
-    OpenDatabase(path(), QStringLiteral("1234"), false);
+    open(path(), QStringLiteral("1234"));
     EXPECT_EQ(state.MasterPassword, Password);
 
     // Numbers as the runtime reads them are no PIN: four ASCII digits only.
-    shell.quickPin = 12;
     for (const QString &entry : {QStringLiteral("12.0"), QStringLiteral(" 012"), QStringLiteral("1e01")}) {
-        OpenDatabase(path(), Password, false);
-        ASSERT_EQ(state.QuickPin, 12);
-        OpenDatabase(path(), entry, false);
+        open(path(), Password);
+        keepQuickPin(12);
+        open(path(), entry);
         EXPECT_TRUE(state.MasterPassword.isEmpty()) << qPrintable(entry);
     }
-    shell.quickPin = 1234;
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
+    keepQuickPin(1234);
 
     // Another database does not take this PIN.
     create({record(QStringLiteral("b"))}, QStringLiteral("other.dat"));
-    OpenDatabase(path(QStringLiteral("other.dat")), QStringLiteral("1234"), false);
+    open(path(QStringLiteral("other.dat")), QStringLiteral("1234"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
     EXPECT_EQ(state.QuickPin, 0); // the wrong password costs the PIN
 
-    OpenDatabase(path(), Password, false);
-    OpenDatabase(path(), QStringLiteral("9999"), false);
+    open(path(), Password);
+    keepQuickPin(1234);
+    open(path(), QStringLiteral("9999"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
     EXPECT_EQ(state.QuickPin, 0);
-    EXPECT_EQ(shell.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
 
-    OpenDatabase(path(), Password, false);
-    ASSERT_EQ(state.QuickPin, 1234);
+    open(path(), Password);
+    keepQuickPin(1234);
     mdlINI::Settings().set(QStringLiteral("disallowquickpin"), true);
-    OpenDatabase(path(), QStringLiteral("1234"), false);
+    open(path(), QStringLiteral("1234"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
 }
 
@@ -418,14 +384,13 @@ TEST_F(DatabaseTest, QuickPin)
 TEST_F(DatabaseTest, TestShortcut)
 {
     state.list.Records = {record(QStringLiteral("t"))};
-    ASSERT_FALSE(SaveDatabase(std::nullopt, path(QStringLiteral("tavik.dat")),
-                              QString::fromUtf8(BuildSettings::TestPassword))
+    ASSERT_FALSE(WriteDatabase(std::nullopt, path(QStringLiteral("tavik.dat")),
+                              QString::fromUtf8(BuildSettings::TestPassword)).path
                      .isEmpty());
     state.ResetDatabaseState();
-    OpenDatabase(path(QStringLiteral("tavik.dat")), QStringLiteral("anything"), false);
+    open(path(QStringLiteral("tavik.dat")), QStringLiteral("anything"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    shell.testSwitch = true;
-    OpenDatabase(path(QStringLiteral("tavik.dat")), QStringLiteral("anything"), false);
+    open(path(QStringLiteral("tavik.dat")), QStringLiteral("anything"), true);
     EXPECT_EQ(state.MasterPassword, QString::fromUtf8(BuildSettings::TestPassword));
 }
 
@@ -443,30 +408,27 @@ TEST_F(DatabaseTest, MissingFileOnAnotherVolume)
     EXPECT_TRUE(FindOnOtherVolume(QStringLiteral("/home/jane/notes/db.dat"), roots).isEmpty());
     EXPECT_TRUE(FindOnOtherVolume(QStringLiteral("/media/jane/STICK1/other.dat"), roots).isEmpty());
 
-    OpenDatabase(QStringLiteral("/media/jane/STICK1/notes/db.dat"), Password, false);
+    open(QStringLiteral("/media/jane/STICK1/notes/db.dat"), Password);
     EXPECT_EQ(state.DatabasePath, other + QStringLiteral("/notes/db.dat"));
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.RecentFiles.first(), other + QStringLiteral("/notes/db.dat"));
 }
 
-// Events that run while the records load can neither save nor open another database.
-TEST_F(DatabaseTest, OpenIsNotReentrant)
+// While an open runs, nothing is written: the save is refused and the next one retries it.
+TEST_F(DatabaseTest, NothingIsWrittenWhileAnOpenRuns)
 {
     create({record(QStringLiteral("a")), record(QStringLiteral("b"))});
-    create({record(QStringLiteral("other"))}, QStringLiteral("other.dat"));
     const QByteArray before = TestSupport::readAll(path());
-    shell.whileLoading = [this] {
-        EXPECT_TRUE(SaveDatabase().isEmpty());
-        OpenDatabase(path(QStringLiteral("other.dat")), Password, false);
-    };
-    OpenDatabase(path(), Password, false);
-    shell.whileLoading = nullptr;
+    open(path(), Password);
+    {
+        const OpenGuard opening(state);
+        EXPECT_TRUE(state.OpenInProgress);
+        EXPECT_EQ(WriteDatabase().result, SaveResult::NotWritten);
+    }
+    EXPECT_FALSE(state.OpenInProgress);
     EXPECT_EQ(TestSupport::readAll(path()), before);
-    EXPECT_EQ(state.DatabasePath, path());
-    EXPECT_EQ(state.list.Records.size(), 2);
-    // The refused save is retried by the next one.
     EXPECT_TRUE(state.list.Modified);
-    EXPECT_EQ(SaveDatabase(), path());
+    EXPECT_EQ(WriteDatabase().path, path());
     EXPECT_FALSE(state.list.Modified);
 }
 
@@ -476,7 +438,7 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     const QStringList records = numberedRecords(200);
     create(records);
     const QByteArray before = TestSupport::readAll(path());
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
 
     std::signal(SIGXFSZ, SIG_IGN);
@@ -485,22 +447,23 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     rlimit small = original;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString written = SaveDatabase();
-    const QString compacted = SaveDatabase(std::nullopt, QString(), std::nullopt, true);
-    const QString created = SaveDatabase(std::nullopt, path(QStringLiteral("new.dat")));
+    const SaveOutcome written = WriteDatabase();
+    const SaveOutcome compacted = WriteDatabase(std::nullopt, QString(), std::nullopt, true);
+    const SaveOutcome created = WriteDatabase(std::nullopt, path(QStringLiteral("new.dat")));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
     std::signal(SIGXFSZ, SIG_DFL);
 
-    EXPECT_TRUE(written.isEmpty());
-    EXPECT_TRUE(compacted.isEmpty());
-    EXPECT_TRUE(created.isEmpty());
+    for (const SaveOutcome *outcome : {&written, &compacted, &created}) {
+        EXPECT_EQ(outcome->result, SaveResult::Failed);
+        EXPECT_TRUE(outcome->path.isEmpty());
+        EXPECT_EQ(outcome->reason, qt_error_string(EFBIG));
+    }
     EXPECT_TRUE(state.list.Modified);
-    ASSERT_EQ(boxes.shown.size(), 3);
     // Each message names the system's reason.
     const QString tooLarge = QStringLiteral(" (") + qt_error_string(EFBIG) + QLatin1Char(')');
-    EXPECT_EQ(boxes.shown.first().text,
+    EXPECT_EQ(written.text,
               mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true)) + tooLarge);
-    EXPECT_EQ(boxes.shown.last().text,
+    EXPECT_EQ(created.text,
               mdlLocalize::Translate(Msg::CannotCreateDatabase, api::CompactPath(path(QStringLiteral("new.dat")), true))
                   + tooLarge);
     EXPECT_EQ(TestSupport::readAll(path()), before);
@@ -515,17 +478,17 @@ TEST_F(DatabaseTest, SaveIntoAReadOnlyFolderNamesTheReason)
         GTEST_SKIP() << "the superuser writes into any folder";
     create(numberedRecords(3));
     const QByteArray before = TestSupport::readAll(path());
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
     const QFileDevice::Permissions rights = QFile::permissions(dir.path());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const QString written = SaveDatabase();
+    const SaveOutcome written = WriteDatabase();
     ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
 
-    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(written.result, SaveResult::Failed);
     EXPECT_TRUE(state.list.Modified);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+    EXPECT_EQ(written.reason, qt_error_string(EACCES));
+    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
                                             + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
     EXPECT_EQ(TestSupport::readAll(path()), before);
 }
@@ -535,7 +498,7 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
 {
     const QStringList records = numberedRecords(300);
     create(records);
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
 
     const pid_t child = fork();
@@ -547,7 +510,7 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
         rlimit small{8192, 8192};
         setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, SIG_DFL);
-        static_cast<void>(SaveDatabase());
+        static_cast<void>(WriteDatabase().path);
         _exit(0);
     }
     int status = 0;
@@ -556,7 +519,7 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_EQ(state.MasterPassword, Password);
     EXPECT_EQ(state.list.Records, records);
 
@@ -564,7 +527,7 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     // the next save removes it. Either way nothing but the database stays.
     EXPECT_LE(api::LeftoverTemporaryFiles(path()).size(), 1);
     state.list.Records.append(record(QStringLiteral("after")));
-    ASSERT_EQ(SaveDatabase(), path());
+    ASSERT_EQ(WriteDatabase().path, path());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
@@ -573,7 +536,7 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
 TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
 {
     create({record(QStringLiteral("a"))});
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     const QStringList leftovers{QStringLiteral("notes.dat.bac"), QStringLiteral("notes.dat.korvanlet-Ab12Cd"),
                                 QStringLiteral("notes.dat.korvanlet-zzzzzz")};
     const QStringList kept{QStringLiteral("notes.dat"),
@@ -589,7 +552,7 @@ TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("notes.dat.korvanlet-Folder")));
 
     state.list.Records.append(record(QStringLiteral("b")));
-    ASSERT_EQ(SaveDatabase(), path());
+    ASSERT_EQ(WriteDatabase().path, path());
     QStringList expected = kept;
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
@@ -603,7 +566,7 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
     const QStringList records = numberedRecords(300);
     create(records);
     const QByteArray before = TestSupport::readAll(path());
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
 
     const pid_t child = fork();
@@ -614,10 +577,10 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
         IgnoreFileSizeSignal();
         rlimit small{8192, 8192};
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool failed = SaveDatabase().isEmpty();
-        const bool reported = boxes.shown.size() == 1
-                              && boxes.shown.first().text
-                                     == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+        const SaveOutcome written = WriteDatabase();
+        const bool failed = written.result == SaveResult::Failed && written.path.isEmpty();
+        const bool reported = written.text
+                              == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
                                             + QStringLiteral(" (") + qt_error_string(EFBIG) + QLatin1Char(')');
         _exit(failed && reported && state.list.Modified ? 0 : 1);
     }
@@ -637,17 +600,16 @@ TEST_F(DatabaseTest, FifoIsNotADatabase)
     const QString fifo = path(QStringLiteral("pipe.dat"));
     ASSERT_TRUE(TestSupport::makeFifo(fifo));
     for (const QString &password : {QString(), Password}) {
-        shell.lockError.clear();
-        OpenDatabase(fifo, password, false);
-        EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("pipe.dat")));
-        EXPECT_EQ(shell.Mode(), WindowMode::Lock);
+        open(fifo, password);
+        EXPECT_EQ(opened.text, mdlLocalize::Translate(Msg::NotADatabaseFile, QStringLiteral("pipe.dat")));
+        EXPECT_EQ(opened.result, OpenResult::TooShort);
         EXPECT_TRUE(state.MasterPassword.isEmpty());
     }
 
     state.list.Records = {record(QStringLiteral("a"))};
-    EXPECT_TRUE(SaveDatabase(std::nullopt, fifo, Password).isEmpty());
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(fifo, true)));
+    const SaveOutcome written = WriteDatabase(std::nullopt, fifo, Password);
+    EXPECT_EQ(written.result, SaveResult::Failed);
+    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(fifo, true)));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     EXPECT_TRUE(QFileInfo::exists(fifo));
 }
@@ -681,10 +643,10 @@ TEST_F(DatabaseTest, LargeFileThatIsNotADatabaseIsNotReadWhole)
     }
     const qint64 before = bytesReadByThisProcess();
     ASSERT_GE(before, 0);
-    OpenDatabase(big, QString(), false);
-    EXPECT_TRUE(shell.lockError.isEmpty());
-    OpenDatabase(big, Password, false);
-    EXPECT_EQ(shell.lockError, mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(open(big, QString()).result, OpenResult::Locked);
+    EXPECT_TRUE(opened.text.isEmpty());
+    EXPECT_EQ(open(big, Password).result, OpenResult::WrongPassword);
+    EXPECT_EQ(opened.text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_LT(bytesReadByThisProcess() - before, qint64(1) << 20);
 }
 
@@ -705,9 +667,9 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
     const QStringList records{record(QStringLiteral("Bank\r\nLogin: jane")), record(QStringLiteral("Mail\r\nPassword: x")),
                               record(QStringLiteral("Shop\r\nPin: 1234"))};
     create(records);
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     ASSERT_EQ(state.list.Records, records);
-    ASSERT_TRUE(boxes.shown.isEmpty());
+    ASSERT_FALSE(damage.any());
     // The image's layout: the section table, the header, the records, the cut-off, the order.
     const qint64 recordsAt = DatabaseFile::SectionTableBytes + 2 * DatabaseFile::buildHeaderText(state.header).size();
     const qint64 firstSeparatorAt = recordsAt + 2 * records.at(0).size();
@@ -730,30 +692,29 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, c.offset)));
-        boxes.shown.clear();
-        OpenDatabase(path(), Password, false);
+        open(path(), Password);
         ASSERT_EQ(state.MasterPassword, Password) << "a damaged file still unlocks";
-        ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_TRUE(boxes.shown.first().text.startsWith(mdlLocalize::Translate(Msg::DatabaseDamagedCopyKept, QString()).section(u':', 0, 0)));
-        EXPECT_TRUE(boxes.shown.first().text.contains(c.affected)) << boxes.shown.first().text.toStdString();
+        ASSERT_TRUE(damage.any());
+        const QString told = DamageMessage(damage);
+        EXPECT_TRUE(told.startsWith(mdlLocalize::Translate(Msg::DatabaseDamagedCopyKept, QString()).section(u':', 0, 0)));
+        EXPECT_TRUE(told.contains(c.affected)) << told.toStdString();
         EXPECT_EQ(state.DamagedFile, path());
         state.ResetDatabaseState();
     }
 
     // The first save keeps the damaged file as it was; later saves add no copy.
     const QByteArray damaged = TestSupport::readAll(path());
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
-    ASSERT_EQ(SaveDatabase(), path());
+    ASSERT_EQ(WriteDatabase().path, path());
     EXPECT_EQ(TestSupport::readAll(path(QStringLiteral("notes.dat.damaged"))), damaged);
     EXPECT_TRUE(state.DamagedFile.isEmpty());
-    ASSERT_EQ(SaveDatabase(), path());
+    ASSERT_EQ(WriteDatabase().path, path());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("notes.dat"), QStringLiteral("notes.dat.damaged")}));
-    boxes.shown.clear();
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
-    EXPECT_TRUE(boxes.shown.isEmpty()) << "the saved file reads back sound";
+    open(path(), Password);
+    EXPECT_FALSE(damage.any()) << "the saved file reads back sound";
 }
 
 // A byte flipped anywhere in a small database never loses a record without a word: the file
@@ -769,19 +730,18 @@ TEST_F(DatabaseTest, NoRecordVanishesSilently)
         SCOPED_TRACE(offset);
         ASSERT_LT(offset, sound.size());
         ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, offset)));
-        boxes.shown.clear();
         state.ResetDatabaseState();
-        OpenDatabase(path(), Password, false);
+        open(path(), Password);
         if (state.MasterPassword.isEmpty())
             continue;
         if (state.list.Records.size() != records.size()) {
-            EXPECT_EQ(boxes.shown.size(), 1);
+            EXPECT_TRUE(damage.any());
         }
     }
 }
 
-// A large database tells on its lock panel what goes on before its long decryption; a small one
-// and the locked open do not.
+// A large database asks for its busy text before its long decryption; a small one and the
+// locked open do not.
 TEST_F(DatabaseTest, LongOpenShowsTheBusyText)
 {
     QStringList records;
@@ -792,16 +752,17 @@ TEST_F(DatabaseTest, LongOpenShowsTheBusyText)
     ASSERT_GT(length, qint64(4) << 20);
     const QString busy = mdlLocalize::Translate(Msg::DatabaseCaption, QStringLiteral("(%1 KB) ...").arg(std::lround(double(length) / 1000.0)));
 
-    OpenDatabase(path(), QString(), false);
-    EXPECT_TRUE(shell.lockError.isEmpty());
-    OpenDatabase(path(), Password, false);
+    open(path(), QString());
+    EXPECT_TRUE(busyLengths.isEmpty());
+    open(path(), Password);
     EXPECT_EQ(state.list.Records, records);
-    EXPECT_EQ(shell.lockError, busy);
+    ASSERT_EQ(busyLengths, QList<qint64>{length});
+    EXPECT_EQ(LoadingText(length), busy);
 
     create({record(QStringLiteral("small"))});
-    shell.lockError.clear();
-    OpenDatabase(path(), Password, false);
-    EXPECT_TRUE(shell.lockError.isEmpty());
+    busyLengths.clear();
+    open(path(), Password);
+    EXPECT_TRUE(busyLengths.isEmpty());
 }
 
 // A header id that could break a settings key is not used.
@@ -809,9 +770,9 @@ TEST_F(DatabaseTest, UnusableDatabaseIdIsIgnored)
 {
     state.list.Records = {record(QStringLiteral("a"))};
     state.header.DatabaseId = QStringLiteral("x\r\nDatabase=/tmp/evil");
-    ASSERT_FALSE(SaveDatabase(std::nullopt, path(), Password).isEmpty());
+    ASSERT_FALSE(WriteDatabase(std::nullopt, path(), Password).path.isEmpty());
     state.ResetDatabaseState();
-    OpenDatabase(path(), Password, false);
+    open(path(), Password);
     EXPECT_TRUE(state.header.DatabaseId.isEmpty());
     for (const QString &key : mdlINI::Settings().keys())
         EXPECT_FALSE(key.contains(u'\n'));

@@ -1,7 +1,8 @@
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/ModelContext.h"
+
+#include "common/OpenDatabaseFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,10 @@ TEST(DatabaseOnDisk, DISABLED_OpensWithTheGivenPassword)
     DatabaseState &state = ctx->database;
     state.sleep = [](int) {};
     state.volumeRoots = [] { return QStringList(); };
-    DatabaseHooks inert;
-    Database::setHooks(&inert);
-    Database::OpenDatabase(path, password + QStringLiteral("x"), true);
+    static_cast<void>(TestSupport::OpenDatabaseFile(path, password + QStringLiteral("x")));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    Database::OpenDatabase(path, password, true);
+    static_cast<void>(TestSupport::OpenDatabaseFile(path, password));
     EXPECT_EQ(state.MasterPassword, password);
-    Database::setHooks(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "database/Database.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 #include "database/ModelContext.h"
+
+#include "common/OpenDatabaseFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,12 @@ TEST(RecordOnDisk, DISABLED_HoldsTheTypedRecord)
     DatabaseState &state = ctx->database;
     state.sleep = [](int) {};
     state.volumeRoots = [] { return QStringList(); };
-    DatabaseHooks inert;
-    Database::setHooks(&inert);
-    Database::OpenDatabase(path, password, true);
+    static_cast<void>(TestSupport::OpenDatabaseFile(path, password));
     ASSERT_EQ(state.MasterPassword, password);
     QStringList bodies;
     for (qsizetype i = 0; i < state.list.Records.size(); ++i)
         bodies << state.list.GetRecordText(RecordIndex(static_cast<int>(i)));
     EXPECT_TRUE(bodies.join(QStringLiteral("\n--\n")).contains(expected)) << bodies.join(QStringLiteral("\n--\n")).toStdString();
-    Database::setHooks(nullptr);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
+#include "common/OpenDatabaseFile.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -123,12 +125,8 @@ protected:
         other.random = [] { return 0.5; };
         other.sleep = [](int) {};
         other.volumeRoots = [] { return QStringList(); };
-        DatabaseHooks *window = &Database::hooks();
-        DatabaseHooks inert;
-        Database::setHooks(&inert);
-        Database::OpenDatabase(path, password, true);
+        static_cast<void>(TestSupport::OpenDatabaseFile(path, password));
         const bool opened = other.MasterPassword == password;
-        Database::setHooks(window);
         return opened;
     }
 
@@ -260,8 +258,8 @@ TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
 {
     const QString path = dir.filePath(QStringLiteral("rekey.dat"));
     db.ResetDatabaseState();
-    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
-    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(db.MasterPassword, FirstPassword);
     mdlMain::ShowChangePassword();
     // The file's place is taken by a folder: the save cannot replace it.
@@ -305,7 +303,7 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
 TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 {
     const QString path = dir.filePath(QStringLiteral("old.dat"));
-    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
     db.ResetDatabaseState();
     mdlMain::SetMode(WindowMode::New);
 
@@ -342,7 +340,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
 {
     const QString path = dir.filePath(QStringLiteral("old.dat"));
-    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
+    ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
     db.ResetDatabaseState();
     mdlMain::SetMode(WindowMode::New);
     form->txtPath->setText(path);
@@ -364,8 +362,8 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     mdlMain::Lifecycle().restartLocked = [&] { ++restarts; };
     settings.settings().set(QStringLiteral("lockrestart"), 1);
     const QString path = dir.filePath(QStringLiteral("slide.dat"));
-    ASSERT_EQ(Database::SaveDatabase(QString(), path, FirstPassword, false, true), path);
-    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(mode(), WindowMode::Main);
 
     mdlMain::LockDatabase(true, true);
@@ -400,10 +398,10 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
         db.list.Records = {QStringLiteral("Bank\r\nPIN*: 1234\t") + stamp,
                            (row.due ? QStringLiteral("Dentist\r\nEvent: 2020-01-20 10:00\t")
                                     : QStringLiteral("Dentist\t")) + stamp};
-        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path, FirstPassword, false, true), path);
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
         settings.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
         db.ResetDatabaseState();
-        Database::OpenDatabase(path, FirstPassword, true);
+        mdlMain::OpenDatabase(path, FirstPassword, true);
         ASSERT_EQ(mode(), WindowMode::Main);
         const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
         EXPECT_EQ(RecordsView::instance().sort.SortMode, row.opened);
@@ -418,14 +416,44 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
     }
 }
 
+// A database that is not there is told on the lock panel with the entry closed; the window tries
+// it again every second and, once the file is back, shows its lock panel ready for the password.
+TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
+{
+    const QString path = dir.filePath(QStringLiteral("later.dat"));
+    mdlMain::OpenDatabase(path, QString(), true);
+    EXPECT_EQ(mode(), WindowMode::Lock);
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
+    EXPECT_FALSE(form->txtPassword->isEnabled());
+    EXPECT_FALSE(form->cmdEnter->isEnabled());
+    EXPECT_TRUE(form->tmrTryFile.isActive());
+
+    form->tmrTryFile.stop();
+    form->tmrTryFile_Timer();
+    EXPECT_TRUE(form->tmrTryFile.isActive()) << "still missing: tried again";
+
+    db.list.Records = {QStringLiteral("Back\t") + VbDate::DateToStamp(45000.5)};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+    db.ResetDatabaseState();
+    form->tmrTryFile_Timer();
+    EXPECT_FALSE(form->tmrTryFile.isActive());
+    EXPECT_EQ(db.DatabasePath, path);
+    EXPECT_EQ(mode(), WindowMode::Lock);
+    EXPECT_TRUE(form->lblErr->text().isEmpty());
+    EXPECT_TRUE(form->txtPassword->isEnabled());
+    unlockWith(FirstPassword);
+    EXPECT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+}
+
 // The start page's password shortcut starts a record with a generated password; the menu's
 // "Restore database" opens the restore page.
 TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
 {
     const QString path = dir.filePath(QStringLiteral("empty.dat"));
     db.ResetDatabaseState();
-    ASSERT_EQ(Database::SaveDatabase(std::nullopt, path, FirstPassword, false, true), path);
-    Database::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(db.MasterPassword, FirstPassword);
     for (QWidget *shortcut : {static_cast<QWidget *>(form->lblFS.at(1)), static_cast<QWidget *>(form->pctFS2)}) {
         SCOPED_TRACE(shortcut->objectName().toStdString());

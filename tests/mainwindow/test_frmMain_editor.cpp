@@ -1,6 +1,7 @@
 #include "mainwindow/frmMain_editor.h"
 
 #include "app/AppContext.h"
+#include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_hooks.h"
@@ -96,9 +97,9 @@ protected:
 
         state.ResetDatabaseState();
         state.list.Records << QStringLiteral("Site\r\nLogin: bob\r\nLogin: jane\r\nEvent: x\t") + VbDate::DateToStamp(45000.0);
-        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path(), Password).path, path());
         main.Mode = WindowMode::Lock;
-        Database::OpenDatabase(path(), Password, false);
+        mdlMain::OpenDatabase(path(), Password, false);
         ASSERT_EQ(state.MasterPassword, Password);
     }
 
@@ -184,7 +185,7 @@ TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
     reread.sleep = state.sleep;
     reread.volumeRoots = state.volumeRoots;
     main.Mode = WindowMode::Lock;
-    Database::OpenDatabase(path(), Password, false);
+    mdlMain::OpenDatabase(path(), Password, false);
     ASSERT_EQ(reread.list.Records.size(), 2);
     EXPECT_TRUE(reread.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Login: jane")) ||
                 reread.list.GetRecordText(RecordIndex(0)).startsWith(QStringLiteral("Login: jane")));

@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/mdlMain_database.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -74,9 +75,9 @@ protected:
         const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
         db.ResetDatabaseState();
         db.list.Records = {QStringLiteral("First record") + stamp, QStringLiteral("Second record") + stamp};
-        ASSERT_EQ(Database::SaveDatabase(std::nullopt, path(), Password), path());
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path(), Password).path, path());
         state.Mode = WindowMode::Lock;
-        Database::OpenDatabase(path(), Password, false);
+        mdlMain::OpenDatabase(path(), Password, false);
         ASSERT_EQ(db.MasterPassword, Password);
         QApplication::processEvents();
     }
@@ -222,11 +223,11 @@ TEST_F(WindowActions, EveryDropTargetOpensTheFirstDroppedFile)
     const QString other = dir.filePath(QStringLiteral("other.dat"));
     ASSERT_TRUE(QFile::copy(path(), other));
     const QString missing = dir.filePath(QStringLiteral("none.dat"));
-    Database::OpenDatabase(path(), QString(), false);
+    mdlMain::OpenDatabase(path(), QString(), false);
     ASSERT_EQ(state.Mode, WindowMode::Lock);
     for (QWidget *target : {static_cast<QWidget *>(window->pctLock), window->pctEnter, window->pctStart,
                             static_cast<QWidget *>(window.get()), window->text->viewport()}) {
-        Database::OpenDatabase(path(), QString(), false);
+        mdlMain::OpenDatabase(path(), QString(), false);
         dropOn(target, {QUrl::fromLocalFile(missing), QUrl::fromLocalFile(other)});
         EXPECT_EQ(db.DatabasePath, path()) << "the first file is missing: " << target->objectName().toStdString();
         dropOn(target, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(missing), QUrl::fromLocalFile(path())});
@@ -425,7 +426,7 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
         db.list.Records = {word + QStringLiteral("site\r\nTags: ") + word + QStringLiteral("tag\r\nhttps://www.")
                            + word + QStringLiteral(".example/") + stamp};
         const QString file = dir.filePath(name);
-        EXPECT_EQ(Database::SaveDatabase(std::nullopt, file, Password), file);
+        EXPECT_EQ(Database::WriteDatabase(std::nullopt, file, Password).path, file);
         mdlINI::SetOption(mdlMain::SearchSettingKey(db.header.DatabaseId),
                           Crypto::EncryptToHex(word + QStringLiteral("search|"), Password));
         return file;
@@ -504,7 +505,7 @@ TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
     for (const bool lock : {true, false}) {
         SCOPED_TRACE(lock ? "lock" : "close");
         if (db.MasterPassword.isEmpty())
-            Database::OpenDatabase(path(), Password, false);
+            mdlMain::OpenDatabase(path(), Password, false);
         ASSERT_EQ(db.MasterPassword, Password);
         db.list.Records.append(QStringLiteral("Bank\r\nPassword*: hunter22") + u'\t' + VbDate::DateToStamp(45000.5));
         shown.ShowSortedList(0, false, true, true);

@@ -187,7 +187,7 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     QTemporaryDir dir;
     db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
     const QString path = dir.filePath(QStringLiteral("notes.db"));
-    ASSERT_FALSE(Database::SaveDatabase(std::nullopt, path, QStringLiteral("pw"), false, true).isEmpty());
+    ASSERT_FALSE(Database::WriteDatabase(std::nullopt, path, QStringLiteral("pw"), false, true).path.isEmpty());
     db.DatabasePath = path;
     db.MasterPassword = QStringLiteral("pw");
     db.header.BackupEnabled = 1;

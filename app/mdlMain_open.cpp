@@ -1,0 +1,163 @@
+#include "app/mdlMain_database.h"
+
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
+#include "app/mdlMain_edit.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_searches.h"
+#include "app/mdlMain_startup.h"
+#include "database/DatabaseState.h"
+#include "database/Database_events.h"
+#include "foundation/Crypto.h"
+#include "foundation/SettingKeys.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/api_paths.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+
+namespace mdlMain {
+namespace {
+
+bool settingOn(const QString &key)
+{
+    return mdlINI::Settings().value(key).toBool();
+}
+
+// Before the read: the lock panel and the records view of the database being replaced go.
+void resetOpenWindow(bool clearSearch)
+{
+    if (MainView *view = View())
+        view->resetOpenWindow();
+    RecordsView::instance().ForgetShownText();
+    ShowLockNotice(false, QString());
+    if (clearSearch)
+        ClearSearchBox();
+}
+
+void showSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true)
+{
+    RecordsView::instance().ShowSortedList(mode, saveOption, render, clearSearch);
+}
+
+// The end of an open that did not unlock: the lock panel asking for the password, or the start
+// page when no file was named.
+void showLockPanel(const Database::OpenOutcome &outcome)
+{
+    if (outcome.path.isEmpty()) {
+        ShowStartPage(false, false);
+        return;
+    }
+    SetMode(WindowMode::Lock);
+    SetToolbarButtonPressed(ToolbarButton::Lock, true);
+    if (MainView *view = View())
+        view->showLockPrompt(mdlLocalize::Translate(
+            Msg::EnterPassword, Database::State().QuickPin != 0 ? mdlLocalize::Translate(Msg::OrQuickPin) : QString()));
+}
+
+// The lock panel's error line and the password entry after a read that did not unlock.
+void showReadFailure(const Database::OpenOutcome &outcome)
+{
+    using Database::OpenResult;
+    MainView *view = View();
+    const bool missing = outcome.result == OpenResult::FileMissing;
+    if (view != nullptr) {
+        if (!outcome.text.isEmpty())
+            view->setLockError(outcome.text);
+        view->setPasswordEntryEnabled(!missing);
+        if (missing)
+            view->retryMissingFile(outcome.path);
+    }
+    if (outcome.result >= OpenResult::Locked)
+        ShowLockNotice(false, QString());
+    if (outcome.result == OpenResult::Locked) {
+        SetMode(WindowMode::Lock);
+        static_cast<void>(Database::CheckEvents(false));
+    }
+    showLockPanel(outcome);
+}
+
+// The records of an unlocked database: listed in its stored order, or the reminders that are
+// due; an empty database shows the start page.
+void showRecords(bool clearSearch)
+{
+    LoadSearches();
+    // Also when nothing was loaded: the list of the previous database goes.
+    if (MainView *view = View())
+        view->FillSearchList();
+    const int sortMode = Database::StoredSortMode(Searches().CalcHistory.isEmpty());
+    if (Database::State().list.Records.isEmpty()) {
+        showSortedList(1, clearSearch);
+        ShowStartPage(false, true);
+        return;
+    }
+    SetMode(WindowMode::Main);
+    // The stored list becomes the one the reminders' notice returns to.
+    showSortedList(sortMode, clearSearch, false, false);
+    if (!Database::CheckEvents(false)) {
+        showSortedList(sortMode, clearSearch);
+        RecordsView::instance().host().focusRecordsView();
+    }
+}
+
+} // namespace
+
+void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch)
+{
+    DatabaseState &state = Database::State();
+    if (state.OpenInProgress)
+        return;
+    // The edit in progress belongs to the database about to be replaced.
+    if (!CommitPendingEdit())
+        return;
+    if (state.list.Modified)
+        static_cast<void>(SaveDatabase());
+    Database::OpenGuard guard(state);
+
+    resetOpenWindow(ClearSearch);
+    const Database::OpenOutcome outcome
+        = Database::ReadDatabase(Path, Password, Startup().TestSwitch, [](qint64 fileLength) {
+              if (MainView *view = View())
+                  view->setLockError(Database::LoadingText(fileLength));
+          });
+    if (outcome.foundElsewhere)
+        FillRecentMenu();
+    if (outcome.result != Database::OpenResult::Opened) {
+        showReadFailure(outcome);
+        return;
+    }
+
+    if (MainView *view = View())
+        view->setPasswordEntryEnabled(true);
+    ShowLockNotice(false, QString());
+    ShowStatus(mdlLocalize::Translate(Msg::DatabaseCaption, api::CompactPath(outcome.path, true)));
+    FillRecentMenu();
+    SetLockInfo(false);
+    SetMode(WindowMode::Main);
+    SetToolbarButtonPressed(ToolbarButton::Lock, false);
+    if (MainView *view = View())
+        view->showLoadingText(QStringLiteral("   ") + Database::LoadingText(outcome.fileLength));
+
+    const DatabaseFile::Damage damage = Database::LoadRecords(outcome);
+    showRecords(ClearSearch);
+
+    if (!settingOn(Setting::DisallowQuickPin)) {
+        state.QuickPin = GetQuickPin();
+        state.QuickPinPassword = outcome.password;
+        state.QuickPinPath = outcome.path;
+    }
+    RefreshBackupStatus();
+    guard.release();
+
+    if (damage.any())
+        api::ReportError(nullptr, Database::DamageMessage(damage));
+
+    if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
+        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")
+                                 + mdlLocalize::Translate(Msg::ChangePasswordNow);
+        if (api::AskQuestion(question) != 0)
+            ShowChangePassword();
+    }
+}
+
+} // namespace mdlMain
