@@ -186,7 +186,7 @@ void ShowBackupDialog()
     if (backup.dialog == nullptr)
         backup.dialog = new frmBackup([] { static_cast<void>(SaveDatabase()); }, [] { RefreshBackupStatus(); },
                                       [] { UploadDatabase(); }, [] { ShowHelp(QStringLiteral("backup")); },
-                                      Shell::hooks().ownerWindow());
+                                      Shell::ownerWindow());
     backup.dialog->Form_Load();
     api::ShowModalForm(backup.dialog);
 }

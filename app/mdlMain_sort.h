@@ -38,17 +38,17 @@ class SortHost {
 public:
     virtual ~SortHost() = default;
     // Marks the tab of the mode as the selected one.
-    virtual void markSortTab(int /*mode*/) {}
-    virtual void SetLockInfo(bool /*show*/) {}
-    virtual void CheckEvents(bool /*silent*/) {}
-    virtual void focusSearchBox() {}
-    virtual void ClearSearchBox() {}
-    virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
-    virtual void ShowRecords(const ViewRequest & /*request*/) {}
+    virtual void markSortTab(int mode) = 0;
+    virtual void SetLockInfo(bool show) = 0;
+    virtual void CheckEvents(bool silent) = 0;
+    virtual void focusSearchBox() = 0;
+    virtual void ClearSearchBox() = 0;
+    virtual void ShowCalcHistory(const QString &expr, const QString &result) = 0;
+    virtual void ShowRecords(const ViewRequest &request) = 0;
     // Applies the search box's text (a calculation or a search) and shows the list; list is
     // missing when the search box's text is to be used.
-    virtual void Calculate(bool /*ascending*/, const std::optional<ViewList> & /*list*/,
-                           int /*keepRecord*/, const std::optional<QList<int>> & /*subset*/) {}
+    virtual void Calculate(bool ascending, const std::optional<ViewList> &list, int keepRecord,
+                           const std::optional<QList<int>> &subset) = 0;
 };
 
 // The list modes in use.

@@ -2,13 +2,17 @@
 
 namespace Shell {
 namespace {
-ShellHooks g_defaults;
 ShellHooks *g_hooks = nullptr;
 } // namespace
 
-ShellHooks &hooks()
+ShellHooks *hooks()
 {
-    return g_hooks != nullptr ? *g_hooks : g_defaults;
+    return g_hooks;
+}
+
+QWidget *ownerWindow()
+{
+    return g_hooks != nullptr ? g_hooks->ownerWindow() : nullptr;
 }
 
 bool mainFormLoaded()

@@ -39,7 +39,7 @@ QString openWithDesktop(const QUrl &url, const QString &argument)
         return {};
     const QString text = shellErrorText(Msg::NoAssociation);
     const int style = MessageBoxStyle::OkCancel + MessageBoxStyle::Information;
-    if (desktop().messageBoxes->show(text, programTitle(), style, Shell::hooks().ownerWindow()) !=
+    if (desktop().messageBoxes->show(text, programTitle(), style, Shell::ownerWindow()) !=
         MessageBoxAnswer::Ok)
         return {};
     const QString program = shell.chooseProgram(argument, text);
@@ -68,9 +68,11 @@ int AskQuestion(const QString &prompt, const QString &title, bool skipWithShift,
     const QString caption = title.isEmpty() ? programTitle() : title;
     const int style = (threeButtons ? MessageBoxStyle::YesNoCancel : MessageBoxStyle::YesNo)
                       + MessageBoxStyle::Question + MessageBoxStyle::SystemModal;
-    Shell::hooks().setSlideTimerEnabled(false);
-    const int answer = desktop().messageBoxes->show(prompt, caption, style, Shell::hooks().ownerWindow());
-    Shell::hooks().setSlideTimerEnabled(true);
+    if (ShellHooks *shell = Shell::hooks())
+        shell->setSlideTimerEnabled(false);
+    const int answer = desktop().messageBoxes->show(prompt, caption, style, Shell::ownerWindow());
+    if (ShellHooks *shell = Shell::hooks())
+        shell->setSlideTimerEnabled(true);
     if (threeButtons)
         return answer;
     return answer == MessageBoxAnswer::Yes ? 1 : 0;
@@ -93,7 +95,7 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical, 
     const QString caption = (title.isEmpty() ? programTitle() : title) + QLatin1String(" - Error");
     const int style = buttons + (critical ? MessageBoxStyle::Critical : MessageBoxStyle::Exclamation);
     const int result = desktop().messageBoxes->show(ErrorReportText(error, message), caption, style,
-                                                    Shell::hooks().ownerWindow());
+                                                    Shell::ownerWindow());
     if (answer != nullptr)
         *answer = result;
     return true;
@@ -166,7 +168,7 @@ QString SelectFile(const QString &initialFolder, const QString &fileName, const 
     request.multiple = multiple && !save;
     request.save = save;
     request.defaultSuffix = defaultExtension;
-    request.owner = owner != nullptr ? owner : Shell::hooks().ownerWindow();
+    request.owner = owner != nullptr ? owner : Shell::ownerWindow();
 
     const QStringList chosen = desktop().fileDialogs->choose(request);
     if (chosen.isEmpty())

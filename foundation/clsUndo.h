@@ -21,7 +21,7 @@ public:
     // Puts the state into effect. While it runs the stack records nothing.
     virtual void MakeUndo(const clsUndoItem &item) = 0;
     // After every change of position: whether an older and a newer state exist.
-    virtual void RefreshUndoCommands(bool /*canUndo*/, bool /*canRedo*/) {}
+    virtual void RefreshUndoCommands(bool canUndo, bool canRedo) = 0;
 };
 
 // An undo/redo stack of states, the newest first. The applier is not owned and may be null

@@ -15,8 +15,10 @@ public:
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Wheel)
-            Shell::hooks().wheel();
+        if (event->type() != QEvent::Wheel)
+            return false;
+        if (ShellHooks *shell = Shell::hooks())
+            shell->wheel();
         return false; // the widget scrolls as usual
     }
 };

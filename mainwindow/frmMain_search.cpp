@@ -136,6 +136,8 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         view.SettingSelection = false;
         return true;
     }
+    if (m_host == nullptr)
+        return false;
     if (key == Qt::Key_Space && !ctrl && m_controls.txtSearch->selStart() == 0) {
         m_host->EditAtPosition();
         return true;
@@ -147,7 +149,6 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void SearchBox::txtSearch_GotFocus()
 {
-    m_host->setFocusedControl(QStringLiteral("txtSearch"));
     m_controls.lstSearch->hide();
 }
 
@@ -253,7 +254,7 @@ void SearchBox::setCalculatorShown(bool calculator)
 
 void SearchBox::setHost(SearchBoxHost *host)
 {
-    m_host = host ? host : &m_inertHost;
+    m_host = host;
 }
 
 bool SearchBox::ShowCalculation()

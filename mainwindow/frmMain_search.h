@@ -20,16 +20,15 @@ class RichText;
 // for Backspace, and gives the box the focus: typing elsewhere continues in the search.
 void TypeIntoSearchBox(RichText &box, const QString &typed, bool backspace);
 
-// What the search box needs of the rest of the main window. The defaults do nothing, so the box
-// works on its own in tests. The search itself and its outcome are the records view's.
+// What the search box needs of the rest of the main window; without one (a box on its own) Space
+// and Ctrl+key stay the box's. The search itself and its outcome are the records view's.
 class SearchBoxHost {
 public:
     virtual ~SearchBoxHost() = default;
     // Begins editing the record at the records view's caret.
-    virtual void EditAtPosition() {}
+    virtual void EditAtPosition() = 0;
     // Ctrl+key in the search box: a template's key; true when it was taken.
-    virtual bool InsertKeyCode(int /*key*/) { return false; }
-    virtual void setFocusedControl(const QString & /*name*/) {}
+    virtual bool InsertKeyCode(int key) = 0;
 };
 
 // Widths of the drop list's three columns and the one drawn in window text, for the pointer at
@@ -113,8 +112,7 @@ protected:
 private:
     Controls m_controls;
     QWidget *m_listViewport = nullptr;
-    SearchBoxHost m_inertHost;
-    SearchBoxHost *m_host = &m_inertHost;
+    SearchBoxHost *m_host = nullptr;
 };
 
 // The records view's calls that belong to the search row: the drop list and the calculator. The

@@ -17,6 +17,9 @@ QString record(const QString &body, double date, bool deleted = false)
 
 class FakeSortHost : public SortHost {
 public:
+    void markSortTab(int mode) override { tab = mode; }
+    void SetLockInfo(bool) override {}
+    void focusSearchBox() override {}
     void CheckEvents(bool) override { calls << "CheckEvents"; }
     void ClearSearchBox() override { calls << "ClearSearchBox"; }
     void ShowCalcHistory(const QString &, const QString &) override { calls << "ShowCalcHistory"; }
@@ -33,6 +36,7 @@ public:
     }
     QStringList calls;
     ViewRequest last;
+    int tab = -1;
 };
 
 class SortFixture : public ::testing::Test {
@@ -45,6 +49,7 @@ protected:
         list.RecOrder.moveToTop(RecordIndex(7));
         context = SortContext{&state, &host, &list, QStringLiteral("db1")};
     }
+
     AppContextGuard ctx;
     SettingsStore &store = ctx->settings;
     RecordList list;
@@ -87,7 +92,9 @@ TEST_F(SortFixture, DateOrderIsStableAndSkipsDeleted)
 TEST_F(SortFixture, ModeBookkeeping)
 {
     ShowSortedList(context, ListMode::ByDate, false, true, false);
+    EXPECT_EQ(host.tab, ListMode::ByDate);
     ShowSortedList(context, ListMode::Reminders, false, true, false);
+    EXPECT_EQ(host.tab, ListMode::Reminders);
     EXPECT_EQ(state.AppliedSortMode, ListMode::ByDate);
     ShowSortedList(context, ListMode::Reminders, false, true, false);
     EXPECT_EQ(state.AppliedSortMode, ListMode::ByDate);

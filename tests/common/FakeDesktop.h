@@ -44,10 +44,11 @@ private:
     api::ScopedDesktopState m_scope;
 };
 
-// Main-window hooks that record what the foundation asked of them.
+// Main-window hooks that record what the foundation asked of them; no window owns dialogs.
 class RecordingShellHooks : public ShellHooks {
 public:
     QList<bool> slideTimer;
+    int wheels = 0;
 
     RecordingShellHooks() { Shell::setHooks(this); }
     ~RecordingShellHooks() override { Shell::setHooks(nullptr); }
@@ -55,6 +56,8 @@ public:
     RecordingShellHooks &operator=(const RecordingShellHooks &) = delete;
 
     void setSlideTimerEnabled(bool enabled) override { slideTimer.append(enabled); }
+    [[nodiscard]] QWidget *ownerWindow() const override { return nullptr; }
+    void wheel() override { ++wheels; }
 };
 
 } // namespace TestSupport

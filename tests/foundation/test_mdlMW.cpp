@@ -1,6 +1,7 @@
 #include "foundation/RichText.h"
-#include "foundation/ShellHooks.h"
 #include "foundation/mdlMW.h"
+
+#include "common/FakeDesktop.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -10,17 +11,10 @@
 
 namespace {
 
-class CountingHooks : public ShellHooks {
-public:
-    void wheel() override { ++wheels; }
-    int wheels = 0;
-};
-
 class MouseWheel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Shell::setHooks(&hooks);
         QString lines;
         for (int i = 0; i < 200; ++i)
             lines += QStringLiteral("line %1\r\n").arg(i);
@@ -32,7 +26,6 @@ protected:
     void TearDown() override
     {
         mdlMW::UnhookMouseWheel();
-        Shell::setHooks(nullptr);
     }
     void turnWheel()
     {
@@ -42,7 +35,7 @@ protected:
         QCoreApplication::sendEvent(box.viewport(), &event);
     }
 
-    CountingHooks hooks;
+    TestSupport::RecordingShellHooks hooks;
     RichText box;
 };
 
