@@ -4,11 +4,11 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_events.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
-#include "database/Database_events.h"
 #include "foundation/Crypto.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"
@@ -72,7 +72,7 @@ void showReadFailure(const Database::OpenOutcome &outcome)
         ShowLockNotice(false, QString());
     if (outcome.result == OpenResult::Locked) {
         SetMode(WindowMode::Lock);
-        static_cast<void>(Database::CheckEvents(false));
+        static_cast<void>(CheckEvents(false));
     }
     showLockPanel(outcome);
 }
@@ -94,7 +94,7 @@ void showRecords(bool clearSearch)
     SetMode(WindowMode::Main);
     // The stored list becomes the one the reminders' notice returns to.
     showSortedList(sortMode, clearSearch, false, false);
-    if (!Database::CheckEvents(false)) {
+    if (!CheckEvents(false)) {
         showSortedList(sortMode, clearSearch);
         RecordsView::instance().host().focusRecordsView();
     }

@@ -4,12 +4,12 @@
 #include "app/frmCmd.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_events.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/Database_events.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
@@ -99,7 +99,7 @@ void tmrAct_Timer()
 
 void tmrEvents_Timer()
 {
-    static_cast<void>(Database::CheckEventsAtMinute(Timers().lastEventMinute));
+    static_cast<void>(mdlMain::CheckEventsAtMinute(Timers().lastEventMinute));
 }
 
 void tmrCheckApp_Timer()

@@ -1,31 +1,32 @@
 #pragma once
 
-#include <QtGlobal>
+#include "database/RecordIndex.h"
+
+#include <QList>
 
 #include <optional>
 
 // Reminders: the "Event:" lines of the records, or while the database is locked the bare dates
 // of the file's reminder block. A reminder is due when its date is after the acknowledged
 // cut-off and not after now; dates are local wall-clock OLE dates, and a value that is no date
-// is never due.
+// is never due. Showing them is application control's (mdlMain::CheckEvents).
 namespace Database {
 
-// Checks the reminders. A newly due one (not silent) is marked notified and its record goes to
-// the top of the display order. With something newly due, or always when silent, the window
-// shows the reminders: in mode "Main" the records with reminders, the latest date first, with
-// the window brought up and the sound played unless silent; in mode "Lock" the notice with the
-// number due, the window and the sound. True when it went on to show them.
-bool CheckEvents(bool Silent);
+// What a check of the reminders found.
+struct DueReminders {
+    // Something to show: a reminder newly due, or any check that was asked to be silent.
+    bool show = false;
+    // The records of every reminder, the earliest date first.
+    QList<RecordIndex> records;
+    // The record of the latest reminder due; nothing when none is due.
+    std::optional<RecordIndex> latest;
+    // How many reminders are due.
+    int dueCount = 0;
+};
 
-// The reminder timer's tick, every second: checks (not silent) when the clock's minute differs
-// from lastMinute, the minute of the previous tick, so a late tick never skips a minute; the
-// first tick only notes its minute. True when that check showed reminders.
-bool CheckEventsAtMinute(std::optional<qint64> &lastMinute);
-
-// Plays the reminder sound when the setting "EventsSound" is on and its file exists.
-void PlayEventSound();
-
-// Acknowledges every reminder up to now and saves the database.
-void AcknowledgeEvents();
+// Checks the reminders of Database::State(). Unless silent, a newly due one is marked notified
+// and its record goes to the top of the display order. EventsDue is cleared; the caller sets it
+// again when it shows the notice of a locked database.
+[[nodiscard]] DueReminders CollectReminders(bool Silent);
 
 } // namespace Database

@@ -8,11 +8,11 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_events.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_timers.h"
-#include "database/Database_events.h"
 #include "foundation/RichText.h"
 #include "foundation/api_text.h"
 #include "foundation/api_windows.h"
@@ -387,7 +387,7 @@ void frmMain::runCancel(CancelAction action)
                              ? sort.DefaultSortMode
                              : sort.AppliedSortMode;
         RecordsView::instance().ShowSortedList(back, true, true, false);
-        Database::AcknowledgeEvents();
+        mdlMain::AcknowledgeEvents();
         break;
     }
     case CancelAction::HideSearchList:
