@@ -29,24 +29,38 @@ class SortAdapter : public SortHost {
 public:
     explicit SortAdapter(RecordsView &view) : m_view(view) {}
 
-    void markSortTab(int mode) override { m_view.host().markSortTab(mode); }
+    void markSortTab(int mode) override
+    {
+        if (RecordsViewHost *host = m_view.host())
+            host->markSortTab(mode);
+    }
     void SetLockInfo(bool show) override { mdlMain::SetLockInfo(show); }
-    void CheckEvents(bool silent) override { m_view.host().CheckEvents(silent); }
-    void focusSearchBox() override { m_view.host().focusSearchBox(); }
+    void CheckEvents(bool silent) override
+    {
+        if (RecordsViewHost *host = m_view.host())
+            host->CheckEvents(silent);
+    }
+    void focusSearchBox() override
+    {
+        if (RecordsViewHost *host = m_view.host())
+            host->focusSearchBox();
+    }
     void ClearSearchBox() override { mdlMain::ClearSearchBox(); }
     void ShowCalcHistory(const QString &expr, const QString &result) override
     {
-        m_view.host().ShowCalcHistory(expr, result);
+        if (RecordsViewHost *host = m_view.host())
+            host->ShowCalcHistory(expr, result);
     }
     void ShowRecords(const ViewRequest &request) override { m_view.ShowRecords(request); }
     void Calculate(bool ascending, const std::optional<ViewList> &list, int keepRecord,
                    const std::optional<QList<int>> &subset) override
     {
-        if (m_view.host().ShowCalculation())
+        RecordsViewHost *host = m_view.host();
+        if (host != nullptr && host->ShowCalculation())
             return;
-        m_view.ShowRecords(list.value_or(ViewList::search(m_view.host().searchBoxText())), true,
-                           keepRecord, 0, ascending, subset);
-        m_view.host().focusSearchBox();
+        m_view.ShowRecords(list.value_or(ViewList::search(host != nullptr ? host->searchBoxText() : QString())),
+                           true, keepRecord, 0, ascending, subset);
+        focusSearchBox();
     }
 
 private:
@@ -65,7 +79,13 @@ RecordsView::RecordsView()
 
 void RecordsView::setHost(RecordsViewHost *host)
 {
-    m_host = host ? host : &m_defaultHost;
+    m_host = host;
+}
+
+void RecordsView::focusControl() const
+{
+    if (m_host != nullptr)
+        m_host->focusRecordsView();
 }
 
 void RecordsView::ShowRecords(const ViewRequest &request)
@@ -78,7 +98,7 @@ void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord,
 {
     mdlMain::SetMode(WindowMode::Main);
     if (!redraw) {
-        m_host->focusRecordsView();
+        focusControl();
         return;
     }
     const ViewRequest request{list, keepRecord, caretPos, ascending, subset};
@@ -98,19 +118,20 @@ void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord,
 
 void RecordsView::render(const ViewRequest &request)
 {
-    m_host->hideCopyIcon();
+    if (m_host != nullptr)
+        m_host->hideCopyIcon();
     ShownList = request.list;
     ResetViewSelection();
     mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Searching), false, false);
 
     DatabaseState &db = Database::State();
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     ViewContext context;
     context.records = &db.list;
     context.showingDeleted = sort.ShowingDeleted;
     context.endings = DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
     if (request.list.kind == ViewList::Kind::FileInfo)
-        context.fileInfoText = m_host->FileInfoText();
+        context.fileInfoText = m_host != nullptr ? m_host->FileInfoText() : QString();
     context.now = VbDate::Now();
     context.eventCutoff = db.EventCutoff;
     context.colorGrey = mdlMain::State().ColorGrey;
@@ -142,7 +163,7 @@ void RecordsView::ShowModel(mdlMain::ViewModel model)
     Database::State().list.ShownRecordNumbers.clear();
     SearchMatchIndex = -1;
     SettingSelection = true;
-    if (RichText *control = m_host->recordsView())
+    if (RichText *control = this->control())
         ShowViewDocument(*control, RenderViewDocument(*control, m_model, StyleFor(*control, m_host->TextMargin())),
                          m_model.caretTarget);
     SettingSelection = false;
@@ -179,7 +200,7 @@ void RecordsView::SortList(const std::optional<ViewList> &list, int record, int 
 void RecordsView::ShowListed(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord,
                              int caretPos, bool ascending)
 {
-    ViewList what = ViewList::search(m_host->searchBoxText());
+    ViewList what = ViewList::search(m_host != nullptr ? m_host->searchBoxText() : QString());
     if (list) {
         QList<int> numbers;
         numbers.reserve(list->size());
@@ -228,7 +249,8 @@ void RecordsView::ForgetShownText()
     ContextWord.clear();
     SelectedText.clear();
     m_lastSelection.reset();
-    m_host->hideCopyIcon();
+    if (m_host != nullptr)
+        m_host->hideCopyIcon();
 }
 
 void RecordsView::ResetViewSelection()
@@ -245,7 +267,7 @@ int RecordsView::UpdateSelection()
 {
     ResetViewSelection();
     SelRecordCount = 0;
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     const int s = control ? control->selStart() : 0;
     const int length = control ? control->selLength() : 0;
     const int e = s + length;
@@ -293,7 +315,7 @@ int RecordsView::UpdateSelection()
 
 void RecordsView::UpdateSelectionText(int &pos)
 {
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     const int s = control ? control->selStart() : 0;
     const int length = control ? control->selLength() : 0;
     int offset = 0;
@@ -336,26 +358,27 @@ int RecordsView::RecordAtPos(int pos, int &offset) const
 
 int RecordsView::GetRecordAtCaret() const
 {
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     int offset = 0;
     return control ? RecordAtPos(control->selStart(), offset) : 0;
 }
 
 void RecordsView::SelectRecordRange()
 {
-    if (RichText *control = m_host->recordsView()) {
+    if (RichText *control = this->control()) {
         SettingSelection = true;
         control->setSelection(SelStartPos, SelEndPos - SelStartPos);
         SettingSelection = false;
         m_lastSelection.reset();
     }
-    m_host->CopyIco(false);
+    if (m_host != nullptr)
+        m_host->CopyIco(false);
 }
 
 void RecordsView::PositionCopyIcon()
 {
     SelectorPlacement placement;
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     if (SelRecordCount > 0 && control) {
         const int viewHeight = control->viewport()->height();
         const int top = control->charPos(SelStartPos).y();
@@ -366,7 +389,8 @@ void RecordsView::PositionCopyIcon()
         placement.height = std::min(bottom, viewHeight) - placement.top;
         placement.selectorVisible = placement.height > 0;
     }
-    m_host->placeSelector(placement);
+    if (m_host != nullptr)
+        m_host->placeSelector(placement);
 }
 
 void RecordsView::UpdateSearchMatchIndex(int caret)
@@ -382,7 +406,7 @@ void RecordsView::UpdateSearchMatchIndex(int caret)
 
 void RecordsView::OnSelectionChanged()
 {
-    RichText *control = m_host->recordsView();
+    RichText *control = this->control();
     if (SettingSelection || !control)
         return;
     const QTextCursor cursor = control->textCursor();

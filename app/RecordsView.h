@@ -25,32 +25,33 @@ struct SelectorPlacement {
 };
 
 // What the records view needs of the main window and the search box. The main window registers
-// its implementation; the defaults do nothing, so the view's logic runs without a window.
+// its implementation while it exists; without one the view keeps its state and shows nothing (no
+// information page, an empty search text, no calculation), so its logic runs without a window.
 class RecordsViewHost {
 public:
     virtual ~RecordsViewHost() = default;
     // The records view control `text`; nullptr while there is none.
-    [[nodiscard]] virtual RichText *recordsView() { return nullptr; }
-    virtual void focusRecordsView() {}
-    virtual void hideCopyIcon() {}
+    [[nodiscard]] virtual RichText *recordsView() = 0;
+    virtual void focusRecordsView() = 0;
+    virtual void hideCopyIcon() = 0;
     // Places the copy icon for the caret or selection.
-    virtual void CopyIco(bool /*param*/) {}
-    virtual void placeSelector(const SelectorPlacement & /*placement*/) {}
+    virtual void CopyIco(bool param) = 0;
+    virtual void placeSelector(const SelectorPlacement &placement) = 0;
     // Left indent of the text views, pixels.
-    [[nodiscard]] virtual int TextMargin() { return 10; }
+    [[nodiscard]] virtual int TextMargin() = 0;
     // The database information page.
-    [[nodiscard]] virtual QString FileInfoText() { return {}; }
+    [[nodiscard]] virtual QString FileInfoText() = 0;
     // The search box's text.
-    [[nodiscard]] virtual QString searchBoxText() { return {}; }
+    [[nodiscard]] virtual QString searchBoxText() = 0;
 
     // List modes.
-    virtual void markSortTab(int /*mode*/) {}
-    virtual void CheckEvents(bool /*silent*/) {}
-    virtual void focusSearchBox() {}
-    virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
+    virtual void markSortTab(int mode) = 0;
+    virtual void CheckEvents(bool silent) = 0;
+    virtual void focusSearchBox() = 0;
+    virtual void ShowCalcHistory(const QString &expr, const QString &result) = 0;
     // When the search box holds a calculation: shows its result in the calculator history and
     // returns true; false lets the search box's text list the records.
-    [[nodiscard]] virtual bool ShowCalculation() { return false; }
+    [[nodiscard]] virtual bool ShowCalculation() = 0;
 };
 
 // The records view: what is shown (the last rendering), the selection state derived from the
@@ -67,7 +68,12 @@ public:
     static RecordsView *setInstance(RecordsView *view);
 
     void setHost(RecordsViewHost *host);
-    [[nodiscard]] RecordsViewHost &host() { return *m_host; }
+    // The registered host; nullptr without a main window.
+    [[nodiscard]] RecordsViewHost *host() const { return m_host; }
+    // The records view control; nullptr without a main window.
+    [[nodiscard]] RichText *control() const { return m_host != nullptr ? m_host->recordsView() : nullptr; }
+    // Gives the records view control the focus, when there is one.
+    void focusControl() const;
 
     // --- Rendering ---------------------------------------------------------------------------
 
@@ -161,8 +167,7 @@ public:
 private:
     void render(const mdlMain::ViewRequest &request);
 
-    RecordsViewHost m_defaultHost;
-    RecordsViewHost *m_host = &m_defaultHost;
+    RecordsViewHost *m_host = nullptr;
     mdlMain::ViewModel m_model;
     bool m_rendering = false;
     std::optional<mdlMain::ViewRequest> m_pending;

@@ -88,7 +88,7 @@ void ShowCalcHistory(RecordsView &view, const QString &expr, const QString &resu
     model.statusMessage = Msg::CalculatorHistory;
     view.ShowModel(model);
 
-    if (RichText *control = view.host().recordsView(); control && calc.resultLength > 0) {
+    if (RichText *control = view.control(); control && calc.resultLength > 0) {
         view.SettingSelection = true;
         control->setSelection(calc.resultStart, calc.resultLength);
         control->setSelFontSize(CalcResultPointSize);

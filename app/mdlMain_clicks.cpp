@@ -107,7 +107,7 @@ ContextMenuInputs contextMenuInputs(RecordsView &view)
     in.selectedText = view.SelectedText;
     in.contextWord = view.ContextWord;
     in.contextLinkName = view.ContextLinkName;
-    RichText *control = view.host().recordsView();
+    RichText *control = view.control();
     in.viewHasSelection = control != nullptr && control->selLength() >= 1;
     in.selRecordCount = view.SelRecordCount;
     in.currentRecord = db.CurrentRecord;
@@ -214,7 +214,7 @@ void ShowTextContextMenu(int button)
 {
     RecordsView &view = RecordsView::instance();
     int pos = -1;
-    if (RichText *control = view.host().recordsView())
+    if (RichText *control = view.control())
         pos = control->selStart();
     view.UpdateSelectionText(pos);
     if (button != 2) {

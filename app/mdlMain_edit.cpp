@@ -58,7 +58,7 @@ void backToMain()
 
 void focusRecordsView()
 {
-    RecordsView::instance().host().focusRecordsView();
+    RecordsView::instance().focusControl();
 }
 
 void formatEditor(EditorControl &editor, int length, int margin)

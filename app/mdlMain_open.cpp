@@ -96,7 +96,7 @@ void showRecords(bool clearSearch)
     showSortedList(sortMode, clearSearch, false, false);
     if (!CheckEvents(false)) {
         showSortedList(sortMode, clearSearch);
-        RecordsView::instance().host().focusRecordsView();
+        RecordsView::instance().focusControl();
     }
 }
 

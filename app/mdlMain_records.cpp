@@ -47,7 +47,7 @@ void ConfirmDeleteRecords()
         && api::AskQuestion(mdlLocalize::Translate(Msg::DeleteSelectedQuestion), QString(), true) == 0)
         return;
     DeleteRecords();
-    RecordsView::instance().host().focusRecordsView();
+    RecordsView::instance().focusControl();
 }
 
 void DeleteRecords()

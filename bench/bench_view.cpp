@@ -9,6 +9,8 @@
 #include "foundation/VbDate.h"
 #include "foundation/mdlLocalize.h"
 
+#include "common/InertRecordsViewHost.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -37,7 +39,7 @@ QString recordBody(int i)
     return body;
 }
 
-class BenchHost : public RecordsViewHost {
+class BenchHost : public TestSupport::InertRecordsViewHost {
 public:
     RichText *recordsView() override { return &control; }
     RichText control;

@@ -214,11 +214,8 @@ void frmMain::Form_Unload()
 
 void frmMain::setRecordsActions(RecordsViewActions *actions)
 {
-    if (!actions) {
-        if (!m_defaultRecordsActions)
-            m_defaultRecordsActions = std::make_unique<SearchRowActions>(*m_search);
-        actions = m_defaultRecordsActions.get();
-    }
+    if (!actions && Menus)
+        actions = &Menus->recordsActions();
     m_recordsActions = actions;
     if (!m_loaded)
         return;

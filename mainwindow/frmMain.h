@@ -90,7 +90,7 @@ public:
 
     // The records view's handlers, from Form_Load to Form_Unload; their calls into editing,
     // deleting and the menus go to the given actions, which must outlive the window's load
-    // (nullptr: actions that do nothing).
+    // (nullptr: the window's own, those of its menus).
     void setRecordsActions(RecordsViewActions *actions);
     [[nodiscard]] frmMainRecords *records() const { return m_records.get(); }
 
@@ -304,7 +304,6 @@ private:
     // The search row's behaviour; a member, so it goes before the controls it watches.
     std::unique_ptr<SearchBoxHost> m_searchHost;
     std::unique_ptr<SearchBox> m_search;
-    std::unique_ptr<RecordsViewActions> m_defaultRecordsActions;
     RecordsViewActions *m_recordsActions = nullptr;
     QString m_missingPath; // the database the missing-file retry opens
     std::unique_ptr<frmMainRecords> m_records;

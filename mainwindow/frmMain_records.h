@@ -15,36 +15,36 @@ class clsClipBoard;
 class frmMain;
 
 // Calls of the records view's handlers into editing, deleting, copying and the context menu,
-// which other parts of the program provide. The defaults do nothing.
+// which other parts of the program provide (the main window's menus).
 class RecordsViewActions {
 public:
     virtual ~RecordsViewActions() = default;
     // Opens the record at the caret (empty text), or a new record holding the text.
-    virtual void BeginEdit(const QString & /*text*/) {}
-    virtual void EditAtPosition(const QString & /*text*/, int /*caret*/) {}
-    virtual void ConfirmDeleteRecords() {}
-    virtual void ToggleSearchDropDown() {}
+    virtual void BeginEdit(const QString &text) = 0;
+    virtual void EditAtPosition(const QString &text, int caret) = 0;
+    virtual void ConfirmDeleteRecords() = 0;
+    virtual void ToggleSearchDropDown() = 0;
     // Brings back the records of the last deletion (the record undo stack).
-    virtual void UndoDeletion() {}
+    virtual void UndoDeletion() = 0;
     // The context menu's copy command.
-    virtual void mnuPopCopy_Click() {}
-    virtual void PasteClipboard() {}
+    virtual void mnuPopCopy_Click() = 0;
+    virtual void PasteClipboard() = 0;
     // The template whose hot key is the letter; empty when none.
-    [[nodiscard]] virtual QString templateForHotKey(QChar /*letter*/) { return {}; }
-    virtual void InsertTemplate(const QString & /*name*/) {}
+    [[nodiscard]] virtual QString templateForHotKey(QChar letter) = 0;
+    virtual void InsertTemplate(const QString &name) = 0;
     // 1: the click action on the link at the caret; 2: prepares the context menu's captions.
-    virtual void ShowTextContextMenu(int /*action*/) {}
-    virtual void popupContextMenu(const QPoint & /*globalPos*/) {}
-    virtual void OpenDroppedFile(const QMimeData & /*data*/) {}
+    virtual void ShowTextContextMenu(int action) = 0;
+    virtual void popupContextMenu(const QPoint &globalPos) = 0;
+    virtual void OpenDroppedFile(const QMimeData &data) = 0;
     // The program's clipboard helper; nullptr while there is none.
-    [[nodiscard]] virtual clsClipBoard *clipboard() { return nullptr; }
+    [[nodiscard]] virtual clsClipBoard *clipboard() = 0;
 
     // What the list modes and the information page need.
-    virtual void CheckEvents(bool /*silent*/) {}
-    virtual void ShowCalcHistory(const QString & /*expr*/, const QString & /*result*/) {}
+    virtual void CheckEvents(bool silent) = 0;
+    virtual void ShowCalcHistory(const QString &expr, const QString &result) = 0;
     // True when the search box holds a calculation, whose result is then shown.
-    [[nodiscard]] virtual bool ShowCalculation() { return false; }
-    [[nodiscard]] virtual QString FileInfoText() { return {}; }
+    [[nodiscard]] virtual bool ShowCalculation() = 0;
+    [[nodiscard]] virtual QString FileInfoText() = 0;
 };
 
 // Hint and cursor for the link under the pointer.

@@ -109,7 +109,7 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (ctrl)
             ToggleSearchDropDown();
         else
-            RecordsView::instance().host().focusRecordsView();
+            RecordsView::instance().focusControl();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -129,7 +129,7 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         view.SearchMatchIndex = index;
         const mdlMain::SearchMatch match = view.model().SearchMatches.at(index);
         view.SettingSelection = true;
-        if (RichText *records = view.host().recordsView())
+        if (RichText *records = view.control())
             records->setSelection(match.start, match.length);
         view.UpdateSelection();
         mdlMain::ShowStatus(SearchMatchStatus(index, count, view.NoteCount()), true, false);

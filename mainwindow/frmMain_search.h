@@ -116,7 +116,7 @@ private:
 };
 
 // The records view's calls that belong to the search row: the drop list and the calculator. The
-// window's own set of records-view actions derives from it, or uses it as it is.
+// window's own set of records-view actions derives from it.
 class SearchRowActions : public RecordsViewActions {
 public:
     explicit SearchRowActions(SearchBox &search) : m_search(search) {}

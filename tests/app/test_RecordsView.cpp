@@ -7,6 +7,7 @@
 #include "foundation/VbDate.h"
 #include "foundation/mdlLocalize.h"
 
+#include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -26,7 +27,7 @@ QString record(const QString &body, bool deleted = false)
     return (deleted ? QString(QChar(0)) : QString()) + body + u'\t' + VbDate::DateToStamp(45000.5);
 }
 
-class TestHost : public RecordsViewHost {
+class TestHost : public TestSupport::InertRecordsViewHost {
 public:
     RichText *recordsView() override { return &control; }
     RichText control;

@@ -5,6 +5,7 @@
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
+#include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -140,7 +141,7 @@ public:
     QStringList calls;
 };
 
-class ClickHost : public RecordsViewHost {
+class ClickHost : public TestSupport::InertRecordsViewHost {
 public:
     RichText *recordsView() override { return &control; }
     QString FileInfoText() override { return mdlMain::FileInfoText(); }

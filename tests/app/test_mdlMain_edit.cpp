@@ -14,6 +14,7 @@
 #include "database/EditorControl.h"
 
 #include "common/FakeDesktop.h"
+#include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
 #include "foundation/VbDate.h"
@@ -102,7 +103,7 @@ public:
 };
 
 // A records view whose window offers the database information page.
-class InfoPageHost : public RecordsViewHost {
+class InfoPageHost : public TestSupport::InertRecordsViewHost {
 public:
     QString FileInfoText() override { return QStringLiteral("Database information"); }
 };

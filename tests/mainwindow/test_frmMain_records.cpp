@@ -10,6 +10,7 @@
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 
+#include "common/InertRecordsViewActions.h"
 #include "common/RichTextCells.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 
 namespace {
 
-class FakeActions : public RecordsViewActions {
+class FakeActions : public TestSupport::InertRecordsViewActions {
 public:
     explicit FakeActions(frmMain &form) : m_form(form) {}
     void BeginEdit(const QString &text) override

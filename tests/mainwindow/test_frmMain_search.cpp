@@ -15,6 +15,8 @@
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
 
+#include "common/InertRecordsViewActions.h"
+#include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
 
@@ -51,7 +53,7 @@ public:
 
 // The main window as the records view reaches it: the records view control, the search box's
 // text and the calculator view.
-class ViewHost : public RecordsViewHost {
+class ViewHost : public TestSupport::InertRecordsViewHost {
 public:
     RichText *recordsView() override { return text; }
     void focusRecordsView() override { ++viewFocused; }
@@ -459,10 +461,17 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         mdlMain::SetMode(WindowMode::Main);
         ASSERT_TRUE(window.searchBox());
 
-        // Space at the start of the box edits the record at the view's caret.
-        struct EditActions : SearchRowActions {
-            using SearchRowActions::SearchRowActions;
+        // Space at the start of the box edits the record at the view's caret; the calculator stays
+        // the search row's.
+        struct EditActions : TestSupport::InertRecordsViewActions {
+            explicit EditActions(SearchBox &box) : search(box) {}
             void EditAtPosition(const QString &text, int caret) override { edits.append({text, caret}); }
+            bool ShowCalculation() override { return search.ShowCalculation(); }
+            void ShowCalcHistory(const QString &expr, const QString &result) override
+            {
+                search.ShowCalcHistory(expr, result);
+            }
+            SearchBox &search;
             QList<std::pair<QString, int>> edits;
         } actions(*window.searchBox());
         window.setRecordsActions(&actions);
