@@ -10,6 +10,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -34,6 +35,36 @@ Bounds currentBounds(const QWidget *form)
     const QSize size = form->size();
     return {corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()};
 }
+
+// Activates a window once its native window is on screen, then goes; owned by the native window.
+class ActivateWhenExposed final : public QObject {
+public:
+    static inline const QString Name = QStringLiteral("activateWhenExposed");
+
+    ActivateWhenExposed(QWindow *handle, QWidget *window) : QObject(handle), m_window(window)
+    {
+        setObjectName(Name);
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *handle = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && handle->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (m_window != nullptr && m_window->isVisible()) {
+                m_window->activateWindow();
+                (void)desktop().input->requestActivation(quint64(m_window->winId()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 QString keyPrefix(const QString &name)
 {
@@ -275,8 +306,17 @@ void ForceForeground(QWidget *window)
         return;
     window->raise();
     window->activateWindow();
-    if (window->windowHandle() != nullptr)
+    QWindow *handle = window->windowHandle();
+    if (handle == nullptr)
+        return;
+    if (handle->isExposed()) {
         (void)desktop().input->requestActivation(quint64(window->winId()));
+        return;
+    }
+    // A window shown a moment ago is not on screen yet (it was shown without taking the focus), and
+    // the window manager ignores a request for a window it does not manage: ask once it is there.
+    if (handle->findChild<QObject *>(ActivateWhenExposed::Name, Qt::FindDirectChildrenOnly) == nullptr)
+        new ActivateWhenExposed(handle, window);
 }
 
 int GetForeignCursor()

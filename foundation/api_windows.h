@@ -69,7 +69,7 @@ void FadeWindow(QWidget *form, int fromLevel, int toLevel, int steps, const bool
 [[nodiscard]] bool IsAppForeground();
 
 // Raises and activates the window, asking the window manager as a pager would, which passes
-// focus-stealing prevention.
+// focus-stealing prevention; a window not on screen yet is activated once it is.
 void ForceForeground(QWidget *window);
 
 // The pointer shape of the foreground program: ForeignCursorIBeam for a text cursor, another

@@ -163,8 +163,9 @@ e2e_create_database() {
 }
 
 # e2e_start_new_database PASSWORD: starts Korvanlet and creates a database with that password
-# (e2e_create_database). Sets E2E_PID, E2E_WINDOW and E2E_DATABASE.
+# (e2e_create_database) in a documents folder it makes. Sets E2E_PID, E2E_WINDOW and E2E_DATABASE.
 e2e_start_new_database() {
+    mkdir -p "$HOME/Documents"
     e2e_start Korvanlet
     E2E_PID=$E2E_LAST_PID
     E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"

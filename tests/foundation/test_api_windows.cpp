@@ -180,6 +180,9 @@ TEST(ShowModalForm, CentresShowsOnTopAndAsksForTheForeground)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.pos(), QPoint(screen.x() + screen.width() / 2 - 150, screen.y() + screen.height() / 2 - 100));
     EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    // The window manager is asked once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
     EXPECT_EQ(desktop.input->activationRequests, QList<quint64>{quint64(form.winId())});
 
     // Larger than the screen: it goes to a negative position all the same.
@@ -275,6 +278,23 @@ TEST(PointerTests, RectangleEdgesAreOutsideButControlEdgesInside)
     EXPECT_FALSE(api::IsMouseOverControl(&form, &control));
     desktop.input->pointer = frame.center();
     EXPECT_TRUE(api::IsMouseOverControl(&form, nullptr));
+}
+
+// A window not on screen yet is activated once it is there, once however often it was asked.
+TEST(Foreground, WindowNotOnScreenYetIsActivatedOnceItIs)
+{
+    FakeDesktop desktop;
+    QWidget window;
+    ASSERT_NE(window.winId(), 0U);
+    api::ForceForeground(&window);
+    api::ForceForeground(&window);
+    QApplication::processEvents();
+    EXPECT_TRUE(desktop.input->activationRequests.isEmpty());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(desktop.input->activationRequests, QList<quint64>{quint64(window.winId())});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 TEST(Foreground, ActiveWindowAndTheForeignCursor)
