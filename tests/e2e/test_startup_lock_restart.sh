@@ -45,11 +45,12 @@ unlock() {
     e2e_wait_changed "$settings" "$before" 20
 }
 
-# Started with the database's path (relative to the start folder): its lock panel.
-(cd "$HOME/Documents" && e2e_start Korvanlet "$(basename "$db")")
-second=$(pgrep -n -f "^$KORVANLET_BIN_DIR/Korvanlet $(basename "$db")\$" || true)
-[ -n "$second" ] || e2e_fail "the copy with the path did not start"
-E2E_PIDS+=("$second")
+# Started with the database's path (relative to the start folder): its lock panel. Started from
+# this shell, the copy's process id is known at once; a search for it could run before it exists.
+cd "$HOME/Documents"
+e2e_start Korvanlet "$(basename "$db")"
+second=$E2E_LAST_PID
+cd "$OLDPWD"
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no window for the database on the command line"
 sleep 1
 shot path_lock_panel
@@ -57,8 +58,7 @@ unlock "$win" || e2e_fail "the database on the command line was not on its lock 
 sleep 1.2
 # F4 locks (and with "HideWhenLock" puts the window away); a start with "1" brings it back.
 xdotool key F4
-sleep 1.5
-if ! xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; then
+if e2e_wait_shown '^Korvanlet$' no 10; then
     timeout 20 "$KORVANLET_BIN_DIR/Korvanlet" || e2e_fail "a later start did not end with 0"
     win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "the locked window did not come back"
     sleep 0.5
