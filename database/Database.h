@@ -111,12 +111,6 @@ struct SaveOutcome {
                                         const std::optional<QString> &Password = std::nullopt, bool Compact = false,
                                         bool TouchDate = false);
 
-// WriteDatabase, with its outcome shown through the database hooks: the saves of editing,
-// deleting and acknowledging reminders. Returns the path written, or an empty text.
-QString SaveDatabase(const std::optional<QString> &RecordsText = std::nullopt, const QString &Path = QString(),
-                     const std::optional<QString> &Password = std::nullopt, bool Compact = false,
-                     bool TouchDate = false);
-
 // Records and display order without the deleted records: the survivors keep their order, the
 // later records move down by the number of deleted ones before them, and the order loses the
 // deleted ones. Vacant slots are kept.

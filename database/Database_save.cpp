@@ -1,11 +1,9 @@
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
-#include "database/DatabaseHooks.h"
 #include "database/DatabaseState.h"
 
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
-#include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlLocalize.h"
 
@@ -246,22 +244,6 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
     saved.compacted = compacted.has_value();
     saved.refreshBackupStatus = true;
     return saved;
-}
-
-QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &Path,
-                     const std::optional<QString> &Password, bool Compact, bool TouchDate)
-{
-    const SaveOutcome outcome = WriteDatabase(RecordsText, Path, Password, Compact, TouchDate);
-    DatabaseHooks &shell = hooks();
-    if (outcome.result == SaveResult::Failed)
-        api::ReportError(nullptr, outcome.text);
-    if (outcome.result == SaveResult::Saved)
-        shell.ShowStatus(mdlLocalize::Translate(Msg::Saved));
-    if (outcome.compacted)
-        shell.SortList();
-    if (outcome.refreshBackupStatus)
-        shell.RefreshBackupStatus();
-    return outcome.path;
 }
 
 } // namespace Database

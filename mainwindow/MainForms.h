@@ -65,7 +65,7 @@ private:
     void dropCopyStack();
 
     std::unique_ptr<frmMain> m_window;
-    // The password panels and the database hooks of the loaded window.
+    // The password panels of the loaded window.
     std::unique_ptr<LifecyclePanels> m_lifecycle;
     // The copy stack of the loaded window, made new and empty with it.
     std::unique_ptr<CopyStackController> m_copyStack;

@@ -60,7 +60,6 @@ void OpenSitePage(const char *address)
 LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
 {
     mdlMain::SetLifecycleView(this);
-    Database::setHooks(&m_hooks);
 
     for (QLineEdit *box : {m_form.txtPassword, m_form.txtCreatePassword, m_form.txtCreateRepeat, m_form.txtChangeCurPass,
                            m_form.txtChangeNewPass, m_form.txtChangeRepeat}) {
@@ -133,7 +132,6 @@ LifecyclePanels::~LifecyclePanels()
     db.QuickPin = 0;
     db.QuickPinPassword.clear();
     db.QuickPinPath.clear();
-    Database::setHooks(nullptr);
     mdlMain::SetLifecycleView(nullptr);
     if (m_pin)
         delete m_pin.data();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/mdlMain_lifecycle.h"
-#include "app/mdlMain_hooks.h"
 
 #include <QMenu>
 #include <QObject>
@@ -13,7 +12,7 @@ class frmPin;
 
 // The handlers of the main window's password panels (unlock, create, change), the PIN pad, the
 // start page and the shortcut labels, and the lifecycle's view of the window. It registers itself
-// and the database hooks while it lives.
+// while it lives.
 class LifecyclePanels : public QObject, public LifecycleView {
     Q_OBJECT
 
@@ -58,7 +57,6 @@ private:
     void defaultButtonFollows(QWidget *now);
 
     frmMain &m_form;
-    AppDatabaseHooks m_hooks;
     QPointer<frmPin> m_pin;
     bool m_entering = false;
 };

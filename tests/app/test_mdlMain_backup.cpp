@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_hooks.h"
 #include "common/FakeDesktop.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/NullMainView.h"
@@ -63,7 +62,6 @@ protected:
         mdlMain::SetView(&view);
         mdlMain::SetBackup(&backup);
         mdlIcon::SetTrayHost(&tray);
-        Database::setHooks(&hooks);
         mdlLocalize::LoadLanguage(0);
         backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
         db.list.Records = {QStringLiteral("Site: example\t") + VbDate::DateToStamp(45000.5)};
@@ -76,7 +74,6 @@ protected:
     void TearDown() override
     {
         delete backup.dialog.data();
-        Database::setHooks(nullptr);
         mdlIcon::SetTrayHost(nullptr);
         mdlMain::SetBackup(nullptr);
         mdlMain::SetView(nullptr);
@@ -106,7 +103,6 @@ protected:
     IconState &icons = ctx->icon;
     RecordingTray tray;
     DatabaseState &db = ctx->database;
-    AppDatabaseHooks hooks;
     SettingsStore &store = ctx->settings;
 };
 

@@ -5,7 +5,6 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_events.h"
-#include "app/mdlMain_hooks.h"
 #include "app/mdlMain_records.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -136,7 +135,6 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::setHooks(&hooks);
         mdlMain::SetView(&view);
         // A clock that never holds a message: every status text reaches the line.
         main.clock = [] { return 0.0; };
@@ -154,7 +152,6 @@ protected:
         Sound::setPlayer(nullptr);
         VbDate::setClock({});
         mdlMain::SetView(nullptr);
-        Database::setHooks(nullptr);
     }
 
     // The record the records view's caret went to; -1 when it is on no listed record.
@@ -205,7 +202,6 @@ protected:
     MainState &main = ctx->main;
     EditingView view;
     RecordsView &records = ctx->recordsView;
-    AppDatabaseHooks hooks;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;

@@ -4,7 +4,6 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_hooks.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
@@ -82,12 +81,10 @@ protected:
         main.clock = [] { return 10.0; };
         VbDate::setClock([] { return FixedNow; });
         mdlMain::SetView(&view);
-        Database::setHooks(&hooks);
         mdlLocalize::LoadLanguage(0);
     }
     void TearDown() override
     {
-        Database::setHooks(nullptr);
         mdlMain::SetView(nullptr);
         VbDate::setClock({});
     }
@@ -115,7 +112,6 @@ protected:
     mdlMain::SearchState &searches = ctx->searches;
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;
-    AppDatabaseHooks hooks;
     RecordsView &records = ctx->recordsView;
 };
 

@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_hooks.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 
@@ -27,14 +26,8 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::setHooks(&hooks);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
-    }
-
-    void TearDown() override
-    {
-        Database::setHooks(nullptr);
     }
 
     QTemporaryDir dir;
@@ -42,7 +35,6 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     RecordsView &view = ctx->recordsView;
-    AppDatabaseHooks hooks;
     TestSupport::FakeDesktop desktop;
 };
 

@@ -2,7 +2,6 @@
 
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"

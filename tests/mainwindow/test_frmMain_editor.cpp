@@ -4,7 +4,6 @@
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
-#include "app/mdlMain_hooks.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -70,7 +69,6 @@ protected:
         state.random = [] { return 0.5; };
         state.sleep = [](int) {};
         state.volumeRoots = [] { return QStringList(); };
-        Database::setHooks(&hooks);
         mdlMain::SetView(&view);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
@@ -108,7 +106,6 @@ protected:
         view.editor = nullptr;
         editor.reset();
         mdlMain::SetView(nullptr);
-        Database::setHooks(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -124,7 +121,6 @@ protected:
     QTemporaryDir dir;
     AppContextGuard ctx;
     DatabaseState &state = ctx->database;
-    AppDatabaseHooks hooks;
     MainState &main = ctx->main;
     StatusView view;
     mdlTemplates::TemplatesState &templates = ctx->templates;

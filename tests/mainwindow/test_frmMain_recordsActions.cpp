@@ -52,7 +52,7 @@ namespace {
 
 const QString Password = QStringLiteral("correct horse battery");
 
-// The real window with its own records-view actions and database hooks over an unlocked database of two records.
+// The real window with its own records-view actions over an unlocked database of two records.
 class WindowActions : public ::testing::Test {
 protected:
     void SetUp() override
