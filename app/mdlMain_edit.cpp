@@ -1,6 +1,7 @@
 #include "app/mdlMain_edit.h"
 
 #include "app/CopyStackService.h"
+#include "app/EditorControl.h"
 #include "app/MainView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -8,7 +9,6 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
-#include "database/EditorControl.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_dialogs.h"

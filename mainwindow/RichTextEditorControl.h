@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/EditorControl.h"
+#include "app/EditorControl.h"
 
 class RichText;
 

@@ -1,6 +1,7 @@
 #include "app/mdlMain_edit.h"
 
 #include "app/AppContext.h"
+#include "app/EditorControl.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
@@ -10,7 +11,6 @@
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
 #include "database/Database_edit.h"
-#include "database/EditorControl.h"
 
 #include "common/FakeDesktop.h"
 #include "common/InertRecordsViewHost.h"
