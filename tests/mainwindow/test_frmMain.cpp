@@ -7,6 +7,7 @@
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "common/TestSupport.h"
@@ -673,6 +674,21 @@ TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
         forms.UnloadAllForms();
         EXPECT_EQ(mdlMain::CopyStack(), nullptr);
     }
+}
+
+// Starting an edit ends a copy stack in progress: its queued values belong to the records view.
+TEST(MainFormsCopyStack, StartingAnEditEmptiesTheCopyStack)
+{
+    AppContextGuard ctx;
+    MainForms forms;
+    forms.LoadMainWindow();
+    CopyStackService *stack = mdlMain::CopyStack();
+    ASSERT_NE(stack, nullptr);
+    stack->AddCopyStackItem(1, QStringLiteral("Login"), QStringLiteral("alice"));
+    ASSERT_FALSE(stack->isEmpty());
+    mdlMain::BeginEdit(QString());
+    EXPECT_TRUE(stack->isEmpty());
+    forms.UnloadAllForms();
 }
 
 } // namespace
