@@ -42,7 +42,7 @@ void clsSlide::SlideDown(bool lockAfter)
     LockPending = lockAfter;
 }
 
-void clsSlide::noteRefusals(const SlideInput &input, SlideActions &actions)
+void clsSlide::noteRefusals(const SlideInput &input)
 {
     const QPoint corner(input.left, input.top);
     if (Refused) {
@@ -53,14 +53,37 @@ void clsSlide::noteRefusals(const SlideInput &input, SlideActions &actions)
         }
     } else if (m_requested && !input.primaryDown && corner != *m_requested) {
         // Counted over one whole slide: the window system may report a move before it refuses it.
-        if (++m_refusals >= RefusalsToGiveUp) {
+        if (++m_refusals >= RefusalsToGiveUp)
             Refused = true;
-            // Back to where the slide found it rather than wherever the refusals left it.
-            if (m_restAt && *m_restAt != corner)
-                actions.moveTo = *m_restAt;
-        }
     }
     m_requested.reset();
+}
+
+std::optional<QPoint> clsSlide::OpenedPlace(const SlideInput &in)
+{
+    const int W = in.screen.width();
+    const int H = in.screen.height();
+    if (in.left < -1)
+        return QPoint(-1, in.top);
+    if (in.right > W + 1)
+        return QPoint(W + 1 - (in.right - in.left), in.top);
+    if (in.top > 0 && in.bottom > H + 1)
+        return QPoint(in.left, H + 1 - (in.bottom - in.top));
+    if (in.top < -1)
+        return QPoint(in.left, -1);
+    return std::nullopt;
+}
+
+void clsSlide::openFully(const SlideInput &in, bool atRest, SlideActions &actions)
+{
+    // Asked once per place: a move onto the screen is not refused, and is never fought over.
+    const std::optional<QPoint> place = OpenedPlace(in);
+    if (!place) {
+        m_openingAsked.reset();
+    } else if (atRest && place != m_openingAsked) {
+        actions.moveTo = place;
+        m_openingAsked = place;
+    }
 }
 
 SlideActions clsSlide::Tmr(const SlideInput &in, double now)
@@ -87,7 +110,15 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         LastCursor = in.cursor;
         LastMoveTime = now;
     }
-    noteRefusals(in, actions);
+    noteRefusals(in);
+    // A window manager may move the window for a while on its own (bringing it back from the
+    // task bar): it is left to finish until the window has stood still a moment.
+    const QPoint corner(in.left, in.top);
+    if (!in.shownNormally || m_lastCorner != corner) {
+        m_lastCorner = in.shownNormally ? std::optional<QPoint>(corner) : std::nullopt;
+        m_cornerSince = now;
+    }
+    const bool atRest = m_lastCorner && std::abs(now - m_cornerSince) > RestSeconds;
 
     // A refused slide never parks: what waited for the parking happens now, and a window that
     // was to be put away is hidden, since it cannot be faded out at the edge.
@@ -104,6 +135,10 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     if (!in.shownNormally || Refused) {
         enabled = false;
         PrevEnabled = enabled;
+        if (in.shownNormally)
+            openFully(in, atRest, actions);
+        else
+            m_openingAsked.reset();
         return actions;
     }
     // 5.
@@ -202,10 +237,8 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
             m_requested = target;
         }
     }
-    if (!actions.moveTo) {
+    if (!actions.moveTo)
         m_refusals = 0;
-        m_restAt = QPoint(in.left, in.top);
-    }
     // 13.
     PrevEnabled = enabled;
     return actions;

@@ -56,6 +56,10 @@ public:
     // One tick; now in seconds on a steady clock.
     [[nodiscard]] SlideActions Tmr(const SlideInput &input, double now);
 
+    // Where a window lying further out than its open place (one pixel past the edge) comes to
+    // rest fully open; empty when it lies no further out.
+    [[nodiscard]] static std::optional<QPoint> OpenedPlace(const SlideInput &input);
+
     bool enabled = false;
     bool AppActive = false;
     bool MouseOver = false;
@@ -64,8 +68,9 @@ public:
     bool IgnorMouse = false;
     quint64 PrevApp = 0;
     bool CloseAfterHide = false;
-    // The window manager kept the window from moving off the screen: the window goes back to
-    // where it rested and the slide stays off until the window has been away from every edge.
+    // The window manager kept the window from moving off the screen: the slide stays off until
+    // the window has been away from every edge, and meanwhile puts the window fully open
+    // whenever it comes to rest further out.
     bool Refused = false;
 
     // Parked windows keep this many pixels on screen; open ones lie one pixel past the edge.
@@ -78,7 +83,8 @@ public:
     static constexpr int RefusalsToGiveUp = 3;
 
 private:
-    void noteRefusals(const SlideInput &input, SlideActions &actions);
+    void noteRefusals(const SlideInput &input);
+    void openFully(const SlideInput &input, bool atRest, SlideActions &actions);
 
     bool ForcedOpen = false;
     bool LockPending = false;
@@ -89,8 +95,12 @@ private:
     bool Dragging = false;
     bool Faded = false;
     bool PrevEnabled = false;
-    // The corner asked for by the last move, and where the window last rested.
+    // The corner asked for by the last move.
     std::optional<QPoint> m_requested;
     int m_refusals = 0;
-    std::optional<QPoint> m_restAt;
+    // The open place last asked for while the slide is off.
+    std::optional<QPoint> m_openingAsked;
+    // The window's corner while shown, and since when it stands there.
+    std::optional<QPoint> m_lastCorner;
+    double m_cornerSince = 0;
 };

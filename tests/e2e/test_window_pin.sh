@@ -3,6 +3,7 @@
 # on it switches "SlideOut" and leaves the focus with the main window. This window manager keeps
 # a tenth of every window on screen: at the right edge, a click that switches "SlideOut" on
 # starts the slide, which notices the refusal and hides the window instead of leaving it part way.
+# Brought back, and after OK in the settings dialog, the window at the edge is fully open.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -66,4 +67,32 @@ for i in $(seq 1 30); do
     sleep 0.1
 done
 [ "$hidden" = yes ] || e2e_fail "the window neither parked nor hid (client left $(e2e_client_geometry "$win"))"
+
+# fully_open: the window's client area ends at the screen's right edge (its frame one pixel past).
+fully_open() {
+    local i x w
+    for i in $(seq 1 50); do
+        read -r x _ w _ <<<"$(e2e_client_geometry "$win")"
+        [ $((x + w)) = 1280 ] && return 0
+        sleep 0.1
+    done
+    echo "client area from $x, $w wide" >&2
+    return 1
+}
+# Brought back part way out (as a place saved during a slide is restored), it opens fully.
+xdotool windowmove "$win" 1150 y
+xdotool windowactivate "$win" 2>/dev/null || true
+fully_open || e2e_fail "the window brought back is not fully open at the edge"
+
+# OK in the settings dialog (from the main menu, third entry from the end) runs start-up again.
+xdotool mousemove --window "$win" 256 19 click 1
+sleep 0.7
+xdotool key Up Up Up Return
+e2e_wait_window '^Settings$' 10 >/dev/null || e2e_fail "the menu's Settings entry opened no dialog"
+sleep 0.5
+xdotool key Return
+e2e_wait_shown '^Settings$' no || e2e_fail "OK did not close the settings dialog"
+sleep 1
+win=$(e2e_wait_window '^Korvanlet$' 10) || e2e_fail "no main window after OK"
+fully_open || e2e_fail "after OK in the settings the window is not fully open at the edge"
 echo "ok"

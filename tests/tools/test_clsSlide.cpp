@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST(SlideRefused, AWindowManagerThatKeepsTheWindowOnScreenTurnsTheSlideOff)
     EXPECT_TRUE(slide.Tmr(windowAt(300, -100), 2.2).moveTo);
 }
 
-TEST(SlideRefused, TheWindowGoesBackToWhereItRested)
+TEST(SlideRefused, TheWindowGoesBackToItsOpenPlaceOnceItRests)
 {
     clsSlide slide;
     slide.SlideUp();
@@ -292,12 +293,84 @@ TEST(SlideRefused, TheWindowGoesBackToWhereItRested)
     // Going in, the window manager lets it only as far as y = -50.
     SlideActions actions = slide.Tmr(windowAt(100, -1), 1.01);
     ASSERT_TRUE(actions.moveTo);
+    double now = 1.01;
     for (int i = 0; i < clsSlide::RefusalsToGiveUp && !slide.Refused; ++i)
-        actions = slide.Tmr(windowAt(100, -50), 1.02 + i * 0.01);
+        actions = slide.Tmr(windowAt(100, -50), now += 0.01);
     ASSERT_TRUE(slide.Refused);
-    EXPECT_EQ(actions.moveTo, QPoint(100, -1));
     // Sent in without being put away (the restart road): nothing to hide.
     EXPECT_FALSE(actions.hide);
+    while (!actions.moveTo && now < 2)
+        actions = slide.Tmr(windowAt(100, -50), now += 0.01);
+    EXPECT_EQ(actions.moveTo, QPoint(100, -1));
+    EXPECT_GT(now - 1.02, clsSlide::RestSeconds);
+}
+
+TEST(SlideRefused, OpenPlaceIsOnePixelPastTheEdge)
+{
+    struct Case {
+        QRect frame;
+        std::optional<QPoint> place;
+    };
+    const Case cases[] = {
+        {{-300, 100, Width, Height}, QPoint(-1, 100)},
+        {{-1, 100, Width, Height}, std::nullopt},
+        {{1800, 100, Width, Height}, QPoint(1921 - Width, 100)},
+        {{1921 - Width, 100, Width, Height}, std::nullopt},
+        {{100, 900, Width, Height}, QPoint(100, 1081 - Height)},
+        {{100, -200, Width, Height}, QPoint(100, -1)},
+        {{100, 0, Width, Height}, std::nullopt},
+        {{100, 100, Width, Height}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SlideInput in = SlideInput::fromFrame(c.frame);
+        in.screen = Screen;
+        EXPECT_EQ(clsSlide::OpenedPlace(in), c.place) << c.frame.x() << "," << c.frame.y();
+    }
+}
+
+// A window manager that keeps a tenth of every window on a 1280-pixel screen refuses the slide
+// at 1253. Shown again part way out (where the window was hidden, or a place saved meanwhile),
+// the window is put fully open: one pixel past the edge. It is asked once, not fought over, and
+// again after the window has been hidden.
+TEST(SlideRefused, AShownWindowIsKeptFullyOpen)
+{
+    const QSize screen(1280, 1024);
+    const auto at = [&](int left, bool shown = true) {
+        SlideInput input = SlideInput::fromFrame(QRect(left, 242, 277, 525));
+        input.shownNormally = shown;
+        input.screen = screen;
+        input.appForeground = true;
+        input.slideOutOn = true;
+        input.cursor = QPoint(600, 600);
+        return input;
+    };
+    clsSlide slide;
+    slide.SlideUp();
+    double now = 1;
+    EXPECT_FALSE(slide.Tmr(at(1004), now).moveTo);
+    slide.SlideDown(true);
+    SlideActions actions = slide.Tmr(at(1004), now += 0.01);
+    ASSERT_TRUE(actions.moveTo);
+    while (!slide.Refused && now < 2)
+        actions = slide.Tmr(at(1253), now += 0.01);
+    ASSERT_TRUE(slide.Refused);
+    EXPECT_TRUE(actions.hide);
+    // Hidden before the move took effect, then shown again part way out, coming from below the
+    // edge as a window manager brings a window back from the task bar: left alone while it
+    // moves, opened once it rests.
+    EXPECT_FALSE(slide.Tmr(at(1150, false), now += 0.01).moveTo);
+    slide.SlideUp();
+    for (const int left : {1240, 1200, 1170})
+        EXPECT_FALSE(slide.Tmr(at(left), now += 0.03).moveTo) << left;
+    EXPECT_FALSE(slide.Tmr(at(1150), now += 0.01).moveTo);
+    EXPECT_FALSE(slide.Tmr(at(1150), now += 0.15).moveTo);
+    EXPECT_EQ(slide.Tmr(at(1150), now += 0.1).moveTo, QPoint(1004, 242));
+    EXPECT_FALSE(slide.Tmr(at(1150), now += 0.01).moveTo);
+    EXPECT_FALSE(slide.Tmr(at(1004), now += 0.01).moveTo);
+    EXPECT_TRUE(slide.Refused);
+    // Dragged out again by the user: open again once it rests.
+    EXPECT_FALSE(slide.Tmr(at(1100), now += 0.01).moveTo);
+    EXPECT_EQ(slide.Tmr(at(1100), now += 0.25).moveTo, QPoint(1004, 242));
 }
 
 // Put away at the right edge of a 1280-pixel screen with "SlideOut" on (the pin): the window
