@@ -13,6 +13,7 @@
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/FileDialogPresenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -51,9 +53,12 @@ StartupState *g_startup = nullptr;
 ProgramForms *g_forms = nullptr;
 
 // Registry values of the design: kept in a settings file of their own, never read by the program.
+// The file stays in the user's settings folder, wherever the toolkit's user settings go.
 void WriteRegistryValue(const QString &name, const QString &value)
 {
-    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Korvanlet-registry"));
+    QSettings registry(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Korvanlet-registry.conf"),
+                       QSettings::NativeFormat);
     registry.beginGroup(QStringLiteral("Main"));
     registry.setValue(name, value);
     registry.endGroup();
@@ -340,6 +345,10 @@ bool Main()
         state.commandLine = ParseCommandLine(state.arguments());
     state.TestSwitch = state.commandLine.test;
     state.HiddenStart = state.commandLine.hdn;
+    QString programFolder = api::ProgramFolder();
+    const QString dataFolder = api::GetDataFolder(programFolder);
+    if (dataFolder != programFolder)
+        KeepFileDialogHistoryIn(dataFolder);
     WriteRegistryValue(QStringLiteral("Open"), QString());
 
     // The single-instance test and the channel belong to the first run only: on a re-run they

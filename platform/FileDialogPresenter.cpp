@@ -6,6 +6,12 @@
 #include <QGuiApplication>
 #include <QSettings>
 
+void KeepFileDialogHistoryIn(const QString &folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
 void ForgetFileDialogHistory()
 {
     QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));

@@ -36,9 +36,13 @@ private:
     [[nodiscard]] static QStringList chooseWithQt(const FileDialogRequest &request);
 };
 
-// Qt's file dialogs keep their last folder and history in the toolkit's shared settings file,
-// readable by everyone; call after a dialog has gone to take them out again (the program keeps
-// its folders in its own private settings).
+// Qt's file dialogs keep their last folder and history in the toolkit's user settings, by default
+// a shared file that everyone may read: this puts the toolkit's user settings into folder (the
+// program's private one) for every dialog opened afterwards.
+void KeepFileDialogHistoryIn(const QString &folder);
+
+// Takes the last folder and history out of the toolkit's user settings again, after a dialog has
+// gone (the program keeps its folders in its own private settings).
 void ForgetFileDialogHistory();
 
 // Shows nothing: records each request and answers from a script (then "cancelled").

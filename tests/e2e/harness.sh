@@ -162,13 +162,18 @@ e2e_create_database() {
     e2e_fail "no database was created in the documents folder"
 }
 
+# e2e_start_korvanlet: starts Korvanlet and waits for its window. Sets E2E_PID and E2E_WINDOW.
+e2e_start_korvanlet() {
+    e2e_start Korvanlet
+    E2E_PID=$E2E_LAST_PID
+    E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+}
+
 # e2e_start_new_database PASSWORD: starts Korvanlet and creates a database with that password
 # (e2e_create_database) in a documents folder it makes. Sets E2E_PID, E2E_WINDOW and E2E_DATABASE.
 e2e_start_new_database() {
     mkdir -p "$HOME/Documents"
-    e2e_start Korvanlet
-    E2E_PID=$E2E_LAST_PID
-    E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+    e2e_start_korvanlet
     sleep 1
     e2e_create_database "$E2E_WINDOW" "$1"
 }

@@ -20,9 +20,9 @@ xdotool type --delay 20 "abc"
 
 settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 before=$(stat -c %y "$settings")
-e2e_start Korvanlet
-pid=$E2E_LAST_PID
-win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+e2e_start_korvanlet
+pid=$E2E_PID
+win=$E2E_WINDOW
 xdotool type --delay 20 "$password"
 xdotool key Return
 e2e_wait_changed "$settings" "$before" 8 || e2e_fail "the password typed at start did not unlock the database"

@@ -12,15 +12,16 @@
 
 namespace {
 
-// Points the toolkit's user settings at a folder of the test for its lifetime.
+// Points the toolkit's user settings at a folder of the test for its lifetime, as the program
+// points them at its private folder.
 class PrivateUserSettings {
 public:
     explicit PrivateUserSettings(const QString &folder)
         : m_saved(QFileInfo(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName()).absolutePath())
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        KeepFileDialogHistoryIn(folder);
     }
-    ~PrivateUserSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_saved); }
+    ~PrivateUserSettings() { KeepFileDialogHistoryIn(m_saved); }
     PrivateUserSettings(const PrivateUserSettings &) = delete;
     PrivateUserSettings &operator=(const PrivateUserSettings &) = delete;
 
@@ -54,7 +55,10 @@ TEST(FileDialogPresenter, ChosenFolderStaysOutOfTheSharedSettings)
     ASSERT_EQ(chosen, QStringList{file});
 
     const QString shared = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
-    ASSERT_TRUE(shared.startsWith(config.path()));
+    ASSERT_TRUE(shared.startsWith(config.path() + QLatin1Char('/')));
+    EXPECT_TRUE(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QtProject"))
+                    .fileName()
+                    .startsWith(config.path() + QLatin1Char('/')));
     QFile stored(shared);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_FALSE(stored.readAll().contains(notes.path().toUtf8()));
