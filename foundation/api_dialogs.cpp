@@ -61,7 +61,8 @@ QString openLocalPath(const QString &path, const QString &fragment)
 
 } // namespace
 
-int AskQuestion(const QString &prompt, const QString &title, bool skipWithShift, bool silent, bool threeButtons)
+int AskQuestion(const QString &prompt, const QString &title, bool skipWithShift, bool silent, bool threeButtons,
+                QWidget *owner)
 {
     if (silent || (skipWithShift && IsShiftDown()))
         return -1;
@@ -70,7 +71,8 @@ int AskQuestion(const QString &prompt, const QString &title, bool skipWithShift,
                       + MessageBoxStyle::Question + MessageBoxStyle::SystemModal;
     if (ShellHooks *shell = Shell::hooks())
         shell->setSlideTimerEnabled(false);
-    const int answer = desktop().messageBoxes->show(prompt, caption, style, Shell::ownerWindow());
+    const int answer =
+        desktop().messageBoxes->show(prompt, caption, style, owner != nullptr ? owner : Shell::ownerWindow());
     if (ShellHooks *shell = Shell::hooks())
         shell->setSlideTimerEnabled(true);
     if (threeButtons)

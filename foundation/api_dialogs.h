@@ -19,9 +19,10 @@ struct ErrorInfo {
 // Asks a Yes/No (or Yes/No/Cancel) question. Silent, or skip-with-Shift while Shift is held:
 // -1 without a box. Otherwise two buttons give 1 for Yes and 0 for No; three buttons give the
 // answer itself (6 Yes, 7 No, 2 Cancel). The main window's slide timer is held while the box is
-// open and is enabled afterwards.
+// open and is enabled afterwards. The box stands over owner, by default the main window.
 [[nodiscard]] int AskQuestion(const QString &prompt, const QString &title = QString(),
-                              bool skipWithShift = false, bool silent = false, bool threeButtons = false);
+                              bool skipWithShift = false, bool silent = false, bool threeButtons = false,
+                              QWidget *owner = nullptr);
 
 // The central error box, captioned title (default: the program title) + " - Error", with the
 // critical or the exclamation icon and the given buttons (a message box style). With an error

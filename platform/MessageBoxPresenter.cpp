@@ -82,9 +82,9 @@ int QtMessageBoxPresenter::show(const QString &text, const QString &caption, int
     return MessageBoxAnswer::Cancel;
 }
 
-int FakeMessageBoxPresenter::show(const QString &text, const QString &caption, int style, QWidget *)
+int FakeMessageBoxPresenter::show(const QString &text, const QString &caption, int style, QWidget *owner)
 {
-    shown.append({text, caption, style});
+    shown.append({text, caption, style, owner});
     if (whileShown)
         whileShown();
     return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -62,6 +64,7 @@ public:
         QString text;
         QString caption;
         int style = 0;
+        QPointer<QWidget> owner;
     };
     QList<Shown> shown;
     QList<int> answers;

@@ -448,7 +448,7 @@ void frmSetting::ApplySettings()
 
 void frmSetting::cmdDef_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true) == 0)
+    if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true, false, false, this) == 0)
         return;
     close();
     SettingsDictionary &settings = mdlINI::Settings();
@@ -472,9 +472,12 @@ void frmSetting::cmbLang_Click()
     store("Lang", language);
     mdlLocalize::LoadLanguage(language);
     Form_Load();
-    // The new texts are laid out as a dialog opened in that language would be.
+    // The new texts are laid out as a dialog opened in that language would be, about the same
+    // centre: the dialog stays where the user has it.
+    const QPoint centre = frameGeometry().center();
     layout()->activate();
     adjustSize();
+    move(pos() + centre - frameGeometry().center());
 }
 
 void frmSetting::pctSkin_Click()

@@ -344,6 +344,8 @@ TEST_F(frmSettingTest, DefaultsAnsweredNoChangeNothing)
     form->cmdDef->click();
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::ResetSettingsQuestion));
+    // The question stands over the dialog that asks it.
+    EXPECT_EQ(desktop.boxes->shown.first().owner, form.data());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(host.applied.isEmpty());
     EXPECT_EQ(snapshot(), before);
@@ -458,10 +460,14 @@ TEST_F(frmSettingTest, ALanguageChosenInTheOpenDialogLaysItOutAsAFreshDialogInTh
     QCoreApplication::processEvents();
     ASSERT_GE(form->cmbLang->count(), 2);
     const int englishWidth = form->width();
+    const QPoint centre = form->frameGeometry().center();
     form->cmbLang->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    // The longer texts widen the dialog instead of squeezing its lists and boxes.
+    // The longer texts widen the dialog instead of squeezing its lists and boxes, to both sides
+    // alike: it keeps its centre.
     EXPECT_GT(form->width(), englishWidth);
+    EXPECT_LE((form->frameGeometry().center() - centre).manhattanLength(), 1)
+        << form->frameGeometry().center().x() << " against " << centre.x();
     const QSize switchedHint = form->sizeHint();
     const QSize levelHint = form->cmbSesurityLevel->sizeHint();
     const QSize clickHint = form->cmbDblClick->sizeHint();
