@@ -1,6 +1,7 @@
 #include "app/RecordsView.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_events.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -35,11 +36,7 @@ public:
             host->markSortTab(mode);
     }
     void SetLockInfo(bool show) override { mdlMain::SetLockInfo(show); }
-    void CheckEvents(bool silent) override
-    {
-        if (RecordsViewHost *host = m_view.host())
-            host->CheckEvents(silent);
-    }
+    void CheckEvents(bool silent) override { mdlMain::CheckEvents(silent); }
     void focusSearchBox() override
     {
         if (RecordsViewHost *host = m_view.host())

@@ -46,7 +46,6 @@ public:
 
     // List modes.
     virtual void markSortTab(int mode) = 0;
-    virtual void CheckEvents(bool silent) = 0;
     virtual void focusSearchBox() = 0;
     virtual void ShowCalcHistory(const QString &expr, const QString &result) = 0;
     // When the search box holds a calculation: shows its result in the calculator history and

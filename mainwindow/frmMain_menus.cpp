@@ -3,7 +3,6 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
-#include "app/mdlMain_events.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
@@ -79,7 +78,6 @@ public:
     void popupContextMenu(const QPoint &globalPos) override { m_menus.mnuPopEdit->popup(globalPos); }
     clsClipBoard *clipboard() override { return &mdlMain::ClipboardHelper(); }
     QString FileInfoText() override { return mdlMain::FileInfoText(); }
-    void CheckEvents(bool silent) override { mdlMain::CheckEvents(silent); }
     void InsertTemplate(const QString &name) override { mdlTemplates::InsertTemplate(name); }
     // Each state of the record undo stack is one deletion, not a snapshot: stepping back from
     // the newest would undo the one before it, so the newest is applied and taken off instead.

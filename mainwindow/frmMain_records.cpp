@@ -464,11 +464,6 @@ void frmMainRecords::focusSearchBox()
     m_form.txtSearch->setFocus();
 }
 
-void frmMainRecords::CheckEvents(bool silent)
-{
-    m_actions.CheckEvents(silent);
-}
-
 void frmMainRecords::ShowCalcHistory(const QString &expr, const QString &result)
 {
     m_actions.ShowCalcHistory(expr, result);

@@ -40,7 +40,6 @@ public:
     [[nodiscard]] virtual clsClipBoard *clipboard() = 0;
 
     // What the list modes and the information page need.
-    virtual void CheckEvents(bool silent) = 0;
     virtual void ShowCalcHistory(const QString &expr, const QString &result) = 0;
     // True when the search box holds a calculation, whose result is then shown.
     [[nodiscard]] virtual bool ShowCalculation() = 0;
@@ -104,7 +103,6 @@ public:
     QString searchBoxText() override;
     void markSortTab(int mode) override;
     void focusSearchBox() override;
-    void CheckEvents(bool silent) override;
     void ShowCalcHistory(const QString &expr, const QString &result) override;
     bool ShowCalculation() override;
     QString FileInfoText() override;

@@ -24,7 +24,6 @@ public:
     void popupContextMenu(const QPoint &) override {}
     void OpenDroppedFile(const QMimeData &) override {}
     clsClipBoard *clipboard() override { return nullptr; }
-    void CheckEvents(bool) override {}
     void ShowCalcHistory(const QString &, const QString &) override {}
     bool ShowCalculation() override { return false; }
     QString FileInfoText() override { return {}; }

@@ -20,7 +20,6 @@ public:
     QString FileInfoText() override { return {}; }
     QString searchBoxText() override { return {}; }
     void markSortTab(int) override {}
-    void CheckEvents(bool) override {}
     void focusSearchBox() override {}
     void ShowCalcHistory(const QString &, const QString &) override {}
     bool ShowCalculation() override { return false; }

@@ -285,6 +285,20 @@ TEST_F(WindowActions, SortTabsShowTheirListMarkTheirTabAndClearTheSearch)
     }
 }
 
+// The reminders tab lists the records with reminders, whether due or not, and nothing else.
+TEST_F(WindowActions, RemindersTabListsTheRecordsWithReminders)
+{
+    db.list.Records.append(QStringLiteral("Dentist\r\nEvent: 2099-01-02 10:00") + u'\t' + VbDate::DateToStamp(45000.5));
+    db.indexes.IndexRecordEvent(db.list, RecordIndex(2));
+    QTest::mouseClick(window->pctSort.at(static_cast<std::size_t>(mdlMain::ListMode::Reminders)), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(view.sort.SortMode, mdlMain::ListMode::Reminders);
+    EXPECT_EQ(view.model().ShownRecordNumbers, QList<int>{2});
+    EXPECT_TRUE(window->text->text().contains(QStringLiteral("Dentist")));
+    EXPECT_FALSE(window->text->text().contains(QStringLiteral("First record")));
+    EXPECT_EQ(state.Mode, WindowMode::Main);
+}
+
 // The toolbar's Copy and Ctrl+C give the same text for a selection after a shortened address
 // and an action marker.
 TEST_F(WindowActions, ToolbarCopyAndCtrlCAgreeAfterAShortenedAddress)
