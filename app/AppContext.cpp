@@ -13,12 +13,16 @@ AppContextGuard::AppContextGuard(std::unique_ptr<AppContext> own, AppContext *co
       m_previousSearches(mdlMain::SetSearches(&m_context.searches)),
       m_previousTemplates(mdlTemplates::SetState(&m_context.templates)),
       m_previousIcon(mdlIcon::SetState(&m_context.icon)),
-      m_previousRecordsView(RecordsView::setInstance(&m_context.recordsView))
+      m_previousRecordsView(RecordsView::setInstance(&m_context.recordsView)),
+      m_previousBackup(mdlMain::SetBackup(&m_context.backup)),
+      m_previousTimers(mdlMain::SetTimers(&m_context.timers))
 {
 }
 
 AppContextGuard::~AppContextGuard()
 {
+    mdlMain::SetTimers(m_previousTimers);
+    mdlMain::SetBackup(m_previousBackup);
     RecordsView::setInstance(m_previousRecordsView);
     mdlIcon::SetState(m_previousIcon);
     mdlTemplates::SetState(m_previousTemplates);

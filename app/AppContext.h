@@ -3,8 +3,10 @@
 #include "app/RecordsView.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlMain_timers.h"
 #include "app/mdlTemplates.h"
 #include "database/ModelContext.h"
 
@@ -19,11 +21,13 @@ struct AppContext : ModelContext {
     mdlTemplates::TemplatesState templates;
     IconState icon;
     RecordsView recordsView;
+    BackupState backup;
+    TimerState timers;
 };
 
 // Installs an application context for its lifetime: mdlINI::Store(), Database::State(),
-// mdlMain::State(), Startup(), Searches(), mdlTemplates::State(), mdlIcon::State() and
-// RecordsView::instance() are then its objects. When it goes it puts back what was installed
+// mdlMain::State(), Startup(), Searches(), mdlTemplates::State(), mdlIcon::State(),
+// RecordsView::instance(), mdlMain::Backup() and mdlMain::Timers() are then its objects. When it goes it puts back what was installed
 // before, so an early return or a failed test assertion never leaves a context installed. Made
 // without an argument it installs a fresh context of its own (tests).
 class AppContextGuard {
@@ -50,4 +54,6 @@ private:
     mdlTemplates::TemplatesState *m_previousTemplates;
     IconState *m_previousIcon;
     RecordsView *m_previousRecordsView;
+    BackupState *m_previousBackup;
+    TimerState *m_previousTimers;
 };

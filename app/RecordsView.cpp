@@ -4,6 +4,7 @@
 #include "app/mdlMain_events.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_richtext.h"
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <utility>
 
 using namespace mdlMain;
 
@@ -64,7 +64,7 @@ private:
     RecordsView &m_view;
 };
 
-RecordsView *g_installed = nullptr;
+ContextSlot<RecordsView> g_installed("RecordsView::instance()");
 
 } // namespace
 
@@ -443,13 +443,10 @@ QString WordAt(const QString &text, int pos)
 
 RecordsView &RecordsView::instance()
 {
-    if (g_installed)
-        return *g_installed;
-    static RecordsView view;
-    return view;
+    return g_installed.get();
 }
 
 RecordsView *RecordsView::setInstance(RecordsView *view)
 {
-    return std::exchange(g_installed, view);
+    return g_installed.install(view);
 }

@@ -60,10 +60,10 @@ class RecordsView {
 public:
     RecordsView();
 
-    // The program's records view, created on first use.
+    // The program's records view, which the application context installs.
     [[nodiscard]] static RecordsView &instance();
-    // Installs a view in place of the program's own; nullptr goes back to it. Returns the view
-    // installed before. The context guard (app/AppContext.h) is the one caller.
+    // Installs a view (nullptr: none) and returns the one installed before. The context guard
+    // (app/AppContext.h) is the one caller.
     static RecordsView *setInstance(RecordsView *view);
 
     void setHost(RecordsViewHost *host);

@@ -2,25 +2,18 @@
 #include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 
 #include "BuildSettings.h"
 
-#include <utility>
-
 namespace mdlIcon {
 namespace {
 
-IconState *g_state = nullptr;
+ContextSlot<IconState> g_state("mdlIcon::State()");
 TrayHost *g_host = nullptr;
-
-IconState &ownState()
-{
-    static IconState state;
-    return state;
-}
 
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -28,12 +21,12 @@ const QString CRLF = QStringLiteral("\r\n");
 
 IconState &State()
 {
-    return g_state != nullptr ? *g_state : ownState();
+    return g_state.get();
 }
 
 IconState *SetState(IconState *state)
 {
-    return std::exchange(g_state, state);
+    return g_state.install(state);
 }
 
 void SetTrayHost(TrayHost *host)

@@ -37,8 +37,8 @@ struct IconState {
 namespace mdlIcon {
 
 [[nodiscard]] IconState &State();
-// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
-// installed before. The context guard (app/AppContext.h) is the one caller.
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
 IconState *SetState(IconState *state);
 
 // The main window registers itself on load and passes nullptr on unload.

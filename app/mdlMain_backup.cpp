@@ -7,6 +7,7 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
 #include "foundation/VbLike.h"
@@ -22,13 +23,7 @@
 namespace mdlMain {
 namespace {
 
-BackupState *g_backup = nullptr;
-
-BackupState &ownBackup()
-{
-    static BackupState state;
-    return state;
-}
+ContextSlot<BackupState> g_backup("mdlMain::Backup()");
 
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -51,12 +46,12 @@ namespace mdlMain {
 
 BackupState &Backup()
 {
-    return g_backup != nullptr ? *g_backup : ownBackup();
+    return g_backup.get();
 }
 
-void SetBackup(BackupState *state)
+BackupState *SetBackup(BackupState *state)
 {
-    g_backup = state;
+    return g_backup.install(state);
 }
 
 BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, bool pending)

@@ -56,8 +56,9 @@ struct UploadReply {
 namespace mdlMain {
 
 [[nodiscard]] BackupState &Backup();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetBackup(BackupState *state);
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
+BackupState *SetBackup(BackupState *state);
 
 // The icon for a database (hasPath false: none open), its header and the pending flag.
 [[nodiscard]] BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, bool pending);

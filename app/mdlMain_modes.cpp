@@ -3,23 +3,16 @@
 #include "app/mdlMain_export.h"
 
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 #include <QTime>
 
-#include <utility>
-
 namespace mdlMain {
 namespace {
 
-MainState &ownState()
-{
-    static MainState state;
-    return state;
-}
-
-MainState *g_state = nullptr;
+ContextSlot<MainState> g_state("mdlMain::State()");
 MainView *g_view = nullptr;
 
 bool settingOn(const QString &key)
@@ -31,7 +24,7 @@ bool settingOn(const QString &key)
 
 MainState &State()
 {
-    MainState &state = g_state != nullptr ? *g_state : ownState();
+    MainState &state = g_state.get();
     if (!state.clock)
         state.clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
     return state;
@@ -39,7 +32,7 @@ MainState &State()
 
 MainState *SetState(MainState *state)
 {
-    return std::exchange(g_state, state);
+    return g_state.install(state);
 }
 
 void SetView(MainView *view)

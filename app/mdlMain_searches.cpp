@@ -2,18 +2,18 @@
 #include "foundation/SettingKeys.h"
 
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
 #include "foundation/mdlINI.h"
 #include "tools/clsMath.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace mdlMain {
 
 namespace {
 
-SearchState *installedSearches = nullptr;
+ContextSlot<SearchState> g_searches("mdlMain::Searches()");
 
 // A decrypted text that can be a stored history: what the saver writes ends in "|" and holds
 // no control characters or broken surrogate pairs; the bytes of another key rarely do.
@@ -40,13 +40,12 @@ bool LooksLikeHistoryText(const QString &text)
 
 SearchState &Searches()
 {
-    static SearchState programSearches;
-    return installedSearches ? *installedSearches : programSearches;
+    return g_searches.get();
 }
 
 SearchState *SetSearches(SearchState *state)
 {
-    return std::exchange(installedSearches, state);
+    return g_searches.install(state);
 }
 
 QString SearchKey(const QString &text)

@@ -23,8 +23,8 @@ struct SearchState {
 };
 
 [[nodiscard]] SearchState &Searches();
-// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
-// installed before. The context guard (app/AppContext.h) is the one caller.
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
 SearchState *SetSearches(SearchState *state);
 
 [[nodiscard]] QString SearchKey(const QString &text);

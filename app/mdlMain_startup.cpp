@@ -7,6 +7,7 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
@@ -34,7 +35,6 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
-#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -43,13 +43,7 @@ namespace {
 constexpr int LockWaitMs = 3000;
 constexpr int LockPollMs = 100;
 
-StartupState &ownStartup()
-{
-    static StartupState state;
-    return state;
-}
-
-StartupState *g_startup = nullptr;
+ContextSlot<StartupState> g_startup("mdlMain::Startup()");
 ProgramForms *g_forms = nullptr;
 
 // Registry values of the design: kept in a settings file of their own, never read by the program.
@@ -172,7 +166,7 @@ void ShowFirstWindow(const StartupState &state)
 
 StartupState &Startup()
 {
-    StartupState &state = g_startup != nullptr ? *g_startup : ownStartup();
+    StartupState &state = g_startup.get();
     if (!state.arguments)
         state.arguments = [] { return QCoreApplication::arguments().mid(1); };
     if (!state.startDetached)
@@ -193,7 +187,7 @@ StartupState &Startup()
 
 StartupState *SetStartup(StartupState *state)
 {
-    return std::exchange(g_startup, state);
+    return g_startup.install(state);
 }
 
 void SetForms(ProgramForms *forms)

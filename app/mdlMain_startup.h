@@ -134,8 +134,8 @@ enum class ShowDecision {
 namespace mdlMain {
 
 [[nodiscard]] StartupState &Startup();
-// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
-// installed before. The context guard (app/AppContext.h) is the one caller.
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
 StartupState *SetStartup(StartupState *state);
 
 // The forms start-up and exit work on; nullptr for none.

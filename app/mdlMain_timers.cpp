@@ -10,6 +10,7 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
@@ -38,13 +39,7 @@ bool IdleWatch::tick(double now, QPoint pointer, bool lockOn, int limitMinutes, 
 namespace mdlMain {
 namespace {
 
-TimerState *g_timers = nullptr;
-
-TimerState &ownTimers()
-{
-    static TimerState state;
-    return state;
-}
+ContextSlot<TimerState> g_timers("mdlMain::Timers()");
 
 bool optionOn(const QString &key)
 {
@@ -55,15 +50,15 @@ bool optionOn(const QString &key)
 
 TimerState &Timers()
 {
-    TimerState &state = g_timers != nullptr ? *g_timers : ownTimers();
+    TimerState &state = g_timers.get();
     if (!state.bootClock)
         state.bootClock = [] { return BootClock::seconds(); };
     return state;
 }
 
-void SetTimers(TimerState *state)
+TimerState *SetTimers(TimerState *state)
 {
-    g_timers = state;
+    return g_timers.install(state);
 }
 
 int LockAfterMinutes(int setting)

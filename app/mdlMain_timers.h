@@ -50,8 +50,9 @@ namespace mdlMain {
 inline constexpr int WatchdogMisses = 3;
 
 [[nodiscard]] TimerState &Timers();
-// Installs a state in place of the program's own one (tests); nullptr goes back to it.
-void SetTimers(TimerState *state);
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
+TimerState *SetTimers(TimerState *state);
 
 // Minutes of the idle lock for the setting "lockaftertime" 0 to 10: 1, 2, 3, 5, 10, 15, 20, 25,
 // 30, 45 or 60; another value counts as the default 4 (10 minutes).

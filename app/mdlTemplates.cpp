@@ -3,6 +3,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "database/RecordText.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/VbConv.h"
@@ -16,7 +17,6 @@
 #include <QTime>
 
 #include <cmath>
-#include <utility>
 
 namespace mdlTemplates {
 
@@ -25,7 +25,7 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString BlankCrLf = QStringLiteral(" \r\n");
 
-TemplatesState *installedState = nullptr;
+ContextSlot<TemplatesState> g_state("mdlTemplates::State()");
 
 double secondsSinceMidnight()
 {
@@ -91,13 +91,12 @@ bool InEditMode()
 
 TemplatesState &State()
 {
-    static TemplatesState own;
-    return installedState ? *installedState : own;
+    return g_state.get();
 }
 
 TemplatesState *SetState(TemplatesState *state)
 {
-    return std::exchange(installedState, state);
+    return g_state.install(state);
 }
 
 QList<clsTemplate> ParseTemplates(const QString &fileText)

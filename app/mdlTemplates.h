@@ -56,8 +56,8 @@ struct TemplatesState {
 };
 
 [[nodiscard]] TemplatesState &State();
-// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
-// installed before. The context guard (app/AppContext.h) is the one caller.
+// Installs a state (nullptr: none) and returns the one installed before. The context guard
+// (app/AppContext.h) is the one caller.
 TemplatesState *SetState(TemplatesState *state);
 
 // Longest password that repeated "{Generate}" clicks grow to.

@@ -1,10 +1,10 @@
 // Rendering the records view: 1000 records of about 1 KB, searched for three words that occur in
 // every record, so that the full 1000 records are listed and every word is coloured 100 times.
+#include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_view.h"
 #include "database/DatabaseState.h"
-#include "database/ModelContext.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlLocalize.h"
@@ -60,7 +60,7 @@ struct Fixture {
     {
         view.setHost(nullptr);
     }
-    ModelContextGuard ctx;
+    AppContextGuard ctx;
     DatabaseState &db = ctx->database;
     BenchHost host;
     RecordsView view;

@@ -1,11 +1,10 @@
 #include "database/DatabaseState.h"
 
 #include "database/Database.h"
+#include "foundation/ContextSlot.h"
 
 #include <QRandomGenerator>
 #include <QThread>
-
-#include <utility>
 
 DatabaseState::DatabaseState()
     : random([] { return QRandomGenerator::global()->generateDouble(); }),
@@ -39,18 +38,17 @@ void DatabaseState::ResetDatabaseState()
 
 namespace Database {
 namespace {
-DatabaseState *g_installed = nullptr;
+ContextSlot<DatabaseState> g_state("Database::State()");
 } // namespace
 
 DatabaseState &State()
 {
-    static DatabaseState own;
-    return g_installed != nullptr ? *g_installed : own;
+    return g_state.get();
 }
 
 DatabaseState *SetState(DatabaseState *state)
 {
-    return std::exchange(g_installed, state);
+    return g_state.install(state);
 }
 
 } // namespace Database

@@ -88,11 +88,11 @@ public:
 
 namespace Database {
 
-// The program's database state, created on first use.
+// The program's database state, which the application context installs.
 [[nodiscard]] DatabaseState &State();
 
-// Installs a state in place of the program's own one; nullptr goes back to it. Returns the state
-// installed before. The model context guard (database/ModelContext.h) is the one caller.
+// Installs a state (nullptr: none) and returns the one installed before. The model context guard
+// (database/ModelContext.h) is the one caller.
 DatabaseState *SetState(DatabaseState *state);
 
 } // namespace Database

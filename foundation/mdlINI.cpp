@@ -1,11 +1,10 @@
 #include "foundation/mdlINI.h"
 
-#include <QCoreApplication>
+#include "foundation/ContextSlot.h"
+
 #include <QLocale>
-#include <QPointer>
 
 #include <cmath>
-#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // SettingsDictionary
@@ -129,23 +128,17 @@ void SettingsStore::deferredWriteTick()
 
 namespace mdlINI {
 namespace {
-QPointer<SettingsStore> g_programStore;
-SettingsStore *g_installedStore = nullptr;
+ContextSlot<SettingsStore> g_store("mdlINI::Store()");
 } // namespace
 
 SettingsStore &Store()
 {
-    if (g_installedStore != nullptr)
-        return *g_installedStore;
-    // Owned by the application object, so the timer goes before the event loop does.
-    if (g_programStore.isNull())
-        g_programStore = new SettingsStore(QCoreApplication::instance());
-    return *g_programStore;
+    return g_store.get();
 }
 
 SettingsStore *SetStore(SettingsStore *store)
 {
-    return std::exchange(g_installedStore, store);
+    return g_store.install(store);
 }
 
 StoreGuard::StoreGuard() : m_own(std::make_unique<SettingsStore>()), m_store(*m_own), m_previous(SetStore(&m_store)) {}

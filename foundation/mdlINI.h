@@ -91,10 +91,10 @@ private:
 
 namespace mdlINI {
 
-// The program's settings store, created on first use unless a context guard installed one.
+// The program's settings store, which the application context installs.
 [[nodiscard]] SettingsStore &Store();
-// Installs a store in place of the program's own one; nullptr goes back to it. Returns the store
-// installed before. StoreGuard is the one caller.
+// Installs a store (nullptr: none) and returns the one installed before. StoreGuard is the one
+// caller.
 SettingsStore *SetStore(SettingsStore *store);
 
 // Installs a settings store for its lifetime and puts back the one installed before, so an early

@@ -12,6 +12,7 @@ namespace {
         {&mdlMain::State(), &context.main},            {&mdlMain::Startup(), &context.startup},
         {&mdlMain::Searches(), &context.searches},     {&mdlTemplates::State(), &context.templates},
         {&mdlIcon::State(), &context.icon},            {&RecordsView::instance(), &context.recordsView},
+        {&mdlMain::Backup(), &context.backup},         {&mdlMain::Timers(), &context.timers},
     };
     for (std::size_t i = 0; i < std::size(pairs); ++i)
         if (pairs[i].first != pairs[i].second)

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/CopyStackController.h"
 #include "foundation/api_desktop.h"
 
@@ -22,6 +23,7 @@ TEST(CopyStackLive, CtrlClicksPasteTheQueuedValuesInOrderIntoAnotherProgram)
     const QString out = qEnvironmentVariable("STANDIN_OUT");
     if (QGuiApplication::platformName() != QLatin1String("xcb") || out.isEmpty())
         GTEST_SKIP() << "needs X11 and the stand-in editor";
+    const AppContextGuard ctx;
     api::ScopedDesktopState scope(api::DesktopState::createReal());
     DesktopInput &input = *api::desktop().input;
 

@@ -60,7 +60,6 @@ protected:
         VbDate::setClock([] { return FixedClock; });
         main.clock = [] { return 10.0; };
         mdlMain::SetView(&view);
-        mdlMain::SetBackup(&backup);
         mdlIcon::SetTrayHost(&tray);
         mdlLocalize::LoadLanguage(0);
         backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
@@ -75,7 +74,6 @@ protected:
     {
         delete backup.dialog.data();
         mdlIcon::SetTrayHost(nullptr);
-        mdlMain::SetBackup(nullptr);
         mdlMain::SetView(nullptr);
         VbDate::setClock({});
     }
@@ -99,7 +97,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     TestSupport::NullMainView view;
-    BackupState backup;
+    BackupState &backup = ctx->backup;
     IconState &icons = ctx->icon;
     RecordingTray tray;
     DatabaseState &db = ctx->database;

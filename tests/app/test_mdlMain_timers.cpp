@@ -113,7 +113,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        mdlMain::SetTimers(&timers);
         timers.bootClock = [this] { return now; };
         main.clock = [] { return 0.0; };
         startup.sendCommand = [this](const QString &command, const QString &program) {
@@ -130,7 +129,6 @@ protected:
     void TearDown() override
     {
         mdlMain::Lifecycle() = saved;
-        mdlMain::SetTimers(nullptr);
     }
     // Ticks the idle timer once a second for the given seconds.
     void idleFor(int seconds)
@@ -148,8 +146,8 @@ protected:
 
     QTemporaryDir dir;
     TestSupport::FakeDesktop desktop;
-    TimerState timers;
     AppContextGuard ctx;
+    TimerState &timers = ctx->timers;
     MainState &main = ctx->main;
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;

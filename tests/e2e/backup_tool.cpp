@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
 #include "database/DatabaseState.h"
+#include "database/ModelContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
@@ -137,6 +138,7 @@ QString expectedQuery(const QString &email)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const ModelContextGuard context;
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("create") && arguments.size() >= 3)

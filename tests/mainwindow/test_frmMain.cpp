@@ -558,10 +558,9 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
 // Put away at an edge where the window manager keeps it on screen, the window hides as usual.
 TEST_F(WindowFixture, AnEdgePanelThatCannotParkHidesWhenPutAway)
 {
-    StartupState startup;
+    StartupState &startup = ctx->startup;
     startup.ScreenWidth = 1000;
     startup.ScreenHeight = 700;
-    mdlMain::SetStartup(&startup);
     window->move(-1, 10);
     window->tmrSlide_Timer();
     ASSERT_TRUE(mdlMain::State().WindowSlide.enabled);
@@ -575,7 +574,6 @@ TEST_F(WindowFixture, AnEdgePanelThatCannotParkHidesWhenPutAway)
     EXPECT_TRUE(mdlMain::State().WindowSlide.Refused);
     EXPECT_TRUE(!window->isVisible() || window->isMinimized());
     EXPECT_FALSE(window->Fix->isVisible());
-    mdlMain::SetStartup(nullptr);
 }
 
 TEST(frmFixPlace, OnTheTitleBarOrInTheToolbarsEmptyStretch)

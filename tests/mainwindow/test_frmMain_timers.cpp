@@ -30,7 +30,6 @@ class WindowTimers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetTimers(&timers);
         mdlLocalize::LoadLanguage(0);
         timers.bootClock = [this] { return now; };
         state.clock = [] { return 0.0; };
@@ -47,13 +46,12 @@ protected:
     {
         window.reset();
         mdlMain::Lifecycle() = saved;
-        mdlMain::SetTimers(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
     AppContextGuard ctx;
     MainState &state = ctx->main;
-    TimerState timers;
+    TimerState &timers = ctx->timers;
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     LifecycleServices saved;

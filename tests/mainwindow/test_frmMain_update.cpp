@@ -181,8 +181,7 @@ TEST_F(UpdateCheckWindow, AboutEntryShowsTheResultOfTheCheck)
 
 TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
 {
-    BackupState backup;
-    mdlMain::SetBackup(&backup);
+    BackupState &backup = ctx->backup;
     LifecyclePanels panels(*window);
     QTemporaryDir dir;
     db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
@@ -238,7 +237,6 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     window->Menus->mnuRestore->trigger();
     EXPECT_EQ(desktop.shell->opened.value(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
     delete backup.dialog.data();
-    mdlMain::SetBackup(nullptr);
 }
 
 } // namespace
