@@ -15,12 +15,14 @@ AppContextGuard::AppContextGuard(std::unique_ptr<AppContext> own, AppContext *co
       m_previousIcon(mdlIcon::SetState(&m_context.icon)),
       m_previousRecordsView(RecordsView::setInstance(&m_context.recordsView)),
       m_previousBackup(mdlMain::SetBackup(&m_context.backup)),
-      m_previousTimers(mdlMain::SetTimers(&m_context.timers))
+      m_previousTimers(mdlMain::SetTimers(&m_context.timers)),
+      m_previousLifecycle(mdlMain::SetLifecycle(&m_context.lifecycle))
 {
 }
 
 AppContextGuard::~AppContextGuard()
 {
+    mdlMain::SetLifecycle(m_previousLifecycle);
     mdlMain::SetTimers(m_previousTimers);
     mdlMain::SetBackup(m_previousBackup);
     RecordsView::setInstance(m_previousRecordsView);

@@ -4,6 +4,7 @@
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
+#include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlMain_timers.h"
@@ -23,11 +24,14 @@ struct AppContext : ModelContext {
     RecordsView recordsView;
     BackupState backup;
     TimerState timers;
+    // What the lock, new-database and re-key steps call out to; tests replace single ones.
+    LifecycleServices lifecycle = mdlMain::DefaultLifecycleServices();
 };
 
 // Installs an application context for its lifetime: mdlINI::Store(), Database::State(),
 // mdlMain::State(), Startup(), Searches(), mdlTemplates::State(), mdlIcon::State(),
-// RecordsView::instance(), mdlMain::Backup() and mdlMain::Timers() are then its objects. When it goes it puts back what was installed
+// RecordsView::instance(), mdlMain::Backup(), mdlMain::Timers() and mdlMain::Lifecycle() are then
+// its objects. When it goes it puts back what was installed
 // before, so an early return or a failed test assertion never leaves a context installed. Made
 // without an argument it installs a fresh context of its own (tests).
 class AppContextGuard {
@@ -56,4 +60,5 @@ private:
     RecordsView *m_previousRecordsView;
     BackupState *m_previousBackup;
     TimerState *m_previousTimers;
+    LifecycleServices *m_previousLifecycle;
 };

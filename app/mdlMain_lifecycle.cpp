@@ -9,6 +9,7 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -24,6 +25,7 @@ namespace mdlMain {
 namespace {
 
 LifecycleView *g_lifecycleView = nullptr;
+ContextSlot<LifecycleServices> g_services("mdlMain::Lifecycle()");
 
 bool settingOn(const QString &key)
 {
@@ -57,8 +59,12 @@ void SetLifecycleView(LifecycleView *view)
 
 LifecycleServices &Lifecycle()
 {
-    static LifecycleServices services = DefaultLifecycleServices();
-    return services;
+    return g_services.get();
+}
+
+LifecycleServices *SetLifecycle(LifecycleServices *services)
+{
+    return g_services.install(services);
 }
 
 LifecycleServices DefaultLifecycleServices()

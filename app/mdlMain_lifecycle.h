@@ -69,8 +69,11 @@ enum class LockRoad {
 namespace mdlMain {
 
 void SetLifecycleView(LifecycleView *view);
-// The services in use; tests put their own in place.
+// The services in use: the application context's, which tests change in place.
 [[nodiscard]] LifecycleServices &Lifecycle();
+// Installs services (nullptr: none) and returns the ones installed before. The context guard
+// (app/AppContext.h) is the one caller.
+LifecycleServices *SetLifecycle(LifecycleServices *services);
 // The program's own: start-up's lists, its restart, a pause that keeps the window painted.
 [[nodiscard]] LifecycleServices DefaultLifecycleServices();
 

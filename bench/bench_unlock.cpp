@@ -159,7 +159,6 @@ public:
         window->UnloadByProgram();
         window->Form_Unload();
         window.reset();
-        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;

@@ -13,6 +13,7 @@ namespace {
         {&mdlMain::Searches(), &context.searches},     {&mdlTemplates::State(), &context.templates},
         {&mdlIcon::State(), &context.icon},            {&RecordsView::instance(), &context.recordsView},
         {&mdlMain::Backup(), &context.backup},         {&mdlMain::Timers(), &context.timers},
+        {&mdlMain::Lifecycle(), &context.lifecycle},
     };
     for (std::size_t i = 0; i < std::size(pairs); ++i)
         if (pairs[i].first != pairs[i].second)

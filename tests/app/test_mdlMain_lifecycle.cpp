@@ -112,7 +112,6 @@ protected:
     }
     void TearDown() override
     {
-        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
         Random::setSource(nullptr);
     }
 

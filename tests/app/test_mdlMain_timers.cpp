@@ -119,16 +119,11 @@ protected:
             log << QStringLiteral("send %1 to %2").arg(command, program);
         };
         startup.terminate = [this](int code) { log << QStringLiteral("terminate %1").arg(code); };
-        saved = mdlMain::Lifecycle();
         mdlMain::Lifecycle().restartLocked = [this] { log << QStringLiteral("lock"); };
         mdlMain::Lifecycle().slideEnabled = nullptr;
         mdlINI::SetOption(QStringLiteral("LockNoActivity"), 1);
         mdlINI::SetOption(QStringLiteral("lockaftertime"), 0);
         mdlINI::SetOption(QStringLiteral("lockrestart"), 1);
-    }
-    void TearDown() override
-    {
-        mdlMain::Lifecycle() = saved;
     }
     // Ticks the idle timer once a second for the given seconds.
     void idleFor(int seconds)
@@ -152,7 +147,6 @@ protected:
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
-    LifecycleServices saved;
     QStringList log;
     double now = 500;
 };

@@ -71,7 +71,6 @@ protected:
         panels.reset();
         form->UnloadByProgram();
         form.reset();
-        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
     }
 
     WindowMode mode() const { return main.Mode; }

@@ -88,7 +88,6 @@ protected:
         window->UnloadByProgram();
         window->Form_Unload();
         window.reset();
-        mdlMain::Lifecycle() = mdlMain::DefaultLifecycleServices();
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }

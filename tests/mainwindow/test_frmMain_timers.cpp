@@ -33,7 +33,6 @@ protected:
         mdlLocalize::LoadLanguage(0);
         timers.bootClock = [this] { return now; };
         state.clock = [] { return 0.0; };
-        saved = mdlMain::Lifecycle();
         mdlMain::Lifecycle().restartLocked = [this] { ++locks; };
         mdlMain::Lifecycle().slideEnabled = nullptr;
         window = std::make_unique<frmMain>();
@@ -45,7 +44,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mdlMain::Lifecycle() = saved;
     }
 
     TestSupport::FakeDesktop desktop;
@@ -54,7 +52,6 @@ protected:
     TimerState &timers = ctx->timers;
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
-    LifecycleServices saved;
     std::unique_ptr<frmMain> window;
     double now = 100;
     int locks = 0;
