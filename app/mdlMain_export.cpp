@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -35,6 +36,8 @@ constexpr const char *KnownEditors[] = {"mousepad", "gedit", "gnome-text-editor"
 constexpr double WaitStep = 0.1;
 // Settling time before the paste, and after it before the clipboard goes back.
 constexpr double SettleSeconds = 0.5;
+// How long the export stays on the clipboard for an editor that does not ask for it.
+constexpr double PasteReadSeconds = 5.0;
 const QString BlanksAndBreaks = QStringLiteral(" \r\n");
 
 CommandsView *g_commands = nullptr;
@@ -47,6 +50,30 @@ ExportDesktop &exportDesktop()
         return *g_exportDesktop;
     static SystemExportDesktop system;
     return system;
+}
+
+// Clipboard contents that note when they are read: another program asks for them only once it
+// handles the paste, which a busy one does well after the keys.
+class ReadNotingMimeData final : public QMimeData {
+public:
+    explicit ReadNotingMimeData(std::shared_ptr<bool> read) : m_read(std::move(read)) {}
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        *m_read = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<bool> m_read;
+};
+
+// The text, marked for clipboard managers as a secret to keep out of their history.
+void putSecret(QMimeData &data, const QString &text)
+{
+    data.setText(clsClipBoard::toClipboardText(text));
+    data.setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
 }
 
 void reportEditorFailure()
@@ -144,8 +171,7 @@ void CopySecret(const QString &text, QClipboard::Mode mode)
     if (text.isEmpty())
         return;
     auto data = std::make_unique<QMimeData>();
-    data->setText(clsClipBoard::toClipboardText(text));
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    putSecret(*data, text);
     QGuiApplication::clipboard()->setMimeData(data.release(), mode);
 }
 
@@ -196,8 +222,17 @@ void ExportToNotepad(const QString &text)
     // export a record, nor to a program that was in front already.
     const bool ready = waitForForeignWindow(desktop, before);
     if (ready && !text.isEmpty()) {
-        CopySecret(text);
+        const auto read = std::make_shared<bool>(false);
+        auto data = std::make_unique<ReadNotingMimeData>(read);
+        putSecret(*data, text);
+        QGuiApplication::clipboard()->setMimeData(data.release());
+        // Only a reading after the keys is the editor's.
+        *read = false;
         desktop.sendPaste();
+        // The clipboard goes back once the editor has read the export, or after a while should it
+        // never ask.
+        for (double waited = 0; !*read && waited < PasteReadSeconds; waited += WaitStep)
+            desktop.wait(WaitStep);
         desktop.wait(SettleSeconds);
     }
     clipboard.Restore();

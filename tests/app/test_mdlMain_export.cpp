@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace mdlMain;
@@ -96,9 +98,12 @@ public:
     quint64 editorWindow = 42;
     double elapsed = 0;
     int starts_ = 0;
+    // Seconds after the keys that the editor asks for the clipboard; never when negative.
+    double readsAfter = 0;
     QStringList pasted;
     QList<quint64> pastedInto;
     QList<bool> secretAtPaste;
+    std::optional<double> pastedAt;
 
     bool startEditor() override
     {
@@ -109,12 +114,26 @@ public:
     bool isOwnWindow(quint64 window) const override { return window == Ours || window == OurDialog; }
     void sendPaste() override
     {
-        pasted.append(clipboardText());
         pastedInto.append(activeWindow());
+        pastedAt = elapsed;
+        readWhenDue();
+    }
+    void wait(double seconds) override
+    {
+        elapsed += seconds;
+        readWhenDue();
+    }
+
+private:
+    void readWhenDue()
+    {
+        if (!pastedAt || readsAfter < 0 || elapsed < *pastedAt + readsAfter)
+            return;
+        pastedAt.reset();
+        pasted.append(clipboardText());
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         secretAtPaste.append(data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret");
     }
-    void wait(double seconds) override { elapsed += seconds; }
 };
 
 TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClipboard)
@@ -125,17 +144,20 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
         double editorAt;
         quint64 editorWindow;
         QString text;
+        double readsAfter;
         bool pastes;
         bool reports;
     };
     const double never = 1e9;
     const Row rows[] = {
-        {"editor comes up", true, 1.0, 42, QStringLiteral("a\r\nb"), true, false},
-        {"editor is slow but in time", true, EditorWaitSeconds - 0.5, 42, QStringLiteral("x"), true, false},
-        {"editor does not start", false, 1.0, 42, QStringLiteral("x"), false, true},
-        {"our window stays in front", true, never, 42, QStringLiteral("x"), false, true},
-        {"our own dialog comes up", true, 1.0, FakeExportDesktop::OurDialog, QStringLiteral("x"), false, true},
-        {"empty export opens the editor only", true, 1.0, 42, QString(), false, false},
+        {"editor comes up", true, 1.0, 42, QStringLiteral("a\r\nb"), 0, true, false},
+        {"editor is slow but in time", true, EditorWaitSeconds - 0.5, 42, QStringLiteral("x"), 0, true, false},
+        {"busy editor reads the clipboard late", true, 1.0, 42, QStringLiteral("late"), 3.0, true, false},
+        {"editor never reads the clipboard", true, 1.0, 42, QStringLiteral("x"), -1, false, false},
+        {"editor does not start", false, 1.0, 42, QStringLiteral("x"), 0, false, true},
+        {"our window stays in front", true, never, 42, QStringLiteral("x"), 0, false, true},
+        {"our own dialog comes up", true, 1.0, FakeExportDesktop::OurDialog, QStringLiteral("x"), 0, false, true},
+        {"empty export opens the editor only", true, 1.0, 42, QString(), 0, false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +167,7 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
         fake.starts = row.starts;
         fake.editorAt = row.editorAt;
         fake.editorWindow = row.editorWindow;
+        fake.readsAfter = row.readsAfter;
         SetExportDesktop(&fake);
         ExportToNotepad(row.text);
         SetExportDesktop(nullptr);
@@ -159,6 +182,8 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
         } else {
             EXPECT_TRUE(fake.pasted.isEmpty());
         }
+        // An editor that never asks keeps the export from the clipboard only for a while.
+        EXPECT_LT(fake.elapsed, EditorWaitSeconds + 10.0);
         ASSERT_EQ(desktop.boxes->shown.size(), row.reports ? 1 : 0);
         if (row.reports) {
             EXPECT_TRUE(desktop.boxes->shown.front().text.contains(mdlLocalize::Translate(Msg::EditorFailed)));
