@@ -119,6 +119,11 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         m_cornerSince = now;
     }
     const bool atRest = m_lastCorner && std::abs(now - m_cornerSince) > RestSeconds;
+    // Shown again, the window is not slid until the window manager has put it in place.
+    if (!in.shownNormally)
+        m_settling = true;
+    else if (atRest)
+        m_settling = false;
 
     // A refused slide never parks: what waited for the parking happens now, and a window that
     // was to be put away is hidden, since it cannot be faded out at the edge.
@@ -229,7 +234,7 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         out3 = -in.top / 3.0;
     }
     // 12.
-    if (dir != 0) {
+    if (dir != 0 && !m_settling) {
         const double step = dir == 1 ? out3 : in3;
         const QPoint target = horizontal ? QPoint(stepped(in.left, step), in.top) : QPoint(in.left, stepped(in.top, step));
         if (target != QPoint(in.left, in.top)) {

@@ -103,4 +103,6 @@ private:
     // The window's corner while shown, and since when it stands there.
     std::optional<QPoint> m_lastCorner;
     double m_cornerSince = 0;
+    // Shown again after being hidden or minimised, and not yet standing still.
+    bool m_settling = false;
 };

@@ -373,6 +373,25 @@ TEST(SlideRefused, AShownWindowIsKeptFullyOpen)
     EXPECT_EQ(slide.Tmr(at(1100), now += 0.25).moveTo, QPoint(1004, 242));
 }
 
+// Brought back from the task bar, the window flies in from below the screen as the window
+// manager draws it: the slide leaves it alone (no moves, no refusal) until it stands still.
+TEST(SlideSteps, AWindowShownAgainIsLeftToTheWindowManagerUntilItStandsStill)
+{
+    clsSlide slide;
+    slide.SlideUp();
+    double now = 1;
+    SlideInput hidden = windowAt(-300, 100);
+    hidden.shownNormally = false;
+    EXPECT_FALSE(slide.Tmr(hidden, now).moveTo);
+    for (const QPoint corner : {QPoint(169, 1080), QPoint(100, 900), QPoint(-100, 500), QPoint(-250, 150)})
+        EXPECT_FALSE(slide.Tmr(windowAt(corner.x(), corner.y()), now += 0.03).moveTo) << corner.x();
+    EXPECT_FALSE(slide.Tmr(windowAt(-300, 100), now += 0.03).moveTo);
+    EXPECT_FALSE(slide.Tmr(windowAt(-300, 100), now += 0.1).moveTo);
+    EXPECT_FALSE(slide.Refused);
+    // In place: it slides out as usual.
+    EXPECT_EQ(slide.Tmr(windowAt(-300, 100), now += 0.15).moveTo, QPoint(-200, 100));
+}
+
 // Put away at the right edge of a 1280-pixel screen with "SlideOut" on (the pin): the window
 // parks with 6 pixels on screen instead of stopping part way, and the pointer resting on the
 // outermost pixel brings it back.
