@@ -63,6 +63,9 @@ TEST_F(X11Live, SentKeyReachesTheFocusedWindow)
     edit.show();
     edit.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    // Qt takes the focus itself at once; keys sent before the window manager has made the window
+    // its active one can land while it still moves the focus about.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(edit.winId()); }, 5000));
     edit.setFocus();
     for (int vk : {72, 73}) { // H, I
         ASSERT_TRUE(input.sendKey(vk, true));
