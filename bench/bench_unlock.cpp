@@ -11,6 +11,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
+#include "common/OpenDatabaseFile.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -133,9 +134,7 @@ public:
     explicit Session(const RecordList &records)
     {
         const int count = static_cast<int>(records.Records.size());
-        db.random = [] { return 0.5; };
-        db.sleep = [](int) {};
-        db.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(db);
         mdlLocalize::LoadLanguage(0);
         mdlMain::Lifecycle().pause = [](int) {};
         window = std::make_unique<frmMain>();

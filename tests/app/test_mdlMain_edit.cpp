@@ -16,6 +16,7 @@
 #include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
+#include "common/OpenDatabaseFile.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -132,9 +133,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        state.random = [] { return 0.5; };
-        state.sleep = [](int) {};
-        state.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(state);
         mdlMain::SetView(&view);
         // A clock that never holds a message: every status text reaches the line.
         main.clock = [] { return 0.0; };

@@ -10,6 +10,7 @@
 #include "common/FakeDesktop.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
+#include "common/OpenDatabaseFile.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
 #include "foundation/SettingKeys.h"
@@ -75,9 +76,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db.random = [] { return 0.5; };
-        db.sleep = [](int) {};
-        db.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(db);
         main.clock = [] { return 10.0; };
         VbDate::setClock([] { return FixedNow; });
         mdlMain::SetView(&view);

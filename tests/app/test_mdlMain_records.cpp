@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        state.random = [] { return 0.5; };
-        state.sleep = [](int) {};
-        state.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(state);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
     }

@@ -47,9 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db.random = [] { return 0.5; };
-        db.sleep = [](int) {};
-        db.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(db);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
         settings.settings().set(QStringLiteral("LastFolder"), dir.path());
@@ -121,9 +119,7 @@ protected:
     {
         const ModelContextGuard own;
         DatabaseState &other = own->database;
-        other.random = [] { return 0.5; };
-        other.sleep = [](int) {};
-        other.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(other);
         static_cast<void>(TestSupport::OpenDatabaseFile(path, password));
         const bool opened = other.MasterPassword == password;
         return opened;

@@ -18,6 +18,7 @@
 #include "common/FakeDesktop.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
+#include "common/OpenDatabaseFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,9 +67,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        state.random = [] { return 0.5; };
-        state.sleep = [](int) {};
-        state.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(state);
         mdlMain::SetView(&view);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);

@@ -23,6 +23,7 @@
 #include "mainwindow/frmMain_records.h"
 
 #include "common/FakeDesktop.h"
+#include "common/OpenDatabaseFile.h"
 #include "tools/frmDicList.h"
 
 #include <QAction>
@@ -58,9 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db.random = [] { return 0.5; };
-        db.sleep = [](int) {};
-        db.volumeRoots = [] { return QStringList(); };
+        TestSupport::MakeRepeatable(db);
         state.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
         mdlMain::Lifecycle() = {};
