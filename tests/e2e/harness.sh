@@ -210,6 +210,18 @@ e2e_wait_shown() {
     return 1
 }
 
+# e2e_wait_unmapped WINDOW [SECONDS]: succeeds once the X server has the window off the screen
+# (unmapped or gone) within the limit. A search by title can come up empty while the window is
+# still mapped and takes the keys; this asks about the one window itself.
+e2e_wait_unmapped() {
+    local win="$1" limit="${2:-5}" i
+    for i in $(seq 1 $((limit * 10))); do
+        xwininfo -id "$win" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_press_held MODIFIER KEY: the combination with each step held 50 ms, long enough for a
 # program that polls the keyboard every 10 ms to see it.
 e2e_press_held() {

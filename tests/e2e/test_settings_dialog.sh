@@ -59,7 +59,8 @@ sleep 0.5
 win=$(e2e_wait_window '^Korvanlet$' 10)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key F4
-e2e_wait_shown '^Korvanlet$' no || e2e_fail "the database was not open after the language change"
+# Keys pressed before the window is really away would land in its lock panel's password box.
+e2e_wait_unmapped "$win" || e2e_fail "the database was not open after the language change"
 
 e2e_press_held super q
 sleep 0.5
@@ -90,7 +91,7 @@ sleep 0.5
 win=$(e2e_wait_window '^Korvanlet$' 10)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key F4
-e2e_wait_shown '^Korvanlet$' no || e2e_fail "the database was not open after the reset to defaults"
+e2e_wait_unmapped "$win" || e2e_fail "the database was not open after the reset to defaults"
 e2e_press_held ctrl e
 sleep 0.5
 e2e_window_shown '^Korvanlet$' && e2e_fail "the captured hot key outlived the reset to defaults"
