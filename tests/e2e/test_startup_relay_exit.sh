@@ -26,11 +26,8 @@ grep -q "^AppPath=$KORVANLET_BIN_DIR\$" "$XDG_CONFIG_HOME/Korvanlet-registry.con
 # Put the window away; a second start brings it back and ends by itself.
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
-for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 && e2e_fail "the window stayed up after its close box"
+# The window itself must be away before the second start asks for it again.
+e2e_wait_unmapped "$win" || e2e_fail "the window stayed up after its close box"
 timeout 20 "$KORVANLET_BIN_DIR/Korvanlet" || e2e_fail "the second copy did not end with 0"
 e2e_wait_window '^Korvanlet$' 10 >/dev/null || e2e_fail "the running copy did not show its window on \"1\""
 kill -0 "$pid" 2>/dev/null || e2e_fail "the first copy ended when the second started"
