@@ -154,6 +154,8 @@ mdlCopyStack::MonitorInput SystemCopyStackDesktop::sample() const
         m_mainWindow != nullptr && m_mainWindow->isVisible() && api::IsMouseOverControl(m_mainWindow, nullptr);
     if (sampled.primary)
         sampled.foreignCursor = api::GetForeignCursor();
+    else
+        sampled.ownForeground = api::IsOwnWindowForeground();
     return sampled;
 }
 

@@ -319,15 +319,22 @@ void ForceForeground(QWidget *window)
         new ActivateWhenExposed(handle, window);
 }
 
-int GetForeignCursor()
+bool IsOwnWindowForeground()
 {
     const quint64 active = desktop().input->activeWindow();
     if (active == 0)
-        return 0;
+        return IsAppForeground();
     for (const QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->windowHandle() != nullptr && quint64(widget->winId()) == active)
-            return 0;
+            return true;
     }
+    return false;
+}
+
+int GetForeignCursor()
+{
+    if (desktop().input->activeWindow() == 0 || IsOwnWindowForeground())
+        return 0;
     const QString name = desktop().input->cursorName();
     if (name == QLatin1String("xterm") || name == QLatin1String("text") || name == QLatin1String("ibeam"))
         return ForeignCursorIBeam;

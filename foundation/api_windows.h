@@ -68,6 +68,11 @@ void FadeWindow(QWidget *form, int fromLevel, int toLevel, int steps, const bool
 // True when one of the program's windows is active.
 [[nodiscard]] bool IsAppForeground();
 
+// True when keys sent now would reach one of the program's windows. Where the window manager
+// names the desktop's active window its word counts, as the toolkit learns of a focus change a
+// while later; without one, the toolkit's own focus.
+[[nodiscard]] bool IsOwnWindowForeground();
+
 // Raises and activates the window, asking the window manager as a pager would, which passes
 // focus-stealing prevention; a window not on screen yet is activated once it is.
 void ForceForeground(QWidget *window);

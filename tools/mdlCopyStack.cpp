@@ -57,7 +57,7 @@ MonitorStep MonitorTick(MonitorState &state, bool stackEmpty, const MonitorInput
     if (d && state.CopyStackButtonDown && state.CopyStackPressCursor == 0)
         state.CopyStackPressCursor = input.foreignCursor;
     if (!d && state.CopyStackButtonDown && !input.overMainWindow) {
-        if (state.CopyStackPressCursor == api::ForeignCursorIBeam || input.ctrl) {
+        if ((state.CopyStackPressCursor == api::ForeignCursorIBeam || input.ctrl) && !input.ownForeground) {
             step.paste = true;
             step.quick = std::abs(input.pointer.x() - state.CopyStackPressX) > QuickDragPixels;
             step.ctrlV = input.ctrl;

@@ -44,6 +44,9 @@ struct MonitorInput {
     bool ctrl = false;
     QPoint pointer;
     bool overMainWindow = false;
+    // The keyboard is still the program's: the click gave no other program the focus (a window
+    // manager that ignores clicks with Ctrl held), and keys sent now would paste into the program.
+    bool ownForeground = false;
     // Pointer shape of the foreground program while the primary button is held (GetForeignCursor).
     int foreignCursor = 0;
 };

@@ -1,5 +1,6 @@
 # The copy stack under X11 without a window manager: two queued values go, one per Ctrl+click,
 # into a stand-in editor in queue order and exactly once each; the clipboard is empty afterwards.
+# A Ctrl+click that leaves the keyboard with the program pastes nothing into it.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 export QT_QPA_PLATFORM=xcb

@@ -307,11 +307,14 @@ TEST(Foreground, ActiveWindowAndTheForeignCursor)
     EXPECT_TRUE(api::IsAppForeground());
     EXPECT_EQ(desktop.input->activationRequests, QList<quint64>{quint64(window.winId())});
 
-    // The desktop's active window is ours: no foreign cursor.
+    // The desktop's active window is ours: no foreign cursor, and keys would reach the program.
     desktop.input->cursor = QStringLiteral("xterm");
     EXPECT_EQ(api::GetForeignCursor(), 0);
+    EXPECT_TRUE(api::IsOwnWindowForeground());
 
+    // The window manager's word counts before the toolkit has heard of the change.
     desktop.input->active = 0x4a00007;
+    EXPECT_FALSE(api::IsOwnWindowForeground());
     EXPECT_EQ(api::GetForeignCursor(), api::ForeignCursorIBeam);
     desktop.input->cursor = QStringLiteral("ibeam");
     EXPECT_EQ(api::GetForeignCursor(), api::ForeignCursorIBeam);
@@ -319,10 +322,13 @@ TEST(Foreground, ActiveWindowAndTheForeignCursor)
     EXPECT_EQ(api::GetForeignCursor(), api::ForeignCursorOther);
     desktop.input->active = 0;
     EXPECT_EQ(api::GetForeignCursor(), 0);
+    // Without a window manager's word the toolkit's focus tells.
+    EXPECT_TRUE(api::IsOwnWindowForeground());
 
     window.hide();
     QTest::qWait(0);
     EXPECT_FALSE(api::IsAppForeground());
+    EXPECT_FALSE(api::IsOwnWindowForeground());
 }
 
 } // namespace

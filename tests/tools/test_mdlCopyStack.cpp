@@ -75,7 +75,8 @@ TEST(CopyStackMonitor, WindowFollowsThePointerOnlyWhileTheButtonIsUp)
     EXPECT_FALSE(MonitorTick(state, false, input).moveTo.has_value());
 }
 
-// Press at x 100, hold (the foreground's cursor is sampled once), release at releaseX.
+// Press at x 100, hold (the foreground's cursor is sampled once), release at releaseX; own: the
+// program still has the keyboard at the release.
 struct ClickCase {
     const char *name;
     int cursor;
@@ -83,6 +84,7 @@ struct ClickCase {
     bool overMain;
     int releaseX;
     MonitorStep expected;
+    bool own = false;
 };
 
 TEST(CopyStackMonitor, ReleasePastesByCursorCtrlPlaceAndDrag)
@@ -95,7 +97,10 @@ TEST(CopyStackMonitor, ReleasePastesByCursorCtrlPlaceAndDrag)
         {"20 px is a click", api::ForeignCursorIBeam, false, false, 80, {false, moved(80), true, false, false}},
         {"arrow, no Ctrl", api::ForeignCursorOther, false, false, 100, {false, moved(100), false, false, false}},
         {"arrow with Ctrl", api::ForeignCursorOther, true, false, 100, {false, moved(100), true, false, true}},
-        {"own window", 0, true, false, 100, {false, moved(100), true, false, true}},
+        {"no foreground known, Ctrl", 0, true, false, 100, {false, moved(100), true, false, true}},
+        // A click that left the keyboard with the program would paste the value into itself.
+        {"keyboard still ours, Ctrl", 0, true, false, 100, {false, moved(100), false, false, false}, true},
+        {"keyboard still ours, drag", api::ForeignCursorIBeam, true, false, 130, {false, moved(130), false, false, false}, true},
         {"over the main window", api::ForeignCursorIBeam, true, true, 100, {false, moved(100), false, false, false}},
     };
     for (const ClickCase &c : cases) {
@@ -115,6 +120,7 @@ TEST(CopyStackMonitor, ReleasePastesByCursorCtrlPlaceAndDrag)
         input.primary = false;
         input.ctrl = c.ctrl;
         input.overMainWindow = c.overMain;
+        input.ownForeground = c.own;
         input.pointer = QPoint(c.releaseX, 50);
         EXPECT_EQ(MonitorTick(state, false, input), c.expected) << c.name;
         EXPECT_FALSE(state.CopyStackButtonDown) << c.name;
