@@ -1,5 +1,6 @@
 #include "platform/FileDialogPresenter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,14 +28,20 @@ void ForgetFileDialogHistory()
 
 QStringList QtFileDialogPresenter::choose(const FileDialogRequest &request)
 {
-    QStringList chosen = chooseWithQt(request);
+    // Qt would start a dialog without a folder wherever any of its dialogs was last.
+    QString folder = request.folder;
+    if (folder.isEmpty())
+        folder = m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder;
+    QStringList chosen = chooseWithQt(request, folder);
     ForgetFileDialogHistory();
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen.first()).absolutePath();
     return chosen;
 }
 
-QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request)
+QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request, const QString &folder)
 {
-    QFileDialog dialog(request.owner, request.title, request.folder);
+    QFileDialog dialog(request.owner, request.title, folder);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -28,12 +28,16 @@ public:
 // A QFileDialog. The save dialog does not ask about replacing a file: callers ask themselves.
 // Without a real display (offscreen tests) it is Qt's own dialog so that it behaves the same
 // everywhere; otherwise the desktop's dialog where there is one.
+// A request without a folder starts in the folder of the last file chosen here (the working
+// folder before any), never where another toolkit dialog, such as the program chooser, was last.
 class QtFileDialogPresenter final : public FileDialogPresenter {
 public:
     [[nodiscard]] QStringList choose(const FileDialogRequest &request) override;
 
 private:
-    [[nodiscard]] static QStringList chooseWithQt(const FileDialogRequest &request);
+    [[nodiscard]] static QStringList chooseWithQt(const FileDialogRequest &request, const QString &folder);
+
+    QString m_lastFolder;
 };
 
 // Qt's file dialogs keep their last folder and history in the toolkit's user settings, by default

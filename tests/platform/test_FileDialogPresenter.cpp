@@ -1,6 +1,9 @@
 #include "platform/FileDialogPresenter.h"
 
+#include "platform/ShellLauncher.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,7 +32,66 @@ private:
     QString m_saved;
 };
 
+// The folder the next dialog of the presenter opens in; the dialog is cancelled.
+QString StartFolder(QtFileDialogPresenter &presenter, const FileDialogRequest &request)
+{
+    QString folder;
+    QTimer::singleShot(0, [&folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        folder = dialog->directory().absolutePath();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    EXPECT_TRUE(presenter.choose(request).isEmpty());
+    return folder;
+}
+
 } // namespace
+
+// A dialog asked for without a folder opens in the working folder, then in the folder of the
+// last file chosen in one, whatever folder another dialog (the program chooser) showed since.
+TEST(FileDialogPresenter, DialogWithoutAFolderOpensWhereTheLastFileWasChosen)
+{
+    QTemporaryDir config;
+    QTemporaryDir notes;
+    ASSERT_TRUE(config.isValid() && notes.isValid());
+    const QString file = notes.filePath(QStringLiteral("family.db"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const PrivateUserSettings scope(config.path());
+    QtFileDialogPresenter presenter;
+    QtShellLauncher launcher;
+    const auto showChooser = [&launcher] {
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                QMetaObject::invokeMethod(dialog, "reject");
+        });
+        EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("https://example.org/login"), QStringLiteral("Choose"))
+                        .isEmpty());
+    };
+    const FileDialogRequest open;
+
+    showChooser();
+    EXPECT_EQ(StartFolder(presenter, open), QDir::currentPath());
+
+    QTimer::singleShot(0, [&file] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FileDialogRequest save;
+    save.folder = notes.path();
+    save.save = true;
+    ASSERT_EQ(presenter.choose(save), QStringList{file});
+    showChooser();
+    EXPECT_EQ(StartFolder(presenter, open), QFileInfo(notes.path()).absoluteFilePath());
+
+    FileDialogRequest elsewhere;
+    elsewhere.folder = config.path();
+    EXPECT_EQ(StartFolder(presenter, elsewhere), QFileInfo(config.path()).absoluteFilePath());
+    EXPECT_EQ(StartFolder(presenter, open), QFileInfo(notes.path()).absoluteFilePath());
+}
 
 // A file chosen in the dialog leaves no folder of ours in the toolkit's shared settings file,
 // and that file is the owner's alone.
