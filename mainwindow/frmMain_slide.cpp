@@ -46,11 +46,15 @@ void frmMain::tmrSlide_Timer()
     clsSlide &slide = mdlMain::State().WindowSlide;
     const DesktopInput &input = *api::desktop().input;
     // The server's word on the position: a window manager may refuse a move without Qt learning it.
-    const std::optional<QRect> frame =
-        testAttribute(Qt::WA_WState_Created) ? input.windowFrame(quint64(winId())) : std::nullopt;
+    const bool created = testAttribute(Qt::WA_WState_Created);
+    const std::optional<QRect> frame = created ? input.windowFrame(quint64(winId())) : std::nullopt;
     const QRect frameRect = frame.value_or(frameGeometry());
     SlideInput sampled = SlideInput::fromFrame(frameRect);
-    sampled.shownNormally = isVisible() && !isMinimized() && !isMaximized() && !isFullScreen();
+    // Minimised only once off the screen: without a window manager a request to minimise (a hide
+    // with no tray) leaves the window where it is, in use, while Qt takes it for minimised.
+    const bool minimised =
+        isMinimized() && !(created && input.windowViewable(quint64(winId())).value_or(false));
+    sampled.shownNormally = isVisible() && !minimised && !isMaximized() && !isFullScreen();
     sampled.screen = screenSize();
     sampled.cursor = input.pointerPosition();
     sampled.primaryDown = api::IsKeyDown(1);

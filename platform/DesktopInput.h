@@ -63,6 +63,10 @@ public:
     // Where the window stands now by the display server, with its window manager's frame; empty
     // when unknown. A window manager may refuse a move without the toolkit noticing.
     [[nodiscard]] virtual std::optional<QRect> windowFrame(quint64 window) const = 0;
+    // Whether the display server shows the window (it and the windows holding it are mapped);
+    // empty when unknown. A window manager minimises a window by taking it off the screen;
+    // without one a request to minimise is never carried out and the window stays.
+    [[nodiscard]] virtual std::optional<bool> windowViewable(quint64 window) const = 0;
 };
 
 class DesktopInput : public KeyStateSource,

@@ -66,3 +66,8 @@ std::optional<QRect> FakeDesktopInput::windowFrame(quint64) const
 {
     return frame;
 }
+
+std::optional<bool> FakeDesktopInput::windowViewable(quint64) const
+{
+    return viewable;
+}

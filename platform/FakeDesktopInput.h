@@ -25,6 +25,7 @@ public:
     QList<quint64> activationRequests;
     QString cursor;
     std::optional<QRect> frame;
+    std::optional<bool> viewable;
 
     [[nodiscard]] bool isKeyDown(int virtualKey) const override;
     [[nodiscard]] QPoint pointerPosition() const override;
@@ -38,4 +39,5 @@ public:
     [[nodiscard]] bool requestActivation(quint64 window) override;
     [[nodiscard]] QString cursorName() const override;
     [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
+    [[nodiscard]] std::optional<bool> windowViewable(quint64 window) const override;
 };

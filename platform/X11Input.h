@@ -36,6 +36,7 @@ public:
     [[nodiscard]] bool requestActivation(quint64 window) override;
     [[nodiscard]] QString cursorName() const override;
     [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
+    [[nodiscard]] std::optional<bool> windowViewable(quint64 window) const override;
 
 private:
     struct Connection;

@@ -11,6 +11,7 @@
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "common/TestSupport.h"
+#include "common/FakeDesktop.h"
 #include "foundation/RichText.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -573,6 +574,33 @@ TEST_F(WindowFixture, AnEdgePanelThatCannotParkHidesWhenPutAway)
     }
     EXPECT_TRUE(mdlMain::State().WindowSlide.Refused);
     EXPECT_TRUE(!window->isVisible() || window->isMinimized());
+    EXPECT_FALSE(window->Fix->isVisible());
+}
+
+// Put away with no tray, the window is minimised. Without a window manager that never happens: the
+// window stays on the screen and in use, and at an edge it is still an edge panel. Once a window
+// manager has taken it off the screen, it is not.
+TEST_F(WindowFixture, AMinimiseNobodyCarriedOutLeavesTheWindowAnEdgePanel)
+{
+    TestSupport::FakeDesktop desktop;
+    StartupState &startup = ctx->startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    window->move(100, 10);
+    window->tmrSlide_Timer();
+    ASSERT_FALSE(mdlMain::State().WindowSlide.enabled);
+    mdlMain::HideMainWindow();
+    ASSERT_TRUE(window->isMinimized());
+
+    desktop.input->viewable = true;
+    window->move(-1, 10);
+    window->tmrSlide_Timer();
+    EXPECT_TRUE(mdlMain::State().WindowSlide.enabled);
+    EXPECT_TRUE(window->Fix->isVisible());
+
+    desktop.input->viewable = false;
+    window->tmrSlide_Timer();
+    EXPECT_FALSE(mdlMain::State().WindowSlide.enabled);
     EXPECT_FALSE(window->Fix->isVisible());
 }
 

@@ -155,6 +155,22 @@ TEST_F(X11Live, WindowFrameIsWhereTheServerHasItWithItsDecoration)
     EXPECT_FALSE(input.windowFrame(0));
 }
 
+TEST_F(X11Live, AMinimisedWindowIsOffTheScreen)
+{
+    QLineEdit window;
+    window.setWindowTitle(QStringLiteral("viewable"));
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const quint64 id = quint64(window.winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.windowViewable(id) == true; }, 5000));
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.windowViewable(id) == false; }, 5000));
+    window.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.windowViewable(id) == true; }, 5000));
+    EXPECT_FALSE(input.windowViewable(0));
+}
+
 TEST_F(X11Live, PrimaryButtonIsReleasedThroughALeftHandedMapping)
 {
     // A second client swaps the physical buttons 1 and 3, as a left-handed user has them.
