@@ -90,14 +90,14 @@ QString ErrorReportText(const ErrorInfo *error, const QString &message)
 }
 
 bool ReportError(const ErrorInfo *error, const QString &message, bool critical, int buttons, int *answer,
-                 const QString &title)
+                 const QString &title, QWidget *owner)
 {
     if (error != nullptr && error->Number == 0)
         return false;
     const QString caption = (title.isEmpty() ? programTitle() : title) + QLatin1String(" - Error");
     const int style = buttons + (critical ? MessageBoxStyle::Critical : MessageBoxStyle::Exclamation);
     const int result = desktop().messageBoxes->show(ErrorReportText(error, message), caption, style,
-                                                    Shell::ownerWindow());
+                                                    owner != nullptr ? owner : Shell::ownerWindow());
     if (answer != nullptr)
         *answer = result;
     return true;

@@ -27,9 +27,9 @@ struct ErrorInfo {
 // The central error box, captioned title (default: the program title) + " - Error", with the
 // critical or the exclamation icon and the given buttons (a message box style). With an error
 // whose number is 0 nothing is shown and the result is false; otherwise the answer is stored and
-// the result is true.
+// the result is true. The box stands over owner (default: the program's main window).
 bool ReportError(const ErrorInfo *error, const QString &message, bool critical = false, int buttons = 0,
-                 int *answer = nullptr, const QString &title = QString());
+                 int *answer = nullptr, const QString &title = QString(), QWidget *owner = nullptr);
 
 // The text ReportError shows: the message alone, or with the error's description, source and
 // number, separated by single CRs.

@@ -87,7 +87,9 @@ bool frmBackup::CheckEmail()
     const bool matches = vbLike(email, u"*?@*?.?*");
     if (matches || (!chkBackup->isChecked() && email.isEmpty()))
         return true;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterValidEmail)));
+    // The box stands over this top-most dialog, where a box over the main window could hide behind it.
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterValidEmail), false, 0, nullptr,
+                                       QString(), this));
     return false;
 }
 

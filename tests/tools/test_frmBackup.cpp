@@ -95,6 +95,7 @@ TEST_F(frmBackupTest, AddressTable)
         } else {
             ASSERT_EQ(desktop.boxes->shown.size(), 1);
             EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::EnterValidEmail));
+            EXPECT_EQ(desktop.boxes->shown.first().owner, form.data()) << "the box stands over the dialog";
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(log.isEmpty());
             EXPECT_FALSE(QFile::exists(db.DatabasePath)) << "nothing saved";
