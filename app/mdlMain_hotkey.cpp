@@ -31,13 +31,16 @@ bool isDown(const KeyStateSource &keys, int code)
     return keys.isKeyDown(code);
 }
 
-// The highest main-key code that is down (5 to 127 without the modifiers), 0 when none is.
+// The highest main-key code that is down (5 to 127 without the modifiers), 0 when none is. The
+// main key is read as the program has taken its key events, not from the server's state at this
+// moment: a key the dialog acts on (Enter for OK, Esc, Tab) has done its work before a poll sees
+// it, and is never taken as (part of) the hot key.
 int mainKeyDown(const KeyStateSource &keys)
 {
     for (int code = 127; code >= 5; --code) {
         if (code == VkShift || code == VkControl || code == VkMenu || code == VkLeftWin || code == VkRightWin)
             continue;
-        if (keys.isKeyDown(code))
+        if (keys.isKeyDownInProgram(code))
             return code;
     }
     return 0;

@@ -51,7 +51,8 @@ namespace mdlMain {
                                double hotDbl, int hotShift);
 
 // One poll of the hot-key capture: writes the three values and returns true only in the tick in
-// which a combination is recognised. window (seconds) is the longest hold that counts as a press
+// which a combination is recognised. The main key is read as the program has received it, the
+// modifiers from the desktop's state. window (seconds) is the longest hold that counts as a press
 // and the longest gap of a double press. A lone main key is never taken.
 [[nodiscard]] bool CaptureHotKey(HotKeyCaptureState &state, const KeyStateSource &keys, double now,
                                  int &hotKey, int &hotShift, double &hotDbl, double window = 0.5);

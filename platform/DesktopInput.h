@@ -11,12 +11,17 @@
 // synthetic input, keyboard layouts, the active window and the pointer's shape. Each is a
 // small interface so that logic can be tested with a fake; X11Input is the real one.
 
-// Global state of keys and mouse buttons by Windows virtual-key code (1 left, 2 right and 4 middle
-// button, 16 Shift, 17 Ctrl, 18 Alt, ...), read from the server at the moment of the call.
+// State of keys and mouse buttons by Windows virtual-key code (1 left, 2 right and 4 middle
+// button, 16 Shift, 17 Ctrl, 18 Alt, ...).
 class KeyStateSource {
 public:
     virtual ~KeyStateSource() = default;
+    // The global state, read from the server at the moment of the call.
     [[nodiscard]] virtual bool isKeyDown(int virtualKey) const = 0;
+    // The key as the program's own input has it: down from the press event the program has
+    // handled until its release event. A key pressed for another program, or whose event is still
+    // on its way, is up; mouse buttons are never down here.
+    [[nodiscard]] virtual bool isKeyDownInProgram(int virtualKey) const = 0;
 };
 
 class PointerSource {

@@ -5,6 +5,11 @@ bool FakeDesktopInput::isKeyDown(int virtualKey) const
     return keysDown.contains(virtualKey);
 }
 
+bool FakeDesktopInput::isKeyDownInProgram(int virtualKey) const
+{
+    return keysDownInProgram.contains(virtualKey);
+}
+
 QPoint FakeDesktopInput::pointerPosition() const
 {
     return pointer;

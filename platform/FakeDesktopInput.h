@@ -15,6 +15,7 @@ public:
     };
 
     QSet<int> keysDown;
+    QSet<int> keysDownInProgram;
     QPoint pointer;
     QList<Sent> sentKeys;
     QList<Sent> sentButtons;
@@ -28,6 +29,7 @@ public:
     std::optional<bool> viewable;
 
     [[nodiscard]] bool isKeyDown(int virtualKey) const override;
+    [[nodiscard]] bool isKeyDownInProgram(int virtualKey) const override;
     [[nodiscard]] QPoint pointerPosition() const override;
     [[nodiscard]] bool sendKey(int virtualKey, bool press) override;
     [[nodiscard]] bool sendButton(int button, bool press) override;

@@ -7,9 +7,12 @@
 
 #include <memory>
 
+class ReceivedKeys;
+
 // The X11 implementation over its own connection to the X server. Without a display (another Qt
 // platform such as offscreen, or no server) nothing is pressed, there is one layout, the pointer
-// is where Qt says, and everything that would act does nothing and reports false.
+// is where Qt says, and everything that would act does nothing and reports false. The program's
+// own key state follows the key events of the application it is created in.
 class X11Input final : public DesktopInput {
 public:
     // Connects to the display the program's X11 platform uses; no connection on other platforms.
@@ -25,6 +28,7 @@ public:
     [[nodiscard]] QList<int> keycodesFor(int virtualKey) const;
 
     [[nodiscard]] bool isKeyDown(int virtualKey) const override;
+    [[nodiscard]] bool isKeyDownInProgram(int virtualKey) const override;
     [[nodiscard]] QPoint pointerPosition() const override;
     [[nodiscard]] bool sendKey(int virtualKey, bool press) override;
     [[nodiscard]] bool sendButton(int button, bool press) override;
@@ -41,4 +45,5 @@ public:
 private:
     struct Connection;
     std::unique_ptr<Connection> m_x;
+    std::unique_ptr<ReceivedKeys> m_received;
 };

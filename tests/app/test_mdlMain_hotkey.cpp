@@ -22,11 +22,11 @@ struct Tick {
     std::vector<int> down;
 };
 
+// The keys of the tick are down on the desktop and, their events handled, in the program.
 void hold(FakeDesktopInput &keys, const Tick &tick)
 {
-    keys.keysDown.clear();
-    for (const int code : tick.down)
-        keys.keysDown.insert(code);
+    keys.keysDown = QSet<int>(tick.down.begin(), tick.down.end());
+    keys.keysDownInProgram = keys.keysDown;
 }
 
 struct CheckRow {
@@ -156,6 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
                    0.25},
         CaptureRow{"TapsTooFarApartGiveNothing", {{10.00, {17}}, {10.05, {}}, {10.70, {17}}, {10.75, {}}}, {}, 0, 0, 0}),
     [](const ::testing::TestParamInfo<CaptureRow> &info) { return info.param.name; });
+
+// Ctrl+E is taken; Enter, down and up again on the desktop within the double-press window
+// before the program has handled its press (which closes the dialog), makes no double press.
+TEST(CaptureHotKey, TakesOnlyMainKeysWhoseEventsTheProgramHasHandled)
+{
+    FakeDesktopInput keys;
+    HotKeyCaptureState state;
+    int hotKey = 0;
+    int hotShift = 0;
+    double hotDbl = 0;
+    const auto poll = [&](double time, QSet<int> desktop, QSet<int> program) {
+        keys.keysDown = std::move(desktop);
+        keys.keysDownInProgram = std::move(program);
+        return mdlMain::CaptureHotKey(state, keys, time, hotKey, hotShift, hotDbl);
+    };
+    EXPECT_FALSE(poll(10.00, {17}, {17}));
+    EXPECT_FALSE(poll(10.05, {17, 69}, {17, 69}));
+    EXPECT_TRUE(poll(10.10, {17}, {17}));
+    EXPECT_FALSE(poll(10.15, {}, {}));
+    EXPECT_FALSE(poll(10.40, {13}, {}));
+    EXPECT_FALSE(poll(10.45, {}, {}));
+    EXPECT_EQ(hotKey, 69);
+    EXPECT_EQ(hotShift, 17);
+    EXPECT_EQ(hotDbl, 0);
+}
 
 TEST(KeyName, NamesTheKeysOfTheTableAndNoOthers)
 {

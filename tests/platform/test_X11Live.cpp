@@ -80,6 +80,31 @@ TEST_F(X11Live, SentKeyReachesTheFocusedWindow)
     EXPECT_FALSE(input.sendKey(42, true)); // no key for this code
 }
 
+// A key held for another program is down on the desktop only; held in the program's own focused
+// window it is down in the program too once its press was handled, and up after its release.
+TEST_F(X11Live, TheProgramsKeyStateFollowsTheKeyEventsItHandled)
+{
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.isKeyDown(65); }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(input.isKeyDownInProgram(65));
+    run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDown(65); }, 5000));
+
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(edit.winId()); }, 5000));
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("a")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.isKeyDownInProgram(65); }, 5000));
+    EXPECT_FALSE(input.isKeyDownInProgram(66));
+    EXPECT_FALSE(input.isKeyDownInProgram(1));
+    run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("a")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.isKeyDownInProgram(65); }, 5000));
+    EXPECT_EQ(edit.text(), QStringLiteral("a"));
+}
+
 TEST_F(X11Live, PointerPositionAndButtons)
 {
     run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("123"), QStringLiteral("234")});
