@@ -55,6 +55,7 @@ void frmMain::tmrSlide_Timer()
     const bool minimised =
         isMinimized() && !(created && input.windowViewable(quint64(winId())).value_or(false));
     sampled.shownNormally = isVisible() && !minimised && !isMaximized() && !isFullScreen();
+    sampled.minimising = isMinimized() && !minimised;
     sampled.screen = screenSize();
     sampled.cursor = input.pointerPosition();
     sampled.primaryDown = api::IsKeyDown(1);

@@ -140,7 +140,8 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     if (!in.shownNormally || Refused) {
         enabled = false;
         PrevEnabled = enabled;
-        if (in.shownNormally)
+        // A window on its way to the task bar is not brought back fully open.
+        if (in.shownNormally && !in.minimising)
             openFully(in, atRest, actions);
         else
             m_openingAsked.reset();

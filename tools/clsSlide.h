@@ -12,6 +12,8 @@ struct SlideInput {
     int left = 0, top = 0, right = 0, bottom = 0;
     // Shown and neither minimised nor maximised.
     bool shownNormally = false;
+    // Asked to go to the task bar and still on screen: a window manager is about to take it.
+    bool minimising = false;
     QSize screen;
     QPoint cursor;
     bool primaryDown = false;

@@ -373,6 +373,43 @@ TEST(SlideRefused, AShownWindowIsKeptFullyOpen)
     EXPECT_EQ(slide.Tmr(at(1100), now += 0.25).moveTo, QPoint(1004, 242));
 }
 
+// Hidden after the refused slide, the window goes to the task bar; until the window manager has
+// taken it off the screen it still stands part way out, at rest, and is not opened again (which
+// would undo the hide). Once shown again it is opened as usual.
+TEST(SlideRefused, AWindowOnItsWayToTheTaskBarIsNotOpenedAgain)
+{
+    const QSize screen(1280, 1024);
+    const auto at = [&](int left, bool minimising = false) {
+        SlideInput input = SlideInput::fromFrame(QRect(left, 242, 277, 525));
+        input.shownNormally = true;
+        input.minimising = minimising;
+        input.screen = screen;
+        input.appForeground = true;
+        input.slideOutOn = true;
+        input.cursor = QPoint(600, 600);
+        return input;
+    };
+    clsSlide slide;
+    slide.SlideUp();
+    double now = 1;
+    EXPECT_FALSE(slide.Tmr(at(1004), now).moveTo);
+    slide.SlideDown(true);
+    SlideActions actions = slide.Tmr(at(1004), now += 0.01);
+    while (!slide.Refused && now < 2)
+        actions = slide.Tmr(at(1253), now += 0.01);
+    ASSERT_TRUE(slide.Refused);
+    ASSERT_TRUE(actions.hide);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(slide.Tmr(at(1253, true), now += 0.01).moveTo) << i;
+    EXPECT_GT(now - 1.02, 2 * clsSlide::RestSeconds);
+    SlideInput taken = at(1253);
+    taken.shownNormally = false;
+    EXPECT_FALSE(slide.Tmr(taken, now += 0.01).moveTo);
+    slide.SlideUp();
+    EXPECT_FALSE(slide.Tmr(at(1253), now += 0.01).moveTo);
+    EXPECT_EQ(slide.Tmr(at(1253), now += 0.25).moveTo, QPoint(1004, 242));
+}
+
 // Brought back from the task bar, the window flies in from below the screen as the window
 // manager draws it: the slide leaves it alone (no moves, no refusal) until it stands still.
 TEST(SlideSteps, AWindowShownAgainIsLeftToTheWindowManagerUntilItStandsStill)
