@@ -6,7 +6,27 @@ set -euo pipefail
 : "${KORVANLET_BIN_DIR:?KORVANLET_BIN_DIR must name the folder of the built programs}"
 E2E_PIDS=()
 
-e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    e2e_report >&2 || true
+    exit 1
+}
+
+# e2e_report: what a failure leaves to go by: the visible windows and the last lines the started
+# programs wrote.
+e2e_report() {
+    local w f
+    if [ -n "${DISPLAY:-}" ]; then
+        for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            echo "window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" at $(e2e_client_geometry "$w" 2>/dev/null)"
+        done
+    fi
+    for f in "${E2E_ROOT:-/nonexistent}"/*.log; do
+        [ -s "$f" ] || continue
+        echo "--- last lines of ${f##*/}"
+        tail -n 20 "$f"
+    done
+}
 
 e2e_cleanup() {
     local pid
@@ -112,10 +132,11 @@ e2e_wait_sized() {
     return 1
 }
 
-# e2e_start PROGRAM [ARGS...]: starts a built program in the background; sets E2E_LAST_PID.
+# e2e_start PROGRAM [ARGS...]: starts a built program in the background, its output added to
+# "$E2E_ROOT/PROGRAM.log"; sets E2E_LAST_PID.
 e2e_start() {
     local prog="$1"; shift
-    "$KORVANLET_BIN_DIR/$prog" "$@" >"$E2E_ROOT/$prog.log" 2>&1 &
+    "$KORVANLET_BIN_DIR/$prog" "$@" >>"$E2E_ROOT/$prog.log" 2>&1 &
     E2E_LAST_PID=$!
     E2E_PIDS+=("$E2E_LAST_PID")
 }
