@@ -328,33 +328,44 @@ TEST(SlideRefused, OpenPlaceIsOnePixelPastTheEdge)
     }
 }
 
-// A window manager that keeps a tenth of every window on a 1280-pixel screen refuses the slide
-// at 1253. Shown again part way out (where the window was hidden, or a place saved meanwhile),
-// the window is put fully open: one pixel past the edge. It is asked once, not fought over, and
-// again after the window has been hidden.
-TEST(SlideRefused, AShownWindowIsKeptFullyOpen)
-{
-    const QSize screen(1280, 1024);
-    const auto at = [&](int left, bool shown = true) {
+// A window manager that keeps a tenth of every window on a 1280-pixel screen refuses the slide at
+// 1253. The fixture opens the window at the right edge, puts it away and ticks until the slide
+// gives up and hides the window instead.
+class SlideRefusedAtTheRightEdge : public ::testing::Test {
+protected:
+    static SlideInput at(int left, bool shown = true, bool minimising = false)
+    {
         SlideInput input = SlideInput::fromFrame(QRect(left, 242, 277, 525));
         input.shownNormally = shown;
-        input.screen = screen;
+        input.minimising = minimising;
+        input.screen = QSize(1280, 1024);
         input.appForeground = true;
         input.slideOutOn = true;
         input.cursor = QPoint(600, 600);
         return input;
-    };
+    }
+    void refuseAtTheRightEdge()
+    {
+        slide.SlideUp();
+        ASSERT_FALSE(slide.Tmr(at(1004), now).moveTo);
+        slide.SlideDown(true);
+        SlideActions actions = slide.Tmr(at(1004), now += 0.01);
+        ASSERT_TRUE(actions.moveTo);
+        while (!slide.Refused && now < 2)
+            actions = slide.Tmr(at(1253), now += 0.01);
+        ASSERT_TRUE(slide.Refused);
+        ASSERT_TRUE(actions.hide);
+    }
     clsSlide slide;
-    slide.SlideUp();
     double now = 1;
-    EXPECT_FALSE(slide.Tmr(at(1004), now).moveTo);
-    slide.SlideDown(true);
-    SlideActions actions = slide.Tmr(at(1004), now += 0.01);
-    ASSERT_TRUE(actions.moveTo);
-    while (!slide.Refused && now < 2)
-        actions = slide.Tmr(at(1253), now += 0.01);
-    ASSERT_TRUE(slide.Refused);
-    EXPECT_TRUE(actions.hide);
+};
+
+// Shown again part way out (where the window was hidden, or a place saved meanwhile), the window
+// is put fully open: one pixel past the edge. It is asked once, not fought over, and again after
+// the window has been hidden.
+TEST_F(SlideRefusedAtTheRightEdge, AShownWindowIsKeptFullyOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(refuseAtTheRightEdge());
     // Hidden before the move took effect, then shown again part way out, coming from below the
     // edge as a window manager brings a window back from the task bar: left alone while it
     // moves, opened once it rests.
@@ -376,31 +387,11 @@ TEST(SlideRefused, AShownWindowIsKeptFullyOpen)
 // Hidden after the refused slide, the window goes to the task bar; until the window manager has
 // taken it off the screen it still stands part way out, at rest, and is not opened again (which
 // would undo the hide). Once shown again it is opened as usual.
-TEST(SlideRefused, AWindowOnItsWayToTheTaskBarIsNotOpenedAgain)
+TEST_F(SlideRefusedAtTheRightEdge, AWindowOnItsWayToTheTaskBarIsNotOpenedAgain)
 {
-    const QSize screen(1280, 1024);
-    const auto at = [&](int left, bool minimising = false) {
-        SlideInput input = SlideInput::fromFrame(QRect(left, 242, 277, 525));
-        input.shownNormally = true;
-        input.minimising = minimising;
-        input.screen = screen;
-        input.appForeground = true;
-        input.slideOutOn = true;
-        input.cursor = QPoint(600, 600);
-        return input;
-    };
-    clsSlide slide;
-    slide.SlideUp();
-    double now = 1;
-    EXPECT_FALSE(slide.Tmr(at(1004), now).moveTo);
-    slide.SlideDown(true);
-    SlideActions actions = slide.Tmr(at(1004), now += 0.01);
-    while (!slide.Refused && now < 2)
-        actions = slide.Tmr(at(1253), now += 0.01);
-    ASSERT_TRUE(slide.Refused);
-    ASSERT_TRUE(actions.hide);
+    ASSERT_NO_FATAL_FAILURE(refuseAtTheRightEdge());
     for (int i = 0; i < 50; ++i)
-        EXPECT_FALSE(slide.Tmr(at(1253, true), now += 0.01).moveTo) << i;
+        EXPECT_FALSE(slide.Tmr(at(1253, true, true), now += 0.01).moveTo) << i;
     EXPECT_GT(now - 1.02, 2 * clsSlide::RestSeconds);
     SlideInput taken = at(1253);
     taken.shownNormally = false;
