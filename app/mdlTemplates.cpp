@@ -14,6 +14,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTime>
 
 #include <cmath>
@@ -35,15 +36,6 @@ double secondsSinceMidnight()
 QString TrimBlankLines(QStringView text)
 {
     return api::TrimChars(text, BlankCrLf);
-}
-
-bool HasName(const QList<clsTemplate> &templates, const QString &name)
-{
-    for (const clsTemplate &t : templates) {
-        if (!t.IsSeparator() && t.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 // A piece "Name | HotKey | Flag ] Body" of the file, cut at "["; false when it has no "]".
@@ -102,6 +94,8 @@ TemplatesState *SetState(TemplatesState *state)
 QList<clsTemplate> ParseTemplates(const QString &fileText)
 {
     QList<clsTemplate> templates;
+    // Names compared without regard to case, kept folded so that a long file reads in linear time.
+    QSet<QString> names;
     int counter = 0;
     for (const QString &piece : fileText.split(u'[')) {
         if (piece.trimmed().isEmpty())
@@ -110,8 +104,12 @@ QList<clsTemplate> ParseTemplates(const QString &fileText)
         clsTemplate t;
         if (!ReadPiece(piece, counter, t))
             continue;
-        if (!t.IsSeparator() && HasName(templates, t.Name))
-            continue;
+        if (!t.IsSeparator()) {
+            const QString folded = t.Name.toCaseFolded();
+            if (names.contains(folded))
+                continue;
+            names.insert(folded);
+        }
         templates.append(t);
     }
     return templates;

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <climits>
 
 namespace api {
 namespace {
@@ -96,12 +97,36 @@ Bounds readBounds(const QString &name, int state, const Bounds &fallback)
     return b;
 }
 
+// Stored bounds come from a file: a window larger than the desktop is cut to it, and one of which
+// not even a strip lies on the desktop is brought onto it whole (an edge panel parked at a screen
+// edge, a strip of it showing, keeps its place).
+QRect onTheDesktop(const Bounds &b)
+{
+    const qint64 width = qMax<qint64>(0, qint64(b.right) - b.left);
+    const qint64 height = qMax<qint64>(0, qint64(b.bottom) - b.top);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return QRect(b.left, b.top, int(qMin<qint64>(width, INT_MAX)), int(qMin<qint64>(height, INT_MAX)));
+    const QRect desk = screen->virtualGeometry();
+    const qint64 w = qMin<qint64>(width, desk.width());
+    const qint64 h = qMin<qint64>(height, desk.height());
+    const auto place = [](qint64 start, qint64 length, qint64 deskStart, qint64 deskLength) {
+        const qint64 shown = qMin<qint64>(length, 6);
+        if (start + length >= deskStart + shown && start <= deskStart + deskLength - shown)
+            return start;
+        return qBound(deskStart, start, deskStart + deskLength - length);
+    };
+    return QRect(int(place(b.left, w, desk.left(), desk.width())), int(place(b.top, h, desk.top(), desk.height())),
+                 int(w), int(h));
+}
+
 void placeWindow(QWidget *form, const Bounds &b, bool show)
 {
     DesktopState &state = desktop();
     state.PlacingWindow = true;
-    form->move(b.left, b.top);
-    form->resize(qMax(0, b.right - b.left), qMax(0, b.bottom - b.top));
+    const QRect placed = onTheDesktop(b);
+    form->move(placed.topLeft());
+    form->resize(placed.size());
     if (show)
         form->show();
     state.PlacingWindow = false;

@@ -71,6 +71,19 @@ TEST_F(TemplatesTest, ParsingHeadersBodiesAndSeparators)
     EXPECT_EQ(FindTemplate(QString()), nullptr);
 }
 
+// A later template whose name equals an earlier one without regard to case is dropped, letters
+// beyond ASCII included; names that only look alike are kept.
+TEST_F(TemplatesTest, LaterTemplateOfTheSameNameIsDroppedWithoutRegardToCase)
+{
+    Load("[\xc3\x84rger]a\r\n[\xc3\xa4RGER]b\r\n[\xd0\x91\xd0\xb0\xd0\xbd\xd0\xba]c\r\n"
+         "[\xd0\xb1\xd0\x90\xd0\x9d\xd0\x9a]d\r\n[Arger]e\r\n[-]\r\n[-]\r\n");
+    QStringList kept;
+    for (const clsTemplate &t : state.Templates)
+        kept.append(t.IsSeparator() ? t.Caption : t.Name + u'=' + t.Body);
+    EXPECT_EQ(kept, (QStringList{S("\xc3\x84rger=a"), S("\xd0\x91\xd0\xb0\xd0\xbd\xd0\xba=c"), S("Arger=e"),
+                                 S("-"), S("-")}));
+}
+
 TEST_F(TemplatesTest, NumericNameIsAMessage)
 {
     Load("[25|N]Body");

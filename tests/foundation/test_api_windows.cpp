@@ -112,6 +112,36 @@ TEST_F(Placement, DamagedValuesFallBackToTheCurrentRectangle)
     EXPECT_EQ(form->geometry(), QRect(40, 50, 210, 100));
 }
 
+// Bounds from a damaged or hostile settings file never make a window larger than the desktop or
+// put it off every screen; a window parked at an edge, a strip of it showing, keeps its place.
+TEST_F(Placement, StoredBoundsAreKeptOnTheDesktop)
+{
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    struct Case {
+        const char *left, *top, *right, *bottom;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"-1000000000", "-1000000000", "1000000000", "1000000000", desk},
+        {"999999700", "999999800", "1000000000", "1000000000",
+         QRect(desk.right() + 1 - 300, desk.bottom() + 1 - 200, 300, 200)},
+        {"-1000000000", "10", "-999999700", "210", QRect(desk.left(), 10, 300, 200)},
+        {"-294", "10", "6", "210", QRect(-294, 10, 300, 200)},
+        {"40", "50", "340", "250", QRect(40, 50, 300, 200)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left);
+        store.settings().set(QStringLiteral("WindowsfrmMain.0.Set"), QStringLiteral("1"));
+        store.settings().set(QStringLiteral("WindowsfrmMain.0.Left"), QString::fromLatin1(c.left));
+        store.settings().set(QStringLiteral("WindowsfrmMain.0.Top"), QString::fromLatin1(c.top));
+        store.settings().set(QStringLiteral("WindowsfrmMain.0.Right"), QString::fromLatin1(c.right));
+        store.settings().set(QStringLiteral("WindowsfrmMain.0.Bottom"), QString::fromLatin1(c.bottom));
+        auto form = makeForm("frmMain");
+        api::RestoreFormPosition(form.get(), false, false);
+        EXPECT_EQ(form->geometry(), c.expected);
+    }
+}
+
 TEST_F(Placement, MaximisingKeepsTheNormalBoundsAndRestoringReturnsToThem)
 {
     auto form = makeForm("frmMain");
