@@ -5,11 +5,13 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 
 // Finds a word in texts without regard to case, with the same results as a case-insensitive
-// QStringMatcher. A word of ASCII characters (what a user types into the search box) is found
-// with a skip table over folded ASCII and no per-character case table look-up in the common
-// case; any other word goes through QStringMatcher.
+// QStringMatcher. A word of ASCII characters (what a user types into the search box) is found by
+// testing eight places at a time for a code unit that folds to its first character and one that
+// folds to its last, and checking the whole word only there; any other word goes through
+// QStringMatcher.
 class CaseBlindMatcher {
 public:
     explicit CaseBlindMatcher(const QString &word);
@@ -17,9 +19,20 @@ public:
     // Index of the first occurrence at or after from; -1 when there is none.
     [[nodiscard]] qsizetype indexIn(QStringView text, qsizetype from = 0) const;
 
+    // Every code unit that folds to one ASCII character (A-Z fold with a few others, such as
+    // the Kelvin sign to "k").
+    struct Spellings {
+        static constexpr std::size_t Capacity = 4;
+        std::array<char16_t, Capacity> units{};
+        std::size_t count = 0;
+    };
+
 private:
+    [[nodiscard]] bool matchesAt(const char16_t *at) const;
+
     QString m_folded; // the word folded, when it is ASCII
     bool m_ascii = false;
-    std::array<qsizetype, 128> m_skip{};
+    Spellings m_first;
+    Spellings m_last;
     QStringMatcher m_fallback;
 };

@@ -50,6 +50,27 @@ TEST(CaseBlindMatcher, FindsWhatTheCaseInsensitiveMatcherFinds)
     }
 }
 
+// The matcher tests eight places at a time and the rest one by one: a word is found at every
+// place of texts of every length around those blocks, in any spelling of its letters.
+TEST(CaseBlindMatcher, FindsTheWordAtEveryPlaceOfShortTexts)
+{
+    const QString spellings[] = {QStringLiteral("Kiss"), QStringLiteral("\u212aI\u017fS"), QStringLiteral("k")};
+    int reached = 0;
+    for (const QString &spelled : spellings) {
+        const CaseBlindMatcher matcher(spelled.size() == 1 ? QStringLiteral("K") : QStringLiteral("kiSs"));
+        for (qsizetype length = spelled.size(); length <= 40; ++length) {
+            for (qsizetype at = 0; at + spelled.size() <= length; ++at) {
+                QString text(length, u'x');
+                text.replace(at, spelled.size(), spelled);
+                ASSERT_EQ(matcher.indexIn(text), at) << spelled.toStdString() << " " << length;
+                ASSERT_EQ(matcher.indexIn(text, at + 1), -1);
+                ++reached;
+            }
+        }
+    }
+    EXPECT_EQ(reached, 2 * (37 * 38 / 2) + 40 * 41 / 2);
+}
+
 TEST(CaseBlindMatcher, EmptyWordAndShortText)
 {
     for (const QString &word : {QString(), QStringLiteral("abc")}) {
