@@ -509,33 +509,60 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
-// A save into a folder the user may not write names the system's reason, keeps the old file and
-// keeps the changes marked for the next save.
-TEST_F(DatabaseTest, SaveIntoAReadOnlyFolderNamesTheReason)
+// A folder the user may not write takes no temporary file: a database the user may write there
+// is written in place and reads back with the change; a read-only one keeps its old bytes, the
+// save names the system's reason and the changes stay marked for the next save.
+TEST_F(DatabaseTest, SaveIntoAReadOnlyFolder)
 {
-    create(numberedRecords(3));
-    const QByteArray before = TestSupport::readAll(path());
-    open(path(), Password);
-    state.list.Records.append(record(QStringLiteral("new")));
-    const QFileDevice::Permissions rights = QFile::permissions(dir.path());
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    SaveOutcome written;
-    {
-        const WithoutFileOverride asUser;
-        if (!asUser.dropped()) {
-            ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
-            GTEST_SKIP() << "the superuser's right to write into any folder cannot be taken from this thread";
+    const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char *name;
+        QFileDevice::Permissions file;
+        SaveResult result;
+    } cases[] = {
+        {"writable file", writable, SaveResult::Saved},
+        {"read-only file", QFileDevice::ReadOwner, SaveResult::Failed},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList records = numberedRecords(3);
+        create(records);
+        const QByteArray before = TestSupport::readAll(path());
+        open(path(), Password);
+        state.list.Records.append(record(QStringLiteral("new")));
+        ASSERT_TRUE(QFile::setPermissions(path(), c.file));
+        const QFileDevice::Permissions rights = QFile::permissions(dir.path());
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        SaveOutcome written;
+        {
+            const WithoutFileOverride asUser;
+            if (!asUser.dropped()) {
+                ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+                GTEST_SKIP() << "the superuser's right to write into any folder cannot be taken from this thread";
+            }
+            written = WriteDatabase();
         }
-        written = WriteDatabase();
-    }
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+        ASSERT_TRUE(QFile::setPermissions(path(), writable));
+        ++reached;
 
-    EXPECT_EQ(written.result, SaveResult::Failed);
-    EXPECT_TRUE(state.list.Modified);
-    EXPECT_EQ(written.reason, qt_error_string(EACCES));
-    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
-                                            + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
-    EXPECT_EQ(TestSupport::readAll(path()), before);
+        EXPECT_EQ(written.result, c.result);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
+        if (c.result == SaveResult::Saved) {
+            EXPECT_FALSE(state.list.Modified);
+            state.ResetDatabaseState();
+            open(path(), Password);
+            EXPECT_EQ(state.list.Records, records + QStringList{record(QStringLiteral("new"))});
+        } else {
+            EXPECT_TRUE(state.list.Modified);
+            EXPECT_EQ(written.reason, qt_error_string(EACCES));
+            EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+                                        + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
+            EXPECT_EQ(TestSupport::readAll(path()), before);
+        }
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 // A process killed in the middle of a save leaves the previous file readable with every record.
@@ -576,15 +603,16 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
-// A save removes what saves of earlier runs left beside the database (their safety copy and
-// their temporary files), and nothing else: not another database's, not a user's own copies.
+// A save removes the temporary files that saves of earlier runs left beside the database, and
+// nothing else: not another database's, not a user's own copies, not a "<file>.bac" that no
+// compaction of this save made.
 TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
 {
     create({record(QStringLiteral("a"))});
     open(path(), Password);
-    const QStringList leftovers{QStringLiteral("notes.dat.bac"), QStringLiteral("notes.dat.korvanlet-Ab12Cd"),
-                                QStringLiteral("notes.dat.korvanlet-zzzzzz")};
+    const QStringList leftovers{QStringLiteral("notes.dat.korvanlet-Ab12Cd"), QStringLiteral("notes.dat.korvanlet-zzzzzz")};
     const QStringList kept{QStringLiteral("notes.dat"),
+                           QStringLiteral("notes.dat.bac"),
                            QStringLiteral("notes.dat.backup"),
                            QStringLiteral("notes.dat.korvanlet-Ab12C"),
                            QStringLiteral("notes.dat.korvanlet-Ab12Cde"),
