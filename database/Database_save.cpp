@@ -88,11 +88,24 @@ QString SafetyCopyPath(const QString &path)
 
 QString DamagedCopyPath(const QString &path)
 {
-    const QString base = path + QStringLiteral(".damaged");
-    QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = base + u'-' + QString::number(n);
-    return candidate;
+    return path + QStringLiteral(".damaged");
+}
+
+bool KeepDamagedCopy(const QString &path)
+{
+    const QString copy = DamagedCopyPath(path);
+    const QFileInfo existing(copy);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+        return false;
+    QFile file;
+    if (!api::OpenRegularFile(file, path))
+        return false;
+    try {
+        const QByteArray bytes = file.readAll();
+        return bytes.size() == file.size() && api::WriteFileSafely(copy, bytes);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order)
@@ -227,10 +240,10 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
             return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         tail = old.tail;
     }
-    // A file that read back damaged is kept as it was before anything is written over it: what
-    // could not be read may still be recovered from it.
+    // A file that read back damaged and could not be copied when it was opened is kept as it was
+    // before anything is written over it: what could not be read may still be recovered from it.
     if (state.DamagedFile == path && QFileInfo::exists(path)) {
-        if (!QFile::copy(path, DamagedCopyPath(path)))
+        if (!KeepDamagedCopy(path))
             return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         state.DamagedFile.clear();
     }
