@@ -138,7 +138,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     if (MainView *view = View())
         view->showLoadingText(QStringLiteral("   ") + Database::LoadingText(outcome.fileLength));
 
-    const DatabaseFile::Damage damage = Database::LoadRecords(outcome);
+    const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
     showRecords(ClearSearch);
 
     if (!settingOn(Setting::DisallowQuickPin)) {
@@ -149,8 +149,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     RefreshBackupStatus();
     guard.release();
 
-    if (damage.any())
-        api::ReportError(nullptr, Database::DamageMessage(damage));
+    if (loaded.tellDamage)
+        api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
 
     if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
         const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")

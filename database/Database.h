@@ -67,10 +67,19 @@ struct OpenOutcome {
 [[nodiscard]] OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool TestMode,
                                        const std::function<void(qint64 fileLength)> &beforeLongRead);
 
+// What the second step of an open found damaged in the file.
+struct LoadedRecords {
+    DatabaseFile::Damage damage;
+    // The damage is news to the user: DamageMessage tells it. A damage that the copy beside the
+    // file (DamagedCopyPath) already holds was told when that copy was made and is not told again.
+    bool tellDamage = false;
+};
+
 // The second step of an open that ended Opened: the records, their order and their indexes,
-// with the default parameters and tags of the settings. Returns what was found damaged; a
-// damaged file is kept as it is before the first save over it.
-[[nodiscard]] DatabaseFile::Damage LoadRecords(const OpenOutcome &opened);
+// with the default parameters and tags of the settings. A damage not told before is told once:
+// the file as it was found replaces the copy beside it (or, when that cannot be made now, is
+// copied before the first save over it).
+[[nodiscard]] LoadedRecords LoadRecords(const OpenOutcome &opened);
 
 // The list an opened database shows first: its stored record order, or the calculator history
 // when that has something to show; the reminders and the deleted records are lists one visits.
@@ -133,8 +142,12 @@ struct CompactedRecords {
 // The message that tells the user the file read back damaged, naming what is affected.
 [[nodiscard]] QString DamageMessage(const DatabaseFile::Damage &damage);
 
-// Where the file as it was read, damaged, is kept before the first save over it:
-// "<path>.damaged", or "<path>.damaged-2", "-3", ... when that name is taken.
+// Where the file as it was found damaged is kept: "<path>.damaged", one copy per file, replaced
+// by the next damage that is told.
 [[nodiscard]] QString DamagedCopyPath(const QString &path);
+
+// Copies the file as it is now to DamagedCopyPath, replacing the copy there; a link or anything
+// but a regular file at that name is left alone, and the copy then fails.
+[[nodiscard]] bool KeepDamagedCopy(const QString &path);
 
 } // namespace Database

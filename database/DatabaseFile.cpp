@@ -249,6 +249,47 @@ QList<int> orderFromEntries(const QList<qint32> &entries, qsizetype recordCount)
     return order;
 }
 
+namespace {
+
+// True when the record holds the separator with exactly one character changed, other than the
+// form BreakSeparator writes. That is what a damaged block leaves when it took the end (TAB and
+// stamp) of one record and one character of the separator after it: the two records run
+// together, with the TAB of the second at the end. A window that differs in one place matches
+// either the separator's first seven characters or its last eight, so only their occurrences
+// are checked.
+bool holdsDamagedSeparator(const QString &record)
+{
+    const QString &separator = DatabaseSeparator();
+    constexpr qsizetype Half = 7;
+    const qsizetype length = separator.size();
+    const auto damagedAt = [&](qsizetype start) {
+        if (start < 0 || start > record.size() - length)
+            return false;
+        qsizetype changed = -1;
+        for (qsizetype k = 0; k < length; ++k) {
+            if (record.at(start + k) == separator.at(k))
+                continue;
+            if (changed >= 0)
+                return false;
+            changed = k;
+        }
+        return changed >= 0 && !(changed == 0 && record.at(start) == QChar(SeparatorBreaker));
+    };
+    const QStringView head = QStringView(separator).left(Half);
+    const QStringView tail = QStringView(separator).mid(Half);
+    for (qsizetype at = record.indexOf(head); at >= 0; at = record.indexOf(head, at + 1)) {
+        if (damagedAt(at))
+            return true;
+    }
+    for (qsizetype at = record.indexOf(tail); at >= 0; at = record.indexOf(tail, at + 1)) {
+        if (damagedAt(at - Half))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Damage findDamage(const QString &headerText, const QStringList &records, const QList<qint32> &orderEntries)
 {
     constexpr qsizetype StampedEnd = 5; // TAB and the 4-unit stamp
@@ -256,7 +297,11 @@ Damage findDamage(const QString &headerText, const QStringList &records, const Q
     damage.header = headerText.count(DatabaseSeparator()) != HeaderFieldCount - 1;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString &record = records.at(i);
-        if (record.size() < StampedEnd || record.indexOf(u'\t') != record.size() - StampedEnd)
+        // An empty element is a vacant slot, which moving a record to the top leaves behind.
+        if (record.isEmpty())
+            continue;
+        if (record.size() < StampedEnd || record.indexOf(u'\t') != record.size() - StampedEnd
+            || holdsDamagedSeparator(record))
             damage.brokenRecords.append(int(i));
     }
     for (const qint32 value : orderEntries) {

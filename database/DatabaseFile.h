@@ -120,8 +120,11 @@ struct ParsedImage {
 
 // Where the records read disagree with the file's own figures. The format has no checksum, but
 // every record is written as body, TAB and a 4-unit stamp, with no TAB in the body, so a record
-// that lost its end or ran together with the next (a separator destroyed) shows; so do order
-// entries that name records past the count, and a header without its ten fields.
+// that lost its end or ran together with the next (a separator destroyed) shows, also when the
+// damage took the first record's TAB and left the separator with one character changed; so do
+// order entries that name records past the count, and a header without its ten fields. An empty
+// record is a vacant slot, not damage. Text altered inside a record does not show: the format has
+// no check value.
 struct Damage {
     QList<int> brokenRecords; // record indexes
     int missingOrdered = 0;   // order entries that name no record (or are negative)

@@ -11,6 +11,8 @@
 #include "foundation/mdlLocalize.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QtEndian>
 
@@ -110,6 +112,41 @@ DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString
     } catch (const std::bad_alloc &) {
         return failed;
     }
+}
+
+// What tells one damage from another: the text of each broken record (a save keeps it as it
+// was read), and the order entries and the header text when those are damaged.
+QSet<QString> damageParts(const DatabaseFile::Damage &damage, const QString &headerText, const QStringList &records,
+                          const QList<qint32> &orderEntries)
+{
+    QSet<QString> parts;
+    for (const int index : damage.brokenRecords)
+        parts.insert(u'r' + records.at(index));
+    if (damage.missingOrdered > 0) {
+        QString entries(QChar(u'o'));
+        for (const qint32 value : orderEntries)
+            entries += QString::number(value) + u',';
+        parts.insert(entries);
+    }
+    if (damage.header)
+        parts.insert(u'h' + headerText);
+    return parts;
+}
+
+// True when the copy beside the file, read with the same password, holds every part of the
+// damage: the user was told of it when the copy was made.
+bool copyHoldsDamage(const QString &path, const QString &password, const QSet<QString> &parts)
+{
+    const QString copy = DamagedCopyPath(path);
+    if (QFileInfo(copy).isSymLink())
+        return false;
+    qint64 length = 0;
+    const DatabaseFile::LoadedDatabase loaded = readDatabaseFile(copy, password, length, {});
+    if (!loaded.imageRead)
+        return false;
+    const QStringList records = DatabaseFile::splitRecords(loaded.recordsText);
+    const DatabaseFile::Damage damage = DatabaseFile::findDamage(loaded.headerText, records, loaded.orderEntries);
+    return damageParts(damage, loaded.headerText, records, loaded.orderEntries).contains(parts);
 }
 
 } // namespace
@@ -295,7 +332,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     return outcome;
 }
 
-DatabaseFile::Damage LoadRecords(const OpenOutcome &opened)
+LoadedRecords LoadRecords(const OpenOutcome &opened)
 {
     DatabaseState &state = State();
     const DatabaseFile::LoadedDatabase &loaded = opened.loaded;
@@ -304,9 +341,16 @@ DatabaseFile::Damage LoadRecords(const OpenOutcome &opened)
     for (const QString &name : listSetting(Setting::DefaultParams))
         state.indexes.ParamNames.add(QStringLiteral("k") + name, name);
     state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
-    const DatabaseFile::Damage damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
-    if (damage.any())
-        state.DamagedFile = opened.path;
+    LoadedRecords result;
+    result.damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
+    const DatabaseFile::Damage &damage = result.damage;
+    if (damage.any()
+        && !copyHoldsDamage(opened.path, opened.password,
+                            damageParts(damage, loaded.headerText, state.list.Records, loaded.orderEntries))) {
+        result.tellDamage = true;
+        if (!KeepDamagedCopy(opened.path))
+            state.DamagedFile = opened.path;
+    }
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
     for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
@@ -326,7 +370,7 @@ DatabaseFile::Damage LoadRecords(const OpenOutcome &opened)
     state.indexes.TrimParamValues();
     state.indexes.SortTagLists();
     RecordIndexes::SortCollection(state.indexes.SiteNames);
-    return damage;
+    return result;
 }
 
 int StoredSortMode(bool calcHistoryEmpty)

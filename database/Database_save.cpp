@@ -13,6 +13,9 @@
 
 #include <functional>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace Database {
 namespace {
 
@@ -54,6 +57,28 @@ OldFile readOldFile(const QString &path, qint64 payloadLength, double random,
     return old;
 }
 
+// How a folder that takes no new file refuses the temporary file of a safe write (a read-only
+// folder, or another user's folder with the sticky bit), while the file itself may be writable.
+bool refusedByFolder(const QString &reason)
+{
+    return reason == qt_error_string(EACCES) || reason == qt_error_string(EPERM);
+}
+
+// Writes the bytes over the file from its start, flushed and synced, without a temporary file.
+// They reach at least the file's old length (the trailer rule keeps the length), so nothing of
+// the old content stays past them.
+api::WriteResult writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {false, file.errorString()};
+    if (::fsync(file.handle()) != 0)
+        return {false, qt_error_string(errno)};
+    return {true, QString()};
+}
+
 } // namespace
 
 QString SafetyCopyPath(const QString &path)
@@ -63,11 +88,24 @@ QString SafetyCopyPath(const QString &path)
 
 QString DamagedCopyPath(const QString &path)
 {
-    const QString base = path + QStringLiteral(".damaged");
-    QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = base + u'-' + QString::number(n);
-    return candidate;
+    return path + QStringLiteral(".damaged");
+}
+
+bool KeepDamagedCopy(const QString &path)
+{
+    const QString copy = DamagedCopyPath(path);
+    const QFileInfo existing(copy);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+        return false;
+    QFile file;
+    if (!api::OpenRegularFile(file, path))
+        return false;
+    try {
+        const QByteArray bytes = file.readAll();
+        return bytes.size() == file.size() && api::WriteFileSafely(copy, bytes);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order)
@@ -202,10 +240,10 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
             return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         tail = old.tail;
     }
-    // A file that read back damaged is kept as it was before anything is written over it: what
-    // could not be read may still be recovered from it.
+    // A file that read back damaged and could not be copied when it was opened is kept as it was
+    // before anything is written over it: what could not be read may still be recovered from it.
     if (state.DamagedFile == path && QFileInfo::exists(path)) {
-        if (!QFile::copy(path, DamagedCopyPath(path)))
+        if (!KeepDamagedCopy(path))
             return fail(Msg::CannotWriteDatabase, displayPath(path), false);
         state.DamagedFile.clear();
     }
@@ -217,8 +255,11 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
     bytes.append(4, '\0');
     qToLittleEndian<qint32>(plan.trailer, bytes.data() + bytes.size() - 4);
 
-    if (const api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
-        !written) {
+    api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
+    // A folder that takes no temporary file still lets a writable database be written in place.
+    if (!written && !creating && !compacted && refusedByFolder(written.reason))
+        written = writeInPlace(path, bytes);
+    if (!written) {
         if (safetyCopyFailed)
             return fail(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy), true);
         if (creating && !QFileInfo::exists(path))
@@ -227,10 +268,9 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
     }
 
     state.list.Modified = false;
-    // The safety copy of this save, or one that an earlier run killed in a compacting save left:
-    // the file just written holds everything either could.
-    QFile::remove(safetyCopy);
     if (compacted) {
+        // Only the safety copy this save made goes: a file of that name is otherwise the user's.
+        QFile::remove(safetyCopy);
         state.list.Records = compacted->Records;
         state.list.RecOrder.clear();
         for (const RecordIndex index : compacted->order)

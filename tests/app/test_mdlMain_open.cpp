@@ -20,6 +20,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -297,8 +298,10 @@ TEST_F(OpenTest, LongOpenShowsTheBusyTextOnTheLockPanel)
     EXPECT_EQ(db.list.Records, texts);
 }
 
-// One damaged byte is told in a message box once the database is shown.
-TEST_F(OpenTest, DamageIsToldInAMessageBox)
+// One damaged byte is told in a message box once the database is shown, and only once: the
+// same damage at the next unlock and after a save is not told again and is copied once; a
+// different damage is told again and replaces the copy.
+TEST_F(OpenTest, DamageIsToldInAMessageBoxOnce)
 {
     const QStringList texts{record(QStringLiteral("Bank")), record(QStringLiteral("Mail")), record(QStringLiteral("Shop"))};
     create(texts);
@@ -307,14 +310,37 @@ TEST_F(OpenTest, DamageIsToldInAMessageBox)
     QByteArray bytes = TestSupport::readAll(path());
     const qint64 recordsAt = DatabaseFile::SectionTableBytes + 2 * DatabaseFile::buildHeaderText(db.header).size();
     const qint64 separatorAt = recordsAt + 2 * texts.at(0).size();
+    const qint64 lastTabAt = recordsAt + 2 * (DatabaseFile::joinRecords(texts).size() - 5);
     bytes[separatorAt] = char(bytes.at(separatorAt) ^ 0x10);
     ASSERT_TRUE(TestSupport::writeAll(path(), bytes));
+    const QStringList oneCopy{QStringLiteral("notes.dat"), QStringLiteral("notes.dat.damaged")};
+    const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); };
+
+    for (int unlock = 0; unlock < 3; ++unlock) {
+        SCOPED_TRACE(unlock);
+        mdlMain::OpenDatabase(path(), QString(), false);
+        mdlMain::OpenDatabase(path(), Password, false);
+        EXPECT_EQ(db.MasterPassword, Password);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.contains(mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1"))))
+            << boxes.shown.first().text.toStdString();
+        EXPECT_EQ(TestSupport::readAll(path(QStringLiteral("notes.dat.damaged"))), bytes);
+        EXPECT_EQ(files(), oneCopy);
+        EXPECT_FALSE(db.OpenInProgress);
+        // A save keeps the record as it was read, damage and all.
+        db.list.Modified = true;
+        ASSERT_EQ(Database::WriteDatabase().path, path());
+    }
+
+    QByteArray again = TestSupport::readAll(path());
+    again[lastTabAt] = char(again.at(lastTabAt) ^ 0x10);
+    ASSERT_TRUE(TestSupport::writeAll(path(), again));
     mdlMain::OpenDatabase(path(), Password, false);
-    EXPECT_EQ(db.MasterPassword, Password);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown.first().text.contains(mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1"))))
-        << boxes.shown.first().text.toStdString();
-    EXPECT_FALSE(db.OpenInProgress);
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown.last().text.contains(mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1, 2"))))
+        << boxes.shown.last().text.toStdString();
+    EXPECT_EQ(TestSupport::readAll(path(QStringLiteral("notes.dat.damaged"))), again);
+    EXPECT_EQ(files(), oneCopy);
 }
 
 // With short passwords disallowed, a weak master password is questioned after the open; yes

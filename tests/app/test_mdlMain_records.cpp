@@ -3,6 +3,8 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
+#include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 
@@ -12,6 +14,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,43 @@ TEST_F(MoveSelectedToTopTest, MovesSavesAndListsAgain)
         EXPECT_EQ(state.list.Records.size(), 4);
         EXPECT_TRUE(view.model().ShownRecordNumbers.isEmpty());
     }
+}
+
+// "Move to Top" on a record that is not on top leaves a vacant slot. Locking and unlocking, the
+// way the lock panel opens the database, shows no message, makes no copy of the file, and keeps
+// the slot through the next save and open.
+TEST_F(MoveSelectedToTopTest, VacantSlotOpensSilentlyAndIsKept)
+{
+    const QString password = QStringLiteral("secret phrase");
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    const auto record = [](const char *body) {
+        return QString::fromLatin1(body) + QLatin1Char('\t') + VbDate::DateToStamp(45306.25);
+    };
+    state.list.Records = {record("a"), record("b"), record("c")};
+    for (const int index : {2, 1, 0})
+        state.list.RecOrder.add(RecordIndex(index));
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password).path, path);
+    state.ResetDatabaseState();
+    mdlMain::OpenDatabase(path, password, false);
+    ASSERT_EQ(state.MasterPassword, password);
+
+    mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(2));
+    ASSERT_EQ(state.list.Records, (QStringList{record("a"), QString(), record("c"), record("b")}));
+    mdlMain::Lifecycle().pause = [](int) {};
+    for (int unlock = 0; unlock < 2; ++unlock) {
+        SCOPED_TRACE(unlock);
+        mdlMain::LockDatabase(false, false);
+        ASSERT_TRUE(state.MasterPassword.isEmpty()) << "locked";
+        mdlMain::OpenDatabase(path, password, false);
+        EXPECT_EQ(state.MasterPassword, password);
+        EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+        EXPECT_EQ(state.list.Records, (QStringList{record("a"), QString(), record("c"), record("b")}));
+        EXPECT_EQ(view.model().ShownRecordNumbers, (QList<int>{3, 2, 0}));
+        // Saved again with the slot in it.
+        state.list.MoveKeyToTop(RecordIndex(3));
+        ASSERT_EQ(Database::WriteDatabase().path, path);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace TestSupport {
 
 // Makes a database state repeatable and quick for tests: a fixed random value, no pauses
@@ -17,12 +19,16 @@ inline void MakeRepeatable(DatabaseState &state)
 }
 
 // Opens a database file through the database layer alone, the way an open reads it: the file,
-// then, unlocked, its records. No window is involved.
+// then, unlocked, its records. No window is involved. The files these tests write are sound: any
+// damage the open finds fails the test.
 inline Database::OpenOutcome OpenDatabaseFile(const QString &path, const QString &password)
 {
     const Database::OpenOutcome outcome = Database::ReadDatabase(path, password, false, {});
-    if (outcome.result == Database::OpenResult::Opened)
-        static_cast<void>(Database::LoadRecords(outcome));
+    if (outcome.result == Database::OpenResult::Opened) {
+        const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
+        EXPECT_FALSE(loaded.damage.any()) << "the file read back damaged: " << Database::DamageMessage(loaded.damage).toStdString();
+        EXPECT_FALSE(loaded.tellDamage);
+    }
     return outcome;
 }
 

@@ -113,7 +113,9 @@ protected:
     const OpenOutcome &open(const QString &file, const QString &password, bool testMode = false)
     {
         opened = ReadDatabase(file, password, testMode, [this](qint64 length) { busyLengths.append(length); });
-        damage = opened.result == OpenResult::Opened ? LoadRecords(opened) : DatabaseFile::Damage();
+        const LoadedRecords loaded = opened.result == OpenResult::Opened ? LoadRecords(opened) : LoadedRecords();
+        damage = loaded.damage;
+        damageTold = loaded.tellDamage;
         return opened;
     }
     // Keeps the quick PIN of the database just opened, as application control does.
@@ -140,6 +142,7 @@ protected:
     DatabaseState &state = ctx->database;
     OpenOutcome opened;
     DatabaseFile::Damage damage;
+    bool damageTold = false;
     QList<qint64> busyLengths;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
@@ -509,33 +512,60 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
-// A save into a folder the user may not write names the system's reason, keeps the old file and
-// keeps the changes marked for the next save.
-TEST_F(DatabaseTest, SaveIntoAReadOnlyFolderNamesTheReason)
+// A folder the user may not write takes no temporary file: a database the user may write there
+// is written in place and reads back with the change; a read-only one keeps its old bytes, the
+// save names the system's reason and the changes stay marked for the next save.
+TEST_F(DatabaseTest, SaveIntoAReadOnlyFolder)
 {
-    create(numberedRecords(3));
-    const QByteArray before = TestSupport::readAll(path());
-    open(path(), Password);
-    state.list.Records.append(record(QStringLiteral("new")));
-    const QFileDevice::Permissions rights = QFile::permissions(dir.path());
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    SaveOutcome written;
-    {
-        const WithoutFileOverride asUser;
-        if (!asUser.dropped()) {
-            ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
-            GTEST_SKIP() << "the superuser's right to write into any folder cannot be taken from this thread";
+    const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char *name;
+        QFileDevice::Permissions file;
+        SaveResult result;
+    } cases[] = {
+        {"writable file", writable, SaveResult::Saved},
+        {"read-only file", QFileDevice::ReadOwner, SaveResult::Failed},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList records = numberedRecords(3);
+        create(records);
+        const QByteArray before = TestSupport::readAll(path());
+        open(path(), Password);
+        state.list.Records.append(record(QStringLiteral("new")));
+        ASSERT_TRUE(QFile::setPermissions(path(), c.file));
+        const QFileDevice::Permissions rights = QFile::permissions(dir.path());
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        SaveOutcome written;
+        {
+            const WithoutFileOverride asUser;
+            if (!asUser.dropped()) {
+                ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+                GTEST_SKIP() << "the superuser's right to write into any folder cannot be taken from this thread";
+            }
+            written = WriteDatabase();
         }
-        written = WriteDatabase();
-    }
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
+        ASSERT_TRUE(QFile::setPermissions(path(), writable));
+        ++reached;
 
-    EXPECT_EQ(written.result, SaveResult::Failed);
-    EXPECT_TRUE(state.list.Modified);
-    EXPECT_EQ(written.reason, qt_error_string(EACCES));
-    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
-                                            + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
-    EXPECT_EQ(TestSupport::readAll(path()), before);
+        EXPECT_EQ(written.result, c.result);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
+        if (c.result == SaveResult::Saved) {
+            EXPECT_FALSE(state.list.Modified);
+            state.ResetDatabaseState();
+            open(path(), Password);
+            EXPECT_EQ(state.list.Records, records + QStringList{record(QStringLiteral("new"))});
+        } else {
+            EXPECT_TRUE(state.list.Modified);
+            EXPECT_EQ(written.reason, qt_error_string(EACCES));
+            EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
+                                        + QStringLiteral(" (") + qt_error_string(EACCES) + QLatin1Char(')'));
+            EXPECT_EQ(TestSupport::readAll(path()), before);
+        }
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 // A process killed in the middle of a save leaves the previous file readable with every record.
@@ -576,15 +606,16 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
-// A save removes what saves of earlier runs left beside the database (their safety copy and
-// their temporary files), and nothing else: not another database's, not a user's own copies.
+// A save removes the temporary files that saves of earlier runs left beside the database, and
+// nothing else: not another database's, not a user's own copies, not a "<file>.bac" that no
+// compaction of this save made.
 TEST_F(DatabaseTest, SaveRemovesLeftoversOfEarlierSaves)
 {
     create({record(QStringLiteral("a"))});
     open(path(), Password);
-    const QStringList leftovers{QStringLiteral("notes.dat.bac"), QStringLiteral("notes.dat.korvanlet-Ab12Cd"),
-                                QStringLiteral("notes.dat.korvanlet-zzzzzz")};
+    const QStringList leftovers{QStringLiteral("notes.dat.korvanlet-Ab12Cd"), QStringLiteral("notes.dat.korvanlet-zzzzzz")};
     const QStringList kept{QStringLiteral("notes.dat"),
+                           QStringLiteral("notes.dat.bac"),
                            QStringLiteral("notes.dat.backup"),
                            QStringLiteral("notes.dat.korvanlet-Ab12C"),
                            QStringLiteral("notes.dat.korvanlet-Ab12Cde"),
@@ -703,11 +734,28 @@ QByteArray withBitFlipped(QByteArray bytes, qint64 offset)
     return bytes;
 }
 
+// Where one flipped byte of the image lands for records text that the open database would save:
+// the first separator, the TAB of the last record and the order table.
+struct DamageOffsets {
+    qint64 firstSeparator;
+    qint64 lastTab;
+    qint64 orderTable;
+};
+DamageOffsets damageOffsets(const DatabaseFile::Header &header, const QStringList &records)
+{
+    const qint64 recordsAt = DatabaseFile::SectionTableBytes + 2 * DatabaseFile::buildHeaderText(header).size();
+    const QString recordsText = DatabaseFile::joinRecords(records);
+    return {recordsAt + 2 * records.at(0).size(), recordsAt + 2 * (recordsText.size() - 5),
+            recordsAt + 2 * recordsText.size() + DatabaseFile::CutoffBytes};
+}
+
 } // namespace
 
 // One damaged byte in the records or the order table is told to the user, naming what is
-// affected; the first save keeps the damaged file beside the new one, once.
-TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
+// affected, and the file as it was found is kept beside it. The same damage is told once and
+// copied once, at every later open and after saves that keep the damaged record; a different
+// damage is told again and its file replaces the one copy.
+TEST_F(DatabaseTest, DamageIsToldOnceAndKeptInOneCopy)
 {
     const QStringList records{record(QStringLiteral("Bank\r\nLogin: jane")), record(QStringLiteral("Mail\r\nPassword: x")),
                               record(QStringLiteral("Shop\r\nPin: 1234"))};
@@ -715,13 +763,12 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
     open(path(), Password);
     ASSERT_EQ(state.list.Records, records);
     ASSERT_FALSE(damage.any());
-    // The image's layout: the section table, the header, the records, the cut-off, the order.
-    const qint64 recordsAt = DatabaseFile::SectionTableBytes + 2 * DatabaseFile::buildHeaderText(state.header).size();
-    const qint64 firstSeparatorAt = recordsAt + 2 * records.at(0).size();
-    const QString recordsText = DatabaseFile::joinRecords(records);
-    const qint64 lastTabAt = recordsAt + 2 * (recordsText.size() - 5);
-    const qint64 orderAt = recordsAt + 2 * recordsText.size() + DatabaseFile::CutoffBytes;
+    const DamageOffsets at = damageOffsets(state.header, records);
     const QByteArray sound = TestSupport::readAll(path());
+    const QString copy = path(QStringLiteral("notes.dat.damaged"));
+    const QStringList oneCopy{QStringLiteral("notes.dat"), QStringLiteral("notes.dat.damaged")};
+    const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); };
+    EXPECT_EQ(files(), QStringList{QStringLiteral("notes.dat")});
     state.ResetDatabaseState();
 
     const struct {
@@ -729,41 +776,103 @@ TEST_F(DatabaseTest, DamagedFileIsToldAndKeptBeforeTheFirstSave)
         qint64 offset;
         QString affected;
     } cases[] = {
-        {"separator", firstSeparatorAt, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1"))},
-        {"end of the last record", lastTabAt, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("3"))},
+        {"separator", at.firstSeparator, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("1"))},
+        {"end of the last record", at.lastTab, mdlLocalize::Translate(Msg::DamagedRecords, QStringLiteral("3"))},
         // The garbled block takes two or three entries with it.
-        {"order table", orderAt, mdlLocalize::Translate(Msg::DamagedOrderTable, 1).section(u' ', 0, 3)},
+        {"order table", at.orderTable, mdlLocalize::Translate(Msg::DamagedOrderTable, 1).section(u' ', 0, 3)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, c.offset)));
+        const QByteArray damaged = withBitFlipped(sound, c.offset);
+        ASSERT_TRUE(TestSupport::writeAll(path(), damaged));
         open(path(), Password);
         ASSERT_EQ(state.MasterPassword, Password) << "a damaged file still unlocks";
         ASSERT_TRUE(damage.any());
+        EXPECT_TRUE(damageTold);
         const QString told = DamageMessage(damage);
         EXPECT_TRUE(told.startsWith(mdlLocalize::Translate(Msg::DatabaseDamagedCopyKept, QString()).section(u':', 0, 0)));
         EXPECT_TRUE(told.contains(c.affected)) << told.toStdString();
-        EXPECT_EQ(state.DamagedFile, path());
+        EXPECT_EQ(TestSupport::readAll(copy), damaged);
+        EXPECT_TRUE(state.DamagedFile.isEmpty()) << "copied at the open, nothing left for the first save";
+
+        // The same damage again, as at the next unlock or session: silent, no further copy.
+        state.ResetDatabaseState();
+        open(path(), Password);
+        EXPECT_TRUE(damage.any());
+        EXPECT_FALSE(damageTold);
+        EXPECT_EQ(TestSupport::readAll(copy), damaged);
+        EXPECT_EQ(files(), oneCopy);
         state.ResetDatabaseState();
     }
 
-    // The first save keeps the damaged file as it was; later saves add no copy.
-    const QByteArray damaged = TestSupport::readAll(path());
+    // Saves keep the damaged record as it was read: opens after them stay silent.
+    const QByteArray runTogether = withBitFlipped(sound, at.firstSeparator);
+    ASSERT_TRUE(TestSupport::writeAll(path(), runTogether));
     open(path(), Password);
+    ASSERT_TRUE(damageTold);
     state.list.Records.append(record(QStringLiteral("new")));
+    ASSERT_EQ(WriteDatabase().path, path());
+    const DamageOffsets saved = damageOffsets(state.header, state.list.Records);
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        state.ResetDatabaseState();
+        open(path(), Password);
+        EXPECT_EQ(damage.brokenRecords, QList<int>{0});
+        EXPECT_FALSE(damageTold);
+        ASSERT_EQ(WriteDatabase().path, path());
+    }
+    EXPECT_EQ(TestSupport::readAll(copy), runTogether);
+    EXPECT_EQ(files(), oneCopy);
+
+    // A different damage of the saved file is told again and replaces the copy.
+    const QByteArray twiceDamaged = withBitFlipped(TestSupport::readAll(path()), saved.lastTab);
+    ASSERT_TRUE(TestSupport::writeAll(path(), twiceDamaged));
+    state.ResetDatabaseState();
+    open(path(), Password);
+    EXPECT_EQ(damage.brokenRecords, (QList<int>{0, 2}));
+    EXPECT_TRUE(damageTold);
+    EXPECT_EQ(TestSupport::readAll(copy), twiceDamaged);
+    EXPECT_EQ(files(), oneCopy);
+    state.ResetDatabaseState();
+    open(path(), Password);
+    EXPECT_FALSE(damageTold);
+}
+
+// Where no copy can be made at the open, the damage is told and nothing is written over the
+// damaged file until the copy can be made.
+TEST_F(DatabaseTest, DamagedFileIsNotWrittenOverWithoutItsCopy)
+{
+    const QStringList records{record(QStringLiteral("Bank")), record(QStringLiteral("Mail"))};
+    create(records);
+    open(path(), Password);
+    const DamageOffsets at = damageOffsets(state.header, records);
+    const QByteArray damaged = withBitFlipped(TestSupport::readAll(path()), at.firstSeparator);
+    ASSERT_TRUE(TestSupport::writeAll(path(), damaged));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("notes.dat.damaged")));
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        state.ResetDatabaseState();
+        open(path(), Password);
+        EXPECT_TRUE(damageTold) << "without its copy the damage is told at every open";
+        EXPECT_EQ(state.DamagedFile, path());
+        state.list.Records.append(record(QStringLiteral("new")));
+        const SaveOutcome written = WriteDatabase();
+        EXPECT_EQ(written.result, SaveResult::Failed);
+        EXPECT_TRUE(state.list.Modified);
+        EXPECT_EQ(TestSupport::readAll(path()), damaged);
+    }
+
+    // Once the name is free, the first save copies the file as it was, then writes.
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("notes.dat.damaged")));
     ASSERT_EQ(WriteDatabase().path, path());
     EXPECT_EQ(TestSupport::readAll(path(QStringLiteral("notes.dat.damaged"))), damaged);
     EXPECT_TRUE(state.DamagedFile.isEmpty());
-    ASSERT_EQ(WriteDatabase().path, path());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("notes.dat"), QStringLiteral("notes.dat.damaged")}));
-    state.ResetDatabaseState();
-    open(path(), Password);
-    EXPECT_FALSE(damage.any()) << "the saved file reads back sound";
 }
 
-// A byte flipped anywhere in a small database never loses a record without a word: the file
-// reads back whole, or the user is told it is damaged (or it no longer opens at all).
+// A bit flipped in any cipher block of a small database never loses a record without a word:
+// the file no longer opens and the lock panel says why, or the damage is told, or every record
+// is still there. Text altered inside a record cannot be told (the format has no check value):
+// the garbled block touches at most two records.
 TEST_F(DatabaseTest, NoRecordVanishesSilently)
 {
     QStringList records;
@@ -771,18 +880,38 @@ TEST_F(DatabaseTest, NoRecordVanishesSilently)
         records.append(record(QStringLiteral("Record %1\r\nLogin: user%1").arg(i)));
     create(records);
     const QByteArray sound = TestSupport::readAll(path());
-    for (const qint64 offset : {700, 868, 1200}) {
+    int refused = 0;
+    int told = 0;
+    int whole = 0;
+    const qint64 blocks = sound.size() / 8;
+    for (qint64 block = 0; block < blocks; ++block) {
+        const qint64 offset = 8 * block + block % 8;
         SCOPED_TRACE(offset);
-        ASSERT_LT(offset, sound.size());
         ASSERT_TRUE(TestSupport::writeAll(path(), withBitFlipped(sound, offset)));
+        QFile::remove(path(QStringLiteral("notes.dat.damaged")));
         state.ResetDatabaseState();
         open(path(), Password);
-        if (state.MasterPassword.isEmpty())
-            continue;
-        if (state.list.Records.size() != records.size()) {
-            EXPECT_TRUE(damage.any());
+        if (opened.result != OpenResult::Opened) {
+            ++refused;
+            EXPECT_FALSE(opened.text.isEmpty());
+        } else if (damage.any()) {
+            ++told;
+            EXPECT_TRUE(damageTold);
+        } else {
+            ++whole;
+            ASSERT_EQ(state.list.Records.size(), records.size());
+            qsizetype altered = 0;
+            for (qsizetype i = 0; i < records.size(); ++i)
+                altered += state.list.Records.at(i) != records.at(i) ? 1 : 0;
+            EXPECT_LE(altered, 2);
         }
     }
+    EXPECT_EQ(refused + told + whole, blocks);
+    // The sweep reaches each outcome: the section table and the magic refuse, separators and
+    // order entries are told, text inside a record goes unnoticed.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(told, 0);
+    EXPECT_GT(whole, 0);
 }
 
 // A large database asks for its busy text before its long decryption; a small one and the

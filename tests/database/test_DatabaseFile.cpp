@@ -612,7 +612,7 @@ TEST(DatabaseFile, LoaderReadsOnlyWhatEachStepNeeds)
 
 // What the records read disagree with: a record without its TAB and stamp at the end (cut short,
 // or two run together when a separator is lost), order entries past the count or negative, and a
-// header without its ten fields.
+// header without its ten fields. An empty element is a vacant slot, not damage.
 TEST(DatabaseFile, FindDamageTable)
 {
     const QString stamp = stampOfBits(0x40E61F4000000000ULL);
@@ -632,7 +632,16 @@ TEST(DatabaseFile, FindDamageTable)
         {"sound", header, {sound, deletedSound, emptyBody}, {3, 1, 0, 0}, {}, 0, false},
         {"no records", header, {}, {0, 0}, {}, 0, false},
         {"two run together", header, {sound, sound + QStringLiteral("x%&^%&") + sound}, {1, 2}, {1}, 0, false},
-        {"cut short", header, {sound, QStringLiteral("Login: ja"), QStringLiteral("")}, {}, {1, 2}, 0, false},
+        {"cut short", header, {sound, QStringLiteral("Login: ja"), QStringLiteral("Pin\t12")}, {}, {1, 2}, 0, false},
+        {"vacant slots", header, {QString(), sound, QString(), deletedSound}, {2, 4}, {}, 0, false},
+        // The first record's TAB and stamp garbled, one character of the separator changed.
+        {"run together, end lost", header,
+         {sound, QStringLiteral("Login: jane\u7a31\u0c02") + QString(DatabaseSeparator()).replace(9, 1, QChar(u'P'))
+                     + sound},
+         {}, {1}, 0, false},
+        {"separator typed into a record", header,
+         {QStringLiteral("Note ") + BreakSeparator(DatabaseSeparator() + DatabaseSeparator()) + QChar(u'\t') + stamp},
+         {}, {}, 0, false},
         {"order past the count", header, {sound}, {1, 2, 7, -5}, {}, 3, false},
         {"header cut", header.left(header.lastIndexOf(DatabaseSeparator())), {sound}, {1}, {}, 0, true},
     };
