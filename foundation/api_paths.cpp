@@ -166,7 +166,7 @@ WriteResult WriteFileSafely(const QString &path, const QByteArray &bytes, const 
     const QFileInfo old(target);
     // Only a regular file is ever replaced, never a folder, a FIFO or a device.
     if (old.exists() && !old.isFile())
-        return failed(qt_error_string(EISDIR));
+        return failed(old.isDir() ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file"));
     const QFileDevice::Permissions rights = mode == FileMode::KeepExisting && old.exists()
                                                 ? old.permissions()
                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner;

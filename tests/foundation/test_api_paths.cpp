@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -90,8 +92,13 @@ TEST(ApiPaths, WriteFileSafelyReplacesOnlyRegularFilesAndLeavesNoTemporaryFile)
 
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_TRUE(TestSupport::makeFifo(fifo));
-    EXPECT_FALSE(api::WriteFileSafely(fifo, "x"));
-    EXPECT_FALSE(api::WriteFileSafely(dir.path(), "x"));
+    // Each refusal names its own reason.
+    const api::WriteResult overFifo = api::WriteFileSafely(fifo, "x");
+    EXPECT_FALSE(overFifo);
+    EXPECT_EQ(overFifo.reason, QStringLiteral("Not a regular file"));
+    const api::WriteResult overFolder = api::WriteFileSafely(dir.path(), "x");
+    EXPECT_FALSE(overFolder);
+    EXPECT_EQ(overFolder.reason, qt_error_string(EISDIR));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name),
               (QStringList{QStringLiteral("link.dat"), QStringLiteral("notes.dat"), QStringLiteral("pipe")}));
