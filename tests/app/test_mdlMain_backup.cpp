@@ -340,6 +340,56 @@ TEST_F(BackupTest, MissingFileFailsWithoutSending)
     EXPECT_EQ(view.backupIcon, 0);
 }
 
+// OK with an address that suits the check box stores both values as typed, saves, closes and,
+// with the backup on, sends; any other address is refused over the dialog and nothing changes.
+TEST_F(BackupTest, DialogAddressTable)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t17\t";
+    server.setRoute("/upload.php", route);
+    const struct {
+        bool ticked;
+        const char *email;
+        bool accepted;
+    } cases[] = {
+        {false, "", true},       {true, "", false},     {true, "a@b.c", true}, {true, "a@bc", false},
+        {true, "@b.c", false},   {false, "abc", false}, {false, " a@b.c ", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ticked ? "on " : "off ") + c.email);
+        db.header.BackupEnabled = 1;
+        db.header.BackupEmail = QStringLiteral("before@example.com");
+        ASSERT_FALSE(mdlMain::SaveDatabase().isEmpty());
+        const QByteArray before = TestSupport::readAll(path());
+        desktop.boxes->shown.clear();
+        server.requests.clear();
+        mdlMain::ShowBackupDialog();
+        ASSERT_NE(backup.dialog, nullptr);
+        backup.dialog->chkBackup->setChecked(c.ticked);
+        backup.dialog->txtEmail->setText(QString::fromLatin1(c.email));
+        backup.dialog->cmdOK->click();
+        TestSupport::waitUntil([this] { return !backup.UploadPending && !server.requests.isEmpty(); }, 300);
+        if (c.accepted) {
+            EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+            EXPECT_FALSE(backup.dialog != nullptr && backup.dialog->isVisible());
+            EXPECT_EQ(db.header.BackupEnabled, c.ticked ? 1 : 0);
+            EXPECT_EQ(db.header.BackupEmail, QString::fromLatin1(c.email)) << "stored as typed";
+            EXPECT_NE(TestSupport::readAll(path()), before) << "saved";
+            EXPECT_EQ(server.requests.size(), c.ticked ? 1 : 0);
+        } else {
+            ASSERT_EQ(desktop.boxes->shown.size(), 1);
+            EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::EnterValidEmail));
+            EXPECT_EQ(desktop.boxes->shown.first().owner, backup.dialog.data()) << "the box stands over the dialog";
+            ASSERT_NE(backup.dialog, nullptr);
+            EXPECT_TRUE(backup.dialog->isVisible());
+            EXPECT_EQ(db.header.BackupEmail, QStringLiteral("before@example.com"));
+            EXPECT_EQ(TestSupport::readAll(path()), before) << "nothing saved";
+            EXPECT_TRUE(server.requests.isEmpty());
+        }
+        delete backup.dialog.data();
+    }
+}
+
 // The dialog's values go to the database it was opened for, and only while that one is open and
 // unlocked; otherwise the user is told over the dialog and nothing is stored, saved or sent.
 TEST_F(BackupTest, DialogActsOnlyOnTheUnlockedDatabaseItWasOpenedFor)
