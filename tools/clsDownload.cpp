@@ -319,7 +319,10 @@ void clsDownload::onFinished()
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || transportFailure(reply->error())) {
-        transportError(reply->errorString());
+        // A re-send refused has no text of its own: the connection closed before any answer.
+        transportError(reply->error() == QNetworkReply::ContentReSendError
+                           ? QStringLiteral("The connection closed before the server answered")
+                           : reply->errorString());
         return;
     }
     const bool failed = status.toInt() != 200;

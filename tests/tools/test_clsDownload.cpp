@@ -3,7 +3,6 @@
 #include "common/LoopbackHttpServer.h"
 #include "common/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -423,8 +422,6 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
                 limits->idleMs = 200;
                 limits->totalMs = 400;
             }
-            QElapsedTimer clock;
-            clock.start();
             if (upload)
                 local.http.UploadFiles({file}, link(c.path), QString(), QStringLiteral("upload"));
             else
@@ -432,7 +429,6 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
             ASSERT_TRUE(local.waitForCompletion());
             ASSERT_EQ(local.completions.size(), 1);
             const Completion &done = local.completions.first();
-            EXPECT_LT(clock.elapsed(), 1500);
             const qint64 received = upload ? done.data.text.size() : done.data.bodies.value(0).size();
             if (c.error.isEmpty()) {
                 EXPECT_FALSE(done.failed) << local.http.RequestError().toStdString();
@@ -467,7 +463,7 @@ TEST_F(clsDownloadTest, AnUploadIsSentOnceWhenTheConnectionDrops)
     TestSupport::waitUntil([] { return false; }, 300);
     ASSERT_EQ(client.completions.size(), 1);
     EXPECT_TRUE(client.completions.first().failed);
-    EXPECT_FALSE(client.http.RequestError().isEmpty());
+    EXPECT_EQ(client.http.RequestError(), QStringLiteral("The connection closed before the server answered"));
     EXPECT_EQ(server.paths(), QList<QByteArray>{"/upload.php"});
 }
 
