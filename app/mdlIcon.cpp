@@ -6,6 +6,7 @@
 #include "foundation/api_dialogs.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
+#include "tools/SiteLink.h"
 
 #include "BuildSettings.h"
 
@@ -104,20 +105,11 @@ void TrayBalloonClick()
         return;
     // The link came from outside: only a web page on the maker's own site is opened.
     const QUrl link(state.BalloonLink, QUrl::StrictMode);
-    if (!IsMakerLink(link))
+    if (!IsOnSite(link, QUrl(QString::fromUtf8(BuildSettings::SiteUrl))))
         return;
     const QString failure = api::ShellOpen(link.toString());
     if (!failure.isEmpty())
         api::ReportError(nullptr, failure);
-}
-
-bool IsMakerLink(const QUrl &link)
-{
-    const QUrl site(QString::fromUtf8(BuildSettings::SiteUrl));
-    const QString scheme = link.scheme().toLower();
-    return link.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !link.host().isEmpty() && link.host().compare(site.host(), Qt::CaseInsensitive) == 0
-        && link.userInfo().isEmpty();
 }
 
 } // namespace mdlIcon

@@ -3,7 +3,6 @@
 #include "platform/TrayIcon.h"
 
 #include <QString>
-#include <QUrl>
 
 // The tray icon as application control drives it: the icon, its balloons and its clicks.
 
@@ -61,8 +60,5 @@ void TrayIconMouse(TrayMessage message);
 void TrayLeftClick();
 // Mutes the clicked balloon's text and opens a download balloon's link.
 void TrayBalloonClick();
-
-// True for an http or https address on the maker's own site, the only links a balloon opens.
-[[nodiscard]] bool IsMakerLink(const QUrl &link);
 
 } // namespace mdlIcon

@@ -98,6 +98,8 @@ void SlideDown(bool lockAfter);
 // Shows message in the status line, capitalised; it goes after 1.5 s unless keep. With hold,
 // messages of the next second are dropped.
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);
+// True within the second after a held message was shown.
+[[nodiscard]] bool StatusHeld();
 void ShowLockNotice(bool show, const QString &text);
 // After a write of the settings file: a failure stays in the status line with the system's reason.
 void ReportSettingsWrite(bool ok, const QString &reason);

@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace mdlMain {
 namespace {
 
@@ -33,9 +35,35 @@ QString nextBackupText(double from)
     return VbDate::GeneralDateText(from + 1.0);
 }
 
+// Shows the waiting result once the status line's hold is over (the timer's tick).
+void showHeldBackResult()
+{
+    if (StatusHeld())
+        return;
+    BackupState &backup = Backup();
+    backup.heldBackTimer.stop();
+    ShowStatus(std::exchange(backup.heldBackResult, QString()), true, true);
+}
+
+// The result of an upload in the status line, held. One that comes while another message is held
+// (the "sending" notice of a quick answer) waits for the hold to end instead of being dropped; a
+// later result takes the place of one still waiting.
+void ShowBackupResult(const QString &message)
+{
+    BackupState &backup = Backup();
+    backup.heldBackResult = message;
+    backup.heldBackTimer.start(100);
+    showHeldBackResult();
+}
+
 } // namespace
 
 } // namespace mdlMain
+
+BackupState::BackupState()
+{
+    heldBackTimer.callOnTimeout(&mdlMain::showHeldBackResult);
+}
 
 BackupState::~BackupState()
 {
@@ -82,7 +110,7 @@ QString NormalisedEmail(const QString &email)
 
 bool EmailAcceptable(const QString &email)
 {
-    return vbLike(email, u"*?@?*.?*");
+    return vbLike(NormalisedEmail(email), u"*?@?*.?*");
 }
 
 QString UploadAddress(const QString &base, const QString &email, qint32 machineSerial)
@@ -94,20 +122,22 @@ QString UploadAddress(const QString &base, const QString &email, qint32 machineS
 
 UploadReply ReadUploadReply(const QString &answer, bool failed, const QString &error)
 {
+    // The values go into the database header, the balloon and the status line.
+    const auto bounded = [](const QString &value) { return value.left(ReplyFieldMax); };
     UploadReply reply;
     if (failed) {
-        reply.error = error;
+        reply.error = bounded(error);
         return reply;
     }
     const QStringList fields = answer.split(QLatin1Char('\t'));
     if (fields.first() != QLatin1String("ok")) {
-        reply.error = fields.first();
+        reply.error = bounded(fields.first());
         return reply;
     }
     reply.ok = true;
     reply.hasId = fields.size() > 1;
-    reply.id = fields.value(1);
-    reply.text = fields.value(2);
+    reply.id = bounded(fields.value(1));
+    reply.text = bounded(fields.value(2));
     return reply;
 }
 
@@ -117,7 +147,7 @@ void UploadDatabase()
     if (backup.UploadPending)
         return;
     const DatabaseState &db = Database::State();
-    if (db.header.BackupEnabled == 0 || !EmailAcceptable(NormalisedEmail(db.header.BackupEmail))) {
+    if (db.header.BackupEnabled == 0 || !EmailAcceptable(db.header.BackupEmail)) {
         ShowBackupDialog();
         RefreshBackupStatus();
         return;
@@ -150,9 +180,9 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
         mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupDone) + CRLF + mdlLocalize::Translate(Msg::BackupSentToServer) + serverText
                                      + QLatin1Char(' ') + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, false, QString(), false);
-        ShowStatus(mdlLocalize::Translate(Msg::BackupDone), true, true);
+        ShowBackupResult(mdlLocalize::Translate(Msg::BackupDone));
     } else {
-        ShowStatus(mdlLocalize::Translate(Msg::BackupFailed), true, true);
+        ShowBackupResult(mdlLocalize::Translate(Msg::BackupFailed));
         mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupFailed) + CRLF + reply.error + CRLF
                                      + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, true, QString(), false);
@@ -177,13 +207,42 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
 
 void ShowBackupDialog()
 {
+    const DatabaseState &db = Database::State();
+    // The backup values of a locked database are not known until it is unlocked.
+    if (NoDatabase()) {
+        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::BackupNeedsUnlockedDatabase)));
+        return;
+    }
     BackupState &backup = Backup();
     if (backup.dialog == nullptr)
-        backup.dialog = new frmBackup([] { static_cast<void>(SaveDatabase()); }, [] { RefreshBackupStatus(); },
-                                      [] { UploadDatabase(); }, [] { ShowHelp(QStringLiteral("backup")); },
+        backup.dialog = new frmBackup(&ApplyBackupDialog, [] { ShowHelp(QStringLiteral("backup")); },
                                       Shell::ownerWindow());
-    backup.dialog->Form_Load();
+    backup.dialog->Form_Load({db.DatabasePath, db.header.DatabaseId, db.header.BackupEnabled == 1, db.header.BackupEmail});
     api::ShowModalForm(backup.dialog);
+}
+
+BackupApplyOutcome ApplyBackupDialog(const BackupChoice &choice)
+{
+    DatabaseState &db = Database::State();
+    const QString otherDatabase =
+        mdlLocalize::Translate(Msg::BackupForAnotherDatabase, api::GetFileNamePart(choice.databasePath));
+    if (db.DatabasePath != choice.databasePath)
+        return {false, otherDatabase};
+    // Locked, the database has no header to take the values (and cannot be saved).
+    if (NoDatabase())
+        return {false, mdlLocalize::Translate(Msg::BackupNeedsUnlockedDatabase)};
+    if (db.header.DatabaseId != choice.databaseId)
+        return {false, otherDatabase};
+    // Switched off, the address may also be left empty.
+    if (!EmailAcceptable(choice.email) && (choice.enabled || !NormalisedEmail(choice.email).isEmpty()))
+        return {false, mdlLocalize::Translate(Msg::EnterValidEmail)};
+    db.header.BackupEnabled = choice.enabled ? 1 : 0;
+    db.header.BackupEmail = choice.email;
+    static_cast<void>(SaveDatabase());
+    RefreshBackupStatus();
+    if (choice.enabled)
+        UploadDatabase();
+    return {true, QString()};
 }
 
 void OpenRestorePage()
@@ -199,9 +258,18 @@ void tmrBackup_Timer()
     // A locked database could not record the answer, and would be sent again every minute.
     if (db.DatabasePath.isEmpty() || NoDatabase())
         return;
-    if (BackupDue(db.header.BackupEnabled != 0, VbDate::Now(), db.header.LastUploadStart, db.header.LastChangeDate,
-                  db.header.LastUploadDone))
-        UploadDatabase();
+    if (!BackupDue(db.header.BackupEnabled != 0, VbDate::Now(), db.header.LastUploadStart, db.header.LastChangeDate,
+                   db.header.LastUploadDone))
+        return;
+    // An unusable address opens the dialog once, not every minute over the program in front.
+    if (!EmailAcceptable(db.header.BackupEmail)) {
+        const QString problem = db.DatabasePath + QChar::Null + db.header.DatabaseId + QChar::Null + db.header.BackupEmail;
+        BackupState &backup = Backup();
+        if (backup.timerAskedFor == problem)
+            return;
+        backup.timerAskedFor = problem;
+    }
+    UploadDatabase();
 }
 
 } // namespace mdlMain

@@ -66,13 +66,28 @@ void SlideDown(bool lockAfter)
         (void)api::desktop().input->requestActivation(slide.PrevApp);
 }
 
+namespace {
+
+// A held message stays at least a second; across midnight the clock starts again and the
+// difference is large.
+bool heldAt(const MainState &state, double now)
+{
+    return state.HeldAt != 0 && std::abs(now - state.HeldAt) <= 1.0;
+}
+
+} // namespace
+
+bool StatusHeld()
+{
+    const MainState &state = State();
+    return heldAt(state, state.clock());
+}
+
 void ShowStatus(const QString &message, bool keep, bool hold)
 {
     MainState &state = State();
     const double now = state.clock();
-    // A held message stays at least a second; across midnight the clock starts again and the
-    // difference is large.
-    if (state.HeldAt != 0 && std::abs(now - state.HeldAt) <= 1.0)
+    if (heldAt(state, now))
         return;
     if (MainView *view = View()) {
         view->setInfoText(api::Capitalize(message));

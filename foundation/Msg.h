@@ -130,6 +130,8 @@ enum class Msg : int {
     CopyStackCtrlClickAddsValue = 169,
     CopyStackOff = 170,
     PopSearch = 171,
+    BackupNeedsUnlockedDatabase = 172,
+    BackupForAnotherDatabase = 173,
     NoAssociation = 180,
     OutOfMemory = 181,
     ShellFileNotFound = 182,

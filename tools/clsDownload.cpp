@@ -5,9 +5,11 @@
 #include "foundation/VbConv.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
+#include "tools/SiteLink.h"
 
 #include <QAuthenticator>
 #include <QFile>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -54,13 +57,53 @@ QString answerText(const QNetworkReply &reply, const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
+// Failures of the transport rather than answers of the server: no answer, or only part of one
+// (a connection closed early, a re-send refused, a malformed answer).
+bool transportFailure(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ContentReSendError || error == QNetworkReply::ProtocolFailure;
+}
+
+// An upload body that cannot be rewound: after a dropped connection the network layer cannot
+// send the upload again (it would reach the server twice) and fails the request instead.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_data.size()) - m_at);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_data.constData() + m_at, size_t(count));
+        m_at += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_at = 0;
+};
+
+const QString TooLarge = QStringLiteral("The answer is too large");
+
 } // namespace
 
 clsDownload::clsDownload(QObject *parent) : QObject(parent)
 {
-    m_connectTimer.setSingleShot(true);
-    m_connectTimer.setInterval(ConnectTimeoutMs);
-    connect(&m_connectTimer, &QTimer::timeout, this, &clsDownload::onConnectTimeout);
+    for (QTimer *timer : {&m_silenceTimer, &m_totalTimer}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &clsDownload::onTimeout);
+    }
 }
 
 clsDownload::~clsDownload()
@@ -129,7 +172,7 @@ void clsDownload::fetchCurrent()
         return;
     }
     QNetworkRequest request(QUrl(m_links.at(m_current - 1)));
-    send(request, nullptr, DownloadIdleTimeoutMs);
+    send(request, nullptr);
 }
 
 // The form field of each part is named after its file, as the backup server reads it; FilesField
@@ -165,7 +208,7 @@ void clsDownload::UploadFiles(const QStringList &Files, const QString &strURL,
     QNetworkRequest request{QUrl(strURL)};
     request.setRawHeader("Content-Type", QByteArrayLiteral("multipart/form-data; boundary=") + Boundary);
     const QByteArray body = MultipartBody(names, contents);
-    send(request, &body, UploadIdleTimeoutMs);
+    send(request, &body);
 }
 
 QByteArray clsDownload::MultipartBody(const QStringList &fileNames, const QList<QByteArray> &contents)
@@ -190,30 +233,61 @@ QByteArray clsDownload::MultipartBody(const QStringList &fileNames, const QList<
     return body;
 }
 
-void clsDownload::send(QNetworkRequest request, const QByteArray *body, int idleTimeoutMs)
+void clsDownload::send(QNetworkRequest request, const QByteArray *body)
 {
     dropReply();
     // HTTP/1.1 carries the status text that RequestError reports.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(idleTimeoutMs);
+    // Every redirect is vetted in onRedirected before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_origin = request.url();
     m_body.clear();
     m_proxyCredentialsGiven = false;
-    m_reply = body != nullptr ? m_manager->post(request, *body) : m_manager->get(request);
+    if (body != nullptr) {
+        // Sent straight from a device that cannot be rewound: never a second time.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        auto *device = new OneShotBody(*body, this);
+        m_reply = m_manager->post(request, device);
+        device->setParent(m_reply);
+    } else {
+        m_reply = m_manager->get(request);
+    }
+    // Qt keeps no more of the answer than may be accepted before it is read here.
+    m_reply->setReadBufferSize(limits().maxReplyBytes + 1);
     connect(m_reply, &QNetworkReply::readyRead, this, &clsDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &clsDownload::onFinished);
-    // Any sign of a working connection ends the connect time-out.
-    connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
-    connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
+    connect(m_reply, &QNetworkReply::redirected, this, &clsDownload::onRedirected);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &clsDownload::onMetaData);
+    connect(m_reply, &QNetworkReply::requestSent, this, &clsDownload::onActivity);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
         if (sent > 0)
-            m_connectTimer.stop();
+            onActivity();
     });
-    m_connectTimer.start();
+    m_silenceTimer.start(limits().connectMs);
+    m_totalTimer.start(limits().totalMs);
+}
+
+void clsDownload::onActivity()
+{
+    m_silenceTimer.start(limits().idleMs);
+}
+
+void clsDownload::onMetaData()
+{
+    onActivity();
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limits().maxReplyBytes)
+        transportError(TooLarge);
 }
 
 void clsDownload::onReadyRead()
 {
-    m_connectTimer.stop();
+    onActivity();
+    if (m_body.size() + m_reply->bytesAvailable() > limits().maxReplyBytes) {
+        transportError(TooLarge);
+        return;
+    }
     const QByteArray chunk = m_reply->readAll();
     m_body += chunk;
     if (m_size <= 0)
@@ -223,15 +297,32 @@ void clsDownload::onReadyRead()
     emit Progress(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
 }
 
+void clsDownload::onRedirected(const QUrl &target)
+{
+    // An upload goes only to the address asked for; a download stays on the site asked, so that
+    // neither the database nor the answer can come from elsewhere.
+    if (uploading() || !IsOnSite(m_origin.resolved(target), m_origin)) {
+        transportError(QStringLiteral("The server sent the request to another address"));
+        return;
+    }
+    m_body.clear();
+    emit m_reply->redirectAllowed();
+}
+
 void clsDownload::onFinished()
 {
-    m_connectTimer.stop();
     QNetworkReply *reply = m_reply;
-    if (reply->bytesAvailable() > 0)
+    if (reply->bytesAvailable() > 0) {
         onReadyRead();
+        if (m_reply == nullptr)
+            return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        transportError(reply->errorString());
+    if (!status.isValid() || transportFailure(reply->error())) {
+        // A re-send refused has no text of its own: the connection closed before any answer.
+        transportError(reply->error() == QNetworkReply::ContentReSendError
+                           ? QStringLiteral("The connection closed before the server answered")
+                           : reply->errorString());
         return;
     }
     const bool failed = status.toInt() != 200;
@@ -255,7 +346,7 @@ void clsDownload::onFinished()
     fetchCurrent();
 }
 
-void clsDownload::onConnectTimeout()
+void clsDownload::onTimeout()
 {
     if (m_reply != nullptr)
         transportError(QStringLiteral("The connection timed out"));
@@ -271,14 +362,14 @@ void clsDownload::transportError(const QString &description)
 
 void clsDownload::dropReply()
 {
-    m_connectTimer.stop();
+    m_silenceTimer.stop();
+    m_totalTimer.stop();
     if (m_reply == nullptr)
         return;
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     // Disconnected first: an aborted request reports nothing.
     reply->disconnect(this);
-    reply->disconnect(&m_connectTimer);
     reply->abort();
     reply->deleteLater();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -20,19 +21,26 @@ struct HttpData {
 
 // The program's HTTP client: a batch of GET requests fetched one after another, or a
 // multipart/form-data upload of files. Everything runs on the event loop; Complete never fires
-// inside the call that started the request. Certificates are always verified. An answer other
-// than 200 keeps its body and names its status text in RequestError; a transport error (no
-// answer at all) ends the batch at once.
+// inside the call that started the request. Certificates are always verified. A redirect is
+// followed only for a download and only to the scheme, host and port asked for; an upload is
+// never redirected nor sent a second time. An answer other than 200 keeps its body and names its
+// status text in RequestError; a transport error (no answer, an answer cut off or too large, a
+// time-out, a refused redirect) ends the batch at once.
 class clsDownload : public QObject {
     Q_OBJECT
 
 public:
     // The multipart boundary the backup server expects.
     static constexpr char Boundary[] = "PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$";
-    // Time-outs in milliseconds: getting connected, and the longest silence of a transfer.
-    static constexpr int ConnectTimeoutMs = 60000;
-    static constexpr int DownloadIdleTimeoutMs = 30000;
-    static constexpr int UploadIdleTimeoutMs = 6000000;
+    // The bounds of one request: the wait for a first sign of the server, the longest silence and
+    // the whole duration (milliseconds), and the largest answer body (bytes). Passing one ends the
+    // request with a transport error.
+    struct Limits {
+        int connectMs;
+        int idleMs;
+        int totalMs;
+        qint64 maxReplyBytes;
+    };
 
     explicit clsDownload(QObject *parent = nullptr);
     ~clsDownload() override;
@@ -47,6 +55,11 @@ public:
     // Takes the five proxy fields from the settings "Proxy", "ProxyServer", "ProxyPort",
     // "ProxyLogin" and "Proxypassword".
     void ReadProxySettings();
+
+    // The version file and the upload's answer are a few hundred bytes; an upload may take long
+    // to send a large database. Tests shorten the times.
+    Limits DownloadLimits{60000, 30000, 120000, 64 * 1024};
+    Limits UploadLimits{60000, 6000000, 6000000, 64 * 1024};
 
     // Starts a new batch: the addresses are fetched in order. size is the expected total in
     // bytes for Progress; 0 for none. A batch still running is dropped without a Complete.
@@ -76,18 +89,27 @@ signals:
 
 private:
     void createManager();
-    void send(QNetworkRequest request, const QByteArray *body, int idleTimeoutMs);
+    void send(QNetworkRequest request, const QByteArray *body);
     void fetchCurrent();
+    void onActivity();
+    void onMetaData();
     void onReadyRead();
+    void onRedirected(const QUrl &target);
     void onFinished();
-    void onConnectTimeout();
+    void onTimeout();
     void transportError(const QString &description);
     void dropReply();
     [[nodiscard]] bool uploading() const { return m_current == 0; }
+    [[nodiscard]] const Limits &limits() const { return uploading() ? UploadLimits : DownloadLimits; }
 
     QNetworkAccessManager *m_manager = nullptr; // a child; replaced for each batch or upload
     QNetworkReply *m_reply = nullptr;
-    QTimer m_connectTimer;
+    // Runs for the wait for the server, then for the longest silence; restarted by every sign of
+    // the transfer going on.
+    QTimer m_silenceTimer;
+    QTimer m_totalTimer;
+    // The address asked for: redirects stay on its site.
+    QUrl m_origin;
     bool m_proxyCredentialsGiven = false;
     QStringList m_links;
     HttpData m_results;

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "foundation/api_text.h"
+#include "tools/SiteLink.h"
 
 #include <QStringList>
 #include <QVersionNumber>
@@ -30,15 +31,6 @@ std::optional<qint64> versionValue(const QStringList &parts)
             return std::nullopt;
     }
     return value;
-}
-
-int effectivePort(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return url.port(443);
-    if (url.scheme() == QLatin1String("http"))
-        return url.port(80);
-    return url.port();
 }
 
 } // namespace
@@ -94,12 +86,7 @@ int clsVersion::CompareVer(const QString &a, const QString &b)
 
 bool clsVersion::OnHomeSite(const QString &link) const
 {
-    if (link.isEmpty())
-        return false;
-    const QUrl url(link, QUrl::StrictMode);
-    return url.isValid() && !url.isRelative() && url.scheme() == m_homePage.scheme()
-           && url.host().compare(m_homePage.host(), Qt::CaseInsensitive) == 0 && !url.host().isEmpty()
-           && effectivePort(url) == effectivePort(m_homePage);
+    return !link.isEmpty() && IsOnSite(QUrl(link, QUrl::StrictMode), m_homePage);
 }
 
 QString clsVersion::Param(const QString &name) const

@@ -21,7 +21,7 @@ public:
     // parts. A part that is no whole number, or a version too large to count, counts as 0.
     [[nodiscard]] static int CompareVer(const QString &a, const QString &b);
 
-    // True when a link lies on the home page's site: the same scheme, host and port.
+    // True when a link lies on the home page's site (IsOnSite).
     [[nodiscard]] bool OnHomeSite(const QString &link) const;
 
     // The value of a name of the last version file (names compared without regard to case).

@@ -83,7 +83,8 @@ void frmAbout::Form_Load(const clsVersion &version)
     else
         lblLastVer->setText(mdlLocalize::Translate(Msg::LatestVersion));
     lblCopy->setText(mdlLocalize::Translate(Msg::Copyright));
-    m_downloadLink = version.DownloadLink;
+    // The link is opened on a click: only a page on the maker's site, as the tray's balloon does.
+    m_downloadLink = version.OnHomeSite(version.DownloadLink) ? version.DownloadLink : m_homePage;
 }
 
 void frmAbout::open(const QString &address)

@@ -1,7 +1,5 @@
 #include "tools/frmBackup.h"
 
-#include "database/DatabaseState.h"
-#include "foundation/VbLike.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/FormControls.h"
@@ -15,10 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmBackup::frmBackup(std::function<void()> save, std::function<void()> refreshStatus, std::function<void()> upload,
-                     std::function<void()> help, QWidget *parent)
-    : QDialog(parent), m_save(std::move(save)), m_refreshStatus(std::move(refreshStatus)), m_upload(std::move(upload)),
-      m_help(std::move(help))
+frmBackup::frmBackup(ApplyChoice apply, std::function<void()> help, QWidget *parent)
+    : QDialog(parent), m_apply(std::move(apply)), m_help(std::move(help))
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Daily Backup"));
@@ -66,11 +62,11 @@ frmBackup::frmBackup(std::function<void()> save, std::function<void()> refreshSt
     mdlLocalize::LocalizeForm(this);
 }
 
-void frmBackup::Form_Load()
+void frmBackup::Form_Load(const BackupChoice &values)
 {
-    const DatabaseFile::Header &header = Database::State().header;
-    chkBackup->setChecked(header.BackupEnabled == 1);
-    txtEmail->setText(header.BackupEmail);
+    m_loaded = values;
+    chkBackup->setChecked(values.enabled);
+    txtEmail->setText(values.email);
     chkBackup_Click();
 }
 
@@ -81,39 +77,24 @@ void frmBackup::chkBackup_Click()
         control->setEnabled(on);
 }
 
-bool frmBackup::CheckEmail()
-{
-    const QString email = txtEmail->text();
-    const bool matches = vbLike(email, u"*?@*?.?*");
-    if (matches || (!chkBackup->isChecked() && email.isEmpty()))
-        return true;
-    // The box stands over this top-most dialog, where a box over the main window could hide behind it.
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterValidEmail), false, 0, nullptr,
-                                       QString(), this));
-    return false;
-}
-
 void frmBackup::cmdOK_Click()
 {
-    if (!CheckEmail())
+    BackupChoice choice = m_loaded;
+    choice.enabled = chkBackup->isChecked();
+    choice.email = txtEmail->text();
+    const BackupApplyOutcome outcome = m_apply(choice);
+    if (outcome.applied) {
+        close();
         return;
-    DatabaseState &db = Database::State();
-    db.header.BackupEnabled = chkBackup->isChecked() ? 1 : 0;
-    db.header.BackupEmail = txtEmail->text();
-    if (m_save)
-        m_save();
-    close();
-    if (m_refreshStatus)
-        m_refreshStatus();
-    if (db.header.BackupEnabled == 1 && m_upload)
-        m_upload();
+    }
+    // The box stands over this top-most dialog, where a box over the main window could hide behind it.
+    static_cast<void>(api::ReportError(nullptr, outcome.message, false, 0, nullptr, QString(), this));
 }
 
 bool frmBackup::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && (watched == cmdHelp || watched == imgHelp)) {
-        if (m_help)
-            m_help();
+        m_help();
         return true;
     }
     return QDialog::eventFilter(watched, event);

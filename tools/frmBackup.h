@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/BackupChoice.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -9,25 +11,25 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The daily online backup of the open database: on or off, and the e-mail address the backups
-// are kept under. Both are header fields of the database. OK saves the database and, with the
-// backup on, starts an upload; closing the dialog otherwise changes nothing.
+// The daily online backup of a database: on or off, and the e-mail address the backups are kept
+// under. Both are header fields of the database. OK hands the values to application control,
+// which stores them in the database they were loaded from, saves it and, with the backup on,
+// starts an upload; closing the dialog otherwise changes nothing.
 class frmBackup : public QDialog {
     Q_OBJECT
 
 public:
-    // save writes the open database and shows how that went; refreshStatus shows the backup
-    // state afresh; upload starts an upload of the open database; help opens the help page on the
-    // backup.
-    frmBackup(std::function<void()> save, std::function<void()> refreshStatus, std::function<void()> upload,
-              std::function<void()> help, QWidget *parent = nullptr);
+    using ApplyChoice = std::function<BackupApplyOutcome(const BackupChoice &)>;
 
-    // Takes the values of the open database; run on every showing.
-    void Form_Load();
+    // apply takes the values on OK; help opens the help page on the backup.
+    frmBackup(ApplyChoice apply, std::function<void()> help, QWidget *parent = nullptr);
+
+    // Shows the values of a database and remembers which one they belong to; run on every showing.
+    void Form_Load(const BackupChoice &values);
     // Greys the address line and box while the backup is off.
     void chkBackup_Click();
-    // True when the address suits the check box; else message 146 is shown.
-    [[nodiscard]] bool CheckEmail();
+    // Hands the values to apply: the dialog closes once they are applied, else it tells why over
+    // itself and stays open with the user's input.
     void cmdOK_Click();
 
     QCheckBox *chkBackup = nullptr;
@@ -43,8 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<void()> m_save;
-    std::function<void()> m_refreshStatus;
-    std::function<void()> m_upload;
+    ApplyChoice m_apply;
     std::function<void()> m_help;
+    BackupChoice m_loaded;
 };

@@ -139,7 +139,11 @@ TEST_F(TrayFixture, BalloonClickOpensOnlyAWebLinkOnTheMakersSite)
         bool opened;
     } cases[] = {
         {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral("/get/2.0"), true},
-        {QStringLiteral("download"), QStringLiteral("http://") + host.toUpper() + QStringLiteral("/get"), true},
+        {QStringLiteral("download"), QStringLiteral("https://") + host.toUpper() + QStringLiteral("/get"), true},
+        {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral(":443/get"), true},
+        {QStringLiteral("download"), QStringLiteral("http://") + host + QStringLiteral("/get"), false},
+        {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral(":8443/get"), false},
+        {QStringLiteral("download"), QStringLiteral("https://user:pw@") + host + QStringLiteral("/dl"), false},
         {QStringLiteral("download"), QStringLiteral("https://evil.example/get"), false},
         {QStringLiteral("download"), QStringLiteral("https://") + host + QStringLiteral(".evil.example/"), false},
         {QStringLiteral("download"), QStringLiteral("https://user@") + host + QStringLiteral("/"), false},

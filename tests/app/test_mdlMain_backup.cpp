@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
 #include "common/FakeDesktop.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/NullMainView.h"
@@ -18,7 +19,10 @@
 #include "tools/clsDownload.h"
 #include "tools/frmBackup.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -243,13 +247,18 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
          mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("Host not found\r\n") + next, BalloonIcon::Warning,
          mdlLocalize::Translate(Msg::BackupFailed), 0},
     };
+    // The status line's clock runs: each result comes while the one before still holds the line,
+    // as quick answers do after the held "sending" notice.
+    QElapsedTimer running;
+    running.start();
+    main.clock = [&running] { return 10.0 + double(running.elapsed()) / 1000.0; };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         db.header.UploadId = QStringLiteral("old");
         db.header.LastUploadDone = 5.0;
         db.header.UploadStatus = QStringLiteral("before");
         tray.balloons.clear();
-        main.HeldAt = 0;
+        const qsizetype shown = view.status.size();
         answer(c.answer, c.failed, QStringLiteral("Host not found"));
         EXPECT_FALSE(backup.UploadPending);
         EXPECT_EQ(db.header.UploadId, c.id);
@@ -260,6 +269,9 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
         EXPECT_EQ(tray.balloons.first().title, c.balloonTitle);
         EXPECT_EQ(tray.balloons.first().body, c.balloonBody);
         EXPECT_EQ(tray.balloons.first().icon, c.icon);
+        // Shown once the hold is over, never dropped.
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return view.status.size() > shown; }, 3000));
+        EXPECT_EQ(view.status.size(), shown + 1);
         EXPECT_EQ(view.lastStatus(), api::Capitalize(c.statusLine));
         EXPECT_EQ(view.backupIcon, c.backupIcon);
     }
@@ -326,6 +338,242 @@ TEST_F(BackupTest, MissingFileFailsWithoutSending)
     EXPECT_FALSE(db.header.UploadStatus.isEmpty());
     EXPECT_EQ(db.header.LastUploadDone, 0.0);
     EXPECT_EQ(view.backupIcon, 0);
+}
+
+// OK with an address that suits the check box stores both values as typed, saves, closes and,
+// with the backup on, sends; any other address is refused over the dialog and nothing changes.
+TEST_F(BackupTest, DialogAddressTable)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t17\t";
+    server.setRoute("/upload.php", route);
+    const struct {
+        bool ticked;
+        const char *email;
+        bool accepted;
+    } cases[] = {
+        {false, "", true},       {true, "", false},     {true, "a@b.c", true}, {true, "a@bc", false},
+        {true, "@b.c", false},   {false, "abc", false}, {false, " a@b.c ", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ticked ? "on " : "off ") + c.email);
+        db.header.BackupEnabled = 1;
+        db.header.BackupEmail = QStringLiteral("before@example.com");
+        ASSERT_FALSE(mdlMain::SaveDatabase().isEmpty());
+        const QByteArray before = TestSupport::readAll(path());
+        desktop.boxes->shown.clear();
+        server.requests.clear();
+        mdlMain::ShowBackupDialog();
+        ASSERT_NE(backup.dialog, nullptr);
+        backup.dialog->chkBackup->setChecked(c.ticked);
+        backup.dialog->txtEmail->setText(QString::fromLatin1(c.email));
+        backup.dialog->cmdOK->click();
+        TestSupport::waitUntil([this] { return !backup.UploadPending && !server.requests.isEmpty(); }, 300);
+        if (c.accepted) {
+            EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+            EXPECT_FALSE(backup.dialog != nullptr && backup.dialog->isVisible());
+            EXPECT_EQ(db.header.BackupEnabled, c.ticked ? 1 : 0);
+            EXPECT_EQ(db.header.BackupEmail, QString::fromLatin1(c.email)) << "stored as typed";
+            EXPECT_NE(TestSupport::readAll(path()), before) << "saved";
+            EXPECT_EQ(server.requests.size(), c.ticked ? 1 : 0);
+        } else {
+            ASSERT_EQ(desktop.boxes->shown.size(), 1);
+            EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::EnterValidEmail));
+            EXPECT_EQ(desktop.boxes->shown.first().owner, backup.dialog.data()) << "the box stands over the dialog";
+            ASSERT_NE(backup.dialog, nullptr);
+            EXPECT_TRUE(backup.dialog->isVisible());
+            EXPECT_EQ(db.header.BackupEmail, QStringLiteral("before@example.com"));
+            EXPECT_EQ(TestSupport::readAll(path()), before) << "nothing saved";
+            EXPECT_TRUE(server.requests.isEmpty());
+        }
+        delete backup.dialog.data();
+    }
+}
+
+// The dialog's values go to the database it was opened for, and only while that one is open and
+// unlocked; otherwise the user is told over the dialog and nothing is stored, saved or sent.
+TEST_F(BackupTest, DialogActsOnlyOnTheUnlockedDatabaseItWasOpenedFor)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t17\t";
+    server.setRoute("/upload.php", route);
+    db.sleep = [](int) {};
+    ASSERT_FALSE(mdlMain::SaveDatabase().isEmpty());
+    const DatabaseFile::Header first = db.header;
+    // Another database, with an id and backup values of its own.
+    const QString otherPath = dir.filePath(QStringLiteral("other.db"));
+    db.header = DatabaseFile::Header();
+    db.header.BackupEmail = QStringLiteral("other@example.org");
+    ASSERT_FALSE(Database::WriteDatabase(std::nullopt, otherPath, QStringLiteral("pw2"), false, true).path.isEmpty());
+    db.header = first;
+
+    const struct {
+        const char *name;
+        std::function<void()> meanwhile;
+        QString refusal; // empty: applied
+    } cases[] = {
+        {"locked meanwhile", [this] { mdlMain::OpenDatabase(path(), QString(), false); },
+         mdlLocalize::Translate(Msg::BackupNeedsUnlockedDatabase)},
+        {"another database opened meanwhile", [&] { mdlMain::OpenDatabase(otherPath, QStringLiteral("pw2"), false); },
+         mdlLocalize::Translate(Msg::BackupForAnotherDatabase, QStringLiteral("my.notes.db"))},
+        {"another database opened and locked", [&] { mdlMain::OpenDatabase(otherPath, QString(), false); },
+         mdlLocalize::Translate(Msg::BackupForAnotherDatabase, QStringLiteral("my.notes.db"))},
+        {"locked and unlocked again",
+         [this] {
+             mdlMain::OpenDatabase(path(), QString(), false);
+             mdlMain::OpenDatabase(path(), QStringLiteral("pw"), false);
+         },
+         QString()},
+    };
+    int refused = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mdlMain::OpenDatabase(path(), QStringLiteral("pw"), false);
+        ASSERT_FALSE(mdlMain::NoDatabase());
+        ASSERT_EQ(db.header.DatabaseId, first.DatabaseId);
+        desktop.boxes->shown.clear();
+        server.requests.clear();
+        mdlMain::ShowBackupDialog();
+        ASSERT_NE(backup.dialog, nullptr);
+        backup.dialog->chkBackup->setChecked(true);
+        backup.dialog->txtEmail->setText(QStringLiteral("new@example.org"));
+        c.meanwhile();
+        const QByteArray firstFile = TestSupport::readAll(path());
+        const QByteArray otherFile = TestSupport::readAll(otherPath);
+        const DatabaseFile::Header openHeader = db.header;
+        backup.dialog->cmdOK->click();
+        TestSupport::waitUntil([this] { return !backup.UploadPending && !server.requests.isEmpty(); }, 300);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+            EXPECT_FALSE(backup.dialog != nullptr && backup.dialog->isVisible());
+            EXPECT_EQ(db.header.BackupEmail, QStringLiteral("new@example.org"));
+            EXPECT_EQ(server.requests.size(), 1);
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(desktop.boxes->shown.size(), 1);
+        EXPECT_EQ(desktop.boxes->shown.first().text, c.refusal);
+        ASSERT_NE(backup.dialog, nullptr);
+        EXPECT_TRUE(backup.dialog->isVisible()) << "the input stays in the dialog";
+        EXPECT_TRUE(server.requests.isEmpty()) << "nothing is sent";
+        EXPECT_FALSE(backup.UploadPending);
+        EXPECT_EQ(db.header.BackupEnabled, openHeader.BackupEnabled);
+        EXPECT_EQ(db.header.BackupEmail, openHeader.BackupEmail);
+        EXPECT_EQ(TestSupport::readAll(path()), firstFile);
+        EXPECT_EQ(TestSupport::readAll(otherPath), otherFile);
+        delete backup.dialog.data();
+    }
+    EXPECT_EQ(refused, 3);
+
+    // A locked database's values are not known: the dialog does not open, the user is told.
+    mdlMain::OpenDatabase(path(), QString(), false);
+    desktop.boxes->shown.clear();
+    delete backup.dialog.data();
+    mdlMain::ShowBackupDialog();
+    EXPECT_EQ(backup.dialog, nullptr);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::BackupNeedsUnlockedDatabase));
+}
+
+// The dialog and the upload ask the same question of an address: one the dialog accepts is sent,
+// one it refuses is not sent either. An address the upload cannot use makes the backup timer open
+// the dialog once, not every minute.
+TEST_F(BackupTest, DialogAndUploadAgreeOnTheAddressAndTheTimerAsksOnce)
+{
+    LoopbackHttpServer::Route route;
+    route.body = "ok\t17\t";
+    server.setRoute("/upload.php", route);
+    const struct {
+        const char *email;
+        bool acceptable;
+    } cases[] = {
+        {" Jane@Example.COM ", true}, {"a@b.c\t", true}, {"a@b. ", false}, {" @b.c", false}, {"a@ .c", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.email);
+        const QString email = QString::fromLatin1(c.email);
+        desktop.boxes->shown.clear();
+        server.requests.clear();
+        db.header.LastUploadStart = db.header.LastUploadDone = 0;
+        mdlMain::ShowBackupDialog();
+        ASSERT_NE(backup.dialog, nullptr);
+        backup.dialog->chkBackup->setChecked(true);
+        backup.dialog->txtEmail->setText(email);
+        backup.dialog->cmdOK->click();
+        TestSupport::waitUntil([this] { return !backup.UploadPending && !server.requests.isEmpty(); }, 300);
+        EXPECT_EQ(desktop.boxes->shown.isEmpty(), c.acceptable) << "the dialog's answer";
+        EXPECT_EQ(server.requests.size(), c.acceptable ? 1 : 0) << "the upload's answer to what the dialog took";
+        delete backup.dialog.data();
+
+        // The same address stored by another way: the upload answers alike.
+        server.requests.clear();
+        db.header.BackupEnabled = 1;
+        db.header.BackupEmail = email;
+        mdlMain::UploadDatabase();
+        TestSupport::waitUntil([this] { return !backup.UploadPending && !server.requests.isEmpty(); }, 300);
+        EXPECT_EQ(server.requests.size(), c.acceptable ? 1 : 0);
+        EXPECT_EQ(backup.dialog != nullptr, !c.acceptable) << "an unusable address opens the dialog";
+        delete backup.dialog.data();
+    }
+
+    db.header.BackupEnabled = 1;
+    db.header.BackupEmail = QStringLiteral("a@b. ");
+    db.header.LastChangeDate = FixedNow - 0.5;
+    db.header.LastUploadDone = db.header.LastUploadStart = FixedNow - 2;
+    int opened = 0;
+    const auto tick = [&] {
+        mdlMain::tmrBackup_Timer();
+        if (backup.dialog != nullptr && backup.dialog->isVisible())
+            ++opened;
+        delete backup.dialog.data();
+    };
+    for (int minute = 0; minute < 3; ++minute)
+        tick();
+    EXPECT_EQ(opened, 1);
+    db.header.BackupEmail = QStringLiteral("b@c. ");
+    tick();
+    tick();
+    EXPECT_EQ(opened, 2) << "another address is another problem";
+    server.requests.clear();
+    TestSupport::waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// What the server answers is bounded before it is stored or shown: an answer too large fails,
+// and the values of one within bounds are cut to a sane length.
+TEST_F(BackupTest, AnswerValuesAreBoundedBeforeTheyAreStored)
+{
+    const QString longId(10000, QLatin1Char('i'));
+    const QString longError(1000, QLatin1Char('e'));
+    const struct {
+        const char *name;
+        QByteArray body;
+        QString id;
+        QString status;
+    } cases[] = {
+        {"an id too long", ("ok\t" + longId + "\tThanks").toLatin1(), longId.left(mdlMain::ReplyFieldMax), QString()},
+        {"an error too long", longError.toLatin1(), QStringLiteral("old"), longError.left(mdlMain::ReplyFieldMax)},
+        {"an answer too large", QByteArray(200 * 1024, 'x'), QStringLiteral("old"),
+         QStringLiteral("The answer is too large")},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer::Route route;
+        route.body = c.body;
+        server.setRoute("/upload.php", route);
+        db.header.UploadId = QStringLiteral("old");
+        tray.balloons.clear();
+        mdlMain::UploadDatabase();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
+        EXPECT_EQ(db.header.UploadId, c.id);
+        EXPECT_EQ(db.header.UploadStatus, c.status);
+        ASSERT_EQ(tray.balloons.size(), 1);
+        EXPECT_LT(tray.balloons.first().body.size(), 2 * mdlMain::ReplyFieldMax);
+        EXPECT_LT(QFileInfo(path()).size(), 4000) << "the saved header stays small";
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 } // namespace

@@ -14,11 +14,13 @@ namespace {
 
 constexpr char HeadEnd[] = "\r\n\r\n";
 
-QByteArray response(int status, const QByteArray &reason, const QByteArray &body,
+// length < 0: no Content-Length.
+QByteArray response(int status, const QByteArray &reason, qint64 length,
                     const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto &[name, value] : headers)
         head += name + ": " + value + "\r\n";
     return head + "\r\n";
@@ -148,7 +150,7 @@ bool LoopbackHttpServer::proxyLoginMissing(const Request &request) const
 void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
 {
     if (proxyLoginMissing(request)) {
-        socket->write(response(407, "Proxy Authentication Required", {},
+        socket->write(response(407, "Proxy Authentication Required", 0,
                                {{"Proxy-Authenticate", "Basic realm=\"t\""}}));
         return;
     }
@@ -161,24 +163,36 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
         socket->startServerEncryption();
         return;
     }
-    const Route route = m_routes.value(request.path(), Route{404, "Not Found", "no such page", {}, 0, 0, false});
+    Route missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    missing.body = "no such page";
+    const Route route = m_routes.value(request.path(), missing);
     if (route.drop) {
         m_pending.remove(socket);
         socket->abort();
         socket->deleteLater();
         return;
     }
-    socket->write(response(route.status, route.reason, route.body, route.headers));
+    socket->write(response(route.status, route.reason,
+                           route.declaredLength == -1 ? route.body.size() : route.declaredLength, route.headers));
+    const bool close = route.closeAfterBody;
     if (route.chunkSize <= 0) {
         socket->write(route.body);
+        if (close)
+            socket->disconnectFromHost();
         return;
     }
     QPointer<QSslSocket> guarded(socket);
     for (qsizetype at = 0, n = 0; at < route.body.size(); at += route.chunkSize, ++n) {
         const QByteArray chunk = route.body.mid(at, route.chunkSize);
-        QTimer::singleShot(int(n) * route.chunkDelayMs, this, [guarded, chunk] {
-            if (guarded)
-                guarded->write(chunk);
+        const bool last = at + route.chunkSize >= route.body.size();
+        QTimer::singleShot(int(n) * route.chunkDelayMs, this, [guarded, chunk, last, close] {
+            if (!guarded)
+                return;
+            guarded->write(chunk);
+            if (last && close)
+                guarded->disconnectFromHost();
         });
     }
 }

@@ -34,6 +34,11 @@ public:
         int chunkDelayMs = 0;
         // The connection is closed without an answer.
         bool drop = false;
+        // The Content-Length sent in place of the body's own (-1: the body's; -2: none, the answer
+        // ends with the connection), and whether the connection is closed once the body is out:
+        // with a larger length, an answer cut off.
+        qint64 declaredLength = -1;
+        bool closeAfterBody = false;
     };
 
     struct Request {

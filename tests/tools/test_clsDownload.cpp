@@ -302,6 +302,171 @@ TEST_F(clsDownloadTest, UploadAnswerOtherThan200IsAFailureWithItsText)
     EXPECT_EQ(client.http.RequestError(), QStringLiteral("Internal Server Error"));
 }
 
+// A page fetched from the maker's site may move on the same site; anything else, and any redirect
+// of an upload, ends the request without a word sent to the new address.
+TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
+{
+    LoopbackHttpServer otherPort;
+    ASSERT_TRUE(otherPort.start());
+    otherPort.setRoute("/elsewhere", page("ok\t66\t"));
+    server.setRoute("/elsewhere", page("ok\t66\t"));
+    server.setRoute("/target", page("ok\t67\t"));
+    const QString port = QString::number(server.serverPort());
+    const QString sameSite = link("/target");
+    const QString otherHost = QStringLiteral("http://localhost:%1/elsewhere").arg(port);
+    const QString otherScheme = QStringLiteral("https://127.0.0.1:%1/elsewhere").arg(port);
+    const QString elsewhere = otherPort.url(QStringLiteral("/elsewhere")).toString();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(file, "encrypted"));
+
+    const struct {
+        const char *name;
+        bool upload;
+        int status;
+        QString location;
+        bool followed;
+    } cases[] = {
+        {"page moved on the same site", false, 302, sameSite, true},
+        {"page moved to another host", false, 302, otherHost, false},
+        {"page moved to another port", false, 301, elsewhere, false},
+        {"page moved to another scheme", false, 307, otherScheme, false},
+        {"upload sent on to another host", true, 307, otherHost, false},
+        {"upload turned into a GET", true, 302, sameSite, false},
+        {"upload sent on on the same site", true, 307, sameSite, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        otherPort.requests.clear();
+        LoopbackHttpServer::Route moved;
+        moved.status = c.status;
+        moved.reason = "Moved";
+        moved.headers = {{"Location", c.location.toLatin1()}};
+        server.setRoute("/start", moved);
+        Client local;
+        if (c.upload)
+            local.http.UploadFiles({file}, link("/start"), QString(), QStringLiteral("upload"));
+        else
+            local.http.Download({link("/start")}, QStringLiteral("download"));
+        ASSERT_TRUE(local.waitForCompletion());
+        ASSERT_EQ(local.completions.size(), 1);
+        const Completion &done = local.completions.first();
+        EXPECT_EQ(done.failed, !c.followed) << local.http.RequestError().toStdString();
+        if (c.followed) {
+            EXPECT_EQ(done.data.bodies, QList<QByteArray>{"ok\t67\t"});
+            EXPECT_EQ(server.paths(), (QList<QByteArray>{"/start", "/target"}));
+        } else {
+            EXPECT_TRUE(done.data.bodies.isEmpty());
+            EXPECT_TRUE(done.data.text.isEmpty());
+            EXPECT_FALSE(local.http.RequestError().isEmpty());
+            EXPECT_EQ(server.paths(), QList<QByteArray>{"/start"}) << "nothing reaches the new address";
+            EXPECT_TRUE(otherPort.requests.isEmpty());
+        }
+    }
+}
+
+// Every answer is bounded in size and time, for the version file and for the upload's answer
+// alike: passing a bound ends the request as a failure that says what happened.
+TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
+{
+    const QByteArray tooLarge(64 * 1024 + 1, 'x');
+    LoopbackHttpServer::Route declaredTooLarge = page(tooLarge);
+    LoopbackHttpServer::Route streamedTooLarge = page(tooLarge);
+    streamedTooLarge.declaredLength = -2;
+    streamedTooLarge.closeAfterBody = true;
+    // Within the bounds: an answer of the largest size, and one that ends with the connection.
+    LoopbackHttpServer::Route largest = page(QByteArray(64 * 1024, 'y'));
+    LoopbackHttpServer::Route closeDelimited = page("ok\t1\t");
+    closeDelimited.declaredLength = -2;
+    closeDelimited.closeAfterBody = true;
+    // A byte every 40 ms: never silent for long, but never done within the whole time allowed.
+    LoopbackHttpServer::Route trickle = page(QByteArray(40, 't'));
+    trickle.chunkSize = 1;
+    trickle.chunkDelayMs = 40;
+    // Half the answer, then silence.
+    LoopbackHttpServer::Route stalled = page(QByteArray(20, 's'));
+    stalled.chunkSize = 10;
+    stalled.chunkDelayMs = 3000;
+    LoopbackHttpServer::Route truncated = page("ok\t17\t");
+    truncated.declaredLength = 100;
+    truncated.closeAfterBody = true;
+    server.setRoute("/declared", declaredTooLarge);
+    server.setRoute("/streamed", streamedTooLarge);
+    server.setRoute("/largest", largest);
+    server.setRoute("/closed", closeDelimited);
+    server.setRoute("/trickle", trickle);
+    server.setRoute("/stalled", stalled);
+    server.setRoute("/truncated", truncated);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(file, "encrypted"));
+    const QString tooLargeText = QStringLiteral("The answer is too large");
+    const QString timedOut = QStringLiteral("The connection timed out");
+
+    const struct {
+        const char *path;
+        QString error; // empty: completes; "*": any error text
+        qint64 length;  // of the answer that completes
+    } answers[] = {
+        {"/declared", tooLargeText, 0},  {"/streamed", tooLargeText, 0}, {"/largest", {}, 64 * 1024},
+        {"/closed", {}, 5},              {"/trickle", timedOut, 0},      {"/stalled", timedOut, 0},
+        {"/truncated", QStringLiteral("*"), 0},
+    };
+    int reached = 0;
+    for (const bool upload : {false, true}) {
+        for (const auto &c : answers) {
+            SCOPED_TRACE(std::string(upload ? "upload " : "download ") + c.path);
+            Client local;
+            for (clsDownload::Limits *limits : {&local.http.DownloadLimits, &local.http.UploadLimits}) {
+                limits->idleMs = 200;
+                limits->totalMs = 400;
+            }
+            if (upload)
+                local.http.UploadFiles({file}, link(c.path), QString(), QStringLiteral("upload"));
+            else
+                local.http.Download({link(c.path)}, QStringLiteral("download"));
+            ASSERT_TRUE(local.waitForCompletion());
+            ASSERT_EQ(local.completions.size(), 1);
+            const Completion &done = local.completions.first();
+            const qint64 received = upload ? done.data.text.size() : done.data.bodies.value(0).size();
+            if (c.error.isEmpty()) {
+                EXPECT_FALSE(done.failed) << local.http.RequestError().toStdString();
+                EXPECT_EQ(received, c.length);
+            } else {
+                EXPECT_TRUE(done.failed);
+                EXPECT_EQ(received, 0);
+                if (c.error == QLatin1String("*")) {
+                    EXPECT_FALSE(local.http.RequestError().isEmpty());
+                } else {
+                    EXPECT_EQ(local.http.RequestError(), c.error);
+                }
+            }
+            ++reached;
+        }
+    }
+    EXPECT_EQ(reached, 14);
+}
+
+// A server that takes the upload and drops the connection without an answer gets it once: the
+// network layer must not send the database again on a new connection.
+TEST_F(clsDownloadTest, AnUploadIsSentOnceWhenTheConnectionDrops)
+{
+    LoopbackHttpServer::Route dropped;
+    dropped.drop = true;
+    server.setRoute("/upload.php", dropped);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(file, QByteArray(100000, 'e')));
+    client.http.UploadFiles({file}, link("/upload.php"), QString(), QStringLiteral("upload"));
+    ASSERT_TRUE(client.waitForCompletion());
+    TestSupport::waitUntil([] { return false; }, 300);
+    ASSERT_EQ(client.completions.size(), 1);
+    EXPECT_TRUE(client.completions.first().failed);
+    EXPECT_EQ(client.http.RequestError(), QStringLiteral("The connection closed before the server answered"));
+    EXPECT_EQ(server.paths(), QList<QByteArray>{"/upload.php"});
+}
+
 TEST_F(clsDownloadTest, ProxyMatrix)
 {
     LoopbackHttpServer origin;

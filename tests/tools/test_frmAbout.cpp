@@ -79,6 +79,38 @@ TEST_F(frmAboutTest, LinksOpenTheirPagesAndLeaveTheBoxOpen)
     EXPECT_EQ(desktop.shell->opened, QList<QUrl>{Home});
 }
 
+// The about box holds the download link to the same check as the tray's balloon: a link with a
+// user name or password, or off the maker's site, opens the home page instead.
+TEST_F(frmAboutTest, DownloadLinkOffTheSiteOrWithUserInfoOpensTheHomePage)
+{
+    const struct {
+        const char *link;
+        bool kept;
+    } cases[] = {
+        {"https://korvanlet.example/dl", true},
+        {"https://user:pw@korvanlet.example/dl", false},
+        {"https://user@korvanlet.example/dl", false},
+        {"http://korvanlet.example/dl", false},
+        {"https://korvanlet.example:8443/dl", false},
+        {"https://korvanlet.example.evil.example/dl", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = QString::fromLatin1(c.link);
+        clsVersion read(QStringLiteral("3.0.302"), Home);
+        ASSERT_TRUE(read.Read(QStringLiteral("version: 3.1.0\ndownloadlink: ") + link));
+        // Also a link that did not come through Read.
+        clsVersion given(QStringLiteral("3.0.302"), Home);
+        given.DownloadLink = link;
+        for (const clsVersion *version : {&read, &given}) {
+            desktop.shell->opened.clear();
+            form->Form_Load(*version);
+            QTest::mouseClick(form->lblLastVer, Qt::LeftButton);
+            EXPECT_EQ(desktop.shell->opened, QList<QUrl>{c.kept ? QUrl(link) : Home});
+        }
+    }
+}
+
 TEST_F(frmAboutTest, ClickOnTheBackgroundCloses)
 {
     form->Form_Load(clsVersion(QStringLiteral("3.0.302"), Home));

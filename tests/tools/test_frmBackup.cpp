@@ -1,12 +1,6 @@
 #include "tools/frmBackup.h"
 
 #include "common/FakeDesktop.h"
-#include "common/TestSupport.h"
-#include "database/Database.h"
-#include "database/DatabaseState.h"
-#include "database/ModelContext.h"
-#include "foundation/VbDate.h"
-#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 #include <QCheckBox>
@@ -14,102 +8,41 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The dialog with its OK handed to a recording stand-in for application control, which answers
+// as told. The road through application control is in tests/app/test_mdlMain_backup.cpp.
 class frmBackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
         mdlLocalize::LoadLanguage(0);
-        db.list.Records = {QStringLiteral("Note\t") + VbDate::DateToStamp(45000.5)};
-        db.DatabasePath = dir.filePath(QStringLiteral("n.db"));
-        db.MasterPassword = QStringLiteral("pw");
-    }
-    void TearDown() override
-    {
-        delete form.data();
-    }
-
-    void open()
-    {
-        // The status refresh is logged with what was true at that moment.
-        const auto refresh = [this] {
-            log << QStringLiteral("refresh (saved %1, open %2)")
-                       .arg(QFile::exists(db.DatabasePath))
-                       .arg(form != nullptr && form->isVisible());
-        };
         form = new frmBackup(
-            [this, refresh] {
-                if (Database::WriteDatabase().result == Database::SaveResult::Saved)
-                    refresh();
+            [this](const BackupChoice &choice) {
+                applied.append(choice);
+                return answer;
             },
-            refresh, [this] { log << QStringLiteral("upload"); }, [this] { log << QStringLiteral("help"); });
-        form->Form_Load();
+            [this] { ++helps; });
+        form->Form_Load(loaded);
         form->show();
     }
+    void TearDown() override { delete form.data(); }
 
     TestSupport::FakeDesktop desktop;
-    QTemporaryDir dir;
-    ModelContextGuard ctx;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
+    const BackupChoice loaded{QStringLiteral("/home/jane/n.db"), QStringLiteral("id-7"), true,
+                              QStringLiteral("jane@example.com")};
+    BackupApplyOutcome answer;
+    QList<BackupChoice> applied;
+    int helps = 0;
     QPointer<frmBackup> form;
-    QStringList log;
 };
 
-TEST_F(frmBackupTest, AddressTable)
+TEST_F(frmBackupTest, LoadsTheValuesAndGreysAtOnce)
 {
-    const struct {
-        bool ticked;
-        const char *email;
-        bool accepted;
-    } cases[] = {
-        {false, "", true},       {true, "", false},     {true, "a@b.c", true}, {true, "a@bc", false},
-        {true, "@b.c", false},   {false, "abc", false}, {false, " a@b.c ", true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.ticked ? "on " : "off ") + c.email);
-        QFile::remove(db.DatabasePath);
-        db.header = DatabaseFile::Header();
-        log.clear();
-        desktop.boxes->shown.clear();
-        open();
-        form->chkBackup->setChecked(c.ticked);
-        form->txtEmail->setText(QString::fromLatin1(c.email));
-        form->cmdOK->click();
-        if (c.accepted) {
-            EXPECT_TRUE(desktop.boxes->shown.isEmpty());
-            EXPECT_EQ(db.header.BackupEnabled, c.ticked ? 1 : 0);
-            EXPECT_EQ(db.header.BackupEmail, QString::fromLatin1(c.email)) << "stored as typed";
-            // The save refreshes the status itself; the dialog's own refresh follows its close.
-            QStringList expected{QStringLiteral("refresh (saved 1, open 1)"), QStringLiteral("refresh (saved 1, open 0)")};
-            if (c.ticked)
-                expected << QStringLiteral("upload");
-            EXPECT_EQ(log, expected);
-        } else {
-            ASSERT_EQ(desktop.boxes->shown.size(), 1);
-            EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::EnterValidEmail));
-            EXPECT_EQ(desktop.boxes->shown.first().owner, form.data()) << "the box stands over the dialog";
-            EXPECT_TRUE(form->isVisible());
-            EXPECT_TRUE(log.isEmpty());
-            EXPECT_FALSE(QFile::exists(db.DatabasePath)) << "nothing saved";
-            EXPECT_EQ(db.header.BackupEnabled, 0);
-            delete form.data();
-        }
-    }
-}
-
-TEST_F(frmBackupTest, LoadsTheStoredValuesAndGreysAtOnce)
-{
-    db.header.BackupEnabled = 1;
-    db.header.BackupEmail = QStringLiteral("jane@example.com");
-    open();
     EXPECT_TRUE(form->chkBackup->isChecked());
     EXPECT_EQ(form->txtEmail->text(), QStringLiteral("jane@example.com"));
     for (QWidget *control : std::initializer_list<QWidget *>{form->lblRestore, form->txtEmail, form->lblEmail})
@@ -120,13 +53,37 @@ TEST_F(frmBackupTest, LoadsTheStoredValuesAndGreysAtOnce)
 
     QTest::mouseClick(form->cmdHelp, Qt::LeftButton);
     QTest::mouseClick(form->imgHelp, Qt::LeftButton);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("help"), QStringLiteral("help")}));
-    log.clear();
+    EXPECT_EQ(helps, 2);
 
     // Closing without OK changes nothing.
     form->close();
-    EXPECT_EQ(db.header.BackupEnabled, 1);
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(applied.isEmpty());
+}
+
+// OK hands over what the controls show, with the database the values were loaded from; a
+// refusal is told over the dialog, which stays open with the input, and an applied choice closes it.
+TEST_F(frmBackupTest, OkHandsTheValuesOverAndShowsTheOutcome)
+{
+    form->chkBackup->setChecked(false);
+    form->txtEmail->setText(QStringLiteral(" new@example.org "));
+    answer = {false, QStringLiteral("Not now")};
+    form->cmdOK->click();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied.first().databasePath, loaded.databasePath);
+    EXPECT_EQ(applied.first().databaseId, loaded.databaseId);
+    EXPECT_FALSE(applied.first().enabled);
+    EXPECT_EQ(applied.first().email, QStringLiteral(" new@example.org "));
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.first().text, QStringLiteral("Not now"));
+    EXPECT_EQ(desktop.boxes->shown.first().owner, form.data()) << "the box stands over the dialog";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->txtEmail->text(), QStringLiteral(" new@example.org "));
+
+    answer = {true, QString()};
+    form->cmdOK->click();
+    EXPECT_EQ(applied.size(), 2);
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
