@@ -33,9 +33,10 @@ struct MainState {
 
     // Seconds since midnight (the status line's clock); tests set their own.
     std::function<double()> clock;
-    // The global hot key's poll and the settings dialog's capture, from tick to tick.
+    // The global hot key's poll, grab and the settings dialog's capture, from tick to tick.
     HotKeyCheckState hotKeyCheck;
     HotKeyCaptureState hotKeyCapture;
+    HotKeyGrabState hotKeyGrab;
     // The main window as an edge panel at a screen edge.
     clsSlide WindowSlide;
 };

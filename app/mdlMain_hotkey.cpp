@@ -31,6 +31,11 @@ bool isDown(const KeyStateSource &keys, int code)
     return keys.isKeyDown(code);
 }
 
+bool isModifierKey(int code)
+{
+    return code == VkShift || code == VkControl || code == VkMenu || code == VkLeftWin || code == VkRightWin;
+}
+
 // The highest main-key code that is down (5 to 127 without the modifiers), 0 when none is. The
 // main key is read as the program has taken its key events, not from the server's state at this
 // moment: a key the dialog acts on (Enter for OK, Esc, Tab) has done its work before a poll sees
@@ -38,7 +43,7 @@ bool isDown(const KeyStateSource &keys, int code)
 int mainKeyDown(const KeyStateSource &keys)
 {
     for (int code = 127; code >= 5; --code) {
-        if (code == VkShift || code == VkControl || code == VkMenu || code == VkLeftWin || code == VkRightWin)
+        if (isModifierKey(code))
             continue;
         if (keys.isKeyDownInProgram(code))
             return code;
@@ -75,6 +80,19 @@ Transition captureTransition(HotKeyCaptureState::Key &key, bool down, float t, d
     key.Pressed = down;
     key.ChangedAt = t;
     return result;
+}
+
+// Grabs the hot key from the desktop unless it was asked for already; true while it is held.
+bool holdHotKey(HotKeyGrabState &grab, const HotKeySetting &hotKey)
+{
+    if (grab.asked == hotKey)
+        return grab.held;
+    HotKeyGrabber &desktop = *api::desktop().input;
+    desktop.releaseHotKey();
+    grab.asked = hotKey;
+    grab.held = Grabbable(hotKey) && desktop.grabHotKey(hotKey.HotKey, hotKey.HotShift) == HotKeyGrabber::Grab::Held;
+    desktop.setHotKeyHandler(grab.held ? std::function<void()>([] { ShowMainWindow(true); }) : nullptr);
+    return grab.held;
 }
 
 // "HotDbl" may have been written with a comma as decimal point.
@@ -269,15 +287,50 @@ bool HotKeysOn()
     return VbConv::ReadBool(mdlINI::Settings().text(Setting::UseHotKeys));
 }
 
+bool Grabbable(const HotKeySetting &hotKey)
+{
+    // The settings name either Windows key 91.
+    const bool modifier = isModifierKey(hotKey.HotShift) && hotKey.HotShift != VkRightWin;
+    return modifier && hotKey.HotDbl == 0 && hotKey.HotKey != 0 && !isModifierKey(hotKey.HotKey);
+}
+
 void tmrHotKey_Timer()
 {
-    if (!HotKeysOn())
+    if (!HotKeysOn()) {
+        ReleaseHotKey();
         return;
+    }
     MainState &state = State();
     const HotKeySetting hotKey = HotKeyOfSettings();
+    if (holdHotKey(state.hotKeyGrab, hotKey))
+        return;
     if (CheckHotKey(state.hotKeyCheck, *api::desktop().input, state.clock(), hotKey.HotKey, hotKey.HotDbl,
                     hotKey.HotShift))
         ShowMainWindow(true);
+}
+
+void ReleaseHotKey()
+{
+    HotKeyGrabState &grab = State().hotKeyGrab;
+    if (!grab.asked)
+        return;
+    HotKeyGrabber &desktop = *api::desktop().input;
+    desktop.releaseHotKey();
+    // A grabbed press already on its way finds no handler.
+    desktop.setHotKeyHandler(nullptr);
+    grab = {};
+}
+
+bool HotKeyTaken(const HotKeySetting &hotKey)
+{
+    if (!Grabbable(hotKey))
+        return false;
+    // The program's own grab would not show another program's.
+    ReleaseHotKey();
+    HotKeyGrabber &desktop = *api::desktop().input;
+    const bool taken = desktop.grabHotKey(hotKey.HotKey, hotKey.HotShift) == HotKeyGrabber::Grab::Taken;
+    desktop.releaseHotKey();
+    return taken;
 }
 
 bool CaptureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window)

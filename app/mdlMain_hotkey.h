@@ -2,12 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 class KeyStateSource;
 
-// The global hot key is polled, not registered: a main key with one modifier, a double press of a
-// main key, or a double press of a modifier alone. Key codes are Windows virtual-key codes
-// (16 Shift, 17 Ctrl, 18 Alt, 91 and 92 the Windows keys); times are seconds since midnight,
-// kept with single precision as the clock of the design keeps them.
+// The global hot key: a main key with one modifier, a double press of a main key, or a double
+// press of a modifier alone. A main key with a modifier is grabbed from the desktop, so that it
+// reaches no other program; double presses, and a combination another program holds, are polled.
+// Key codes are Windows virtual-key codes (16 Shift, 17 Ctrl, 18 Alt, 91 and 92 the Windows keys);
+// times are seconds since midnight, kept with single precision as the clock of the design keeps
+// them.
 
 // What CheckHotKey remembers from one tick to the next.
 struct HotKeyCheckState {
@@ -33,6 +37,13 @@ struct HotKeySetting {
     int HotKey = 0;
     int HotShift = 0;
     double HotDbl = 0;
+    bool operator==(const HotKeySetting &) const = default;
+};
+
+// The combination the main window last asked the desktop to grab, and whether it holds it.
+struct HotKeyGrabState {
+    std::optional<HotKeySetting> asked; // none since the last release
+    bool held = false;
 };
 
 namespace mdlMain {
@@ -64,9 +75,23 @@ namespace mdlMain {
 // The setting "usehotkeys" is on.
 [[nodiscard]] bool HotKeysOn();
 
-// The main window's hot-key poll: with "usehotkeys" on, checks the hot key of the settings
-// against the desktop's keys at the program's clock and brings the window up on a hit.
+// A main key with one modifier, pressed once: the desktop can grab it. A double press or a lone
+// key is polled, since grabbing its key would take every press of it from the other programs.
+[[nodiscard]] bool Grabbable(const HotKeySetting &hotKey);
+
+// The main window's hot-key tick: with "usehotkeys" on, the hot key of the settings is grabbed
+// from the desktop when it is grabbable, and its grabbed presses bring the window up; any other,
+// and one another program holds, is checked against the desktop's keys at the program's clock,
+// a hit bringing the window up. With "usehotkeys" off the grab is given back.
 void tmrHotKey_Timer();
+
+// Gives a grabbed hot key back: the main window's hot key is off (the settings dialog is open,
+// the window unloaded). The next tick grabs again.
+void ReleaseHotKey();
+
+// True when another program holds the combination: the program can then only poll it, and its
+// presses reach that program too. Gives the program's own grab back for the trial.
+[[nodiscard]] bool HotKeyTaken(const HotKeySetting &hotKey);
 
 // The dialog's capture against the desktop's keys at the program's clock, with the program's
 // own capture state.

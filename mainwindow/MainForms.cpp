@@ -215,10 +215,12 @@ void MainForms::setHotKeyPoll(bool on)
 {
     if (!m_window)
         return;
-    if (on)
+    if (on) {
         m_window->tmrHotKey.start();
-    else
+    } else {
         m_window->tmrHotKey.stop();
+        mdlMain::ReleaseHotKey();
+    }
 }
 
 bool MainForms::captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window)
@@ -229,6 +231,11 @@ bool MainForms::captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double
 QString MainForms::hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed)
 {
     return mdlMain::HotKeyText(hotKey, hotShift, hotDbl, showSpeed);
+}
+
+bool MainForms::hotKeyTaken(int hotKey, int hotShift, double hotDbl)
+{
+    return mdlMain::HotKeyTaken({hotKey, hotShift, hotDbl});
 }
 
 void MainForms::applySettings(bool reopen)

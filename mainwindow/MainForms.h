@@ -56,6 +56,7 @@ public:
     void setHotKeyPoll(bool on) override;
     [[nodiscard]] bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) override;
     [[nodiscard]] QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) override;
+    [[nodiscard]] bool hotKeyTaken(int hotKey, int hotShift, double hotDbl) override;
     void applySettings(bool reopen) override;
     void refreshSkin() override;
     void showHelp(const QString &topic) override;

@@ -200,6 +200,7 @@ void frmMain::Form_Load()
 void frmMain::Form_Unload()
 {
     tmrHotKey.stop();
+    mdlMain::ReleaseHotKey();
     for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO, &tmrBackup})
         timer->stop();
     qApp->removeEventFilter(this);

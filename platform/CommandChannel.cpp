@@ -76,12 +76,6 @@ std::optional<uid_t> PeerUid(qintptr socket)
     return credentials.uid;
 }
 
-bool PeerIsCurrentUser(qintptr socket)
-{
-    const std::optional<uid_t> uid = PeerUid(socket);
-    return uid && *uid == ::getuid();
-}
-
 QByteArray Frame(const QString &command)
 {
     const QByteArray text = command.toUtf8();
@@ -157,7 +151,7 @@ bool InstanceLock::isLocked() const
     return m_file && m_file->isLocked();
 }
 
-CommandServer::CommandServer(QObject *parent) : QObject(parent)
+CommandServer::CommandServer(QObject *parent) : QObject(parent), m_servedUser(::getuid())
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     // Connections not taken yet hold descriptors too: while the server is full, Qt stops
@@ -204,6 +198,8 @@ void CommandServer::acceptConnections()
         QLocalSocket *socket = m_server.nextPendingConnection();
         if (socket == nullptr)
             break;
+        // Every way a connection ends deletes its socket: its place is given back here only, so
+        // no path may take this connection away.
         ++m_connections;
         connect(socket, &QObject::destroyed, this, [this] {
             --m_connections;
@@ -211,7 +207,7 @@ void CommandServer::acceptConnections()
             QMetaObject::invokeMethod(this, &CommandServer::acceptConnections, Qt::QueuedConnection);
         });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!CommandChannel::PeerIsCurrentUser(socket->socketDescriptor())) {
+        if (CommandChannel::PeerUid(socket->socketDescriptor()) != m_servedUser) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -223,7 +219,7 @@ void CommandServer::acceptConnections()
             socket->abort();
             socket->deleteLater();
         });
-        timeout->start(CommandChannel::ServerTimeoutMs);
+        timeout->start(m_timeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
         readMessage(socket);
     }
@@ -240,7 +236,7 @@ void CommandServer::readMessage(QLocalSocket *socket)
         return;
     const qint64 length = qFromBigEndian<quint32>(header);
     const auto drop = [this, socket] {
-        disconnect(socket, nullptr, this, nullptr);
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         socket->abort();
         socket->deleteLater();
     };
@@ -257,7 +253,7 @@ void CommandServer::readMessage(QLocalSocket *socket)
         drop();
         return;
     }
-    disconnect(socket, nullptr, this, nullptr);
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->write(&CommandChannel::Receipt, 1);
     socket->disconnectFromServer();
     // The handler may run a nested event loop (a question box): run it after this socket's

@@ -58,9 +58,6 @@ inline constexpr int SendTimeoutMs = 2000;
 // User id of the process at the other end of a connected Unix socket.
 [[nodiscard]] std::optional<uid_t> PeerUid(qintptr socket);
 
-// True when the peer of a connected Unix socket runs as the current user.
-[[nodiscard]] bool PeerIsCurrentUser(qintptr socket);
-
 // The bytes a sender writes for one command; empty when the text exceeds MaxMessageBytes.
 [[nodiscard]] QByteArray Frame(const QString &command);
 
@@ -114,6 +111,12 @@ public:
     // Connections being served now.
     [[nodiscard]] int connectionCount() const { return m_connections; }
 
+    // Time a connection has to deliver its message; ServerTimeoutMs unless set.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    // The user whose peers are served; the current user unless set.
+    void setServedUser(uid_t user) { m_servedUser = user; }
+
     // Listens again on the channel of the last listen() when the server has closed. Runs every
     // ListenCheckMs; true while listening.
     bool keepListening();
@@ -130,4 +133,6 @@ private:
     QString m_path;
     QTimer m_listenCheck;
     int m_connections = 0;
+    int m_timeoutMs = CommandChannel::ServerTimeoutMs;
+    uid_t m_servedUser;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The desktop as the program reads and drives it: global key and button state, the pointer,
@@ -74,8 +75,29 @@ public:
     [[nodiscard]] virtual std::optional<bool> windowViewable(quint64 window) const = 0;
 };
 
+// A key combination taken from the whole desktop: while it is held, its key events come to this
+// program alone and never reach the window that has the keyboard focus.
+class HotKeyGrabber {
+public:
+    enum class Grab {
+        Held,       // the combination is this program's
+        Taken,      // another program holds it
+        Unavailable // no X11 display, or a key or modifier the keyboard does not have
+    };
+    virtual ~HotKeyGrabber() = default;
+    // Takes the main key (a virtual-key code) with the modifier (16 Shift, 17 Ctrl, 18 Alt, 91 Win),
+    // also while Caps Lock or Num Lock is on, in place of the combination held before.
+    [[nodiscard]] virtual Grab grabHotKey(int virtualKey, int modifier) = 0;
+    // Gives the held combination back; nothing when none is held.
+    virtual void releaseHotKey() = 0;
+    // Runs from the event loop each time the held combination is complete: its main key released
+    // while the modifier is still down.
+    virtual void setHotKeyHandler(std::function<void()> handler) = 0;
+};
+
 class DesktopInput : public KeyStateSource,
                      public PointerSource,
                      public InputSender,
                      public KeyboardLayoutSource,
-                     public ForegroundSource {};
+                     public ForegroundSource,
+                     public HotKeyGrabber {};

@@ -76,3 +76,20 @@ std::optional<bool> FakeDesktopInput::windowViewable(quint64) const
 {
     return viewable;
 }
+
+HotKeyGrabber::Grab FakeDesktopInput::grabHotKey(int virtualKey, int modifier)
+{
+    grabRequests.append({virtualKey, modifier});
+    held = grabAnswer == Grab::Held ? std::pair{virtualKey, modifier} : std::pair{0, 0};
+    return grabAnswer;
+}
+
+void FakeDesktopInput::releaseHotKey()
+{
+    held = {0, 0};
+}
+
+void FakeDesktopInput::setHotKeyHandler(std::function<void()> handler)
+{
+    hotKeyHandler = std::move(handler);
+}

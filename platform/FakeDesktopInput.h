@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSet>
 
+#include <utility>
+
 // A desktop whose state tests set directly; it records the input the program sends.
 class FakeDesktopInput final : public DesktopInput {
 public:
@@ -27,6 +29,12 @@ public:
     QString cursor;
     std::optional<QRect> frame;
     std::optional<bool> viewable;
+    // What grabHotKey answers; the main key and modifier of each request, and of the combination
+    // held now ({0, 0} for none).
+    Grab grabAnswer = Grab::Unavailable;
+    QList<std::pair<int, int>> grabRequests;
+    std::pair<int, int> held;
+    std::function<void()> hotKeyHandler;
 
     [[nodiscard]] bool isKeyDown(int virtualKey) const override;
     [[nodiscard]] bool isKeyDownInProgram(int virtualKey) const override;
@@ -42,4 +50,7 @@ public:
     [[nodiscard]] QString cursorName() const override;
     [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
     [[nodiscard]] std::optional<bool> windowViewable(quint64 window) const override;
+    [[nodiscard]] Grab grabHotKey(int virtualKey, int modifier) override;
+    void releaseHotKey() override;
+    void setHotKeyHandler(std::function<void()> handler) override;
 };

@@ -8,11 +8,13 @@
 #include <memory>
 
 class ReceivedKeys;
+class X11HotKeyGrab;
 
 // The X11 implementation over its own connection to the X server. Without a display (another Qt
 // platform such as offscreen, or no server) nothing is pressed, there is one layout, the pointer
 // is where Qt says, and everything that would act does nothing and reports false. The program's
-// own key state follows the key events of the application it is created in.
+// own key state follows the key events of the application it is created in. The hot key is
+// grabbed through the connection of the program's X11 platform.
 class X11Input final : public DesktopInput {
 public:
     // Connects to the display the program's X11 platform uses; no connection on other platforms.
@@ -41,9 +43,13 @@ public:
     [[nodiscard]] QString cursorName() const override;
     [[nodiscard]] std::optional<QRect> windowFrame(quint64 window) const override;
     [[nodiscard]] std::optional<bool> windowViewable(quint64 window) const override;
+    [[nodiscard]] Grab grabHotKey(int virtualKey, int modifier) override;
+    void releaseHotKey() override;
+    void setHotKeyHandler(std::function<void()> handler) override;
 
 private:
     struct Connection;
     std::unique_ptr<Connection> m_x;
     std::unique_ptr<ReceivedKeys> m_received;
+    std::unique_ptr<X11HotKeyGrab> m_hotKey;
 };

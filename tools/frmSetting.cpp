@@ -125,6 +125,9 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
                             "lblHotKeyNotice");
     lblHotKeyNotice->setWordWrap(true);
     lblHotKeyNotice->setVisible(HotKeyUnavailable(QGuiApplication::platformName()));
+    lblHotKeyTaken = named(new QLabel(this), "lblHotKeyTaken");
+    lblHotKeyTaken->setWordWrap(true);
+    lblHotKeyTaken->hide();
     chkAutorun = checkBox(this, "chkAutorun", "Korvanlet Autorun");
     chkUpdates = checkBox(this, "chkUpdates", "Receive Updates Alerts");
 
@@ -239,6 +242,7 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     auto *right = new QVBoxLayout;
     right->addLayout(hotKeyRow);
     right->addWidget(lblHotKeyNotice);
+    right->addWidget(lblHotKeyTaken);
     right->addWidget(chkAutorun);
     right->addWidget(chkUpdates);
     right->addLayout(proxy);
@@ -360,6 +364,7 @@ void frmSetting::Form_Load()
     if (!std::isfinite(HotDbl))
         HotDbl = 0;
     txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
+    ShowHotKeyTaken();
 
     chkEventsSound->setChecked(flag("eventssound"));
     txtEventsSound->setText(text("eventssoundfile"));
@@ -574,11 +579,19 @@ void frmSetting::tmrGetKey_Timer()
         tmrGetKey.stop();
         return;
     }
-    (void)m_host.captureHotKey(HotKey, HotShift, HotDbl, CaptureWindow);
+    const bool captured = m_host.captureHotKey(HotKey, HotShift, HotDbl, CaptureWindow);
     if (HotKey != 0) {
         txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
         txtHotKey->end(false);
     }
+    if (captured)
+        ShowHotKeyTaken();
+}
+
+void frmSetting::ShowHotKeyTaken()
+{
+    lblHotKeyTaken->setText(mdlLocalize::Translate(Msg::HotKeyTaken));
+    lblHotKeyTaken->setVisible(HotKey != 0 && m_host.hotKeyTaken(HotKey, HotShift, HotDbl));
 }
 
 void frmSetting::done(int result)

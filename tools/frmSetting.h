@@ -23,6 +23,8 @@ public:
     // One tick of the hot-key capture; writes the three values only when a combination is taken.
     [[nodiscard]] virtual bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) = 0;
     [[nodiscard]] virtual QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) = 0;
+    // Another program holds the combination: the program can only poll it.
+    [[nodiscard]] virtual bool hotKeyTaken(int hotKey, int hotShift, double hotDbl) = 0;
     // After the dialog has closed: writes the settings file, runs start-up again with the open
     // database's password kept, paints the skin, brings the login entry in line with "autorun",
     // and with reopen shows a fresh settings dialog.
@@ -69,6 +71,7 @@ public:
     QCheckBox *chkUseHotkeys = nullptr;
     QLineEdit *txtHotKey = nullptr;
     QLabel *lblHotKeyNotice = nullptr;
+    QLabel *lblHotKeyTaken = nullptr; // shown while another program holds the combination
     QCheckBox *chkAutorun = nullptr, *chkUpdates = nullptr, *chkProxy = nullptr;
     QLineEdit *txtProxy = nullptr, *txtPort = nullptr, *txtLogin = nullptr, *txtPassword = nullptr;
     QLabel *lblPort = nullptr, *lblLogin = nullptr, *lblPassword = nullptr;
@@ -106,6 +109,7 @@ private:
     void cmdEventsSound_Click();
     void chkProxy_Click();
     void chkUseHotkeys_Click();
+    void ShowHotKeyTaken();
     void chkEventsSound_Click();
     void chkLockRestart_Click();
     void chkLockNoActivity_Click();

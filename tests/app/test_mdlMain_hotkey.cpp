@@ -317,6 +317,102 @@ TEST_F(HotKeyPoll, DamagedSettingsReadAsNoHotKey)
     EXPECT_EQ(view.shows, 0);
 }
 
+// A main key with a modifier is grabbed from the desktop once, and no longer polled: the grabbed
+// release brings the window up.
+TEST_F(HotKeyPoll, AGrabbedHotKeyIsNotPolledAndItsGrabbedPressShowsTheWindow)
+{
+    desktop.input->grabAnswer = HotKeyGrabber::Grab::Held;
+    poll(10.00, {91});
+    poll(10.05, {91, 81});
+    poll(10.10, {91});
+    poll(10.15, {});
+    EXPECT_EQ(view.shows, 0);
+    EXPECT_EQ(desktop.input->grabRequests, (QList<std::pair<int, int>>{{81, 91}}));
+    EXPECT_EQ(desktop.input->held, (std::pair{81, 91}));
+    ASSERT_TRUE(desktop.input->hotKeyHandler);
+    desktop.input->hotKeyHandler();
+    EXPECT_EQ(view.shows, 1);
+}
+
+// Another program holds the combination: it is asked for once and polled as before.
+TEST_F(HotKeyPoll, AHotKeyAnotherProgramHoldsIsPolled)
+{
+    desktop.input->grabAnswer = HotKeyGrabber::Grab::Taken;
+    poll(10.00, {91});
+    poll(10.05, {91, 81});
+    poll(10.10, {91});
+    EXPECT_EQ(view.shows, 1);
+    EXPECT_EQ(desktop.input->grabRequests.size(), 1);
+    EXPECT_FALSE(desktop.input->hotKeyHandler);
+    EXPECT_TRUE(mdlMain::HotKeyTaken(mdlMain::HotKeyOfSettings()));
+}
+
+// Only a main key with one modifier, pressed once, is grabbed; double presses and lone keys would
+// take every press of their key from the other programs, and stay polled.
+TEST_F(HotKeyPoll, OnlyAMainKeyWithAModifierIsGrabbed)
+{
+    desktop.input->grabAnswer = HotKeyGrabber::Grab::Held;
+    const struct {
+        int key;
+        int shift;
+        double dbl;
+        bool grabbed;
+    } rows[] = {{81, 91, 0, true},   {69, 17, 0, true},     {33, 18, 0, true},   {65, 16, 0, true},
+                {17, 0, 0.2, false}, {123, 17, 0.25, false}, {123, 0, 0, false}, {81, 92, 0, false},
+                {17, 18, 0, false},  {81, 20, 0, false}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.key << "/" << row.shift << "/" << row.dbl);
+        const HotKeySetting hotKey{row.key, row.shift, row.dbl};
+        EXPECT_EQ(mdlMain::Grabbable(hotKey), row.grabbed);
+        set("HotKey", row.key);
+        set("HotShift", row.shift);
+        set("HotDbl", row.dbl);
+        desktop.input->grabRequests.clear();
+        poll(10.00, {});
+        EXPECT_EQ(desktop.input->grabRequests.size(), row.grabbed ? 1 : 0);
+        const std::pair<int, int> held = row.grabbed ? std::pair{row.key, row.shift} : std::pair{0, 0};
+        EXPECT_EQ(desktop.input->held, held);
+        EXPECT_EQ(static_cast<bool>(desktop.input->hotKeyHandler), row.grabbed);
+        ++reached;
+    }
+    EXPECT_EQ(reached, static_cast<int>(std::size(rows)));
+}
+
+// The grab follows the settings: a changed combination gives the old one back, and the hot key
+// switched off or put aside (the settings dialog open) holds nothing until the next tick.
+TEST_F(HotKeyPoll, TheGrabFollowsTheSettingsAndIsGivenBack)
+{
+    desktop.input->grabAnswer = HotKeyGrabber::Grab::Held;
+    poll(10.00, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{81, 91}));
+    set("HotKey", 69);
+    set("HotShift", 17);
+    poll(10.01, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{69, 17}));
+    set("usehotkeys", 0);
+    poll(10.02, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{0, 0}));
+    EXPECT_FALSE(desktop.input->hotKeyHandler);
+    set("usehotkeys", 1);
+    poll(10.03, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{69, 17}));
+    mdlMain::ReleaseHotKey();
+    EXPECT_EQ(desktop.input->held, (std::pair{0, 0}));
+    EXPECT_FALSE(desktop.input->hotKeyHandler);
+    poll(10.04, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{69, 17}));
+    EXPECT_EQ(desktop.input->grabRequests.size(), 4);
+
+    // A trial of the combination gives the program's own grab back; the next tick takes it again.
+    EXPECT_FALSE(mdlMain::HotKeyTaken({69, 17, 0}));
+    EXPECT_EQ(desktop.input->held, (std::pair{0, 0}));
+    EXPECT_FALSE(mdlMain::HotKeyTaken({17, 0, 0.2}));
+    EXPECT_EQ(desktop.input->grabRequests.size(), 5);
+    poll(10.05, {});
+    EXPECT_EQ(desktop.input->held, (std::pair{69, 17}));
+}
+
 TEST_F(HotKeyPoll, TheTrayTipNamesTheHotKeyWithoutTheSpeed)
 {
     mdlMain::RefreshTrayTip();

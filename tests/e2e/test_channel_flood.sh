@@ -1,6 +1,7 @@
 # The command channel outlives a flood: under the common limit of 1024 open files, 1,100
 # connections held open by a peer neither end the channel nor remove its socket. Once they are
-# closed, the channel answers a command again and a second start relays to it.
+# closed, the channel answers a command again, and again for many more commands one after another
+# than it serves at once, and a second start relays to it.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -17,7 +18,7 @@ done
 [ -S "$main_socket" ] || e2e_fail "the program does not serve its channel"
 [ "$(awk '/^Max open files/ {print $4}' "/proc/$pid/limits")" = "1024" ] || e2e_fail "the descriptor limit was not set"
 
-python3 "$KORVANLET_E2E_DIR/channel_flood.py" "$main_socket" 1100 8 \
+python3 "$KORVANLET_E2E_DIR/channel_flood.py" "$main_socket" 1100 8 100 \
     || e2e_fail "the channel did not answer after the flood"
 kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended during the flood"
 [ -S "$main_socket" ] || e2e_fail "the channel's socket is gone after the flood"

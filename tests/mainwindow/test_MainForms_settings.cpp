@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QUrl>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,36 @@ TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
     dialog->cmdCancel->click();
     EXPECT_TRUE(window->tmrHotKey.isActive());
     EXPECT_EQ(store.settings().text(QStringLiteral("autorun")), QStringLiteral("1"));
+}
+
+// The open dialog gives the window's grabbed hot key back, so that the combination can be captured
+// again, and says when another program holds it; closed, the window grabs it again.
+TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgramHolds)
+{
+    for (const auto &[key, value] : {std::pair{"usehotkeys", 1}, {"HotKey", 81}, {"HotShift", 91}, {"HotDbl", 0}})
+        store.settings().set(QString::fromLatin1(key), value);
+    FakeDesktopInput &input = *desktop.input;
+    input.grabAnswer = HotKeyGrabber::Grab::Held;
+    frmMain *window = forms.window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.held == std::pair{81, 91}; }));
+
+    window->Menus->mnuSettings->trigger();
+    QPointer<frmSetting> dialog = forms.settingsDialog();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(input.held, (std::pair{0, 0}));
+    EXPECT_FALSE(dialog->lblHotKeyTaken->isVisibleTo(dialog));
+    QTest::qWait(50);
+    EXPECT_EQ(input.held, (std::pair{0, 0}));
+    dialog->cmdCancel->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.held == std::pair{81, 91}; }));
+
+    input.grabAnswer = HotKeyGrabber::Grab::Taken;
+    window->Menus->mnuSettings->trigger();
+    dialog = forms.settingsDialog();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->lblHotKeyTaken->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->lblHotKeyTaken->text(), mdlLocalize::Translate(Msg::HotKeyTaken));
+    dialog->cmdCancel->click();
 }
 
 TEST_F(FormsSettings, UnloadingTheFormsClosesAnOpenDialog)

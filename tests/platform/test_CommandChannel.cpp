@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <future>
 #include <grp.h>
@@ -52,6 +53,7 @@ std::unique_ptr<QThread> SendInBackground(const QString &command, const QString 
 struct RawReply {
     bool connected = false;
     QByteArray reply; // bytes the server wrote before closing
+    bool ended = false; // the server closed the connection (rather than leaving it unanswered)
 };
 
 int ConnectUnix(const QByteArray &path)
@@ -67,7 +69,11 @@ int ConnectUnix(const QByteArray &path)
     return -1;
 }
 
-// A hand-made client: writes bytes and reads what the server answers until it closes.
+// Longest a hand-made client waits for the server to answer or close.
+constexpr int ClientPatienceSeconds = 5;
+
+// A hand-made client: writes bytes and reads what the server answers until it closes; gives up
+// after ClientPatienceSeconds of silence.
 std::future<RawReply> RawClient(const QString &path, QByteArray bytes)
 {
     return std::async(std::launch::async, [native = QFile::encodeName(path), bytes] {
@@ -76,15 +82,34 @@ std::future<RawReply> RawClient(const QString &path, QByteArray bytes)
         if (fd < 0)
             return result;
         result.connected = true;
-        if (::write(fd, bytes.constData(), bytes.size()) == bytes.size()) {
+        const timeval patience {ClientPatienceSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size()) {
             char buffer[64];
             ssize_t n = 0;
             while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
                 result.reply.append(buffer, n);
+            result.ended = n == 0 || errno == ECONNRESET;
         }
         ::close(fd);
         return result;
     });
+}
+
+// The header of a message one byte longer than a server takes.
+QByteArray OversizeMessage()
+{
+    QByteArray header(4, '\0');
+    qToBigEndian(static_cast<quint32>(CommandChannel::MaxMessageBytes + 1), header.data());
+    return header;
+}
+
+// A complete message whose text is not UTF-8.
+QByteArray NotUtf8Message()
+{
+    QByteArray message(4, '\0');
+    qToBigEndian(quint32(3), message.data());
+    return message + "\xff\xfe\x31";
 }
 
 template <typename T>
@@ -199,11 +224,9 @@ TEST_F(ChannelTest, PeerUidOfSameAndOtherUser)
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     EXPECT_EQ(CommandChannel::PeerUid(pair[0]), ::getuid());
-    EXPECT_TRUE(CommandChannel::PeerIsCurrentUser(pair[0]));
     ::close(pair[0]);
     ::close(pair[1]);
     EXPECT_FALSE(CommandChannel::PeerUid(-1).has_value());
-    EXPECT_FALSE(CommandChannel::PeerIsCurrentUser(-1));
 
     const QString path = CommandChannel::RuntimeFolder() + QStringLiteral("/peer.sock");
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -219,7 +242,6 @@ TEST_F(ChannelTest, PeerUidOfSameAndOtherUser)
     const int peer = incoming ? ::accept(listener, nullptr, nullptr) : -1;
     if (peer >= 0) {
         EXPECT_EQ(CommandChannel::PeerUid(peer), Nobody);
-        EXPECT_FALSE(CommandChannel::PeerIsCurrentUser(peer));
         ::close(peer);
     }
     const int result = WaitForChild(child);
@@ -263,19 +285,13 @@ TEST_F(ChannelTest, HostileMessagesAreDroppedAndTheServerGoesOn)
     QSignalSpy spy(&server, &CommandServer::commandReceived);
     const QString path = CommandChannel::ChannelPath(Program);
 
-    QByteArray oversize(4, '\0');
-    qToBigEndian(static_cast<quint32>(CommandChannel::MaxMessageBytes + 1), oversize.data());
-    oversize += QByteArray(1000, 'A');
-    QByteArray badUtf8(4, '\0');
-    qToBigEndian(quint32(3), badUtf8.data());
-    badUtf8 += "\xff\xfe\x31";
     const struct {
         const char *name;
         QByteArray bytes;
     } cases[] = {
-        {"length over the limit", oversize},
+        {"length over the limit", OversizeMessage() + QByteArray(1000, 'A')},
         {"length far over the limit", QByteArray("\xff\xff\xff\xff", 4) + "1"},
-        {"not UTF-8", badUtf8},
+        {"not UTF-8", NotUtf8Message()},
         {"bytes after the message", CommandChannel::Frame(QStringLiteral("1")) + "trailing"},
         {"stalled before the end of the message", CommandChannel::Frame(QStringLiteral("12345")).left(6)},
         {"header cut short", QByteArray("\0\0", 2)},
@@ -296,6 +312,52 @@ TEST_F(ChannelTest, HostileMessagesAreDroppedAndTheServerGoesOn)
     EXPECT_EQ(good.get().reply, QByteArray("\x06"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return spy.count() == 1; }));
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("1"));
+}
+
+// Every way a connection ends gives its place back: many more connections than the server
+// serves at once, one after another over each way, all get their receipt or are closed.
+TEST_F(ChannelTest, EveryEndedConnectionGivesItsPlaceBack)
+{
+    InstanceLock lock(Program);
+    ASSERT_TRUE(lock.tryLock());
+    CommandServer server;
+    server.setTimeout(50);
+    ASSERT_TRUE(server.listen(lock));
+    QStringList received;
+    QObject::connect(&server, &CommandServer::commandReceived, [&](const QString &command) { received << command; });
+    const QString path = CommandChannel::ChannelPath(Program);
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool foreign;
+        QByteArray reply;
+    } ways[] = {
+        {"answered", CommandChannel::Frame(QStringLiteral("1")), false, "\x06"},
+        {"malformed", NotUtf8Message(), false, ""},
+        {"oversize", OversizeMessage() + "A", false, ""},
+        {"timed out", CommandChannel::Frame(QStringLiteral("12345")).left(6), false, ""},
+        {"other user", CommandChannel::Frame(QStringLiteral("1")), true, ""},
+    };
+    const int rounds = CommandChannel::MaxConnections + 4;
+    int ended = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << ", round " << round);
+            server.setServedUser(way.foreign ? Nobody : ::getuid());
+            std::future<RawReply> client = RawClient(path, way.bytes);
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(client); }, 2 * ClientPatienceSeconds * 1000));
+            const RawReply reply = client.get();
+            ASSERT_TRUE(reply.connected);
+            ASSERT_TRUE(reply.ended) << "the server left the connection unanswered";
+            ASSERT_EQ(reply.reply, way.reply);
+            ++ended;
+        }
+    }
+    EXPECT_EQ(ended, rounds * static_cast<int>(std::size(ways)));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.connectionCount() == 0; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return received.size() == rounds; }));
+    EXPECT_EQ(received, QStringList(rounds, QStringLiteral("1")));
 }
 
 TEST_F(ChannelTest, SenderWithAnotherUserIdIsClosedUnread)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <array>
 #include <optional>
@@ -221,6 +222,72 @@ TEST_F(X11Live, PrimaryButtonIsReleasedThroughALeftHandedMapping)
 
     XSetPointerMapping(other, original.data(), count);
     XCloseDisplay(other);
+}
+
+// Shift+A grabbed: with or without Caps Lock and Num Lock its presses come to the program alone,
+// completed at the release of A while Shift is down, and the focused field gets nothing; given
+// back, the combination types into the field again.
+TEST_F(X11Live, AGrabbedHotKeyComesToTheProgramAlone)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.activeWindow() == quint64(edit.winId()); }, 5000));
+    int hits = 0;
+    input.setHotKeyHandler([&] { ++hits; });
+    ASSERT_EQ(input.grabHotKey(65, 16), HotKeyGrabber::Grab::Held);
+    const auto press = [&](const char *lock) {
+        if (*lock != 0)
+            run({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(lock)});
+        run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"),
+             QStringLiteral("a"), QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("keyup"),
+             QStringLiteral("shift")});
+    };
+    // Each lock key is switched on, then both are switched off again.
+    const char *const locks[] = {"", "Caps_Lock", "Num_Lock", "Caps_Lock", "Num_Lock"};
+    int expected = 0;
+    for (const char *lock : locks) {
+        press(lock);
+        ++expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hits == expected; }, 5000)) << lock;
+    }
+    // Held past the key repeat's delay: the repeats complete nothing, the release once.
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"),
+         QStringLiteral("a"), QStringLiteral("sleep"), QStringLiteral("1.2"), QStringLiteral("keyup"), QStringLiteral("a"),
+         QStringLiteral("keyup"), QStringLiteral("shift")});
+    ++expected;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hits == expected; }, 5000));
+    // Shift let go before A: the grab takes the keys, but the combination is not complete.
+    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"),
+         QStringLiteral("a"), QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("keyup"),
+         QStringLiteral("a")});
+    QTest::qWait(300);
+    EXPECT_EQ(hits, expected);
+    EXPECT_EQ(expected, static_cast<int>(std::size(locks)) + 1);
+    EXPECT_EQ(edit.text(), QString());
+
+    input.releaseHotKey();
+    press("");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QLatin1String("A"); }, 5000)) << edit.text().toStdString();
+    EXPECT_EQ(hits, expected);
+    input.setHotKeyHandler(nullptr);
+}
+
+// Another client holds Shift+A (only with Num Lock on): the grab is refused and nothing is held;
+// once that client is gone, the grab succeeds. A modifier the keyboard lacks cannot be grabbed.
+TEST_F(X11Live, ACombinationAnotherClientHoldsIsTaken)
+{
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const KeyCode a = XKeysymToKeycode(other, XK_a);
+    XGrabKey(other, a, ShiftMask | Mod2Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    EXPECT_EQ(input.grabHotKey(65, 16), HotKeyGrabber::Grab::Taken);
+    XCloseDisplay(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input.grabHotKey(65, 16) == HotKeyGrabber::Grab::Held; }, 5000));
+    input.releaseHotKey();
+    EXPECT_EQ(input.grabHotKey(65, 0), HotKeyGrabber::Grab::Unavailable);
 }
 
 TEST_F(X11Live, PointerOverATextFieldShowsATextCursor)

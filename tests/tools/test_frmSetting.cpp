@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -36,6 +37,8 @@ public:
         double dbl;
     };
     QList<Combination> captures;
+    QList<Combination> taken; // combinations another program holds
+    QList<Combination> takenAsked;
 
     void setHotKeyPoll(bool on) override { poll.append(on); }
     bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) override
@@ -53,6 +56,13 @@ public:
     QString hotKeyText(int hotKey, int hotShift, double hotDbl, bool showSpeed) override
     {
         return QStringLiteral("%1/%2/%3/%4").arg(hotKey).arg(hotShift).arg(hotDbl).arg(showSpeed ? "speed" : "plain");
+    }
+    bool hotKeyTaken(int hotKey, int hotShift, double hotDbl) override
+    {
+        takenAsked.append({hotKey, hotShift, hotDbl});
+        return std::any_of(taken.begin(), taken.end(), [&](const Combination &c) {
+            return c.key == hotKey && c.shift == hotShift && c.dbl == hotDbl;
+        });
     }
     void applySettings(bool reopen) override { applied.append(reopen); }
     void refreshSkin() override { ++skinRefreshes; }
@@ -503,6 +513,43 @@ TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
     EXPECT_EQ(setting("HotKey"), QStringLiteral("17"));
     EXPECT_EQ(setting("HotShift"), QStringLiteral("0"));
     EXPECT_EQ(setting("HotDbl"), QStringLiteral("0.2"));
+}
+
+// Below the hot-key box a note says when another program holds the combination shown: at load
+// and after each capture, in the dialog's language.
+TEST_F(frmSettingTest, TheNoteSaysWhenAnotherProgramHoldsTheHotKey)
+{
+    host.taken = {{81, 91, 0}};
+    open();
+    EXPECT_TRUE(form->lblHotKeyTaken->isVisibleTo(form));
+    EXPECT_EQ(form->lblHotKeyTaken->text(), mdlLocalize::Translate(Msg::HotKeyTaken));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->txtHotKey->setFocus();
+    const struct {
+        RecordingHost::Combination captured;
+        bool noted;
+    } captures[] = {{{69, 17, 0}, false}, {{81, 91, 0}, true}, {{17, 0, 0.2}, false}};
+    int checked = 0;
+    for (const auto &c : captures) {
+        host.captures = {c.captured};
+        form->tmrGetKey_Timer();
+        EXPECT_EQ(form->lblHotKeyTaken->isVisibleTo(form), c.noted) << c.captured.key;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+    // A tick that captures nothing asks nothing.
+    const qsizetype asked = host.takenAsked.size();
+    form->tmrGetKey_Timer();
+    EXPECT_EQ(host.takenAsked.size(), asked);
+    EXPECT_EQ(asked, 4);
+
+    const QString english = form->lblHotKeyTaken->text();
+    mdlLocalize::LoadLanguage(1);
+    host.captures = {{81, 91, 0}};
+    form->tmrGetKey_Timer();
+    EXPECT_EQ(form->lblHotKeyTaken->text(), mdlLocalize::Translate(Msg::HotKeyTaken));
+    EXPECT_NE(form->lblHotKeyTaken->text(), english);
 }
 
 TEST_F(frmSettingTest, ChoosingASkinStoresAndAppliesItAtOnce)
