@@ -183,10 +183,9 @@ void SystemCopyStackDesktop::refreshIcons()
 
 void SystemCopyStackDesktop::putOnClipboard(const QString &text)
 {
-    mdlMain::CopySecret(text, QClipboard::Clipboard);
+    mdlMain::ClipboardHelper().CopySecret(text, QClipboard::Clipboard, false);
     // Shift+Insert pastes the selection in terminals.
-    if (QGuiApplication::clipboard()->supportsSelection())
-        mdlMain::CopySecret(text, QClipboard::Selection);
+    mdlMain::ClipboardHelper().CopySecret(text, QClipboard::Selection, false);
 }
 
 bool SystemCopyStackDesktop::clipboardHolds(const QString &text) const

@@ -69,13 +69,6 @@ private:
     std::shared_ptr<bool> m_read;
 };
 
-// The text, marked for clipboard managers as a secret to keep out of their history.
-void putSecret(QMimeData &data, const QString &text)
-{
-    data.setText(clsClipBoard::toClipboardText(text));
-    data.setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-}
-
 void reportEditorFailure()
 {
     api::ReportError(nullptr, mdlLocalize::Translate(Msg::EditorFailed));
@@ -166,15 +159,6 @@ clsClipBoard &ClipboardHelper()
     return clipboard;
 }
 
-void CopySecret(const QString &text, QClipboard::Mode mode)
-{
-    if (text.isEmpty())
-        return;
-    auto data = std::make_unique<QMimeData>();
-    putSecret(*data, text);
-    QGuiApplication::clipboard()->setMimeData(data.release(), mode);
-}
-
 void SetCommandsView(CommandsView *view)
 {
     g_commands = view;
@@ -224,7 +208,7 @@ void ExportToNotepad(const QString &text)
     if (ready && !text.isEmpty()) {
         const auto read = std::make_shared<bool>(false);
         auto data = std::make_unique<ReadNotingMimeData>(read);
-        putSecret(*data, text);
+        clsClipBoard::PutSecret(*data, text);
         QGuiApplication::clipboard()->setMimeData(data.release());
         // Only a reading after the keys is the editor's.
         *read = false;

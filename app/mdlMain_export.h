@@ -3,7 +3,6 @@
 #include "app/CommandsView.h"
 #include "app/mdlMain_view.h"
 
-#include <QClipboard>
 #include <QString>
 
 #include <memory>
@@ -52,9 +51,6 @@ inline constexpr double EditorWaitSeconds = 8.0;
 
 // The program's clipboard object.
 [[nodiscard]] clsClipBoard &ClipboardHelper();
-// Puts a text on the clipboard, emptied first, marked for clipboard managers as a secret that is
-// not to be kept in their history. An empty text changes nothing.
-void CopySecret(const QString &text, QClipboard::Mode mode = QClipboard::Clipboard);
 
 void SetCommandsView(CommandsView *view);
 [[nodiscard]] CommandsView *Commands();
