@@ -6,6 +6,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "database/DatabaseState.h"
+#include "database/RecordText.h"
 #include "foundation/RichText.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
@@ -224,6 +225,23 @@ void ExportToNotepad(const QString &text)
         reportEditorFailure();
 }
 
+void CopyRecordsText(const QString &text, const QList<int> &records, bool hidden)
+{
+    if (text.isEmpty())
+        return;
+    const RecordList &list = Database::State().list;
+    const auto holdsHiddenValue = [&list, &text](int record) {
+        const QList<ParamPair> pairs = RecordText::GetRecordTags(list.GetRecordText(RecordIndex(record)));
+        return std::any_of(pairs.cbegin(), pairs.cend(), [&text](const ParamPair &pair) {
+            return RecordText::IsHiddenParam(pair.Name) && text.contains(pair.Value);
+        });
+    };
+    if (hidden || std::any_of(records.cbegin(), records.cend(), holdsHiddenValue))
+        ClipboardHelper().CopySecret(text, QClipboard::Clipboard, true);
+    else
+        ClipboardHelper().Copy(text, true);
+}
+
 void CopySelection()
 {
     if (NoDatabase())
@@ -255,8 +273,9 @@ void CopySelection()
         text = bodies.join(SeparatorMark);
     }
     text = api::TrimChars(text, BlanksAndBreaks);
-    if (!text.isEmpty())
-        ClipboardHelper().Copy(text, true);
+    // Part of a masked value selected is a hidden text as much as the whole of one.
+    const bool partOfHidden = records.SelRecordCount == 1 && records.SelRecordLength > 0 && records.ContextHidden;
+    CopyRecordsText(text, records.SelRecords, partOfHidden);
 }
 
 void PasteClipboard()

@@ -359,7 +359,8 @@ void frmMainMenus::mnuPopCopy_Click()
                                 ? mdlLocalize::Translate(Msg::CopiedText)
                                 : mdlLocalize::Translate(Msg::CopiedValue, view.ContextLinkName));
     } else if (view.SelRecordCount > 0) {
-        mdlMain::ClipboardHelper().Copy(db.list.GetRecordText(RecordIndex::fromNumber(db.CurrentRecord)), true);
+        const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
+        mdlMain::CopyRecordsText(db.list.GetRecordText(current), {current.value()});
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedRecord));
     }
     if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))

@@ -341,42 +341,61 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
     EXPECT_EQ(reached, 2);
 }
 
-// A value of a hidden field that a click put on the clipboard is taken off when the database
-// locks, if it is still there; a plain value, and what the user copied afterwards, stay.
-TEST_F(LifecyclePanelsTest, LockTakesAClickedHiddenValueOffTheClipboard)
+// A value of a hidden field that a click or a copy of its record put on the clipboard is taken
+// off when the database locks, if it is still there; a plain value, a record without a hidden
+// field, and what the user copied afterwards, stay.
+TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
 {
     settings.settings().set(QStringLiteral("allowcopystack"), 0);
+    const QString secret = QStringLiteral("WXLmhTel3ymoPy");
     openDatabaseOf(dir.filePath(QStringLiteral("clip.dat")), QStringLiteral("Bank\r\nPassword*: WXLmhTel3ymoPy\r\nUser: keeper"));
     ASSERT_FALSE(HasFatalFailure());
+    db.list.Records.append(QStringLiteral("Shop\r\nUser: buyer\t") + VbDate::DateToStamp(45306.25));
+    ASSERT_FALSE(mdlMain::SaveDatabase().isEmpty());
+    lock();
 
     struct Row {
         const char *what;
-        QString value;       // the value clicked
-        QString copiedAfter; // what the user copies after the click, if anything
+        QString click;       // the value clicked; empty: Ctrl+C on the record that starts with record
+        QString record;
+        QString copied;      // what the clipboard holds then
+        QString copiedAfter; // what the user copies afterwards, if anything
         QString afterLock;
     };
+    const QString bank = QStringLiteral("Bank\nPassword*: WXLmhTel3ymoPy\nUser: keeper");
     const Row rows[] = {
-        {"hidden value", QStringLiteral("WXLmhTel3ymoPy"), QString(), QString()},
-        {"hidden value, then a copy of the user's", QStringLiteral("WXLmhTel3ymoPy"), QStringLiteral("mine"),
+        {"hidden value", secret, QString(), secret, QString(), QString()},
+        {"hidden value, then a copy of the user's", secret, QString(), secret, QStringLiteral("mine"),
          QStringLiteral("mine")},
-        {"plain value", QStringLiteral("keeper"), QString(), QStringLiteral("keeper")},
+        {"plain value", QStringLiteral("keeper"), QString(), QStringLiteral("keeper"), QString(), QStringLiteral("keeper")},
+        {"record with a hidden field", QString(), QStringLiteral("Bank"), bank, QString(), QString()},
+        {"record without one", QString(), QStringLiteral("Shop"), QStringLiteral("Shop\nUser: buyer"), QString(),
+         QStringLiteral("Shop\nUser: buyer")},
     };
     QClipboard *clipboard = QGuiApplication::clipboard();
     int reached = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        if (mode() == WindowMode::Lock)
-            unlockWith(FirstPassword);
+        unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        const QList<Link> &links = RecordsView::instance().links().links();
-        const auto link = std::find_if(links.cbegin(), links.cend(), [&row](const Link &l) {
-            return l.kind == LinkKind::Value && l.target == row.value;
-        });
-        ASSERT_NE(link, links.cend());
         clipboard->setText(QStringLiteral("before"));
-        form->tmrPreventClick.stop();
-        QTest::mouseClick(form->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*form->text, link->end));
-        ASSERT_EQ(clipboard->text(), row.value);
+        const RecordsView &view = RecordsView::instance();
+        if (!row.click.isEmpty()) {
+            const QList<Link> &links = view.links().links();
+            const auto link = std::find_if(links.cbegin(), links.cend(), [&row](const Link &l) {
+                return l.kind == LinkKind::Value && l.target == row.click;
+            });
+            ASSERT_NE(link, links.cend());
+            form->tmrPreventClick.stop();
+            QTest::mouseClick(form->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*form->text, link->end));
+        } else {
+            const qsizetype at = view.ViewText().indexOf(row.record);
+            ASSERT_GE(at, 0);
+            form->text->setFocus();
+            form->text->setSelection(int(at), 0);
+            QTest::keyClick(form->text, Qt::Key_C, Qt::ControlModifier);
+        }
+        ASSERT_EQ(clipboard->text(), row.copied);
         if (!row.copiedAfter.isEmpty())
             clipboard->setText(row.copiedAfter);
 
@@ -385,7 +404,7 @@ TEST_F(LifecyclePanelsTest, LockTakesAClickedHiddenValueOffTheClipboard)
         EXPECT_EQ(clipboard->text(), row.afterLock);
         ++reached;
     }
-    EXPECT_EQ(reached, 3);
+    EXPECT_EQ(reached, 5);
 }
 
 // A fresh account has no documents folder yet: the suggested path is shown in full, and the
