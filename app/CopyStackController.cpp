@@ -1,6 +1,7 @@
 #include "app/CopyStackController.h"
 
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_links.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
 #include "foundation/api_text.h"
@@ -96,12 +97,13 @@ void CopyStackController::tmrClearClipboard_Timer()
     m_lastPasted.clear();
 }
 
-void CopyStackController::PasteToForeground(const QString &text, bool quick, bool ctrlV)
+void CopyStackController::PasteToForeground(const clsCopyStackItem &item, bool quick, bool ctrlV)
 {
+    const QString &text = item.Value;
     if (text.isEmpty())
         return;
     m_desktop->wait(0);
-    m_desktop->putOnClipboard(text);
+    m_desktop->putOnClipboard(text, mdlMain::IsMaskedName(item.Caption));
     m_lastPasted = text;
     m_desktop->wait(mdlCopyStack::PasteWait(quick));
     for (const mdlCopyStack::KeyEvent &key : mdlCopyStack::PressKeys(ctrlV))
@@ -125,7 +127,7 @@ void CopyStackController::tmrCopyStack_Timer()
             m_desktop->moveWindow(*step.moveTo);
         if (step.paste && !m_stack.isEmpty()) {
             const clsCopyStackItem item = m_stack.first();
-            PasteToForeground(item.Value, step.quick, step.ctrlV);
+            PasteToForeground(item, step.quick, step.ctrlV);
             // Events ran during the paste: the queue may have changed meanwhile.
             if (m_stack.removeOne(item))
                 ShowCopyStack();
@@ -181,12 +183,11 @@ void SystemCopyStackDesktop::refreshIcons()
     mdlMain::ToggleCopyStack();
 }
 
-void SystemCopyStackDesktop::putOnClipboard(const QString &text)
+void SystemCopyStackDesktop::putOnClipboard(const QString &text, bool hidden)
 {
-    mdlMain::CopySecret(text, QClipboard::Clipboard);
+    mdlMain::ClipboardHelper().CopySecret(text, QClipboard::Clipboard, hidden);
     // Shift+Insert pastes the selection in terminals.
-    if (QGuiApplication::clipboard()->supportsSelection())
-        mdlMain::CopySecret(text, QClipboard::Selection);
+    mdlMain::ClipboardHelper().CopySecret(text, QClipboard::Selection, hidden);
 }
 
 bool SystemCopyStackDesktop::clipboardHolds(const QString &text) const

@@ -26,8 +26,9 @@ public:
     virtual void hideWindow() = 0;
     // Shows the info bar's copy-stack icon for the setting and the queue.
     virtual void refreshIcons() = 0;
-    // Puts a text on the clipboard and the selection, marked as a secret for clipboard managers.
-    virtual void putOnClipboard(const QString &text) = 0;
+    // Puts a text on the clipboard and the selection, marked as a secret for clipboard managers;
+    // a hidden one (the value of a masked field) is taken off again when the database locks.
+    virtual void putOnClipboard(const QString &text, bool hidden) = 0;
     // True while the clipboard is still ours and holds the text.
     [[nodiscard]] virtual bool clipboardHolds(const QString &text) const = 0;
     virtual void clearClipboard() = 0;
@@ -52,8 +53,8 @@ public:
 
     void ShowCopyStack();
     void CopyStackMouseCheck();
-    // Pastes a text into the window that has the keyboard focus.
-    void PasteToForeground(const QString &text, bool quick, bool ctrlV);
+    // Pastes the value of an entry into the window that has the keyboard focus.
+    void PasteToForeground(const clsCopyStackItem &item, bool quick, bool ctrlV);
     // One tick of the monitor; a tick that arrives while one runs (during a paste) does nothing.
     void tmrCopyStack_Timer();
     // Empties the clipboard when it still holds the last pasted value and no stack is running.
@@ -92,7 +93,7 @@ public:
     void moveWindow(QPoint corner) override;
     void hideWindow() override;
     void refreshIcons() override;
-    void putOnClipboard(const QString &text) override;
+    void putOnClipboard(const QString &text, bool hidden) override;
     [[nodiscard]] bool clipboardHolds(const QString &text) const override;
     void clearClipboard() override;
     void wait(double seconds) override;

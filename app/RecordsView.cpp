@@ -245,6 +245,8 @@ void RecordsView::ForgetShownText()
     ContextLinkName.clear();
     ContextWord.clear();
     SelectedText.clear();
+    ContextHidden = false;
+    SelectedShown.clear();
     m_lastSelection.reset();
     if (m_host != nullptr)
         m_host->hideCopyIcon();
@@ -321,11 +323,23 @@ void RecordsView::UpdateSelectionText(int &pos)
         ContextRecord = number - 1;
         ContextPos = StoredOffset(m_model.edits.value(ContextRecord), offset);
     }
+    const QList<SearchMatch> masks = MaskedValueSpans(m_model);
     if (length >= 1) {
         ContextKind = 0;
         ContextLinkName.clear();
         ContextWord.clear();
-        SelectedText = m_model.ViewText.mid(s, length).replace(ViewTextSeparator, SelectionSeparator);
+        QString shown = m_model.ViewText.mid(s, length);
+        SelectedText = QString(shown).replace(ViewTextSeparator, SelectionSeparator);
+        ContextHidden = false;
+        for (const SearchMatch &mask : masks) {
+            const int first = std::max(mask.start, s);
+            const int end = std::min(mask.start + mask.length, s + length);
+            if (first < end) {
+                ContextHidden = true;
+                shown.replace(first - s, end - first, QString(end - first, u'*'));
+            }
+        }
+        SelectedShown = shown.replace(ViewTextSeparator, SelectionSeparator);
         return;
     }
     if (pos < 0 && control)
@@ -335,7 +349,12 @@ void RecordsView::UpdateSelectionText(int &pos)
     SelectedText = m_model.links.GetLinkAt(pos, kind, name);
     ContextKind = kind;
     ContextLinkName = name;
-    ContextWord = ContextRecord >= 0
+    ContextHidden = std::any_of(masks.cbegin(), masks.cend(), [pos](const SearchMatch &mask) {
+        return mask.start <= pos && pos < mask.start + mask.length;
+    });
+    SelectedShown = ContextHidden ? QString(SelectedText.size(), u'*') : SelectedText;
+    // The word under the caret of a masked value is a piece of the secret.
+    ContextWord = ContextRecord >= 0 && !ContextHidden
                       ? WordAt(Database::State().list.GetRecordText(RecordIndex(ContextRecord)), ContextPos)
                       : QString();
 }

@@ -143,6 +143,11 @@ public:
     QString ContextLinkName;
     QString ContextWord;
     QString SelectedText;
+    // The context touches a masked value: the value under the caret, or a selection over part
+    // of one. Its text then never goes into a caption or a search.
+    bool ContextHidden = false;
+    // The selection as the view shows it, masked values as "*".
+    QString SelectedShown;
 
     void ResetViewSelection();
     // Derives the selection state from the control, with the database's CurrentRecord (lowest

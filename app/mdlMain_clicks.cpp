@@ -13,6 +13,7 @@
 #include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
+#include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
@@ -66,7 +67,7 @@ void copyValue(RecordsView &view)
             feedCopyStack(*stack, view, allow);
         ShowStatus(mdlLocalize::Translate(Msg::CopyStackFilled, view.ContextLinkName), false, false);
     }
-    CopySecret(view.SelectedText);
+    ClipboardHelper().CopySecret(view.SelectedText, QClipboard::Clipboard, view.ContextHidden);
     moveKeyToTop(view.ContextRecord);
 }
 
@@ -107,6 +108,8 @@ ContextMenuInputs contextMenuInputs(RecordsView &view)
     in.selectedText = view.SelectedText;
     in.contextWord = view.ContextWord;
     in.contextLinkName = view.ContextLinkName;
+    in.contextHidden = view.ContextHidden;
+    in.selectedShown = view.SelectedShown;
     RichText *control = view.control();
     in.viewHasSelection = control != nullptr && control->selLength() >= 1;
     in.selRecordCount = view.SelRecordCount;
@@ -175,11 +178,16 @@ PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
 {
     using mdlLocalize::Translate;
     PopEditMenu menu;
-    const QString q = in.viewHasSelection || !in.contextLinkName.isEmpty() ? quoted(in.selectedText) : QString();
+    QString q;
+    if (in.viewHasSelection)
+        q = quoted(in.contextHidden ? in.selectedShown : in.selectedText);
+    else if (!in.contextLinkName.isEmpty())
+        q = quoted(in.contextHidden ? in.contextLinkName : in.selectedText);
     const QString ctrlC = QStringLiteral(" (Ctrl+C)");
 
     const bool wordIsSelection = in.selectedText == in.contextWord;
-    menu.mnuPopCopyWord.visible = !(wordIsSelection || in.selectedText.isEmpty() || in.contextWord.isEmpty());
+    menu.mnuPopCopyWord.visible
+        = !(in.contextHidden || wordIsSelection || in.selectedText.isEmpty() || in.contextWord.isEmpty());
     if (menu.mnuPopCopyWord.visible)
         menu.mnuPopCopyWord.caption = Translate(Msg::PopCopy) + quoted(in.contextWord);
 
@@ -191,11 +199,11 @@ PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
         menu.mnuPopCopy = {Translate(Msg::PopCopyRecord) + q + ctrlC, true, true};
     }
 
-    menu.mnuPopSearch.visible = !in.selectedText.isEmpty();
+    menu.mnuPopSearch.visible = !in.contextHidden && !in.selectedText.isEmpty();
     if (menu.mnuPopSearch.visible)
         menu.mnuPopSearch.caption = Translate(Msg::PopSearch) + q;
 
-    menu.mnuPopSearchWord.visible = !(wordIsSelection || in.contextWord.isEmpty());
+    menu.mnuPopSearchWord.visible = !(in.contextHidden || wordIsSelection || in.contextWord.isEmpty());
     if (menu.mnuPopSearchWord.visible)
         menu.mnuPopSearchWord.caption = Translate(Msg::PopSearch) + quoted(in.contextWord);
 

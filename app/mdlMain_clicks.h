@@ -36,6 +36,10 @@ struct ContextMenuInputs {
     QString selectedText;
     QString contextWord;
     QString contextLinkName;
+    // A masked value is under the caret or in the selection: the captions quote its parameter's
+    // name or the selection as shown, and it is no search.
+    bool contextHidden = false;
+    QString selectedShown; // the selection as the view shows it
     bool viewHasSelection = false; // at least one character selected in the view
     int selRecordCount = 0;
     int currentRecord = 0; // record number at the caret, 0 for none

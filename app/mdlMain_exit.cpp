@@ -2,8 +2,10 @@
 
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_export.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
         if (Database::State().list.Modified)
             (void)mdlMain::SaveDatabase();
     }
+    ClipboardHelper().TakeBackHidden();
     if (state.commandForm)
         state.commandForm->SetTarget(nullptr);
     if (forms != nullptr) {

@@ -6,6 +6,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "database/DatabaseState.h"
+#include "database/RecordText.h"
 #include "foundation/RichText.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
@@ -68,13 +69,6 @@ protected:
 private:
     std::shared_ptr<bool> m_read;
 };
-
-// The text, marked for clipboard managers as a secret to keep out of their history.
-void putSecret(QMimeData &data, const QString &text)
-{
-    data.setText(clsClipBoard::toClipboardText(text));
-    data.setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-}
 
 void reportEditorFailure()
 {
@@ -166,15 +160,6 @@ clsClipBoard &ClipboardHelper()
     return clipboard;
 }
 
-void CopySecret(const QString &text, QClipboard::Mode mode)
-{
-    if (text.isEmpty())
-        return;
-    auto data = std::make_unique<QMimeData>();
-    putSecret(*data, text);
-    QGuiApplication::clipboard()->setMimeData(data.release(), mode);
-}
-
 void SetCommandsView(CommandsView *view)
 {
     g_commands = view;
@@ -224,7 +209,7 @@ void ExportToNotepad(const QString &text)
     if (ready && !text.isEmpty()) {
         const auto read = std::make_shared<bool>(false);
         auto data = std::make_unique<ReadNotingMimeData>(read);
-        putSecret(*data, text);
+        clsClipBoard::PutSecret(*data, text);
         QGuiApplication::clipboard()->setMimeData(data.release());
         // Only a reading after the keys is the editor's.
         *read = false;
@@ -238,6 +223,23 @@ void ExportToNotepad(const QString &text)
     clipboard.Restore();
     if (!ready)
         reportEditorFailure();
+}
+
+void CopyRecordsText(const QString &text, const QList<int> &records, bool hidden)
+{
+    if (text.isEmpty())
+        return;
+    const RecordList &list = Database::State().list;
+    const auto holdsHiddenValue = [&list, &text](int record) {
+        const QList<ParamPair> pairs = RecordText::GetRecordTags(list.GetRecordText(RecordIndex(record)));
+        return std::any_of(pairs.cbegin(), pairs.cend(), [&text](const ParamPair &pair) {
+            return RecordText::IsHiddenParam(pair.Name) && text.contains(pair.Value);
+        });
+    };
+    if (hidden || std::any_of(records.cbegin(), records.cend(), holdsHiddenValue))
+        ClipboardHelper().CopySecret(text, QClipboard::Clipboard, true);
+    else
+        ClipboardHelper().Copy(text, true);
 }
 
 void CopySelection()
@@ -271,8 +273,9 @@ void CopySelection()
         text = bodies.join(SeparatorMark);
     }
     text = api::TrimChars(text, BlanksAndBreaks);
-    if (!text.isEmpty())
-        ClipboardHelper().Copy(text, true);
+    // Part of a masked value selected is a hidden text as much as the whole of one.
+    const bool partOfHidden = records.SelRecordCount == 1 && records.SelRecordLength > 0 && records.ContextHidden;
+    CopyRecordsText(text, records.SelRecords, partOfHidden);
 }
 
 void PasteClipboard()

@@ -3,7 +3,6 @@
 #include "app/CommandsView.h"
 #include "app/mdlMain_view.h"
 
-#include <QClipboard>
 #include <QString>
 
 #include <memory>
@@ -52,9 +51,6 @@ inline constexpr double EditorWaitSeconds = 8.0;
 
 // The program's clipboard object.
 [[nodiscard]] clsClipBoard &ClipboardHelper();
-// Puts a text on the clipboard, emptied first, marked for clipboard managers as a secret that is
-// not to be kept in their history. An empty text changes nothing.
-void CopySecret(const QString &text, QClipboard::Mode mode = QClipboard::Clipboard);
 
 void SetCommandsView(CommandsView *view);
 [[nodiscard]] CommandsView *Commands();
@@ -70,6 +66,10 @@ void SetExportDesktop(ExportDesktop *desktop);
 // An editor that cannot be started or does not come up reports message 92.
 void ExportToNotepad(const QString &text);
 
+// Puts a text taken from records (indexes) on the clipboard, emptied first. A text that holds the
+// value of a hidden field of those records, or that hidden says is part of one, goes there as a
+// hidden text, taken off again when the database locks or the program ends.
+void CopyRecordsText(const QString &text, const QList<int> &records, bool hidden = false);
 // The toolbar's Copy: the selection of the control that last had the focus.
 void CopySelection();
 // The toolbar's Paste: into the editor, the search box or a new record, by mode and focus.

@@ -5,6 +5,8 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_export.h"
+#include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
@@ -13,6 +15,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
+#include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "platform/RandomSource.h"
@@ -23,6 +26,9 @@
 
 namespace mdlMain {
 namespace {
+
+// Bits of strength a new password needs while short passwords are disallowed.
+constexpr int MinimumBits = 64;
 
 LifecycleView *g_lifecycleView = nullptr;
 ContextSlot<LifecycleServices> g_services("mdlMain::Lifecycle()");
@@ -238,6 +244,8 @@ void LockDatabase(bool hide, bool allowRestart)
     dropQuickPinWhenDisallowed();
     const QString path = Database::State().DatabasePath;
     mdlMain::OpenDatabase(path, QString(), false);
+    if (NoDatabase())
+        ClipboardHelper().TakeBackHidden();
     if (!path.isEmpty() && services.pause)
         services.pause(500);
     if (hide && settingOn(Setting::HideWhenLock))
@@ -273,6 +281,43 @@ void ShowChangePassword()
     SetMode(WindowMode::Change);
     if (g_lifecycleView != nullptr)
         g_lifecycleView->focusChangePassword();
+}
+
+bool RefusedAsWeak(const QString &password)
+{
+    if (!settingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
+        return false;
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
+    return true;
+}
+
+bool ChangePassword(const QString &current, const QString &fresh, const QString &repeat)
+{
+    DatabaseState &db = Database::State();
+    const QString password = fresh.trimmed();
+    if (db.MasterPassword.isEmpty() || current != db.MasterPassword || password.isEmpty()
+        || password != repeat.trimmed())
+        return false;
+    if (RefusedAsWeak(password))
+        return false;
+    const QString old = db.MasterPassword;
+    db.MasterPassword = password;
+    if (SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
+        // The file still has the old key; the save reported why.
+        db.MasterPassword = old;
+        return false;
+    }
+    CarrySearchesOver(old, password);
+    if (settingOn(Setting::DisallowQuickPin)) {
+        db.QuickPin = 0;
+        db.QuickPinPassword.clear();
+        db.QuickPinPath.clear();
+    } else {
+        db.QuickPin = GetQuickPin();
+        db.QuickPinPassword = password;
+        db.QuickPinPath = db.DatabasePath;
+    }
+    return true;
 }
 
 QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent)

@@ -110,6 +110,15 @@ void ResetDatabaseState();
 void ShowStartPage(bool force, bool showWindow);
 void ShowChangePassword();
 
+// While "disallowshortpasswords" is on, a password weaker than the minimum is refused with a
+// message; true then.
+[[nodiscard]] bool RefusedAsWeak(const QString &password);
+// The change panel's request: current must be the master password, fresh (trimmed) not empty
+// and equal to repeat (trimmed). The database is written under the new password, and its saved
+// searches and the quick PIN follow it. True when the password was changed; a failed write keeps
+// the old password everywhere.
+[[nodiscard]] bool ChangePassword(const QString &current, const QString &fresh, const QString &repeat);
+
 [[nodiscard]] QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent);
 void FillRecentMenu();
 

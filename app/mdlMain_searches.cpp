@@ -36,6 +36,14 @@ bool LooksLikeHistoryText(const QString &text)
     return true;
 }
 
+// Stores the history of the open database under its id, encrypted with password.
+void storeHistory(const KeyedList<QString> &history, const QString &password)
+{
+    const QString stored = Crypto::EncryptToHex(SearchHistoryText(history), password);
+    if (!stored.isEmpty())
+        mdlINI::SetOption(SearchSettingKey(Database::State().header.DatabaseId), stored);
+}
+
 } // namespace
 
 SearchState &Searches()
@@ -102,12 +110,9 @@ bool SaveSearch(const QString &lastSearchText, int lastResultCount)
     KeyedList<QString> &history = Searches().SearchHistory;
     AddSearchToHistory(history, lastSearchText);
     // The searches found the user's notes: they are kept under the database's own password.
-    const DatabaseState &database = Database::State();
-    if (!database.MasterPassword.isEmpty()) {
-        const QString stored = Crypto::EncryptToHex(SearchHistoryText(history), database.MasterPassword);
-        if (!stored.isEmpty())
-            mdlINI::SetOption(SearchSettingKey(database.header.DatabaseId), stored);
-    }
+    const QString &password = Database::State().MasterPassword;
+    if (!password.isEmpty())
+        storeHistory(history, password);
     return true;
 }
 
@@ -123,6 +128,19 @@ void LoadSearches()
     if (stored.isEmpty())
         return;
     ReadSearchHistoryText(Crypto::DecryptFromHexAlt(stored, database.MasterPassword, true), history);
+}
+
+void CarrySearchesOver(const QString &oldPassword, const QString &newPassword)
+{
+    const QString key = SearchSettingKey(Database::State().header.DatabaseId);
+    const QString stored = mdlINI::GetOption(key, QString()).toString();
+    if (stored.isEmpty())
+        return;
+    KeyedList<QString> history;
+    ReadSearchHistoryText(Crypto::DecryptFromHexAlt(stored, oldPassword, true), history);
+    if (history.isEmpty())
+        return;
+    storeHistory(history, newPassword);
 }
 
 QList<SearchListRow> SearchListRows(const KeyedList<QString> &history, const KeyedList<QString> &tags,

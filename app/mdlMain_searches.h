@@ -50,6 +50,9 @@ void AddSearchToHistory(KeyedList<QString> &history, const QString &text);
 bool SaveSearch(const QString &lastSearchText, int lastResultCount);
 // Loads the saved searches of the open database (none while it is locked).
 void LoadSearches();
+// The stored searches of the open database, kept under its old master password, stored anew
+// under the new one; a stored text that is no history under the old password is left as it is.
+void CarrySearchesOver(const QString &oldPassword, const QString &newPassword);
 
 // One row of the drop list: a saved search, a tag and a site name.
 struct SearchListRow {

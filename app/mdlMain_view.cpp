@@ -67,6 +67,18 @@ void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &
 
 } // namespace
 
+QList<SearchMatch> MaskedValueSpans(const ViewModel &model)
+{
+    QList<SearchMatch> masks;
+    if (model.FileInfoShown)
+        return masks;
+    for (const Link &link : model.links.links()) {
+        if (link.kind == LinkKind::Value && IsMaskedName(link.kindName) && link.end > link.start)
+            masks.append({link.start + 1, link.end - link.start});
+    }
+    return masks;
+}
+
 ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
 {
     ViewModel model;
@@ -162,13 +174,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
                       context.colorGrey);
     // A match touching a masked value colours the whole mask, so that the colouring never tells
     // which characters of a hidden value matched.
-    QList<SearchMatch> masks;
-    if (!fileInfo) {
-        for (const Link &link : model.links.links()) {
-            if (link.kind == LinkKind::Value && IsMaskedName(link.kindName) && link.end > link.start)
-                masks.append({link.start + 1, link.end - link.start});
-        }
-    }
+    const QList<SearchMatch> masks = MaskedValueSpans(model);
     for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
         const QString &word = model.searchWords[j];
         qsizetype from = 0;

@@ -120,6 +120,9 @@ struct ViewModel {
 // exactly "=" looks for lines that start with "=".
 [[nodiscard]] QStringList SearchWords(const QString &text);
 
+// The masked values of a rendering (first offset, length); none on the information page.
+[[nodiscard]] QList<SearchMatch> MaskedValueSpans(const ViewModel &model);
+
 // Chooses, lays out and formats the records of one rendering.
 [[nodiscard]] ViewModel BuildView(const ViewRequest &request, const ViewContext &context);
 

@@ -4,7 +4,9 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageAuthenticationCode>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -55,11 +57,20 @@ QClipboard *clipboard()
     return QGuiApplication::clipboard();
 }
 
+constexpr QClipboard::Mode kSecretModes[] = {QClipboard::Clipboard, QClipboard::Selection};
+
+std::size_t modeIndex(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? 1 : 0;
+}
+
 } // namespace
 
 clsClipBoard::clsClipBoard(std::chrono::milliseconds storeTime)
-    : m_storeTime(storeTime)
+    : m_storeTime(storeTime), m_digestKey(32, Qt::Uninitialized)
 {
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_digestKey.data()),
+                                          m_digestKey.size() / qsizetype(sizeof(quint32)));
 }
 
 clsClipBoard::~clsClipBoard() = default;
@@ -95,6 +106,41 @@ void clsClipBoard::Copy(const QString &text, bool clear)
 void clsClipBoard::Clear()
 {
     clipboard()->clear();
+}
+
+void clsClipBoard::CopySecret(const QString &text, QClipboard::Mode mode, bool hidden)
+{
+    if (text.isEmpty() || (mode == QClipboard::Selection && !clipboard()->supportsSelection()))
+        return;
+    auto data = std::make_unique<QMimeData>();
+    PutSecret(*data, text);
+    clipboard()->setMimeData(data.release(), mode);
+    m_hiddenDigest.at(modeIndex(mode)) = hidden ? digest(toClipboardText(text)) : QByteArray();
+}
+
+void clsClipBoard::TakeBackHidden()
+{
+    for (const QClipboard::Mode mode : kSecretModes) {
+        QByteArray &hidden = m_hiddenDigest.at(modeIndex(mode));
+        if (hidden.isEmpty())
+            continue;
+        // Another owner holding the same text (a clipboard manager's copy) is taken off too.
+        if (digest(clipboard()->text(mode)) == hidden)
+            clipboard()->clear(mode);
+        hidden.clear();
+    }
+}
+
+void clsClipBoard::PutSecret(QMimeData &data, const QString &text)
+{
+    data.setText(toClipboardText(text));
+    data.setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+}
+
+QByteArray clsClipBoard::digest(const QString &platformText) const
+{
+    const QByteArray units(reinterpret_cast<const char *>(platformText.utf16()), platformText.size() * 2);
+    return QMessageAuthenticationCode::hash(units, m_digestKey, QCryptographicHash::Sha256);
 }
 
 QString clsClipBoard::GetUniText() const

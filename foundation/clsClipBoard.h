@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QClipboard>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -36,6 +39,17 @@ public:
     // Empties the clipboard.
     void Clear();
 
+    // Puts a text on the clipboard or the primary selection, marked for clipboard managers as a
+    // secret to keep out of their history. A hidden text (the value of a masked field) is
+    // remembered by a keyed digest, never as itself, for TakeBackHidden. An empty text changes
+    // nothing.
+    void CopySecret(const QString &text, QClipboard::Mode mode, bool hidden);
+    // Empties the clipboard and the primary selection where each still holds the hidden text
+    // CopySecret put there last; whatever else they hold stays.
+    void TakeBackHidden();
+    // The text as CopySecret puts it: the platform's line breaks, marked as a secret.
+    static void PutSecret(QMimeData &data, const QString &text);
+
     // The clipboard's text up to the first NUL, with CR LF line breaks.
     [[nodiscard]] QString GetUniText() const;
     // Whether the clipboard offers data of a format id (text for 1 and 13, files for 15).
@@ -47,6 +61,12 @@ public:
     [[nodiscard]] static QString fromClipboardText(const QString &text);
 
 private:
+    [[nodiscard]] QByteArray digest(const QString &platformText) const;
+
     std::chrono::milliseconds m_storeTime;
     std::unique_ptr<QMimeData> m_snapshot;
+    // Key of the digests, new for every instance, so a digest tells nothing outside the process.
+    QByteArray m_digestKey;
+    // Digest of the hidden text put on the clipboard and on the primary selection; empty: none.
+    std::array<QByteArray, 2> m_hiddenDigest;
 };

@@ -9,7 +9,6 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
@@ -30,22 +29,6 @@
 #include <QUrl>
 
 namespace {
-
-constexpr int MinimumBits = 64;
-
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
-// A password weaker than the minimum is refused while "disallowshortpasswords" is on.
-bool refusedAsWeak(const QString &password)
-{
-    if (!settingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
-        return false;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
-    return true;
-}
 
 // Opens a page of the maker's site in the browser; a failure is reported.
 void OpenSitePage(const char *address)
@@ -239,7 +222,7 @@ void LifecyclePanels::cmdCreate_Click()
         static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterNewPassword)));
         return;
     }
-    if (refusedAsWeak(password))
+    if (mdlMain::RefusedAsWeak(password))
         return;
     const QString path = api::FriendlyPath(m_form.txtPath->text());
     if (path.isEmpty() || password != m_form.txtCreateRepeat->text().trimmed())
@@ -272,33 +255,9 @@ void LifecyclePanels::cmdCreate_Click()
 
 void LifecyclePanels::cmdChange_Click()
 {
-    DatabaseState &db = Database::State();
-    const QString current = m_form.txtChangeCurPass->text();
-    const QString fresh = m_form.txtChangeNewPass->text().trimmed();
-    // The button's enabled state is no proof: the handler checks again.
-    if (db.MasterPassword.isEmpty() || current != db.MasterPassword || fresh.isEmpty()
-        || fresh != m_form.txtChangeRepeat->text().trimmed())
-        return;
-    if (refusedAsWeak(fresh))
-        return;
-    const QString old = db.MasterPassword;
-    db.MasterPassword = fresh;
-    if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
-        // The file still has the old key; the save reported why.
-        db.MasterPassword = old;
-        return;
-    }
-    // The quick PIN follows the new password.
-    if (settingOn(Setting::DisallowQuickPin)) {
-        db.QuickPin = 0;
-        db.QuickPinPassword.clear();
-        db.QuickPinPath.clear();
-    } else {
-        db.QuickPin = mdlMain::GetQuickPin();
-        db.QuickPinPassword = fresh;
-        db.QuickPinPath = db.DatabasePath;
-    }
-    m_form.cmdCancelChange->click();
+    if (mdlMain::ChangePassword(m_form.txtChangeCurPass->text(), m_form.txtChangeNewPass->text(),
+                                m_form.txtChangeRepeat->text()))
+        m_form.cmdCancelChange->click();
 }
 
 void LifecyclePanels::cmdPin_Click(int index)
@@ -357,7 +316,7 @@ QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
 
 void LifecyclePanels::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0 || settingOn(Setting::DisallowQuickPin))
+    if (Database::State().QuickPin == 0 || mdlINI::Settings().value(Setting::DisallowQuickPin).toBool())
         return;
     if (!m_pin)
         m_pin = new frmPin(&m_form);

@@ -349,16 +349,18 @@ void frmMainMenus::mnuPopCopy_Click()
     const RecordsView &view = RecordsView::instance();
     const DatabaseState &db = Database::State();
     if (!view.SelectedText.isEmpty()) {
-        // A value under a field name may be a hidden one.
-        if (view.ContextLinkName.isEmpty())
+        // A value under a field name may be a hidden one; a hidden value is taken off the
+        // clipboard again when the database locks.
+        if (view.ContextLinkName.isEmpty() && !view.ContextHidden)
             mdlMain::ClipboardHelper().Copy(view.SelectedText, true);
         else
-            mdlMain::CopySecret(view.SelectedText);
+            mdlMain::ClipboardHelper().CopySecret(view.SelectedText, QClipboard::Clipboard, view.ContextHidden);
         mdlMain::ShowStatus(view.ContextLinkName.isEmpty()
                                 ? mdlLocalize::Translate(Msg::CopiedText)
                                 : mdlLocalize::Translate(Msg::CopiedValue, view.ContextLinkName));
     } else if (view.SelRecordCount > 0) {
-        mdlMain::ClipboardHelper().Copy(db.list.GetRecordText(RecordIndex::fromNumber(db.CurrentRecord)), true);
+        const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
+        mdlMain::CopyRecordsText(db.list.GetRecordText(current), {current.value()});
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedRecord));
     }
     if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
@@ -395,7 +397,10 @@ void frmMainMenus::mnuPopSearchWord_Click()
 void frmMainMenus::mnuPopSearch_Click()
 {
     mdlMain::PreventClicks();
-    searchFor(RecordsView::instance().SelectedText);
+    // A hidden value never becomes a search, nor enters the saved searches.
+    const RecordsView &view = RecordsView::instance();
+    if (!view.ContextHidden)
+        searchFor(view.SelectedText);
 }
 
 void frmMainMenus::mnuPopEditRec_Click()

@@ -29,11 +29,11 @@ public:
     void moveWindow(QPoint corner) override { log.append(QStringLiteral("move %1,%2").arg(corner.x()).arg(corner.y())); }
     void hideWindow() override { windowShown = false; }
     void refreshIcons() override { log.append(QStringLiteral("icons")); }
-    void putOnClipboard(const QString &text) override
+    void putOnClipboard(const QString &text, bool hidden) override
     {
         clipboard = text;
         clipboardOurs = true;
-        log.append(QStringLiteral("clipboard ") + text);
+        log.append((hidden ? QStringLiteral("hidden clipboard ") : QStringLiteral("clipboard ")) + text);
     }
     bool clipboardHolds(const QString &text) const override { return clipboardOurs && clipboard == text; }
     void clearClipboard() override
@@ -122,6 +122,8 @@ TEST_F(CopyStackTest, PastesInQueueOrderThenEndsAndClearsTheClipboard)
 
     ctrlClick();
     EXPECT_EQ(desktop->pasted, (QStringList{QStringLiteral("alice"), QStringLiteral("s3cret")}));
+    // The value of a masked field goes to the clipboard as a hidden one, taken off at the lock.
+    EXPECT_TRUE(desktop->log.contains(QStringLiteral("hidden clipboard s3cret")));
     EXPECT_TRUE(stack->isEmpty());
     EXPECT_FALSE(desktop->windowShown);
     EXPECT_FALSE(stack->monitorRunning());

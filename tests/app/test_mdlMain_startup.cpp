@@ -2,10 +2,12 @@
 
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"
 #include "foundation/api_paths.h"
+#include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
@@ -428,6 +431,41 @@ TEST_F(StartupTest, AnEditTheUserKeepsCancelsTheExit)
     m_main.Mode = WindowMode::Main;
     mdlMain::ExitProgram(false, false, false);
     EXPECT_EQ(m_log.last(), QStringLiteral("terminate 0"));
+}
+
+// A value of a hidden field that the program put on the clipboard does not outlive the program;
+// a plain value, and what the user copied since, stay.
+TEST_F(StartupTest, ExitTakesAHiddenValueOffTheClipboard)
+{
+    const QString secret = QStringLiteral("WXLmhTel3ymoPy");
+    struct Row {
+        const char *what;
+        bool hidden;
+        QString copiedAfter;
+        QString afterExit;
+    };
+    const Row rows[] = {
+        {"hidden", true, QString(), QString()},
+        {"hidden, then a copy of the user's", true, QStringLiteral("mine"), QStringLiteral("mine")},
+        {"plain", false, QString(), secret},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        m_state.exiting = false;
+        ASSERT_TRUE(mdlMain::Main());
+        mdlMain::ClipboardHelper().CopySecret(secret, QClipboard::Clipboard, row.hidden);
+        ASSERT_EQ(clipboard->text(), secret);
+        if (!row.copiedAfter.isEmpty())
+            clipboard->setText(row.copiedAfter);
+        m_log.clear();
+        mdlMain::ExitProgram(false, false, false);
+        ASSERT_EQ(m_log.last(), QStringLiteral("terminate 0"));
+        EXPECT_EQ(clipboard->text(), row.afterExit);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 struct ExitCase {

@@ -16,17 +16,38 @@ namespace {
 
 const QString kType = QStringLiteral("application/x-korvanlet-live");
 
-// Runs xclip while letting this program answer the clipboard requests it makes.
-QByteArray readWithXclip(const QStringList &args)
+// Runs xclip on a selection ("clipboard" or "primary") while letting this program answer the
+// requests it makes.
+QByteArray readWithXclip(const QStringList &args, const QString &selection = QStringLiteral("clipboard"))
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                     QStringLiteral("-o")}
+    xclip.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), selection, QStringLiteral("-o")}
                                              + args);
     const QDeadlineTimer limit(10000);
     while (!xclip.waitForFinished(10) && !limit.hasExpired())
         QCoreApplication::processEvents();
     return xclip.readAllStandardOutput();
+}
+
+// Another program becomes the owner of the clipboard with a text.
+bool takeClipboardWithXclip(const QByteArray &text)
+{
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (!owner.waitForStarted())
+        return false;
+    owner.write(text);
+    owner.closeWriteChannel();
+    // xclip goes on in the background as the owner; the process started here ends at once.
+    owner.waitForFinished(5000);
+    const QDeadlineTimer limit(10000);
+    while (!limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (!QGuiApplication::clipboard()->ownsClipboard() && QGuiApplication::clipboard()->text() == QString::fromUtf8(text))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 bool waitForForeignFormat(const QString &format)
@@ -74,6 +95,48 @@ TEST(ClipboardLive, LargeItemOfAnotherProgramSurvivesAPasteRoundTrip)
     for (const char *meta : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"})
         EXPECT_LE(targets.count(QByteArray(meta)), 1) << meta;
     owner.waitForFinished(5000);
+}
+
+// A hidden text goes from the clipboard and the primary selection when the program takes it back,
+// also from another owner that holds the same text (a clipboard manager's copy); a text another
+// program put there since, and a text that was not hidden, stay.
+TEST(ClipboardLive, HiddenTextIsTakenBackOnlyWhereItIsStillThere)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+
+    const QString secret = QStringLiteral("WXLmhTel3ymoPy");
+    struct Row {
+        const char *what;
+        bool hidden;
+        QByteArray foreignAfter; // put on the clipboard by another program afterwards
+        QByteArray clipboardAfter;
+        QByteArray primaryAfter;
+    };
+    const Row rows[] = {
+        {"hidden", true, {}, {}, {}},
+        {"hidden, then another program's copy", true, "mine", "mine", {}},
+        {"hidden, then a manager's copy of it", true, secret.toUtf8(), {}, {}},
+        {"not hidden", false, {}, secret.toUtf8(), secret.toUtf8()},
+    };
+    clsClipBoard clip;
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        clip.CopySecret(secret, QClipboard::Clipboard, row.hidden);
+        clip.CopySecret(secret, QClipboard::Selection, row.hidden);
+        ASSERT_EQ(readWithXclip({}), secret.toUtf8());
+        ASSERT_EQ(readWithXclip({}, QStringLiteral("primary")), secret.toUtf8());
+        if (!row.foreignAfter.isEmpty()) {
+            ASSERT_TRUE(takeClipboardWithXclip(row.foreignAfter));
+        }
+
+        clip.TakeBackHidden();
+        EXPECT_EQ(readWithXclip({}), row.clipboardAfter);
+        EXPECT_EQ(readWithXclip({}, QStringLiteral("primary")), row.primaryAfter);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 } // namespace

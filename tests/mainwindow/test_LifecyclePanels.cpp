@@ -5,8 +5,10 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_searches.h"
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
+#include "common/RichTextCells.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -18,16 +20,19 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_search.h"
 #include "platform/RandomSource.h"
 #include "tools/frmPin.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -86,6 +91,26 @@ protected:
     {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // A database of one record under FirstPassword, written and opened.
+    void openDatabaseOf(const QString &path, const QString &body)
+    {
+        db.ResetDatabaseState();
+        db.list.Records = {body + u'\t' + VbDate::DateToStamp(45306.25)};
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+        db.ResetDatabaseState();
+        mdlMain::OpenDatabase(path, FirstPassword, true);
+        ASSERT_EQ(mode(), WindowMode::Main);
+    }
+
+    // The change panel filled in and confirmed with Enter.
+    void changePassword(const QString &current, const QString &fresh)
+    {
+        type(form->txtChangeCurPass, current);
+        type(form->txtChangeNewPass, fresh);
+        type(form->txtChangeRepeat, fresh);
+        enter(form->txtChangeRepeat);
     }
 
     void lock()
@@ -260,14 +285,126 @@ TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
     // The file's place is taken by a folder: the save cannot replace it.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkdir(path));
-    type(form->txtChangeCurPass, FirstPassword);
-    type(form->txtChangeNewPass, SecondPassword);
-    type(form->txtChangeRepeat, SecondPassword);
-    enter(form->txtChangeRepeat);
+    changePassword(FirstPassword, SecondPassword);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Change);
     EXPECT_FALSE(desktop.boxes->shown.isEmpty());
     EXPECT_EQ(db.QuickPinPassword, FirstPassword);
+}
+
+// The saved searches are kept under the master password: a change of password carries them over
+// to the new one, and a change that could not be written leaves them under the old one.
+TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
+{
+    struct Row {
+        bool writable;
+        QString unlockWith;
+    };
+    const Row rows[] = {{true, SecondPassword}, {false, FirstPassword}};
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.writable);
+        const QString path = dir.filePath(row.writable ? QStringLiteral("kept.dat") : QStringLiteral("stuck.dat"));
+        openDatabaseOf(path, QStringLiteral("Harbour office\r\nUser: keeper"));
+        ASSERT_FALSE(HasFatalFailure());
+
+        // A search that found a record, standing long enough to be kept.
+        form->txtSearch->setText(QStringLiteral("harbour"));
+        form->searchBox()->tmrSearch_Timer();
+        form->searchBox()->tmrSearchList_Timer();
+        ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
+
+        mdlMain::ShowChangePassword();
+        ASSERT_EQ(mode(), WindowMode::Change);
+        if (!row.writable) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkdir(path));
+        }
+        changePassword(FirstPassword, SecondPassword);
+        if (!row.writable) {
+            // The database stays unlocked under the old password; the folder goes, the file comes back.
+            EXPECT_EQ(db.MasterPassword, FirstPassword);
+            ASSERT_TRUE(QDir().rmdir(path));
+            ASSERT_FALSE(mdlMain::SaveDatabase(std::nullopt, path).isEmpty());
+        }
+
+        lock();
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        unlockWith(row.unlockWith);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
+        EXPECT_EQ(mdlMain::Searches().SearchHistory.at(0), QStringLiteral("harbour"));
+        ASSERT_GE(form->lstSearch->rowCount(), 1);
+        EXPECT_EQ(form->lstSearch->item(0, 0)->text(), QStringLiteral("harbour"));
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// A value of a hidden field that a click or a copy of its record put on the clipboard is taken
+// off when the database locks, if it is still there; a plain value, a record without a hidden
+// field, and what the user copied afterwards, stay.
+TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
+{
+    settings.settings().set(QStringLiteral("allowcopystack"), 0);
+    const QString secret = QStringLiteral("WXLmhTel3ymoPy");
+    openDatabaseOf(dir.filePath(QStringLiteral("clip.dat")), QStringLiteral("Bank\r\nPassword*: WXLmhTel3ymoPy\r\nUser: keeper"));
+    ASSERT_FALSE(HasFatalFailure());
+    db.list.Records.append(QStringLiteral("Shop\r\nUser: buyer\t") + VbDate::DateToStamp(45306.25));
+    ASSERT_FALSE(mdlMain::SaveDatabase().isEmpty());
+    lock();
+
+    struct Row {
+        const char *what;
+        QString click;       // the value clicked; empty: Ctrl+C on the record that starts with record
+        QString record;
+        QString copied;      // what the clipboard holds then
+        QString copiedAfter; // what the user copies afterwards, if anything
+        QString afterLock;
+    };
+    const QString bank = QStringLiteral("Bank\nPassword*: WXLmhTel3ymoPy\nUser: keeper");
+    const Row rows[] = {
+        {"hidden value", secret, QString(), secret, QString(), QString()},
+        {"hidden value, then a copy of the user's", secret, QString(), secret, QStringLiteral("mine"),
+         QStringLiteral("mine")},
+        {"plain value", QStringLiteral("keeper"), QString(), QStringLiteral("keeper"), QString(), QStringLiteral("keeper")},
+        {"record with a hidden field", QString(), QStringLiteral("Bank"), bank, QString(), QString()},
+        {"record without one", QString(), QStringLiteral("Shop"), QStringLiteral("Shop\nUser: buyer"), QString(),
+         QStringLiteral("Shop\nUser: buyer")},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        unlockWith(FirstPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        clipboard->setText(QStringLiteral("before"));
+        const RecordsView &view = RecordsView::instance();
+        if (!row.click.isEmpty()) {
+            const QList<Link> &links = view.links().links();
+            const auto link = std::find_if(links.cbegin(), links.cend(), [&row](const Link &l) {
+                return l.kind == LinkKind::Value && l.target == row.click;
+            });
+            ASSERT_NE(link, links.cend());
+            form->tmrPreventClick.stop();
+            QTest::mouseClick(form->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*form->text, link->end));
+        } else {
+            const qsizetype at = view.ViewText().indexOf(row.record);
+            ASSERT_GE(at, 0);
+            form->text->setFocus();
+            form->text->setSelection(int(at), 0);
+            QTest::keyClick(form->text, Qt::Key_C, Qt::ControlModifier);
+        }
+        ASSERT_EQ(clipboard->text(), row.copied);
+        if (!row.copiedAfter.isEmpty())
+            clipboard->setText(row.copiedAfter);
+
+        lock();
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        EXPECT_EQ(clipboard->text(), row.afterLock);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 5);
 }
 
 // A fresh account has no documents folder yet: the suggested path is shown in full, and the

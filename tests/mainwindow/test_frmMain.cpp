@@ -490,7 +490,7 @@ TEST_F(CopyStackWindowTest, EscapeEndsTheStackBeforeAnythingElse)
 TEST_F(CopyStackWindowTest, PastedValuesAreMarkedSecretAndCanBeCleared)
 {
     SystemCopyStackDesktop desktop(window.get());
-    desktop.putOnClipboard(QStringLiteral("s3cret"));
+    desktop.putOnClipboard(QStringLiteral("s3cret"), true);
     QClipboard *clipboard = QGuiApplication::clipboard();
     ASSERT_NE(clipboard->mimeData(), nullptr);
     EXPECT_EQ(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));

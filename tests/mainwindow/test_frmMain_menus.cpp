@@ -4,6 +4,7 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_searches.h"
 #include "common/FakeDesktop.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -15,6 +16,7 @@
 
 #include "common/RichTextCells.h"
 #include "mainwindow/frmMain_records.h"
+#include "mainwindow/frmMain_search.h"
 #include "tools/frmPin.h"
 
 #include "common/TestSupport.h"
@@ -146,6 +148,102 @@ TEST_F(MenusWindow, ClickOnAHiddenValueCopiesItAsASecret)
               QByteArray("secret"));
     ASSERT_EQ(db.list.RecOrder.count(), 1);
     EXPECT_EQ(db.list.RecOrder.at(0), RecordIndex(0));
+}
+
+// A right click names a hidden value by its field and never quotes, searches or keeps any part of
+// it; a plain value and a plain selection are quoted and searched as before.
+TEST_F(MenusWindow, RightClickNeverShowsOrSearchesAHiddenValue)
+{
+    db.list.Records = {record("Bank\r\nPassword*: WXLm hTel3ymoPy\r\nUser: keeper"), record("Third one")};
+    view.ShowRecords(mdlMain::ViewList::search(QString()));
+    QApplication::processEvents();
+    const QString shown = view.ViewText();
+    const int hiddenAt = int(shown.indexOf(QStringLiteral("WXLm")));
+    const int plainAt = int(shown.indexOf(QStringLiteral("keeper")));
+    const int lineAt = int(shown.indexOf(QStringLiteral("Password*")));
+    ASSERT_GE(hiddenAt, 0);
+    ASSERT_GE(plainAt, 0);
+    ASSERT_GE(lineAt, 0);
+    // The view itself shows the value masked.
+    EXPECT_FALSE(window->text->text().contains(QStringLiteral("WXLm")));
+
+    using mdlLocalize::Translate;
+    const QString copy = Translate(Msg::PopCopy);
+    const QString search = Translate(Msg::PopSearch);
+    struct Row {
+        const char *what;
+        int click;           // offset right-clicked
+        int selectFrom = -1; // with a selection from here to the click
+        QString copyCaption;
+        QString searchCaption; // empty: Search is hidden
+        QString searched;      // what Search puts into the search box and the history
+    };
+    const Row rows[] = {
+        {"hidden value", hiddenAt + 6, -1, copy + QStringLiteral(" \"Password*\" (Ctrl+C)"), QString(), QString()},
+        {"plain value", plainAt + 2, -1, copy + QStringLiteral(" \"keeper\" (Ctrl+C)"),
+         search + QStringLiteral(" \"keeper\""), QStringLiteral("keeper")},
+        {"selection across the hidden value", plainAt + 3, lineAt,
+         copy + QStringLiteral(" \"Password*: *****...\" (Ctrl+C)"), QString(), QString()},
+        {"selection of plain text", plainAt + 3, plainAt - 6, copy + QStringLiteral(" \"User: kee\" (Ctrl+C)"),
+         search + QStringLiteral(" \"User: kee\""), QStringLiteral("User: kee")},
+    };
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        window->txtSearch->setText(QString());
+        window->searchBox()->tmrSearch_Timer();
+        mdlMain::Searches().SearchHistory.clear();
+        if (row.selectFrom >= 0)
+            window->text->setSelection(row.selectFrom, row.click - row.selectFrom);
+        else
+            window->text->setSelection(row.click, 0);
+        QTest::mouseClick(window->text->viewport(), Qt::RightButton, {}, cellOf(row.click));
+        ASSERT_TRUE(menus->mnuPopEdit->isVisible());
+        menus->mnuPopEdit->hide();
+
+        EXPECT_EQ(menus->mnuPopCopy->text(), row.copyCaption);
+        EXPECT_TRUE(menus->mnuPopCopy->isEnabled());
+        EXPECT_EQ(menus->mnuPopSearch->isVisible() ? menus->mnuPopSearch->text() : QString(), row.searchCaption);
+        // The word under the caret is the value itself or a piece of it.
+        EXPECT_FALSE(menus->mnuPopCopyWord->isVisible());
+        EXPECT_FALSE(menus->mnuPopSearchWord->isVisible());
+        for (const QAction *action : menus->mnuPopEdit->actions()) {
+            EXPECT_FALSE(action->text().contains(QStringLiteral("WXLm"))) << action->text().toStdString();
+            EXPECT_FALSE(action->text().contains(QStringLiteral("hTel"))) << action->text().toStdString();
+        }
+
+        // Even when asked for (the entry can be triggered without the menu), a hidden value is no
+        // search, and the history that keeps searches after 5 s does not get it.
+        menus->mnuPopSearch->trigger();
+        window->searchBox()->tmrSearch_Timer();
+        window->searchBox()->tmrSearchList_Timer();
+        EXPECT_FALSE(window->txtSearch->text().contains(QStringLiteral("hTel")));
+        const KeyedList<QString> &history = mdlMain::Searches().SearchHistory;
+        for (const QString &entry : history)
+            EXPECT_FALSE(entry.contains(QStringLiteral("hTel"))) << entry.toStdString();
+        if (row.searched.isEmpty()) {
+            EXPECT_TRUE(history.isEmpty());
+        } else {
+            EXPECT_EQ(window->txtSearch->text(), row.searched);
+            ASSERT_EQ(history.count(), 1);
+            EXPECT_EQ(history.at(0), row.searched);
+        }
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
+
+    // Nor does the word under the caret of a hidden value become a search.
+    window->txtSearch->setText(QString());
+    window->searchBox()->tmrSearch_Timer();
+    mdlMain::Searches().SearchHistory.clear();
+    window->text->setSelection(hiddenAt + 6, 0);
+    QTest::mouseClick(window->text->viewport(), Qt::RightButton, {}, cellOf(hiddenAt + 6));
+    menus->mnuPopEdit->hide();
+    menus->mnuPopSearchWord->trigger();
+    window->searchBox()->tmrSearch_Timer();
+    window->searchBox()->tmrSearchList_Timer();
+    EXPECT_TRUE(window->txtSearch->text().isEmpty());
+    EXPECT_TRUE(mdlMain::Searches().SearchHistory.isEmpty());
 }
 
 TEST_F(MenusWindow, FileInfoPageShowsTheDatabasesFigures)
