@@ -143,4 +143,6 @@ enum class Msg : int {
     DamagedHeader = 219,
     ChooseParameterHint = 321,
     CannotWriteSettings = 330,
+    LoseUnsavedChanges = 331,
+    ChangesKeptInRecoveryFile = 332,
 };

@@ -8,6 +8,14 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// True while the program-wide state lives, so that an exit handler may use it.
+bool g_keepAtExit = false;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -37,15 +45,23 @@ int main(int argc, char *argv[])
     if (!mdlMain::Main())
         return 0;
 
-    // The end of the desktop session and a termination request end the program the orderly way:
-    // the edit committed, the database and the settings written.
-    const auto exitProgram = [] { mdlMain::ExitProgram(false, false, false); };
+    // The end of the desktop session and a termination request end the program without a
+    // question: the edit committed, the database written (or kept in a recovery file), the
+    // settings written.
     TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, exitProgram);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager &) { exitProgram(); });
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, [] { mdlMain::EndSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) { mdlMain::EndSession(); });
+    // The display connection lost, the platform plugin ends the process through exit(): what is
+    // unsaved goes to a recovery file on the way.
+    g_keepAtExit = true;
+    std::atexit([] {
+        if (g_keepAtExit)
+            mdlMain::KeepUnsavedAtProcessEnd();
+    });
 
     // Reached only in test mode ("/t"), where ExitProgram ends the event loop.
     const int code = QApplication::exec();
+    g_keepAtExit = false;
     mdlMain::SetForms(nullptr);
     return code;
 }
