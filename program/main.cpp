@@ -2,20 +2,13 @@
 #include "app/AppContext.h"
 #include "app/mdlMain_startup.h"
 #include "mainwindow/MainForms.h"
+#include "platform/DisplayLoss.h"
 #include "platform/TerminationSignal.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// True while the program-wide state lives, so that an exit handler may use it.
-bool g_keepAtExit = false;
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -51,17 +44,13 @@ int main(int argc, char *argv[])
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, [] { mdlMain::EndSession(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) { mdlMain::EndSession(); });
-    // The display connection lost, the platform plugin ends the process through exit(): what is
-    // unsaved goes to a recovery file on the way.
-    g_keepAtExit = true;
-    std::atexit([] {
-        if (g_keepAtExit)
-            mdlMain::KeepUnsavedAtProcessEnd();
-    });
+    // The display connection lost, the process is ended from below: what is unsaved goes to a
+    // recovery file on the way.
+    OnDisplayLost([] { mdlMain::KeepUnsavedAtProcessEnd(); });
 
     // Reached only in test mode ("/t"), where ExitProgram ends the event loop.
     const int code = QApplication::exec();
-    g_keepAtExit = false;
+    OnDisplayLost({});
     mdlMain::SetForms(nullptr);
     return code;
 }

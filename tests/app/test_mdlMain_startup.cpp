@@ -6,6 +6,7 @@
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"
+#include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -431,13 +432,14 @@ TEST_F(StartupTest, SettingsOkKeepsTheOpenDatabaseUnlocked)
     const QString other = m_dir.path() + "/other.dat";
     for (const QString &path : {started, other}) {
         m_db.ResetDatabaseState();
-        m_db.list.Records = {QStringLiteral("Record of ") + path + QStringLiteral("\t")};
+        m_db.list.Records = {QStringLiteral("Record of ") + path + QStringLiteral("\t") + VbDate::NowStamp()};
         ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password, false, true).path, path);
     }
     m_db.ResetDatabaseState();
     m_arguments = {started};
     ASSERT_TRUE(mdlMain::Main());
     ASSERT_EQ(m_main.Mode, WindowMode::Lock);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     int reached = 0;
     for (const QString &path : {started, other}) {
         mdlMain::OpenDatabase(path, password, false);
@@ -451,6 +453,39 @@ TEST_F(StartupTest, SettingsOkKeepsTheOpenDatabaseUnlocked)
         ++reached;
     }
     EXPECT_EQ(reached, 2);
+}
+
+// Settings OK while the changes cannot be written: the user is asked, and No keeps the records
+// in memory, shown in the new window, instead of reading the file again.
+TEST_F(StartupTest, SettingsOkKeepsChangesThatCannotBeWritten)
+{
+    TestSupport::FakeDesktop desktop;
+    TestSupport::MakeRepeatable(m_db);
+    const QString password = QStringLiteral("Tr0ub4dor&3 staple");
+    const QString path = m_dir.path() + "/notes.dat";
+    m_db.list.Records = {QStringLiteral("Saved\t") + VbDate::NowStamp()};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password, false, true).path, path);
+    m_db.ResetDatabaseState();
+    m_arguments = {path};
+    ASSERT_TRUE(mdlMain::Main());
+    mdlMain::OpenDatabase(path, password, false);
+    ASSERT_EQ(m_main.Mode, WindowMode::Main);
+    const QString unsaved = QStringLiteral("Unsaved\t") + VbDate::NowStamp();
+    m_db.list.Records.append(unsaved);
+    m_db.list.Modified = true;
+    // The file's place is taken: the save before the reopen fails.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    m_log.clear();
+    mdlMain::RunMainAgain();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_log.contains("check updates"); }));
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
+    EXPECT_EQ(m_main.Mode, WindowMode::Main);
+    EXPECT_EQ(m_db.MasterPassword, password);
+    EXPECT_TRUE(m_db.list.Records.contains(unsaved));
+    EXPECT_TRUE(m_db.list.Modified);
 }
 
 // A recovery file written when the changes could not be saved is named at the next start, once.
