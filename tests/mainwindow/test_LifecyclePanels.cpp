@@ -354,6 +354,39 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
             << folder.toStdString();
 }
 
+// Creating a database replaces the open one: when its changes cannot be written the user is
+// asked, and No keeps it open with its records and creates nothing.
+TEST_F(LifecyclePanelsTest, CreateAsksBeforeDroppingChangesThatCannotBeWritten)
+{
+    const QString path = dir.filePath(QStringLiteral("open.dat"));
+    db.ResetDatabaseState();
+    db.list.Records = {QStringLiteral("Bank\t") + VbDate::NowStamp()};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(mode(), WindowMode::Main);
+    const QString unsaved = QStringLiteral("Unsaved\t") + VbDate::NowStamp();
+    db.list.Records.append(unsaved);
+    db.list.Modified = true;
+    // The file's place is taken: it cannot be written.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+
+    mdlMain::NewDatabase();
+    ASSERT_EQ(mode(), WindowMode::New);
+    const QString created = form->txtPath->text();
+    type(form->txtCreatePassword, SecondPassword);
+    type(form->txtCreateRepeat, SecondPassword);
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    click(form->cmdCreate);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_EQ(db.DatabasePath, path);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_TRUE(db.list.Records.contains(unsaved));
+    EXPECT_TRUE(db.list.Modified);
+}
+
 TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 {
     const QString path = dir.filePath(QStringLiteral("old.dat"));
