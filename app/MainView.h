@@ -132,4 +132,7 @@ public:
     virtual void ClosePickList() = 0;
     // The editor menu's Undo and Redo entries.
     virtual void RefreshUndoCommands(bool canUndo, bool canRedo) = 0;
+    // Closes the message boxes standing over the window (questions and reports), as their
+    // Cancel; the code that showed them goes on once the current event has returned.
+    virtual void closeQuestions() = 0;
 };

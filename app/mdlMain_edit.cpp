@@ -11,6 +11,7 @@
 #include "database/Database_edit.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbConv.h"
+#include "foundation/VbDate.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -231,6 +232,9 @@ void EndEdit()
         if (!autoSaveOn()) {
             answer = api::AskQuestion(mdlLocalize::Translate(Msg::SaveChangesQuestion),
                                       api::GetBaseName(QCoreApplication::applicationFilePath()), true, false, true);
+            // A lock or the end of the session settled the edit while the question was open.
+            if (State().Mode != WindowMode::Edit || !state.EditDirty)
+                return;
         }
         if (answer == 6) {
             SaveEditedRecord(true);
@@ -262,6 +266,37 @@ void CloseEditView(RecordIndex Index)
     SetMode(WindowMode::Main);
     records.ShowListAgain(Index);
     focusRecordsView();
+}
+
+void KeepPendingEditUnasked()
+{
+    if (State().Mode != WindowMode::Edit)
+        return;
+    DatabaseState &state = Database::State();
+    MainView *view = View();
+    if (view != nullptr) {
+        view->closeQuestions();
+        if (view->PickListVisible())
+            view->ClosePickList();
+    }
+    setAutoSaveTimer(false);
+    // Nothing typed: the edit ends without a question.
+    if (!state.EditDirty) {
+        EndEdit();
+        return;
+    }
+    EditorControl *editor = recordEditor();
+    if (state.MasterPassword.isEmpty() || editor == nullptr)
+        return;
+    const Database::CommittedRecord committed = Database::CommitRecordText(editor->text());
+    if (!committed.emptied && view != nullptr)
+        view->FillSearchList();
+    state.header.LastChangeDate = VbDate::Now();
+    state.list.Modified = true;
+    state.EditDirty = false;
+    state.AutoSavedRecord = 0;
+    setSaveIconVisible(false);
+    CloseEditView(committed.index);
 }
 
 bool CommitPendingEdit()

@@ -32,6 +32,11 @@ void CloseEditView(RecordIndex Index);
 // editing: the caller must then stop.
 [[nodiscard]] bool CommitPendingEdit();
 
+// Where nobody can answer (an idle lock, the end of the session): a changed editor text is
+// committed into the records without a question and without writing the file, a question of the
+// editor still open is closed, and the editor is left. The caller writes the records.
+void KeepPendingEditUnasked();
+
 // Applies the editor's undo states ("Edit") to the record editor and shows whether an older and
 // a newer state exist in the editor menu.
 [[nodiscard]] UndoApplier &EditUndoStates();

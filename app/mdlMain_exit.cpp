@@ -1,35 +1,29 @@
 #include "app/mdlMain_startup.h"
 
+#include "app/EditorControl.h"
+#include "app/MainView.h"
+#include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_export.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/Database_edit.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 
 #include <QCoreApplication>
 
 namespace mdlMain {
+namespace {
 
-void ExitProgram(bool restart, bool noSave, bool hidden)
+// The steps of an exit once the database is settled: the tray icon, the forms, the channel and
+// the settings go, a restarted copy starts or the starter is told, and the process ends.
+void finishExit(bool restart, bool hidden)
 {
     StartupState &state = Startup();
-    // A question box of the save, or a second end request arriving meanwhile, must not start
-    // the exit again.
-    if (state.exiting)
-        return;
-    state.exiting = true;
     ProgramForms *forms = Forms();
-    if (!noSave) {
-        // An edit in progress is committed first, so that ending the session loses nothing.
-        if (!mdlMain::CommitPendingEdit()) {
-            state.exiting = false;
-            return;
-        }
-        if (Database::State().list.Modified)
-            (void)mdlMain::SaveDatabase();
-    }
+    // A hidden value the program put on the clipboard does not outlive it.
     ClipboardHelper().TakeBackHidden();
     if (state.commandForm)
         state.commandForm->SetTarget(nullptr);
@@ -57,6 +51,58 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
         return;
     }
     QCoreApplication::quit();
+}
+
+} // namespace
+
+void ExitProgram(bool restart, bool noSave, bool hidden)
+{
+    StartupState &state = Startup();
+    // A question box of the save, or a second end request arriving meanwhile, must not start
+    // the exit again.
+    if (state.exiting)
+        return;
+    state.exiting = true;
+    // An edit in progress is committed first; changes that cannot be written end the exit
+    // unless the user chooses to lose them.
+    if (!noSave && (!CommitPendingEdit() || !SaveBeforeLeaving(true))) {
+        state.exiting = false;
+        return;
+    }
+    finishExit(restart, hidden);
+}
+
+void EndSession()
+{
+    StartupState &state = Startup();
+    if (state.endingSession)
+        return;
+    state.endingSession = true;
+    state.exiting = true;
+    KeepPendingEditUnasked();
+    // A question of an exit or an open that the save failure raised has nobody to answer it.
+    if (MainView *view = View())
+        view->closeQuestions();
+    static_cast<void>(SaveBeforeLeaving(false));
+    finishExit(false, false);
+}
+
+void KeepUnsavedAtProcessEnd()
+{
+    if (Startup().exiting)
+        return;
+    DatabaseState &db = Database::State();
+    if (db.MasterPassword.isEmpty())
+        return;
+    MainView *view = View();
+    EditorControl *editor = view != nullptr ? view->RecordEditor() : nullptr;
+    if (State().Mode == WindowMode::Edit && db.EditDirty && editor != nullptr) {
+        static_cast<void>(Database::CommitRecordText(editor->text()));
+        db.list.Modified = true;
+        db.EditDirty = false;
+    }
+    if (db.list.Modified && !WriteRecoveryFile().isEmpty())
+        db.list.Modified = false;
 }
 
 } // namespace mdlMain

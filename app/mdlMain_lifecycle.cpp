@@ -169,6 +169,10 @@ void NewDatabase()
 
 void OpenOtherDatabase(const QString &path)
 {
+    // The open database stays, with its quick PIN, when its changes cannot be written and the
+    // user chooses to keep them.
+    if (!mdlMain::CommitPendingEdit() || !SaveBeforeLeaving(true))
+        return;
     DatabaseState &db = Database::State();
     db.QuickPinPassword.clear();
     db.QuickPin = 0;
@@ -205,21 +209,26 @@ LockRoad ChooseLockRoad(WindowMode mode, bool hide, bool allowRestart, bool lock
     return slideEnabled && windowVisible ? LockRoad::SlideRestart : LockRoad::Restart;
 }
 
-void LockDatabase(bool hide, bool allowRestart)
+void LockDatabase(bool hide, bool allowRestart, bool userPresent)
 {
     ShufflePinPad();
     const WindowMode mode = State().Mode;
-    if (mode == WindowMode::Edit) {
-        if (Database::State().EditDirty)
-            mdlMain::SaveEditedRecord(true);
-        else
-            mdlMain::EndEdit();
-    }
+    // The edit is kept in the records, which are then written (or, unattended, recovered) once.
+    mdlMain::KeepPendingEditUnasked();
     const LifecycleServices &services = Lifecycle();
     const bool slideEnabled = services.slideEnabled && services.slideEnabled();
     const bool visible = g_lifecycleView != nullptr && g_lifecycleView->windowVisible();
     const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(Setting::LockRestart),
                                          slideEnabled, visible);
+    if (road != LockRoad::Refocus) {
+        if (!userPresent) {
+            if (MainView *view = View())
+                view->closeQuestions();
+        }
+        // Changes that could be written nowhere stay unlocked rather than be dropped.
+        if (!SaveBeforeLeaving(userPresent))
+            return;
+    }
     switch (road) {
     case LockRoad::Refocus:
         SetToolbarButtonPressed(ToolbarButton::Lock, true);

@@ -102,7 +102,10 @@ void OpenOtherDatabase(const QString &path);
 // slides, so its lock must happen at once.
 [[nodiscard]] LockRoad ChooseLockRoad(WindowMode mode, bool hide, bool allowRestart, bool lockRestart,
                                       bool slideEnabled, bool windowVisible);
-void LockDatabase(bool hide, bool allowRestart);
+// Locks the open database. An edit in progress is committed and the changes written first; when
+// they cannot be, the user is asked whether to lose them (No keeps the database open), or, with
+// userPresent false (the idle lock), they go to a recovery file without a question.
+void LockDatabase(bool hide, bool allowRestart, bool userPresent = true);
 
 // Clears the per-database values before another database is read or created.
 void ResetDatabaseState();

@@ -77,9 +77,9 @@ void showReadFailure(const Database::OpenOutcome &outcome)
     showLockPanel(outcome);
 }
 
-// The records of an unlocked database: listed in its stored order, or the reminders that are
-// due; an empty database shows the start page.
-void showRecords(bool clearSearch)
+} // namespace
+
+void ShowOpenedRecords(bool clearSearch)
 {
     LoadSearches();
     // Also when nothing was loaded: the list of the previous database goes.
@@ -100,18 +100,14 @@ void showRecords(bool clearSearch)
     }
 }
 
-} // namespace
-
 void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch)
 {
     DatabaseState &state = Database::State();
     if (state.OpenInProgress)
         return;
     // The edit in progress belongs to the database about to be replaced.
-    if (!CommitPendingEdit())
+    if (!CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
-    if (state.list.Modified)
-        static_cast<void>(SaveDatabase());
     Database::OpenGuard guard(state);
 
     resetOpenWindow(ClearSearch);
@@ -139,7 +135,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         view->showLoadingText(QStringLiteral("   ") + Database::LoadingText(outcome.fileLength));
 
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
-    showRecords(ClearSearch);
+    ShowOpenedRecords(ClearSearch);
 
     if (!settingOn(Setting::DisallowQuickPin)) {
         state.QuickPin = GetQuickPin();
@@ -151,6 +147,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
 
     if (loaded.tellDamage)
         api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
+    TellRecoveryFiles();
 
     if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
         const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")

@@ -127,16 +127,21 @@ int SettingInt(const QString &key)
     return static_cast<int>(std::clamp(VbConv::Val(mdlINI::Settings().text(key)), -Bound, Bound));
 }
 
-void OpenFirstDatabase(const StartupState &state)
+void OpenFirstDatabase(const StartupState &state, bool rerun)
 {
-    const OpenDecision decision = DecideOpen(
-        state.commandLine, mdlINI::Settings().text(Setting::Database), state.KeptPassword);
+    DatabaseState &db = Database::State();
+    const OpenDecision decision = DecideOpen(state.commandLine, mdlINI::Settings().text(Setting::Database),
+                                             state.KeptPassword, rerun, db.DatabasePath);
     if (decision.kind == OpenDecision::Kind::StartPage) {
         if (g_forms != nullptr)
             g_forms->ShowStartPage(false, true);
         return;
     }
     mdlMain::OpenDatabase(decision.path, decision.password, false);
+    // The changes could not be written and the user kept them: the records in memory are shown
+    // in the new window instead of the file's.
+    if (rerun && !db.MasterPassword.isEmpty() && db.list.Modified)
+        ShowOpenedRecords(false);
 }
 
 void ShowFirstWindow(const StartupState &state)
@@ -307,8 +312,15 @@ QStringList ReadResourceLines(const QString &relativePath)
     return lines;
 }
 
-OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting, const QString &keptPassword)
+OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting, const QString &keptPassword,
+                        bool rerun, const QString &openPath)
 {
+    if (rerun) {
+        const QString path = openPath.isEmpty() ? databaseSetting : openPath;
+        if (path.isEmpty())
+            return {OpenDecision::Kind::StartPage, {}, {}};
+        return {OpenDecision::Kind::OpenWithPassword, path, keptPassword};
+    }
     if (!commandLine.path.isEmpty())
         return {OpenDecision::Kind::OpenLocked, commandLine.path, {}};
     if (databaseSetting.isEmpty())
@@ -403,7 +415,7 @@ bool Main()
     if (g_forms != nullptr && state.commandForm)
         state.commandForm->SetTarget(g_forms->commandTarget());
 
-    OpenFirstDatabase(state);
+    OpenFirstDatabase(state, !firstRun);
     if (g_forms != nullptr)
         g_forms->CheckUpdates();
     state.KeptPassword.clear();
@@ -413,6 +425,8 @@ bool Main()
 
     state.StartupDone = true;
     state.firstRunDone = true;
+    if (firstRun)
+        TellRecoveryFiles();
     return true;
 }
 

@@ -101,8 +101,9 @@ struct StartupState {
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<frmCmd> commandForm;
     bool firstRunDone = false;
-    // True once ExitProgram has begun.
+    // True once ExitProgram has begun; endingSession once EndSession has.
     bool exiting = false;
+    bool endingSession = false;
 
     // Process services, replaced by tests: the arguments after the program's name, start a
     // detached program, send a channel command, end the process at once.
@@ -161,8 +162,12 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 // file is missing.
 [[nodiscard]] QStringList ReadResourceLines(const QString &relativePath);
 
+// A start opens the command line's path locked, else the start page without a last database,
+// else the last database, locked with "/lock". A re-run of start-up keeps the database that is
+// open (openPath; else the last one) with the kept password: the command line was for the start.
 [[nodiscard]] OpenDecision DecideOpen(const CommandLine &commandLine, const QString &databaseSetting,
-                                      const QString &keptPassword);
+                                      const QString &keptPassword, bool rerun = false,
+                                      const QString &openPath = QString());
 [[nodiscard]] ShowDecision DecideShow(const CommandLine &commandLine, bool atScreenEdge, bool trayAvailable);
 
 // The program's start-up; the settings dialog runs it again, in the same process, after it has
@@ -177,10 +182,22 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 void RunMainAgain(const std::function<void()> &afterwards = {});
 
 // Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
-// user is asked; choosing to go on editing cancels the exit), a changed database saved (unless noSave),
+// user is asked; choosing to go on editing cancels the exit), a changed database saved (unless
+// noSave; when it cannot be written the user is asked whether to lose the changes, and No cancels
+// the exit),
 // the tray icon removed, every form unloaded, the channel closed and the settings written. Then
 // restart starts this program again locked ("/lock", and "/hdn" when hidden); without restart
 // the starter is told "Close" unless hidden. The process ends, except in test mode.
 void ExitProgram(bool restart, bool noSave, bool hidden);
+
+// The end of the desktop session or a request to end the process: nobody answers, so nothing is
+// asked. An edit in progress is committed, open questions are closed, the changes are written
+// or, when they cannot be, kept in a recovery file; then the program ends as ExitProgram ends it.
+void EndSession();
+
+// For an end of the process that the program does not control (the display connection lost):
+// an edit in progress and unsaved changes go to a recovery file. Touches no window; does nothing
+// once an exit has begun.
+void KeepUnsavedAtProcessEnd();
 
 } // namespace mdlMain

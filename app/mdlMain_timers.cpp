@@ -89,7 +89,7 @@ void tmrAct_Timer()
     // Every mode with an unlocked database counts: the change panel and the start page leave it open too.
     if (timers.idle.tick(timers.bootClock(), QPoint(int(x), int(y)), optionOn(QStringLiteral("LockNoActivity")),
                          GetLockAfterMinutes(), !NoDatabase()))
-        LockDatabase(true, true);
+        LockDatabase(true, true, false);
 }
 
 void tmrEvents_Timer()
@@ -109,17 +109,12 @@ void tmrCheckApp_Timer()
     }
     if (++watch.misses < WatchdogMisses || watch.keptChanges)
         return;
-    // Typed text and unsaved records are written first; where the file cannot be written they
-    // stay in the running program, which waits for the path to come back. Set first, the flag
-    // also keeps ticks during a message box of the save from starting again.
+    // Typed text and unsaved records are written first, or, where the file cannot be written, to
+    // a recovery file; when not even that can be written they stay in the running program, which
+    // waits for the path to come back. Set first, the flag also keeps ticks from starting again.
     watch.keptChanges = true;
-    DatabaseState &db = Database::State();
-    const auto unsaved = [&db] { return db.EditDirty || (db.list.Modified && !db.MasterPassword.isEmpty()); };
-    if (db.EditDirty)
-        mdlMain::SaveEditedRecord(true);
-    if (unsaved())
-        static_cast<void>(mdlMain::SaveDatabase());
-    if (unsaved())
+    mdlMain::KeepPendingEditUnasked();
+    if (Database::State().EditDirty || !mdlMain::SaveBeforeLeaving(false))
         return;
     watch.keptChanges = false;
     if (api::PathExists(path)) {

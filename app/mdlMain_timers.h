@@ -28,7 +28,7 @@ private:
 // The watchdog's count of ticks that found the database path gone.
 struct WatchdogState {
     int misses = 0;
-    // The unsaved changes could not be written: the program stays until the path is back.
+    // The unsaved changes could be written nowhere: the program stays until the path is back.
     bool keptChanges = false;
     // The starter was told and the exit has begun.
     bool handedOver = false;
@@ -67,9 +67,9 @@ void tmrAct_Timer();
 // The reminder timer's tick (every second): the reminders are checked once the minute changed.
 void tmrEvents_Timer();
 // The watchdog's tick (every second) for the database path. After WatchdogMisses ticks without
-// it, an edit in progress is committed and unsaved changes written; when they cannot be, the
-// program stays and keeps them; otherwise the starter is told to start this program again once
-// the path is back, and the program ends without saving.
+// it, an edit in progress is committed and unsaved changes written, or kept in a recovery file;
+// when neither can be written, the program stays and keeps them; otherwise the starter is told to
+// start this program again once the path is back, and the program ends without saving.
 void tmrCheckApp_Timer();
 
 // The daily backup: on, a day or more since the last attempt, and changed since the last upload.

@@ -120,6 +120,10 @@ struct SaveOutcome {
                                         const std::optional<QString> &Password = std::nullopt, bool Compact = false,
                                         bool TouchDate = false);
 
+// Writes the open database, the same encrypted bytes a save writes, to another file (created
+// owner-only); the open database's file and its changed mark are left as they are.
+[[nodiscard]] SaveOutcome WriteDatabaseCopy(const QString &path);
+
 // Records and display order without the deleted records: the survivors keep their order, the
 // later records move down by the number of deleted ones before them, and the order loses the
 // deleted ones. Vacant slots are kept.

@@ -146,4 +146,6 @@ enum class Msg : int {
     ChooseParameterHint = 321,
     CannotWriteSettings = 330,
     HotKeyTaken = 331,
+    LoseUnsavedChanges = 332,
+    ChangesKeptInRecoveryFile = 333,
 };

@@ -138,6 +138,7 @@ public:
     void ClosePickList() override;
     // The editor menu's Undo and Redo entries follow the editor's undo stack.
     void RefreshUndoCommands(bool canUndo, bool canRedo) override;
+    void closeQuestions() override;
 
     // TrayHost
     [[nodiscard]] bool trayShown() const override;

@@ -238,9 +238,11 @@ void LifecyclePanels::cmdCreate_Click()
     // A folder that does not exist yet (a suggested documents folder on a fresh account) is
     // made, private to the user; the save reports a folder that cannot be made.
     static_cast<void>(api::MakePrivateFolder(api::GetFolderPart(path)));
+    // The open database is replaced: changes that cannot be written are lost only when the user
+    // chooses so.
+    if (!mdlMain::SaveBeforeLeaving(true))
+        return;
     DatabaseState &db = Database::State();
-    if (db.list.Modified && !db.MasterPassword.isEmpty())
-        static_cast<void>(mdlMain::SaveDatabase());
     mdlMain::ResetDatabaseState();
     db.QuickPin = 0;
     db.QuickPinPassword.clear();

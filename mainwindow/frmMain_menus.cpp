@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_help.h"
+#include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_records.h"
@@ -336,10 +337,7 @@ void frmMainMenus::mnuRecent_Click(int index)
 {
     if (index < 0 || index >= m_recentPaths.size())
         return;
-    DatabaseState &db = Database::State();
-    db.QuickPinPassword.clear();
-    db.QuickPin = 0;
-    mdlMain::OpenDatabase(m_recentPaths.at(index), QString(), true);
+    mdlMain::OpenOtherDatabase(m_recentPaths.at(index));
     mdlMain::ShowMainWindow(true);
 }
 

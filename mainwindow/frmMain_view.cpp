@@ -21,6 +21,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableWidget>
@@ -441,4 +442,12 @@ void frmMain::RefreshUndoCommands(bool canUndo, bool canRedo)
         return;
     Menus->mnuEditUndo->setEnabled(canUndo);
     Menus->mnuEditRedo->setEnabled(canRedo);
+}
+
+void frmMain::closeQuestions()
+{
+    for (QMessageBox *box : findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            box->reject();
+    }
 }

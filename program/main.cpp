@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/mdlMain_startup.h"
 #include "mainwindow/MainForms.h"
+#include "platform/DisplayLoss.h"
 #include "platform/TerminationSignal.h"
 
 #include <QApplication>
@@ -37,15 +38,19 @@ int main(int argc, char *argv[])
     if (!mdlMain::Main())
         return 0;
 
-    // The end of the desktop session and a termination request end the program the orderly way:
-    // the edit committed, the database and the settings written.
-    const auto exitProgram = [] { mdlMain::ExitProgram(false, false, false); };
+    // The end of the desktop session and a termination request end the program without a
+    // question: the edit committed, the database written (or kept in a recovery file), the
+    // settings written.
     TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, exitProgram);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager &) { exitProgram(); });
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, [] { mdlMain::EndSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) { mdlMain::EndSession(); });
+    // The display connection lost, the process is ended from below: what is unsaved goes to a
+    // recovery file on the way.
+    OnDisplayLost([] { mdlMain::KeepUnsavedAtProcessEnd(); });
 
     // Reached only in test mode ("/t"), where ExitProgram ends the event loop.
     const int code = QApplication::exec();
+    OnDisplayLost({});
     mdlMain::SetForms(nullptr);
     return code;
 }

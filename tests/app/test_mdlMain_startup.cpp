@@ -2,16 +2,19 @@
 
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"
+#include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 #include "common/FakeDesktop.h"
+#include "common/OpenDatabaseFile.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -104,6 +107,22 @@ TEST(DecideOpen, CommandLinePathThenStartPageThenLockThenKeptPassword)
     EXPECT_EQ(DecideOpen(lock, "/d/last.db", "pw"), (OpenDecision{Kind::OpenLocked, "/d/last.db", {}}));
     EXPECT_EQ(DecideOpen(none, "/d/last.db", "pw"), (OpenDecision{Kind::OpenWithPassword, "/d/last.db", "pw"}));
     EXPECT_EQ(DecideOpen(none, "/d/last.db", ""), (OpenDecision{Kind::OpenWithPassword, "/d/last.db", ""}));
+}
+
+// A re-run of start-up (settings OK) keeps the database open at that moment, with the kept
+// password: the command line's path and "/lock" were for the start of the program.
+TEST(DecideOpen, ReRunKeepsTheOpenDatabase)
+{
+    using Kind = OpenDecision::Kind;
+    const CommandLine withPath = Line(false, false, false, false, "/d/cl.db");
+    const CommandLine lock = Line(true, false, false, false);
+    for (const CommandLine &line : {CommandLine{}, withPath, lock}) {
+        EXPECT_EQ(DecideOpen(line, "/d/last.db", "pw", true, "/d/open.db"),
+                  (OpenDecision{Kind::OpenWithPassword, "/d/open.db", "pw"}));
+        EXPECT_EQ(DecideOpen(line, "/d/last.db", "", true, QString()),
+                  (OpenDecision{Kind::OpenWithPassword, "/d/last.db", ""}));
+        EXPECT_EQ(DecideOpen(line, "", "", true, QString()), (OpenDecision{Kind::StartPage, {}, {}}));
+    }
 }
 
 TEST(DecideShow, SwitchesScreenEdgeAndTray)
@@ -245,6 +264,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         saveEnv("XDG_RUNTIME_DIR", m_dir.path() + "/run");
         saveEnv("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        saveEnv("XDG_DATA_HOME", m_dir.path() + "/data");
         ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/run"));
         ASSERT_TRUE(QFile::setPermissions(m_dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_main.Mode = WindowMode::Main;
@@ -402,6 +422,93 @@ TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst
     EXPECT_EQ(windowSteps().mid(0, 3), (QStringList{"tray off", "unload", "load"}));
     // The kept password served the reopen and is gone again.
     EXPECT_TRUE(m_state.KeptPassword.isEmpty());
+}
+
+// Settings OK after a start with a database path: the database open at that moment comes back
+// unlocked, also when another one was opened since the start.
+TEST_F(StartupTest, SettingsOkKeepsTheOpenDatabaseUnlocked)
+{
+    TestSupport::FakeDesktop desktop;
+    TestSupport::MakeRepeatable(m_db);
+    const QString password = QStringLiteral("Tr0ub4dor&3 staple");
+    const QString started = m_dir.path() + "/started.dat";
+    const QString other = m_dir.path() + "/other.dat";
+    for (const QString &path : {started, other}) {
+        m_db.ResetDatabaseState();
+        m_db.list.Records = {QStringLiteral("Record of ") + path + QStringLiteral("\t") + VbDate::NowStamp()};
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password, false, true).path, path);
+    }
+    m_db.ResetDatabaseState();
+    m_arguments = {started};
+    ASSERT_TRUE(mdlMain::Main());
+    ASSERT_EQ(m_main.Mode, WindowMode::Lock);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
+    int reached = 0;
+    for (const QString &path : {started, other}) {
+        mdlMain::OpenDatabase(path, password, false);
+        ASSERT_EQ(m_main.Mode, WindowMode::Main);
+        m_log.clear();
+        mdlMain::RunMainAgain();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return m_log.contains("check updates"); }));
+        EXPECT_EQ(m_db.DatabasePath, path);
+        EXPECT_EQ(m_db.MasterPassword, password);
+        EXPECT_EQ(m_main.Mode, WindowMode::Main);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// Settings OK while the changes cannot be written: the user is asked, and No keeps the records
+// in memory, shown in the new window, instead of reading the file again.
+TEST_F(StartupTest, SettingsOkKeepsChangesThatCannotBeWritten)
+{
+    TestSupport::FakeDesktop desktop;
+    TestSupport::MakeRepeatable(m_db);
+    const QString password = QStringLiteral("Tr0ub4dor&3 staple");
+    const QString path = m_dir.path() + "/notes.dat";
+    m_db.list.Records = {QStringLiteral("Saved\t") + VbDate::NowStamp()};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password, false, true).path, path);
+    m_db.ResetDatabaseState();
+    m_arguments = {path};
+    ASSERT_TRUE(mdlMain::Main());
+    mdlMain::OpenDatabase(path, password, false);
+    ASSERT_EQ(m_main.Mode, WindowMode::Main);
+    const QString unsaved = QStringLiteral("Unsaved\t") + VbDate::NowStamp();
+    m_db.list.Records.append(unsaved);
+    m_db.list.Modified = true;
+    // The file's place is taken: the save before the reopen fails.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    m_log.clear();
+    mdlMain::RunMainAgain();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_log.contains("check updates"); }));
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
+    EXPECT_EQ(m_main.Mode, WindowMode::Main);
+    EXPECT_EQ(m_db.MasterPassword, password);
+    EXPECT_TRUE(m_db.list.Records.contains(unsaved));
+    EXPECT_TRUE(m_db.list.Modified);
+}
+
+// A recovery file written when the changes could not be saved is named at the next start, once.
+TEST_F(StartupTest, TheNextStartNamesTheRecoveryFiles)
+{
+    TestSupport::FakeDesktop desktop;
+    const QString folder = m_dir.path() + "/data/Korvanlet/recovery";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(TestSupport::writeAll(folder + "/notes-20261213-101500.dat", "image"));
+    ASSERT_TRUE(mdlMain::Main());
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)
+                                                     + QStringLiteral("\r\n\r\n") + folder
+                                                     + QStringLiteral("/notes-20261213-101500.dat"));
+    ASSERT_TRUE(mdlMain::Main());
+    m_state.firstRunDone = false;
+    m_state.commandForm.reset();
+    m_state.instanceLock.reset();
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
 }
 
 TEST_F(StartupTest, DisallowedRecentListStaysEmpty)

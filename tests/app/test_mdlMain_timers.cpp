@@ -140,6 +140,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
     TestSupport::FakeDesktop desktop;
     AppContextGuard ctx;
     TimerState &timers = ctx->timers;
@@ -265,16 +266,30 @@ TEST_F(TimerFixture, WatchdogKeepsAnEditThatCannotBeWritten)
     EXPECT_FALSE(timers.watchdog.keptChanges);
 }
 
+// Unsaved records that cannot be written to the vanished path go to a recovery file before the
+// program hands over; when not even that can be written, the program stays with them.
 TEST_F(TimerFixture, WatchdogKeepsUnsavedRecordsThatCannotBeWritten)
 {
     unlock(WindowMode::Main);
     db.DatabasePath = dir.path() + QStringLiteral("/drive/notes.kvl");
+    db.list.Records = {QStringLiteral("Unsaved\t")};
     db.list.Modified = true;
+    ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QStringLiteral("data")), "not a folder"));
     for (int i = 0; i < 10; ++i)
         mdlMain::tmrCheckApp_Timer();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(db.list.Modified);
-    EXPECT_LE(desktop.boxes->shown.size(), 1) << "the failed save is reported once, not every second";
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << "nobody is there to answer";
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("data"))));
+    timers.watchdog = {};
+    for (int i = 0; i < 3; ++i)
+        mdlMain::tmrCheckApp_Timer();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], QStringLiteral("terminate 0"));
+    const QStringList recovered = QDir(dir.filePath(QStringLiteral("data/Korvanlet/recovery"))).entryList(QDir::Files);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered.first().startsWith(QStringLiteral("notes-")) && recovered.first().endsWith(QStringLiteral(".kvl")));
 }
 
 } // namespace

@@ -16,6 +16,8 @@ class NullMainView : public MainView {
 public:
     QStringList status;
     std::function<void()> onStatus;
+    // How often application control closed the question boxes over the window.
+    int questionsClosed = 0;
 
     // The text the status line shows now (empty before the first).
     [[nodiscard]] QString lastStatus() const { return status.isEmpty() ? QString() : status.last(); }
@@ -67,6 +69,7 @@ public:
     [[nodiscard]] bool PickListVisible() const override { return false; }
     void ClosePickList() override {}
     void RefreshUndoCommands(bool, bool) override {}
+    void closeQuestions() override { ++questionsClosed; }
     void setBackupIcon(int shown, const QString &tip) override
     {
         backupIcon = shown;

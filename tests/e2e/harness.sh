@@ -249,3 +249,21 @@ e2e_press_held() {
     xdotool keydown "$1"; sleep 0.05; xdotool keydown "$2"; sleep 0.05
     xdotool keyup "$2"; sleep 0.05; xdotool keyup "$1"
 }
+
+# e2e_new_record TEXT: in the unlocked Korvanlet window, Ctrl+` starts a record and TEXT is typed.
+e2e_new_record() {
+    xdotool key --clearmodifiers ctrl+grave
+    sleep 0.5
+    xdotool type --delay 30 "$1"
+    sleep 0.5
+}
+
+# e2e_check_record FILE PASSWORD RECORD MESSAGE: fails with MESSAGE unless the database FILE,
+# opened with PASSWORD, holds RECORD ("\n" for its line breaks).
+e2e_check_record() {
+    KORVANLET_CHECK_DATABASE="$1" KORVANLET_CHECK_PASSWORD="$2" KORVANLET_CHECK_RECORD="$3" \
+        QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$KORVANLET_BIN_DIR/test_database" \
+        --gtest_filter='RecordOnDisk.*' --gtest_also_run_disabled_tests >"$E2E_ROOT/check.log" 2>&1 \
+        || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "$4"; }
+    grep -q "PASSED.*1 test" "$E2E_ROOT/check.log" || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "the file check did not run"; }
+}

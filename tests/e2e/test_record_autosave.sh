@@ -25,15 +25,7 @@ e2e_wait_changed "$database" "$created" 8 || e2e_fail "the record was not saved 
 
 kill -KILL "$pid"
 e2e_wait_exit "$pid" 10 || e2e_fail "Korvanlet did not end on SIGKILL"
-check() {
-    KORVANLET_CHECK_DATABASE="$database" KORVANLET_CHECK_PASSWORD="$password" \
-        KORVANLET_CHECK_RECORD='Login: jane\nPassword: s3cret-Value' QT_QPA_PLATFORM=offscreen \
-        ASAN_OPTIONS=detect_leaks=0 "$KORVANLET_BIN_DIR/test_database" --gtest_filter='RecordOnDisk.*' \
-        --gtest_also_run_disabled_tests >"$E2E_ROOT/check.log" 2>&1 \
-        || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "$1"; }
-    grep -q "PASSED.*1 test" "$E2E_ROOT/check.log" || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "the file check did not run"; }
-}
-check "the database on disk does not hold the typed record"
+e2e_check_record "$database" "$password" 'Login: jane\nPassword: s3cret-Value' "the database on disk does not hold the typed record"
 
 # Started again, the program opens the last database locked; the password unlocks it.
 e2e_start Korvanlet
@@ -50,5 +42,5 @@ sleep 1
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/record_after_restart.png"
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
-check "the record is gone after the restart"
+e2e_check_record "$database" "$password" 'Login: jane\nPassword: s3cret-Value' "the record is gone after the restart"
 echo "ok"

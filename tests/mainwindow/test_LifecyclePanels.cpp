@@ -6,6 +6,7 @@
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
+#include "app/mdlMain_timers.h"
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
@@ -13,6 +14,7 @@
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/Crypto.h"
+#include "foundation/api_desktop.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -31,10 +33,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -274,6 +278,61 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     EXPECT_EQ(db.QuickPin, 0);
 }
 
+// The idle lock comes while the editor asks whether to save the changed record (AutoSave off):
+// the question closes, the edit is kept in the file, and the lock panel shows.
+TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShowsTheLockPanel)
+{
+    const QString path = dir.filePath(QStringLiteral("question.dat"));
+    db.ResetDatabaseState();
+    db.list.Records = {QStringLiteral("Bank\t") + VbDate::NowStamp()};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(mode(), WindowMode::Main);
+    settings.settings().set(QStringLiteral("AutoSave"), 0);
+    settings.settings().set(QStringLiteral("LockNoActivity"), 1);
+    settings.settings().set(QStringLiteral("lockaftertime"), 0);
+    settings.settings().set(QStringLiteral("HideWhenLock"), 0);
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(mode(), WindowMode::Edit);
+    QTest::keyClicks(form->txtEdit, QStringLiteral("Typed before the break"));
+    ASSERT_TRUE(db.EditDirty);
+
+    const api::ScopedDesktopState realBoxes(api::DesktopState::createReal());
+    double now = 1000;
+    ctx->timers.bootClock = [&now] { return now; };
+    mdlMain::tmrAct_Timer();
+    int idleTicks = 0;
+    int ticksAfterLock = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (idleTicks == 0) {
+            ++idleTicks;
+            now += 61;
+            mdlMain::tmrAct_Timer();
+        } else if (++ticksAfterLock == 50 && box->button(QMessageBox::No) != nullptr) {
+            // A question left standing is answered No, as the user back at the desk would.
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    ticker.start(20);
+    mdlMain::EndEdit();
+    ticker.stop();
+
+    EXPECT_EQ(idleTicks, 1);
+    EXPECT_EQ(ticksAfterLock, 0) << "the question stayed open after the lock";
+    EXPECT_EQ(mode(), WindowMode::Lock);
+    EXPECT_TRUE(form->pctLock->isVisible());
+    EXPECT_FALSE(form->pctMain->isVisible());
+    EXPECT_TRUE(db.MasterPassword.isEmpty());
+    const ModelContextGuard own;
+    TestSupport::MakeRepeatable(own->database);
+    ASSERT_EQ(TestSupport::OpenDatabaseFile(path, FirstPassword).result, Database::OpenResult::Opened);
+    EXPECT_TRUE(own->database.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Typed before the break")));
+}
+
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
 {
     const QString path = dir.filePath(QStringLiteral("rekey.dat"));
@@ -430,6 +489,39 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
                                                        | QFileDevice::ExeOther | QFileDevice::ExeGroup),
                   QFileDevice::Permissions())
             << folder.toStdString();
+}
+
+// Creating a database replaces the open one: when its changes cannot be written the user is
+// asked, and No keeps it open with its records and creates nothing.
+TEST_F(LifecyclePanelsTest, CreateAsksBeforeDroppingChangesThatCannotBeWritten)
+{
+    const QString path = dir.filePath(QStringLiteral("open.dat"));
+    db.ResetDatabaseState();
+    db.list.Records = {QStringLiteral("Bank\t") + VbDate::NowStamp()};
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
+    mdlMain::OpenDatabase(path, FirstPassword, true);
+    ASSERT_EQ(mode(), WindowMode::Main);
+    const QString unsaved = QStringLiteral("Unsaved\t") + VbDate::NowStamp();
+    db.list.Records.append(unsaved);
+    db.list.Modified = true;
+    // The file's place is taken: it cannot be written.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+
+    mdlMain::NewDatabase();
+    ASSERT_EQ(mode(), WindowMode::New);
+    const QString created = form->txtPath->text();
+    type(form->txtCreatePassword, SecondPassword);
+    type(form->txtCreateRepeat, SecondPassword);
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    click(form->cmdCreate);
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_EQ(db.DatabasePath, path);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_TRUE(db.list.Records.contains(unsaved));
+    EXPECT_TRUE(db.list.Modified);
 }
 
 TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
