@@ -133,6 +133,26 @@ struct CompactedRecords {
 };
 [[nodiscard]] CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIndex> &order);
 
+// What a save writes, decided from the state before anything touches the disk: the file, the
+// key (the password trimmed), the records text, and for a compacting save the records and order
+// that replace the state's once the file is written.
+struct SavePlan {
+    QString path;
+    QString key;
+    QString recordsText;
+    std::optional<CompactedRecords> compacted;
+    bool creating = false; // no file at the path yet
+};
+// The plan of a save to path (not empty); nothing when the key is empty (a locked database is
+// never written). Changes nothing.
+[[nodiscard]] std::optional<SavePlan> PlanSave(const DatabaseState &state, const std::optional<QString> &RecordsText,
+                                               const QString &path, const std::optional<QString> &Password,
+                                               bool Compact);
+// The encrypted image of the header, the plan's records, the reminder cut-off and the display
+// order, the reminder block and its length, as the file holds them before its trailer; nothing
+// when the image cannot be encrypted.
+[[nodiscard]] std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan);
+
 // Where a database on a removable volume that is gone may be now: the same path below another
 // of the given volume roots, the first that exists; empty when none.
 [[nodiscard]] QString FindOnOtherVolume(const QString &path, const QStringList &volumeRoots);

@@ -79,6 +79,99 @@ api::WriteResult writeInPlace(const QString &path, const QByteArray &bytes)
     return {true, QString()};
 }
 
+// A failed save: the changes stay marked for the next one, and the outcome names the message.
+SaveOutcome failedSave(DatabaseState &state, Msg message, const QString &fileName, bool refreshBackupStatus,
+                       const QString &reason = QString())
+{
+    state.list.Modified = true;
+    SaveOutcome failed;
+    failed.result = SaveResult::Failed;
+    failed.message = message;
+    failed.text = api::WithReason(fileName.isNull() ? mdlLocalize::Translate(message)
+                                                    : mdlLocalize::Translate(message, fileName),
+                                  reason);
+    failed.reason = reason;
+    failed.refreshBackupStatus = refreshBackupStatus;
+    return failed;
+}
+
+// Writes the payload by the trailer rule: over the old file's stale tail, or as a compacted new
+// file with the old one copied aside first. A file found damaged is copied before anything is
+// written over it. Returns the failure, or nothing when the file is written.
+std::optional<SaveOutcome> writePlannedFile(DatabaseState &state, const SavePlan &plan, const QByteArray &payload)
+{
+    const QString &path = plan.path;
+    const double random = state.random();
+    DatabaseFile::TrailerPlan trailer;
+    QByteArray tail;
+    std::function<bool()> beforeReplace;
+    bool safetyCopyFailed = false;
+    const QString safetyCopy = SafetyCopyPath(path);
+    if (plan.compacted) {
+        // The compacted file is new and shorter: no stale tail. The old file is copied aside
+        // before the new one replaces it, so a complete database is always at one of the paths.
+        trailer = DatabaseFile::planWrite(0, payload.size(), random);
+        beforeReplace = [&] {
+            QFile::remove(safetyCopy);
+            safetyCopyFailed = !QFile::copy(path, safetyCopy);
+            return !safetyCopyFailed;
+        };
+    } else {
+        const OldFile old = readOldFile(path, payload.size(), random, trailer);
+        if (!old.readable)
+            return failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false);
+        tail = old.tail;
+    }
+    // A file that read back damaged and could not be copied when it was opened is kept as it was
+    // before anything is written over it: what could not be read may still be recovered from it.
+    if (state.DamagedFile == path && QFileInfo::exists(path)) {
+        if (!KeepDamagedCopy(path))
+            return failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false);
+        state.DamagedFile.clear();
+    }
+
+    QByteArray bytes;
+    bytes.reserve(trailer.fileLength(payload.size()));
+    bytes.append(payload);
+    bytes.append(tail);
+    bytes.append(4, '\0');
+    qToLittleEndian<qint32>(trailer.trailer, bytes.data() + bytes.size() - 4);
+
+    api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
+    // A folder that takes no temporary file still lets a writable database be written in place.
+    if (!written && !plan.creating && !plan.compacted && refusedByFolder(written.reason))
+        written = writeInPlace(path, bytes);
+    if (written)
+        return std::nullopt;
+    if (safetyCopyFailed)
+        return failedSave(state, Msg::CannotCreateSafetyCopy, displayPath(safetyCopy), true);
+    if (plan.creating && !QFileInfo::exists(path))
+        return failedSave(state, Msg::CannotCreateDatabase, displayPath(path), true, written.reason);
+    return failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false, written.reason);
+}
+
+// The state after a complete write: nothing left to save, and a compaction's records in place.
+SaveOutcome applySaved(DatabaseState &state, const SavePlan &plan)
+{
+    state.list.Modified = false;
+    if (plan.compacted) {
+        // Only the safety copy this save made goes: a file of that name is otherwise the user's.
+        QFile::remove(SafetyCopyPath(plan.path));
+        state.list.Records = plan.compacted->Records;
+        state.list.RecOrder.clear();
+        for (const RecordIndex index : plan.compacted->order)
+            state.list.RecOrder.add(index);
+        // The deletions to undo name indexes that compaction has just renumbered.
+        state.RecordUndo.clear();
+    }
+    SaveOutcome saved;
+    saved.result = SaveResult::Saved;
+    saved.path = plan.path;
+    saved.compacted = plan.compacted.has_value();
+    saved.refreshBackupStatus = true;
+    return saved;
+}
+
 } // namespace
 
 QString SafetyCopyPath(const QString &path)
@@ -140,70 +233,39 @@ CompactedRecords CompactRecords(const QStringList &records, const QList<RecordIn
     return result;
 }
 
-SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QString &Path,
-                          const std::optional<QString> &Password, bool Compact, bool TouchDate)
+std::optional<SavePlan> PlanSave(const DatabaseState &state, const std::optional<QString> &RecordsText,
+                                 const QString &path, const std::optional<QString> &Password, bool Compact)
 {
-    DatabaseState &state = State();
-    const QString path = Path.isEmpty() ? state.DatabasePath : Path;
-    if (path.isEmpty())
-        return {};
-    // Half-loaded state must never reach the file: the save waits for the next chance.
-    if (state.OpenInProgress) {
-        state.list.Modified = true;
-        return {};
-    }
-    const QString key = DatabaseFile::keyPassword(Password.value_or(state.MasterPassword));
-
+    SavePlan plan;
+    plan.path = path;
+    plan.key = DatabaseFile::keyPassword(Password.value_or(state.MasterPassword));
+    if (plan.key.isEmpty())
+        return std::nullopt;
     // Compaction works on a copy that replaces the records only once the file is written.
-    std::optional<CompactedRecords> compacted;
-    QString recordsText;
     if (RecordsText) {
-        recordsText = *RecordsText;
+        plan.recordsText = *RecordsText;
     } else if (!Compact || state.list.Records.isEmpty()) {
-        recordsText = DatabaseFile::joinRecords(state.list.Records);
+        plan.recordsText = DatabaseFile::joinRecords(state.list.Records);
     } else {
-        compacted = CompactRecords(state.list.Records, state.list.RecOrder.items());
-        recordsText = DatabaseFile::joinRecords(compacted->Records);
+        plan.compacted = CompactRecords(state.list.Records, state.list.RecOrder.items());
+        plan.recordsText = DatabaseFile::joinRecords(plan.compacted->Records);
     }
+    plan.creating = !QFileInfo::exists(path);
+    return plan;
+}
 
-    // A locked database is never written.
-    if (key.isEmpty())
-        return {};
-    const auto fail = [&state](Msg message, const QString &fileName, bool refreshBackupStatus,
-                               const QString &reason = QString()) {
-        state.list.Modified = true;
-        SaveOutcome failed;
-        failed.result = SaveResult::Failed;
-        failed.message = message;
-        failed.text = api::WithReason(fileName.isNull() ? mdlLocalize::Translate(message)
-                                                        : mdlLocalize::Translate(message, fileName),
-                                      reason);
-        failed.reason = reason;
-        failed.refreshBackupStatus = refreshBackupStatus;
-        return failed;
-    };
-
-    // A missing file is created by the write itself, so that no empty file is ever left behind.
-    const QFileInfo target(path);
-    const bool creating = !target.exists();
-    if (creating && !QFileInfo(target.absolutePath()).isDir())
-        return fail(Msg::CannotCreateDatabase, displayPath(path), true);
-
-    if (state.header.DatabaseId.isEmpty())
-        state.header.DatabaseId = api::NewGUID();
-    if (TouchDate)
-        state.header.LastChangeDate = VbDate::Now();
-
+std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan)
+{
     const DatabaseFile::Cipher &cipher = DatabaseFile::defaultCipher();
-    const QList<RecordIndex> &order = compacted ? compacted->order : state.list.RecOrder.items();
+    const QList<RecordIndex> &order = plan.compacted ? plan.compacted->order : state.list.RecOrder.items();
     QList<int> orderIndexes;
     orderIndexes.reserve(std::min<qsizetype>(order.size(), DatabaseFile::OrderEntries));
     for (qsizetype i = 0; i < order.size() && i < DatabaseFile::OrderEntries; ++i)
         orderIndexes.append(order.at(i).value());
-    QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), recordsText,
+    QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), plan.recordsText,
                                                 state.EventCutoff, orderIndexes);
-    if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, key))
-        return fail(Msg::CannotEncryptDatabase, QString(), true);
+    if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, plan.key))
+        return std::nullopt;
 
     QList<double> kept;
     for (const clsEvent &event : state.indexes.Events) {
@@ -217,73 +279,38 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
         if (!cipher.encrypt(block, Crypto::BuiltInPassPhrase()))
             block.clear();
     }
-    const QByteArray payload = DatabaseFile::framePayload(image, block);
+    return DatabaseFile::framePayload(image, block);
+}
 
-    const double random = state.random();
-    DatabaseFile::TrailerPlan plan;
-    QByteArray tail;
-    std::function<bool()> beforeReplace;
-    bool safetyCopyFailed = false;
-    const QString safetyCopy = SafetyCopyPath(path);
-    if (compacted) {
-        // The compacted file is new and shorter: no stale tail. The old file is copied aside
-        // before the new one replaces it, so a complete database is always at one of the paths.
-        plan = DatabaseFile::planWrite(0, payload.size(), random);
-        beforeReplace = [&] {
-            QFile::remove(safetyCopy);
-            safetyCopyFailed = !QFile::copy(path, safetyCopy);
-            return !safetyCopyFailed;
-        };
-    } else {
-        const OldFile old = readOldFile(path, payload.size(), random, plan);
-        if (!old.readable)
-            return fail(Msg::CannotWriteDatabase, displayPath(path), false);
-        tail = old.tail;
+SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+                          const std::optional<QString> &Password, bool Compact, bool TouchDate)
+{
+    DatabaseState &state = State();
+    const QString path = Path.isEmpty() ? state.DatabasePath : Path;
+    if (path.isEmpty())
+        return {};
+    // Half-loaded state must never reach the file: the save waits for the next chance.
+    if (state.OpenInProgress) {
+        state.list.Modified = true;
+        return {};
     }
-    // A file that read back damaged and could not be copied when it was opened is kept as it was
-    // before anything is written over it: what could not be read may still be recovered from it.
-    if (state.DamagedFile == path && QFileInfo::exists(path)) {
-        if (!KeepDamagedCopy(path))
-            return fail(Msg::CannotWriteDatabase, displayPath(path), false);
-        state.DamagedFile.clear();
-    }
+    const std::optional<SavePlan> plan = PlanSave(state, RecordsText, path, Password, Compact);
+    if (!plan)
+        return {};
+    // A missing file is created by the write itself, so that no empty file is ever left behind.
+    if (plan->creating && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return failedSave(state, Msg::CannotCreateDatabase, displayPath(path), true);
 
-    QByteArray bytes;
-    bytes.reserve(plan.fileLength(payload.size()));
-    bytes.append(payload);
-    bytes.append(tail);
-    bytes.append(4, '\0');
-    qToLittleEndian<qint32>(plan.trailer, bytes.data() + bytes.size() - 4);
-
-    api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
-    // A folder that takes no temporary file still lets a writable database be written in place.
-    if (!written && !creating && !compacted && refusedByFolder(written.reason))
-        written = writeInPlace(path, bytes);
-    if (!written) {
-        if (safetyCopyFailed)
-            return fail(Msg::CannotCreateSafetyCopy, displayPath(safetyCopy), true);
-        if (creating && !QFileInfo::exists(path))
-            return fail(Msg::CannotCreateDatabase, displayPath(path), true, written.reason);
-        return fail(Msg::CannotWriteDatabase, displayPath(path), false, written.reason);
-    }
-
-    state.list.Modified = false;
-    if (compacted) {
-        // Only the safety copy this save made goes: a file of that name is otherwise the user's.
-        QFile::remove(safetyCopy);
-        state.list.Records = compacted->Records;
-        state.list.RecOrder.clear();
-        for (const RecordIndex index : compacted->order)
-            state.list.RecOrder.add(index);
-        // The deletions to undo name indexes that compaction has just renumbered.
-        state.RecordUndo.clear();
-    }
-    SaveOutcome saved;
-    saved.result = SaveResult::Saved;
-    saved.path = path;
-    saved.compacted = compacted.has_value();
-    saved.refreshBackupStatus = true;
-    return saved;
+    if (state.header.DatabaseId.isEmpty())
+        state.header.DatabaseId = api::NewGUID();
+    if (TouchDate)
+        state.header.LastChangeDate = VbDate::Now();
+    const std::optional<QByteArray> payload = BuildPayload(state, *plan);
+    if (!payload)
+        return failedSave(state, Msg::CannotEncryptDatabase, QString(), true);
+    if (const std::optional<SaveOutcome> failed = writePlannedFile(state, *plan, *payload))
+        return *failed;
+    return applySaved(state, *plan);
 }
 
 } // namespace Database

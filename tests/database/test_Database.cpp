@@ -308,6 +308,54 @@ TEST_F(DatabaseTest, Compaction)
     EXPECT_EQ(state.list.Records, (QStringList{r(0), r(2), r(3)}));
 }
 
+// The plan of a save decides the key, the records text and a compaction without changing the
+// state or touching the disk; its payload is what the file holds before the trailer.
+TEST_F(DatabaseTest, SavePlanChangesNothing)
+{
+    const QStringList records = {record(QStringLiteral("a")), deleted(QStringLiteral("b")), record(QStringLiteral("c"))};
+    state.list.Records = records;
+    state.list.RecOrder.add(RecordIndex(2));
+    state.list.RecOrder.add(RecordIndex(1));
+    state.MasterPassword = QStringLiteral("  ") + Password + QStringLiteral(" ");
+    state.header.DatabaseId = QStringLiteral("{0d1f8e2a-6f0b-4c39-9d55-0a8c1b2e3f40}");
+    const struct {
+        const char *name;
+        std::optional<QString> recordsText;
+        std::optional<QString> password;
+        bool compact;
+        bool planned;
+        QStringList written;
+        bool compacted;
+    } cases[] = {
+        {"locked", std::nullopt, QStringLiteral("  "), false, false, {}, false},
+        {"records", std::nullopt, std::nullopt, false, true, records, false},
+        {"given text", QString(), Password, false, true, {}, false},
+        {"compact", std::nullopt, std::nullopt, true, true, {records[0], records[2]}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SavePlan> plan = PlanSave(state, c.recordsText, path(), c.password, c.compact);
+        ASSERT_EQ(plan.has_value(), c.planned);
+        EXPECT_EQ(state.list.Records, records);
+        EXPECT_EQ(state.list.RecOrder.items(), (QList<RecordIndex>{RecordIndex(2), RecordIndex(1)}));
+        if (!plan)
+            continue;
+        EXPECT_EQ(plan->key, Password);
+        EXPECT_TRUE(plan->creating);
+        EXPECT_EQ(plan->recordsText, DatabaseFile::joinRecords(c.written));
+        EXPECT_EQ(plan->compacted.has_value(), c.compacted);
+        EXPECT_EQ(plan->compacted.value_or(CompactedRecords()).order,
+                  c.compacted ? QList<RecordIndex>{RecordIndex(1)} : QList<RecordIndex>());
+    }
+    const std::optional<SavePlan> plan = PlanSave(state, std::nullopt, path(), std::nullopt, false);
+    ASSERT_TRUE(plan);
+    const std::optional<QByteArray> payload = BuildPayload(state, *plan);
+    ASSERT_TRUE(payload);
+    EXPECT_FALSE(QFile::exists(path()));
+    ASSERT_EQ(WriteDatabase(std::nullopt, path()).path, path());
+    EXPECT_EQ(TestSupport::readAll(path()).left(payload->size()), *payload);
+}
+
 // Nothing is written without a password or a path; TouchDate alone moves the change date.
 TEST_F(DatabaseTest, SaveGuardsAndTouchDate)
 {
