@@ -43,6 +43,13 @@ public:
     [[nodiscard]] const_iterator begin() const { return m_items.cbegin(); }
     [[nodiscard]] const_iterator end() const { return m_items.cend(); }
 
+    void reserve(qsizetype size)
+    {
+        m_items.reserve(size);
+        m_folded.reserve(size);
+        m_keys.reserve(size);
+    }
+
     void clear()
     {
         m_items.clear();

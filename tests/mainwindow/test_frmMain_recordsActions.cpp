@@ -33,7 +33,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,10 +455,10 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     };
     const auto listed = [&] {
         QString cells;
-        for (int r = 0; r < window->lstSearch->rowCount(); ++r)
-            for (int c = 0; c < window->lstSearch->columnCount(); ++c)
-                if (const QTableWidgetItem *item = window->lstSearch->item(r, c))
-                    cells += item->text() + u'|';
+        const QAbstractItemModel *model = window->lstSearch->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells += model->index(r, c).data().toString() + u'|';
         return cells;
     };
 
