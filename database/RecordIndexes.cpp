@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr QLatin1StringView LineBreak("\r\n");
 // The words before the colon of the markers that introduce a value, matched without regard to
 // case as QString's case-blind search matches them.
 constexpr QLatin1StringView TagsWord("tags");
@@ -41,6 +40,26 @@ bool wordBefore(QStringView text, qsizetype end, QLatin1StringView word)
             return false;
     }
     return true;
+}
+
+// The position of the LF of the last CR LF in text[0, end); -1 when there is none.
+qsizetype lineBreakBefore(QStringView text, qsizetype end)
+{
+    for (qsizetype lf = text.left(end).lastIndexOf(u'\n'); lf > 0; lf = text.left(lf).lastIndexOf(u'\n')) {
+        if (text[lf - 1] == u'\r')
+            return lf;
+    }
+    return -1;
+}
+
+// The position of the first CR LF of the text; its length when there is none.
+qsizetype lineBreakFrom(QStringView text)
+{
+    for (qsizetype lf = text.indexOf(u'\n', 1); lf > 0; lf = text.indexOf(u'\n', lf + 1)) {
+        if (text[lf - 1] == u'\r')
+            return lf - 1;
+    }
+    return text.size();
 }
 
 // The trimmed value after a marker's colon: it ends at the first CR, LF or TAB (the TAB before
@@ -180,10 +199,9 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
         }
         // A parameter line holds ": "; each line of the body is read once.
         if ((parts & Params) != 0 && colon >= paramLineEnd && colon + 1 < bodyEnd && text[colon + 1] == u' ') {
-            const qsizetype lineBreak = text.sliced(bodyStart, colon - bodyStart).lastIndexOf(LineBreak);
-            const qsizetype lineStart = lineBreak < 0 ? bodyStart : bodyStart + lineBreak + LineBreak.size();
-            const qsizetype nextBreak = text.sliced(colon, bodyEnd - colon).indexOf(LineBreak);
-            paramLineEnd = nextBreak < 0 ? bodyEnd : colon + nextBreak;
+            const QStringView before = text.sliced(bodyStart, colon - bodyStart);
+            const qsizetype lineStart = bodyStart + lineBreakBefore(before, before.size()) + 1;
+            paramLineEnd = colon + lineBreakFrom(text.sliced(colon, bodyEnd - colon));
             addParamLine(text.sliced(lineStart, paramLineEnd - lineStart));
         }
     }
@@ -238,9 +256,7 @@ void RecordIndexes::addSite(QStringView body)
     const QStringView site = text.left(SiteMaxLength);
     if (RecordText::TrimmedBlanks(site).isEmpty())
         return;
-    const QString &key = keyOf(u'k', site);
-    if (!SiteNames.contains(key))
-        SiteNames.add(key, site.toString());
+    SiteNames.add(keyOf(u'k', site), site.toString());
 }
 
 void RecordIndexes::AddParamValue(QStringView Name, QStringView Value)

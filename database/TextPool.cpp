@@ -18,11 +18,8 @@ std::size_t TextPool::slotOf(QStringView text, std::uint32_t hash) const
 {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int held = m_slots[slot];
-        if (held == 0)
-            return slot;
-        const Entry &entry = m_entries[std::size_t(held - 1)];
-        if (entry.hash == hash && view(held - 1) == text)
+        const Slot &candidate = m_slots[slot];
+        if (candidate.held == 0 || (candidate.hash == hash && view(candidate.held - 1) == text))
             return slot;
     }
 }
@@ -31,7 +28,7 @@ int TextPool::find(QStringView text) const
 {
     if (m_slots.empty())
         return -1;
-    return m_slots[slotOf(text, hashOf(text))] - 1;
+    return m_slots[slotOf(text, hashOf(text))].held - 1;
 }
 
 std::pair<int, bool> TextPool::intern(QStringView text)
@@ -40,25 +37,28 @@ std::pair<int, bool> TextPool::intern(QStringView text)
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         growSlots(std::max<std::size_t>(64, m_slots.size() * 2));
     const std::uint32_t hash = hashOf(text);
-    const std::size_t slot = slotOf(text, hash);
-    if (m_slots[slot] != 0)
-        return {m_slots[slot] - 1, false};
+    Slot &slot = m_slots[slotOf(text, hash)];
+    if (slot.held != 0)
+        return {slot.held - 1, false};
     const int id = int(m_entries.size());
-    m_entries.push_back({m_chars.size(), text.size(), hash});
+    m_entries.push_back({m_chars.size(), text.size()});
     m_chars.append(text);
-    m_slots[slot] = id + 1;
+    slot = {hash, id + 1};
     return {id, true};
 }
 
 void TextPool::growSlots(std::size_t size)
 {
-    m_slots.assign(size, 0);
+    std::vector<Slot> old(size);
+    old.swap(m_slots);
     const std::size_t mask = size - 1;
-    for (std::size_t id = 0; id < m_entries.size(); ++id) {
-        std::size_t slot = m_entries[id].hash & mask;
-        while (m_slots[slot] != 0)
+    for (const Slot &held : old) {
+        if (held.held == 0)
+            continue;
+        std::size_t slot = held.hash & mask;
+        while (m_slots[slot].held != 0)
             slot = (slot + 1) & mask;
-        m_slots[slot] = int(id) + 1;
+        m_slots[slot] = held;
     }
 }
 

@@ -33,7 +33,12 @@ private:
     struct Entry {
         qsizetype offset;
         qsizetype length;
-        std::uint32_t hash;
+    };
+    // The text's number + 1 (0 for an empty slot) beside its hash, so that a probe reads the
+    // text only when the hashes agree.
+    struct Slot {
+        std::uint32_t hash = 0;
+        int held = 0;
     };
 
     [[nodiscard]] static std::uint32_t hashOf(QStringView text);
@@ -43,6 +48,6 @@ private:
 
     QString m_chars;
     std::vector<Entry> m_entries;
-    // Open addressing: the text's number + 1, or 0 for an empty slot; the size is a power of 2.
-    std::vector<int> m_slots;
+    // Open addressing; the size is a power of 2.
+    std::vector<Slot> m_slots;
 };
