@@ -356,6 +356,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            // Of repetitions, the median alone.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             const auto ratio = run.counters.find("ratio");
             if (ratio != run.counters.end())
                 m_ratios.emplace_back(run.benchmark_name(), ratio->second.value);
