@@ -12,7 +12,7 @@
 class TextPool {
 public:
     // The number of the text, and whether it was added by this call.
-    std::pair<int, bool> intern(QStringView text);
+    [[nodiscard]] std::pair<int, bool> intern(QStringView text);
     // The number of the text; -1 when it is not held.
     [[nodiscard]] int find(QStringView text) const;
 

@@ -250,6 +250,7 @@ QStringList variedRecords()
         record(QString()),
         record(QStringLiteral("http://www.\r\nTags:  ,  ,\r\nRemark:x: y")),
         record(QStringLiteral("Apple\r\napple\r\nTags: apple, Apple, APPLE, \u00e1pple")),
+        record(QStringLiteral("Odd breaks\r\r\nName one: v\n\r\nName two: w\r\n\r\n\nx: y\r\nLast: z\r")),
     };
 }
 
