@@ -231,6 +231,8 @@ void BM_Floor(benchmark::State &run)
     run.counters["bytes"] = double(s.imageBytes);
 }
 
+// From the password to the shown records, each time from the state a user locks in: the list of
+// the first records shown, then the lock.
 void BM_Unlock(benchmark::State &run)
 {
     const int count = int(run.range(0));
