@@ -73,7 +73,7 @@ bool CheckTag(const QString &text, int caret, const QString &Name, QString &Valu
 }
 
 std::optional<DropDownRequest> DropDownCandidates(const QString &text, int caret, bool force,
-                                                  const QStringList &paramNames, const QList<ParamPair> &paramValues)
+                                                  const QStringList &paramNames, const ParamValueList &paramValues)
 {
     DropDownRequest request;
     QString value;
@@ -81,14 +81,12 @@ std::optional<DropDownRequest> DropDownCandidates(const QString &text, int caret
     if (CheckParamVal(text, caret, true, value, paramName)) {
         request.tip = 1;
         QSet<QString> seen;
-        for (const ParamPair &pair : paramValues) {
-            if (pair.Name.compare(paramName, Qt::CaseInsensitive) != 0)
-                continue;
-            const QString key = pair.Value.toLower();
+        for (const QString &candidate : paramValues.valuesOf(paramName)) {
+            const QString key = candidate.toLower();
             if (seen.contains(key))
                 continue;
             seen.insert(key);
-            request.candidates.append(pair.Value);
+            request.candidates.append(candidate);
         }
         if (!value.isEmpty())
             request.filter = value.mid(value.lastIndexOf(u',') + 1).trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/RecordIndexes.h"
 #include "database/RecordText.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ struct DropDownRequest {
 // empty line offers them only when force); none when the list is to close.
 [[nodiscard]] std::optional<DropDownRequest> DropDownCandidates(const QString &text, int caret, bool force,
                                                                 const QStringList &paramNames,
-                                                                const QList<ParamPair> &paramValues);
+                                                                const ParamValueList &paramValues);
 
 // Whether the parameter icon is to show: on an empty line when names are known, or on a
 // "Name: " line with a blank value whose name is known (nameKnown).

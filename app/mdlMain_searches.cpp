@@ -143,20 +143,6 @@ void CarrySearchesOver(const QString &oldPassword, const QString &newPassword)
     storeHistory(history, newPassword);
 }
 
-QList<SearchListRow> SearchListRows(const KeyedList<QString> &history, const KeyedList<QString> &tags,
-                                    const KeyedList<QString> &sites)
-{
-    const qsizetype rows = std::max({history.count(), tags.count(), sites.count()});
-    const auto cell = [](const KeyedList<QString> &list, qsizetype i) {
-        return i < list.count() ? list.at(i) : QString();
-    };
-    QList<SearchListRow> result;
-    result.reserve(rows);
-    for (qsizetype i = 0; i < rows; ++i)
-        result.append({cell(history, i), cell(tags, i), cell(sites, i)});
-    return result;
-}
-
 int SearchListHeight(int rowHeight, qsizetype rows)
 {
     const qint64 height = qint64(rowHeight) * rows + 4;

@@ -54,18 +54,6 @@ void LoadSearches();
 // under the new one; a stored text that is no history under the old password is left as it is.
 void CarrySearchesOver(const QString &oldPassword, const QString &newPassword);
 
-// One row of the drop list: a saved search, a tag and a site name.
-struct SearchListRow {
-    QString search;
-    QString tag;
-    QString site;
-    friend bool operator==(const SearchListRow &, const SearchListRow &) = default;
-};
-
-// As many rows as the longest of the three lists; missing cells are empty.
-[[nodiscard]] QList<SearchListRow> SearchListRows(const KeyedList<QString> &history,
-                                                  const KeyedList<QString> &tags,
-                                                  const KeyedList<QString> &sites);
 // Height of the drop list in pixels for rows of rowHeight.
 [[nodiscard]] int SearchListHeight(int rowHeight, qsizetype rows);
 

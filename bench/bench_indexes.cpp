@@ -10,7 +10,7 @@ namespace {
 constexpr int RecordCount = 10000;
 
 // What opening a database does: every live record indexed (tags, parameters, reminders, site),
-// then the value list trimmed and the tag and site lists sorted.
+// then the tag and site lists sorted.
 void BM_BuildAllIndexes(benchmark::State &state)
 {
     const QLocale saved;
@@ -18,16 +18,12 @@ void BM_BuildAllIndexes(benchmark::State &state)
     const RecordList records = BenchRecords::makeRecords(RecordCount, true);
     for (auto _ : state) {
         RecordIndexes indexes;
+        indexes.reserve(records.Records.size());
         for (int i = 0; i < records.Records.size(); ++i) {
             const RecordIndex index(i);
-            if (records.IsRecordDeleted(index))
-                continue;
-            indexes.IndexRecordTags(records, index);
-            indexes.IndexRecordParams(records, index);
-            indexes.IndexRecordEvent(records, index);
-            indexes.IndexRecordSite(records, index);
+            if (!records.IsRecordDeleted(index))
+                indexes.IndexRecord(records, index, RecordIndexes::AllParts);
         }
-        indexes.TrimParamValues();
         indexes.SortTagLists();
         RecordIndexes::SortCollection(indexes.SiteNames);
         benchmark::DoNotOptimize(indexes.ParamValueCount());
@@ -38,9 +34,7 @@ void BM_BuildAllIndexes(benchmark::State &state)
 BENCHMARK(BM_BuildAllIndexes)->Unit(benchmark::kMillisecond);
 
 // One index at a time, to see where the time goes.
-using IndexStep = void (RecordIndexes::*)(const RecordList &, RecordIndex);
-
-void BM_OneIndex(benchmark::State &state, IndexStep step)
+void BM_OneIndex(benchmark::State &state, RecordIndexes::Part part)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -48,16 +42,16 @@ void BM_OneIndex(benchmark::State &state, IndexStep step)
     for (auto _ : state) {
         RecordIndexes indexes;
         for (int i = 0; i < records.Records.size(); ++i)
-            (indexes.*step)(records, RecordIndex(i));
+            indexes.IndexRecord(records, RecordIndex(i), part);
         benchmark::DoNotOptimize(indexes.ParamValueCount());
     }
     state.SetItemsProcessed(state.iterations() * RecordCount);
     QLocale::setDefault(saved);
 }
-BENCHMARK_CAPTURE(BM_OneIndex, Tags, &RecordIndexes::IndexRecordTags)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OneIndex, Params, &RecordIndexes::IndexRecordParams)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OneIndex, Event, &RecordIndexes::IndexRecordEvent)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OneIndex, Site, &RecordIndexes::IndexRecordSite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OneIndex, Tags, RecordIndexes::Tags)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OneIndex, Params, RecordIndexes::Params)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OneIndex, Event, RecordIndexes::Event)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OneIndex, Site, RecordIndexes::Site)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

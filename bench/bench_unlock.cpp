@@ -1,7 +1,8 @@
 // What a user waits for, on the real main window (offscreen): the unlock from the password to the
 // shown records, one search step after the typing delay, and a save; each against the floor of the
 // same bytes (key derivation and Blowfish-CBC through the library directly) measured in the same
-// run. `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records.
+// run, at 1,000 to 100,000 records. The ratios to the floor are printed again at the end.
+// `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records.
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
@@ -41,11 +42,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const QString Password = QStringLiteral("bench password 42");
+// The records the list shows at first.
+constexpr int ShownRecords = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -172,6 +177,14 @@ public:
         QApplication::processEvents();
     }
 
+    // The list as a user has it before locking: the search box empty and the records shown.
+    void ShowList()
+    {
+        window->txtSearch->setText(QString());
+        window->searchBox()->tmrSearch_Timer();
+        QApplication::processEvents();
+    }
+
     // Locks as the program does: the database read again without a password, which clears it.
     void Lock()
     {
@@ -218,6 +231,8 @@ void BM_Floor(benchmark::State &run)
     run.counters["bytes"] = double(s.imageBytes);
 }
 
+// From the password to the shown records, each time from the state a user locks in: the list of
+// the first records shown, then the lock.
 void BM_Unlock(benchmark::State &run)
 {
     const int count = int(run.range(0));
@@ -231,6 +246,9 @@ void BM_Unlock(benchmark::State &run)
     std::vector<double> floor;
     for (auto _ : run) {
         run.PauseTiming();
+        s.ShowList();
+        if (s.view.NoteCount() != std::min(count, ShownRecords))
+            run.SkipWithError("the list was not shown before the lock");
         s.Lock();
         floor.push_back(unlockFloorSeconds(bytes));
         run.ResumeTiming();
@@ -246,14 +264,17 @@ void BM_Unlock(benchmark::State &run)
 }
 
 // One search step as the program runs it after the typing delay: the search box's text, then
-// the list built, filtered, written into the view and swapped in.
-void BM_Keystroke(benchmark::State &run, const char *word)
+// the list built, filtered, written into the view and swapped in. Two words of the same kind take
+// turns, so every step replaces the list the step before it showed.
+void BM_Keystroke(benchmark::State &run, const char *word, const char *otherWord)
 {
     const int count = int(run.range(0));
     Session &s = session(count);
-    const QString text = QString::fromUtf8(word);
+    const QString texts[] = {QString::fromUtf8(word), QString::fromUtf8(otherWord)};
+    std::size_t turn = 0;
     for (auto _ : run) {
-        s.window->txtSearch->setText(text);
+        s.window->txtSearch->setText(texts[turn]);
+        turn = 1 - turn;
         s.window->searchBox()->tmrSearch_Timer();
         QApplication::processEvents();
     }
@@ -317,15 +338,45 @@ BENCHMARK_CAPTURE(BM_ShowHostileRecord, address, "address")->Unit(benchmark::kMi
 
 void counts(benchmark::internal::Benchmark *b)
 {
-    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_Floor)->Apply(counts);
 BENCHMARK(BM_Unlock)->Apply(counts);
-BENCHMARK_CAPTURE(BM_Keystroke, rare_word, "user777")->Apply(counts);
-BENCHMARK_CAPTURE(BM_Keystroke, no_match, "zzqxj")->Apply(counts);
-BENCHMARK_CAPTURE(BM_Keystroke, every_record, "common")->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, rare_word, "user777", "user778")->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, no_match, "zzqxj", "xqjzz")->Apply(counts);
+BENCHMARK_CAPTURE(BM_Keystroke, every_record, "common", "note")->Apply(counts);
 BENCHMARK(BM_Save)->Apply(counts);
+
+// The console's report, then once more each run's ratio to its floor, so that a short run (the
+// smoke test) shows them together.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            // Of repetitions, the median alone.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end())
+                m_ratios.emplace_back(run.benchmark_name(), ratio->second.value);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto &[name, ratio] : m_ratios)
+            std::printf("%s: %.2fx the floor\n", name.c_str(), ratio);
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> m_ratios;
+};
 
 // Resident and peak resident size of this process in MB, from /proc.
 std::pair<double, double> residentMegabytes()
@@ -384,7 +435,8 @@ int main(int argc, char **argv)
     if (argc >= 2 && qstrcmp(argv[1], "--report-memory") == 0)
         return reportMemory(QCoreApplication::applicationFilePath());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_sessions.clear();
     return 0;

@@ -48,11 +48,9 @@ CommittedRecord CommitRecordText(QStringView text)
         state.list.Records[index.value()] = QChar(u'\0') + oldBody + QLatin1Char('\t') + VbDate::NowStamp();
     } else {
         state.list.Records[index.value()] = body + QLatin1Char('\t') + VbDate::NowStamp();
-        state.indexes.IndexRecordTags(state.list, index);
-        state.indexes.IndexRecordParams(state.list, index);
-        state.indexes.TrimParamValues();
         RemoveRecordEvents(index);
-        state.indexes.IndexRecordEvent(state.list, index);
+        state.indexes.IndexRecord(state.list, index,
+                                  RecordIndexes::Tags | RecordIndexes::Params | RecordIndexes::Event);
         state.indexes.SortTagLists();
     }
     state.list.MoveKeyToTop(index);

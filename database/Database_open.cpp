@@ -353,21 +353,17 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     }
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
+    state.indexes.reserve(state.list.Records.size());
     for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
         const QString &record = state.list.Records.at(i);
         if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
             continue;
-        const RecordIndex index{int(i)};
-        state.indexes.IndexRecordTags(state.list, index);
-        state.indexes.IndexRecordParams(state.list, index);
-        state.indexes.IndexRecordEvent(state.list, index);
-        state.indexes.IndexRecordSite(state.list, index);
+        state.indexes.IndexRecord(state.list, RecordIndex{int(i)}, RecordIndexes::AllParts);
     }
     for (const QString &tag : listSetting(Setting::DefaultTags)) {
-        state.indexes.AddParamValue(QStringLiteral("Tags"), tag);
+        state.indexes.AddParamValue(u"Tags", tag);
         state.indexes.TagNames.add(QStringLiteral("_") + tag, tag);
     }
-    state.indexes.TrimParamValues();
     state.indexes.SortTagLists();
     RecordIndexes::SortCollection(state.indexes.SiteNames);
     return result;

@@ -43,6 +43,13 @@ public:
     [[nodiscard]] const_iterator begin() const { return m_items.cbegin(); }
     [[nodiscard]] const_iterator end() const { return m_items.cend(); }
 
+    void reserve(qsizetype size)
+    {
+        m_items.reserve(size);
+        m_folded.reserve(size);
+        m_keys.reserve(size);
+    }
+
     void clear()
     {
         m_items.clear();
@@ -75,12 +82,14 @@ private:
 
     bool insertAt(qsizetype position, const QString &key, const T &item)
     {
+        // A copy of its own: the buffer is used again by the next call. One hash lookup both
+        // tells a taken key and files a new one.
         const QString &folded = foldInScratch(key);
-        if (m_keys.contains(folded))
-            return false;
-        // A copy of its own: the buffer is used again by the next call.
         const QString stored(folded.constData(), folded.size());
+        const qsizetype before = m_keys.size();
         m_keys.insert(stored);
+        if (m_keys.size() == before)
+            return false;
         m_folded.insert(position, stored);
         m_items.insert(position, item);
         return true;

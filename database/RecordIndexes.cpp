@@ -6,8 +6,6 @@
 #include "foundation/api_text.h"
 
 #include <QLatin1StringView>
-#include <QStringList>
-#include <QStringMatcher>
 
 #include <algorithm>
 #include <array>
@@ -15,15 +13,10 @@
 
 namespace {
 
-constexpr QLatin1StringView LineBreak("\r\n");
-// The text that introduces a value, searched for without regard to case.
-struct Marker {
-    explicit Marker(QStringView text) : length(text.size()), matcher(text, Qt::CaseInsensitive) {}
-    qsizetype length;
-    QStringMatcher matcher;
-};
-const Marker TagsMarker(u"tags:");
-const Marker EventMarker(u"event:");
+// The words before the colon of the markers that introduce a value, matched without regard to
+// case as QString's case-blind search matches them.
+constexpr QLatin1StringView TagsWord("tags");
+constexpr QLatin1StringView EventWord("event");
 
 // Web-address prefixes removed from a site name, tested in this order, with case.
 constexpr std::array<QLatin1StringView, 6> SitePrefixes = {
@@ -33,23 +26,50 @@ constexpr std::array<QLatin1StringView, 6> SitePrefixes = {
 constexpr qsizetype SiteScanLength = 75;
 constexpr qsizetype SiteMaxLength = 63;
 
-// Calls use(value) for the trimmed, non-empty value after every occurrence of the marker, in
-// any case; a value ends at the first CR, LF or TAB (the TAB before the date stamp).
-template <typename Use>
-void forEachMarkedValue(const QString &record, const Marker &marker, Use use)
+// True when the word (lower-case ASCII) ends just before position end, in any case. A character
+// matches when its case folding is the letter, as in a case-blind search.
+bool wordBefore(QStringView text, qsizetype end, QLatin1StringView word)
 {
-    qsizetype p = marker.matcher.indexIn(record, 0);
-    while (p >= 0) {
-        const qsizetype from = p + marker.length;
-        qsizetype end = from;
-        while (end < record.size() && record.at(end) != u'\r' && record.at(end) != u'\n'
-               && record.at(end) != u'\t')
-            ++end;
-        const QStringView value = RecordText::TrimmedBlanks(QStringView(record).sliced(from, end - from));
-        if (!value.isEmpty())
-            use(value);
-        p = marker.matcher.indexIn(record, from);
+    if (end < word.size())
+        return false;
+    const QStringView candidate = text.sliced(end - word.size(), word.size());
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = candidate[i].unicode();
+        const char16_t folded = c < 128 ? (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
+        if (folded != char16_t(word[i].unicode()))
+            return false;
     }
+    return true;
+}
+
+// The position of the LF of the last CR LF in text[0, end); -1 when there is none.
+qsizetype lineBreakBefore(QStringView text, qsizetype end)
+{
+    for (qsizetype lf = text.left(end).lastIndexOf(u'\n'); lf > 0; lf = text.left(lf).lastIndexOf(u'\n')) {
+        if (text[lf - 1] == u'\r')
+            return lf;
+    }
+    return -1;
+}
+
+// The position of the first CR LF of the text; its length when there is none.
+qsizetype lineBreakFrom(QStringView text)
+{
+    for (qsizetype lf = text.indexOf(u'\n', 1); lf > 0; lf = text.indexOf(u'\n', lf + 1)) {
+        if (text[lf - 1] == u'\r')
+            return lf - 1;
+    }
+    return text.size();
+}
+
+// The trimmed value after a marker's colon: it ends at the first CR, LF or TAB (the TAB before
+// the date stamp).
+QStringView markedValue(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n' && text[end] != u'\t')
+        ++end;
+    return RecordText::TrimmedBlanks(text.sliced(from, end - from));
 }
 
 // The key prefix & name, in a buffer used again by the next call: the lists keep keys of their
@@ -63,64 +83,167 @@ const QString &keyOf(QChar prefix, QStringView name)
     return key;
 }
 
+// The key a text sorts by: its lower case, compared by code unit as QString compares. An ASCII
+// text is held as it is and lowered while comparing; any other is lowered once, as lowering may
+// change its length.
+class SortKey {
+public:
+    explicit SortKey(const QString &text)
+        : m_ascii(std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; })),
+          m_key(m_ascii ? text : text.toLower())
+    {
+    }
+
+    friend bool operator<(const SortKey &a, const SortKey &b)
+    {
+        const qsizetype n = std::min(a.m_key.size(), b.m_key.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t x = a.at(i);
+            const char16_t y = b.at(i);
+            if (x != y)
+                return x < y;
+        }
+        return a.m_key.size() < b.m_key.size();
+    }
+
+private:
+    [[nodiscard]] char16_t at(qsizetype i) const
+    {
+        const char16_t c = m_key[i].unicode();
+        return m_ascii && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+
+    bool m_ascii;
+    QString m_key;
+};
+
 } // namespace
 
-void RecordIndexes::IndexRecordTags(const RecordList &records, RecordIndex index)
+void ParamValueList::append(QStringView name, QStringView value)
 {
-    forEachMarkedValue(records.recordString(index), TagsMarker, [this](QStringView value) {
-        for (const QStringView piece : value.tokenize(u',')) {
-            const QStringView tag = RecordText::TrimmedBlanks(piece);
-            if (tag.isEmpty())
-                continue;
-            const QString &key = keyOf(u'_', tag);
-            const bool inFirst = TagNames.contains(key);
-            const bool inSecond = TagNames2.contains(key);
-            if (inFirst && inSecond)
-                continue;
-            const QString text = tag.toString();
-            if (!inFirst)
-                TagNames.add(key, text);
-            if (!inSecond)
-                TagNames2.add(key, text);
-        }
-    });
+    m_pairs.emplace_back(m_names.intern(name).first, m_values.intern(value).first);
 }
 
-void RecordIndexes::IndexRecordParams(const RecordList &records, RecordIndex index)
+ParamPair ParamValueList::at(qsizetype position) const
 {
-    const QStringView body = records.RecordBody(index);
-    if (!body.contains(QLatin1StringView(": ")))
+    const auto &[name, value] = m_pairs.at(std::size_t(position));
+    return ParamPair{m_names.text(name), m_values.text(value)};
+}
+
+bool ParamValueList::containsName(const QString &name) const
+{
+    for (int id = 0; id < m_names.count(); ++id) {
+        if (m_names.view(id).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList ParamValueList::valuesOf(const QString &name) const
+{
+    std::vector<bool> matches(std::size_t(m_names.count()));
+    bool any = false;
+    for (int id = 0; id < m_names.count(); ++id) {
+        matches[std::size_t(id)] = m_names.view(id).compare(name, Qt::CaseInsensitive) == 0;
+        any = any || matches[std::size_t(id)];
+    }
+    QStringList values;
+    if (!any)
+        return values;
+    for (const auto &[nameId, valueId] : m_pairs) {
+        if (matches[std::size_t(nameId)])
+            values.append(m_values.text(valueId));
+    }
+    return values;
+}
+
+void ParamValueList::reserve(qsizetype pairs)
+{
+    m_pairs.reserve(std::size_t(pairs));
+    m_values.reserve(pairs, pairs * 8);
+}
+
+void ParamValueList::clear()
+{
+    m_names.clear();
+    m_values.clear();
+    m_pairs.clear();
+}
+
+void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, unsigned parts)
+{
+    if (!records.isValid(index))
         return;
-    for (const QStringView line : body.tokenize(LineBreak, Qt::SkipEmptyParts)) {
-        QString name;
-        QString value;
-        if (!RecordText::ParseParamLine(line, name, value))
-            continue;
-        const QString &key = keyOf(u'k', name);
-        if (!ParamNames.contains(key))
-            ParamNames.add(key, api::Capitalize(name));
-        for (const QStringView piece : QStringView(value).tokenize(u',')) {
-            const QStringView alternative = RecordText::TrimmedBlanks(piece);
-            if (!alternative.isEmpty())
-                AddParamValue(shared(name), shared(alternative));
+    const QString &record = records.Records.at(index.value());
+    const QStringView text(record);
+    const QStringView body = records.RecordBody(index);
+    if ((parts & Site) != 0)
+        addSite(body);
+    // The body's place in the record string: it follows the deleted mark, if any.
+    const qsizetype bodyStart = body.isEmpty() ? 0 : body.data() - record.constData();
+    const qsizetype bodyEnd = bodyStart + body.size();
+    // Every marker and every parameter line has a colon: one walk from colon to colon finds them.
+    qsizetype paramLineEnd = bodyStart;
+    for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
+        if ((parts & Tags) != 0 && wordBefore(text, colon, TagsWord))
+            addTags(markedValue(text, colon + 1));
+        if ((parts & Event) != 0 && wordBefore(text, colon, EventWord)) {
+            const QStringView value = markedValue(text, colon + 1);
+            if (!value.isEmpty()) {
+                clsEvent event;
+                event.RunDate = VbConv::CDate(value).value_or(0.0);
+                event.DataId = index;
+                event.OK = false;
+                Events.append(event);
+            }
+        }
+        // A parameter line holds ": "; each line of the body is read once.
+        if ((parts & Params) != 0 && colon >= paramLineEnd && colon + 1 < bodyEnd && text[colon + 1] == u' ') {
+            const QStringView before = text.sliced(bodyStart, colon - bodyStart);
+            const qsizetype lineStart = bodyStart + lineBreakBefore(before, before.size()) + 1;
+            paramLineEnd = colon + lineBreakFrom(text.sliced(colon, bodyEnd - colon));
+            addParamLine(text.sliced(lineStart, paramLineEnd - lineStart));
         }
     }
 }
 
-void RecordIndexes::IndexRecordEvent(const RecordList &records, RecordIndex index)
+void RecordIndexes::addTags(QStringView value)
 {
-    forEachMarkedValue(records.recordString(index), EventMarker, [&](QStringView value) {
-        clsEvent event;
-        event.RunDate = VbConv::CDate(value).value_or(0.0);
-        event.DataId = index;
-        event.OK = false;
-        Events.append(event);
-    });
+    for (const QStringView piece : value.tokenize(u',')) {
+        const QStringView tag = RecordText::TrimmedBlanks(piece);
+        if (tag.isEmpty() || !m_tagsSeen.intern(tag).second)
+            continue;
+        const QString &key = keyOf(u'_', tag);
+        const bool inFirst = TagNames.contains(key);
+        const bool inSecond = TagNames2.contains(key);
+        if (inFirst && inSecond)
+            continue;
+        const QString text = tag.toString();
+        if (!inFirst)
+            TagNames.add(key, text);
+        if (!inSecond)
+            TagNames2.add(key, text);
+    }
 }
 
-void RecordIndexes::IndexRecordSite(const RecordList &records, RecordIndex index)
+void RecordIndexes::addParamLine(QStringView line)
 {
-    QStringView text = records.RecordBody(index).left(SiteScanLength);
+    QStringView name;
+    QStringView value;
+    if (!RecordText::ParseParamLine(line, name, value))
+        return;
+    if (m_paramNamesSeen.intern(name).second)
+        ParamNames.add(keyOf(u'k', name), api::Capitalize(name));
+    for (const QStringView piece : value.tokenize(u',')) {
+        const QStringView alternative = RecordText::TrimmedBlanks(piece);
+        if (!alternative.isEmpty())
+            ParamValues.append(name, alternative);
+    }
+}
+
+void RecordIndexes::addSite(QStringView body)
+{
+    QStringView text = body.left(SiteScanLength);
     for (const QLatin1StringView prefix : SitePrefixes) {
         if (text.startsWith(prefix)) {
             text = text.sliced(prefix.size());
@@ -133,33 +256,18 @@ void RecordIndexes::IndexRecordSite(const RecordList &records, RecordIndex index
     const QStringView site = text.left(SiteMaxLength);
     if (RecordText::TrimmedBlanks(site).isEmpty())
         return;
-    const QString &key = keyOf(u'k', site);
-    if (!SiteNames.contains(key))
-        SiteNames.add(key, site.toString());
+    SiteNames.add(keyOf(u'k', site), site.toString());
 }
 
-void RecordIndexes::AddParamValue(const QString &Name, const QString &Value)
+void RecordIndexes::AddParamValue(QStringView Name, QStringView Value)
 {
-    ParamValues.append(ParamPair{Name, Value});
+    ParamValues.append(Name, Value);
 }
 
-void RecordIndexes::TrimParamValues()
+void RecordIndexes::reserve(qsizetype records)
 {
-    ParamValues.squeeze();
-    m_shared = {};
-}
-
-QString RecordIndexes::shared(QStringView text)
-{
-    thread_local QString scratch;
-    scratch.resize(0);
-    scratch.append(text);
-    const auto found = m_shared.constFind(scratch);
-    if (found != m_shared.cend())
-        return *found;
-    const QString own(text.data(), text.size());
-    m_shared.insert(own);
-    return own;
+    ParamValues.reserve(records * 2);
+    SiteNames.reserve(records);
 }
 
 void RecordIndexes::SortTagLists()
@@ -168,22 +276,24 @@ void RecordIndexes::SortTagLists()
     SortCollection(TagNames2);
 }
 
-bool RecordIndexes::ParamExists(const QString &name) const
-{
-    return std::any_of(ParamValues.crbegin(), ParamValues.crend(), [&](const ParamPair &pair) {
-        return pair.Name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-}
-
 void RecordIndexes::SortCollection(KeyedList<QString> &collection)
 {
     if (collection.isEmpty())
         return;
-    QStringList texts = collection.items();
-    api::SortText(texts);
+    // The texts move with keys made once; the order is that of api::SortText.
+    const QList<QString> &items = collection.items();
+    QList<std::pair<SortKey, qsizetype>> rows;
+    rows.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        rows.append({SortKey(items[i]), i});
+    api::hoareSort(rows, -1, -1,
+                   [](const std::pair<SortKey, qsizetype> &row) -> const SortKey & { return row.first; });
     KeyedList<QString> sorted;
-    for (const QString &text : std::as_const(texts))
+    sorted.reserve(items.size());
+    for (const auto &row : std::as_const(rows)) {
+        const QString &text = items[row.second];
         sorted.add(keyOf(u'_', text), text);
+    }
     collection = std::move(sorted);
 }
 
@@ -195,5 +305,6 @@ void RecordIndexes::clear()
     ParamValues.clear();
     SiteNames.clear();
     Events.clear();
-    m_shared = {};
+    m_tagsSeen.clear();
+    m_paramNamesSeen.clear();
 }

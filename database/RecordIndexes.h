@@ -3,13 +3,38 @@
 #include "database/KeyedList.h"
 #include "database/RecordIndex.h"
 #include "database/RecordText.h"
+#include "database/TextPool.h"
 #include "database/clsEvent.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 class RecordList;
+
+// One (name as written, value) pair per value alternative of the parameter lines, in the order
+// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers.
+class ParamValueList {
+public:
+    void append(QStringView name, QStringView value);
+    [[nodiscard]] qsizetype size() const { return qsizetype(m_pairs.size()); }
+    [[nodiscard]] ParamPair at(qsizetype position) const;
+    // True when some pair has this name, compared without regard to case.
+    [[nodiscard]] bool containsName(const QString &name) const;
+    // The values of the pairs whose name equals this one without regard to case, in order.
+    [[nodiscard]] QStringList valuesOf(const QString &name) const;
+
+    void reserve(qsizetype pairs);
+    void clear();
+
+private:
+    TextPool m_names;
+    TextPool m_values;
+    std::vector<std::pair<int, int>> m_pairs; // name and value numbers
+};
 
 // The indexes built from the record bodies while a database is open: tags, parameter names,
 // parameter values, sites (first lines) and reminders. They feed the editor's offers, the
@@ -17,13 +42,15 @@ class RecordList;
 // indexes while the database stays open; the next open builds them anew.
 class RecordIndexes {
 public:
+    // What IndexRecord adds; any combination.
+    enum Part : unsigned { Tags = 1, Params = 2, Event = 4, Site = 8, AllParts = 15 };
+
     // Tags as first met, key "_" & tag. The default tags go into TagNames only.
     KeyedList<QString> TagNames;
     KeyedList<QString> TagNames2;
     // Parameter names with the first letter in upper case, key "k" & the name as written.
     KeyedList<QString> ParamNames;
-    // One (name as written, value) pair per value alternative; duplicates are kept.
-    QList<ParamPair> ParamValues;
+    ParamValueList ParamValues;
     // Site names, key "k" & site when added, "_" & site after SortCollection.
     KeyedList<QString> SiteNames;
     // One reminder per event line, in the order of indexing.
@@ -31,22 +58,24 @@ public:
 
     [[nodiscard]] qsizetype ParamValueCount() const { return ParamValues.size(); }
 
-    // Adds the tags of every "tags:" marker of the record string, found in any case and
-    // anywhere in the text.
-    void IndexRecordTags(const RecordList &records, RecordIndex index);
-    // Adds the name and the value alternatives of every parameter line of the body.
-    void IndexRecordParams(const RecordList &records, RecordIndex index);
-    // Adds one reminder per "event:" marker; a value that is no date gives the zero date.
-    void IndexRecordEvent(const RecordList &records, RecordIndex index);
-    // Adds the record's first line, without a web-address prefix, as a site name.
-    void IndexRecordSite(const RecordList &records, RecordIndex index);
+    // Adds the parts of the record to the indexes in one pass over its text:
+    // - Tags: the tags of every "tags:" marker of the record string, found in any case and
+    //   anywhere in the text;
+    // - Params: the name and the value alternatives of every parameter line of the body;
+    // - Event: one reminder per "event:" marker; a value that is no date gives the zero date;
+    // - Site: the record's first line, without a web-address prefix.
+    void IndexRecord(const RecordList &records, RecordIndex index, unsigned parts);
+    void IndexRecordTags(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Tags); }
+    void IndexRecordParams(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Params); }
+    void IndexRecordEvent(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Event); }
+    void IndexRecordSite(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Site); }
 
-    void AddParamValue(const QString &Name, const QString &Value);
-    // Gives back the room that growing ParamValues reserved; called once after indexing.
-    void TrimParamValues();
+    void AddParamValue(QStringView Name, QStringView Value);
+    // Room for the indexes of this many records, taken before an open indexes them all.
+    void reserve(qsizetype records);
     void SortTagLists();
     // True when some pair of ParamValues has this name, compared without regard to case.
-    [[nodiscard]] bool ParamExists(const QString &name) const;
+    [[nodiscard]] bool ParamExists(const QString &name) const { return ParamValues.containsName(name); }
 
     // Replaces the collection by its items sorted without regard to case, each under the key
     // "_" & item; of items with equal keys the first is kept.
@@ -56,10 +85,11 @@ public:
     void clear();
 
 private:
-    // The text as a copy that shares its characters with an equal text indexed before, so that
-    // names and values met many times are held once.
-    [[nodiscard]] QString shared(QStringView text);
+    void addTags(QStringView value);
+    void addParamLine(QStringView line);
+    void addSite(QStringView body);
 
-    // Texts of ParamValues met while indexing; dropped by TrimParamValues.
-    QSet<QString> m_shared;
+    // Tag and parameter name spellings indexed already: a spelling met again is in its lists.
+    TextPool m_tagsSeen;
+    TextPool m_paramNamesSeen;
 };

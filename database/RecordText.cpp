@@ -35,20 +35,30 @@ QString TrimBlanks(QStringView text)
     return TrimmedBlanks(text).toString();
 }
 
-bool ParseParamLine(QStringView Line, QString &Name, QString &Value)
+bool ParseParamLine(QStringView Line, QStringView &Name, QStringView &Value)
 {
     // colon: 0-based position of the colon; the line's text before it must be 2 or more long.
     qsizetype colon = Line.indexOf(ParamColon);
     if (colon < 0 && Line.endsWith(QLatin1Char(':')))
         colon = Line.size() - 1;
-    Name.clear();
-    Value.clear();
+    Name = {};
+    Value = {};
     if (colon >= 2) {
-        Name = TrimBlanks(Line.left(colon));
+        Name = TrimmedBlanks(Line.left(colon));
         if (Name.count(Blank) <= 1 && !VbConv::IsNumeric(Name))
-            Value = TrimBlanks(Line.sliced(colon + 1));
+            Value = TrimmedBlanks(Line.sliced(colon + 1));
     }
     return !Name.isEmpty() && !Value.isEmpty();
+}
+
+bool ParseParamLine(QStringView Line, QString &Name, QString &Value)
+{
+    QStringView name;
+    QStringView value;
+    const bool parsed = ParseParamLine(Line, name, value);
+    Name = name.toString();
+    Value = value.toString();
+    return parsed;
 }
 
 bool IsHiddenParam(QStringView Name)

@@ -32,6 +32,8 @@ namespace RecordText {
 // non-empty. Name stays set when only the value is refused (a numeric or three-word name, or
 // a line that ends in ":").
 [[nodiscard]] bool ParseParamLine(QStringView Line, QString &Name, QString &Value);
+// The same with name and value as views into the line.
+[[nodiscard]] bool ParseParamLine(QStringView Line, QStringView &Name, QStringView &Value);
 
 // True when the value of a parameter with this name is shown masked: the name contains
 // "password" in any case, or a "*".

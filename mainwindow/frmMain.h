@@ -20,7 +20,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class RichText;
 class SearchBox;
@@ -203,7 +203,7 @@ public:
     RichText *txtSearch = nullptr;
     QFrame *shpSearch = nullptr, *lnSearch = nullptr;
     QLabel *imgSearch = nullptr, *imgCalc = nullptr, *pctClearSearch = nullptr, *pctDropdown = nullptr;
-    QTableWidget *lstSearch = nullptr;
+    QTableView *lstSearch = nullptr;
     RichText *text = nullptr;
     QWidget *pctSortTab = nullptr;
     std::array<QLabel *, 7> pctSort{};

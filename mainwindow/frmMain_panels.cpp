@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -424,7 +424,7 @@ void frmMain::buildMain()
     fs->setRowStretch(9, 1);
     pctFileStart->hide();
 
-    lstSearch = named(new QTableWidget(0, 3, pctMain), QStringLiteral("lstSearch"));
+    lstSearch = named(new QTableView(pctMain), QStringLiteral("lstSearch"));
     lstSearch->horizontalHeader()->hide();
     lstSearch->verticalHeader()->hide();
     lstSearch->setShowGrid(false);

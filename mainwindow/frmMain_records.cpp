@@ -21,7 +21,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextCursor>
 
 #include <cmath>

@@ -21,8 +21,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QTableWidget>
+#include <QTableView>
 
+#include <QBrush>
+
+#include <algorithm>
 #include <cmath>
 
 std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1)
@@ -53,6 +56,50 @@ QString NextSkinFile(const QString &current, const QString &folder, int count)
     return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
 }
 
+void SearchListModel::setLists(const QStringList &searches, const QStringList &tags, const QStringList &sites,
+                               const QColor &searchColor)
+{
+    beginResetModel();
+    m_columns = {searches, tags, sites};
+    m_foreground = {searchColor, QColor(), QColor()};
+    endResetModel();
+}
+
+void SearchListModel::setColumnForeground(int column, const QColor &color)
+{
+    if (m_foreground.at(std::size_t(column)) == color)
+        return;
+    m_foreground.at(std::size_t(column)) = color;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::ForegroundRole});
+}
+
+int SearchListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(std::max({m_columns[0].size(), m_columns[1].size(), m_columns[2].size()}));
+}
+
+int SearchListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant SearchListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= columnCount())
+        return {};
+    const std::size_t column = std::size_t(index.column());
+    if (role == Qt::DisplayRole) {
+        const QStringList &texts = m_columns[column];
+        return index.row() < texts.size() ? texts.at(index.row()) : QString();
+    }
+    if (role == Qt::ForegroundRole && m_foreground[column].isValid())
+        return QBrush(m_foreground[column]);
+    return {};
+}
+
 SearchBox::SearchBox(const Controls &controls, QObject *parent) : QObject(parent), m_controls(controls)
 {
     tmrSearch.setSingleShot(true);
@@ -70,8 +117,9 @@ SearchBox::SearchBox(const Controls &controls, QObject *parent) : QObject(parent
     box->installEventFilter(this);
     connect(box, &RichText::charactersChanged, this, &SearchBox::txtSearch_Change);
 
-    QTableWidget *list = m_controls.lstSearch;
-    list->setColumnCount(3);
+    QTableView *list = m_controls.lstSearch;
+    m_listModel = new SearchListModel(list);
+    list->setModel(m_listModel);
     list->horizontalHeader()->hide();
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -206,7 +254,7 @@ bool SearchBox::lstSearch_KeyPress(const QString &typed, int key, Qt::KeyboardMo
 
 void SearchBox::lstSearch_MouseMove(int x)
 {
-    QTableWidget *list = m_controls.lstSearch;
+    QTableView *list = m_controls.lstSearch;
     const auto columns = SearchListColumns(x, list->width(), list->columnWidth(0), list->columnWidth(1));
     if (!columns)
         return;
@@ -214,10 +262,7 @@ void SearchBox::lstSearch_MouseMove(int x)
     const QColor grey = mdlMain::ColorGreyLight(QApplication::palette());
     for (int c = 0; c < 3; ++c) {
         list->setColumnWidth(c, columns->widths[c]);
-        for (int r = 0; r < list->rowCount(); ++r) {
-            if (QTableWidgetItem *item = list->item(r, c))
-                item->setForeground(c == columns->active ? active : grey);
-        }
+        m_listModel->setColumnForeground(c, c == columns->active ? active : grey);
     }
 }
 
@@ -273,21 +318,12 @@ void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
 void SearchBox::FillSearchList()
 {
     const RecordIndexes &indexes = Database::State().indexes;
-    const QList<mdlMain::SearchListRow> rows =
-        mdlMain::SearchListRows(mdlMain::Searches().SearchHistory, indexes.TagNames2, indexes.SiteNames);
-    QTableWidget *list = m_controls.lstSearch;
-    list->clearContents();
-    list->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const mdlMain::SearchListRow &row = rows.at(r);
-        const QString cells[] = {row.search, row.tag, row.site};
-        for (int c = 0; c < 3; ++c)
-            list->setItem(r, c, new QTableWidgetItem(cells[c]));
-        // The saved searches stand out from the tags and sites.
-        list->item(r, 0)->setForeground(mdlMain::State().ColorTeal);
-    }
+    // The saved searches stand out from the tags and sites.
+    m_listModel->setLists(mdlMain::Searches().SearchHistory.items(), indexes.TagNames2.items(),
+                          indexes.SiteNames.items(), mdlMain::State().ColorTeal);
+    QTableView *list = m_controls.lstSearch;
     list->resize(list->width(),
-                 mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), rows.size()));
+                 mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), m_listModel->rowCount()));
 }
 
 void SearchBox::LoadSearches()
@@ -298,7 +334,7 @@ void SearchBox::LoadSearches()
 
 void SearchBox::ToggleSearchDropDown()
 {
-    QTableWidget *list = m_controls.lstSearch;
+    QTableView *list = m_controls.lstSearch;
     const int third = static_cast<int>(list->width() / 3.1);
     list->setColumnWidth(0, third);
     list->setColumnWidth(1, third);
@@ -313,9 +349,8 @@ void SearchBox::ToggleSearchDropDown()
 
 void SearchBox::PickSearchFromList()
 {
-    QTableWidget *list = m_controls.lstSearch;
-    const QTableWidgetItem *item = list->currentItem();
-    const QString text = item ? item->text() : QString();
+    QTableView *list = m_controls.lstSearch;
+    const QString text = list->currentIndex().data().toString();
     RichText *box = m_controls.txtSearch;
     box->setText(text);
     box->setSelStart(box->textLength());
@@ -335,7 +370,7 @@ bool SearchBox::eventFilter(QObject *watched, QEvent *event)
             txtSearch_GotFocus();
         return false;
     }
-    QTableWidget *list = m_controls.lstSearch;
+    QTableView *list = m_controls.lstSearch;
     if (watched == list && type == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         return lstSearch_KeyDown(key->key()) || lstSearch_KeyPress(key->text(), key->key(), key->modifiers());

@@ -2,9 +2,12 @@
 
 #include "mainwindow/frmMain_records.h"
 
+#include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -12,7 +15,7 @@
 #include <optional>
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QWidget;
 class RichText;
 
@@ -47,6 +50,29 @@ struct SearchColumns {
 // number in folder; the first when current names none or the last.
 [[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);
 
+// The drop list's rows: row i holds the i-th saved search, tag and site, or nothing where a
+// list is shorter. It keeps the lists as they were when set (copies that share their texts),
+// so a list the database replaces later changes nothing shown until the next fill.
+class SearchListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // New rows; each column's text takes its colour from the list again (the searches teal).
+    void setLists(const QStringList &searches, const QStringList &tags, const QStringList &sites,
+                  const QColor &searchColor);
+    // The colour of one column's text.
+    void setColumnForeground(int column, const QColor &color);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    [[nodiscard]] int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::array<QStringList, 3> m_columns;
+    // An invalid colour leaves the list's own.
+    std::array<QColor, 3> m_foreground;
+};
+
 // The search row of the main window: the search box txtSearch (one line of rich text), its
 // clear and drop-down buttons, the drop list lstSearch and the sort tabs. It searches 500 ms
 // after the last keystroke and keeps a search that found records 5 s after it.
@@ -56,7 +82,7 @@ class SearchBox : public QObject {
 public:
     struct Controls {
         RichText *txtSearch = nullptr;
-        QTableWidget *lstSearch = nullptr;
+        QTableView *lstSearch = nullptr;
         QWidget *pctClearSearch = nullptr;
         QWidget *pctDropdown = nullptr;
         std::array<QWidget *, 7> pctSort{};
@@ -111,6 +137,7 @@ protected:
 
 private:
     Controls m_controls;
+    SearchListModel *m_listModel = nullptr;
     QWidget *m_listViewport = nullptr;
     SearchBoxHost *m_host = nullptr;
 };

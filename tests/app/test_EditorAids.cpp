@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace EditorAids;
@@ -112,12 +114,11 @@ TEST(EditorAidsTest, CheckTagTable)
 TEST(EditorAidsTest, DropDownCandidatesAndFilters)
 {
     const QStringList names{QStringLiteral("URL"), QStringLiteral("login"), QStringLiteral("Event")};
-    const QList<ParamPair> values{{QStringLiteral("Login"), QStringLiteral("jane")},
-                                  {QStringLiteral("login"), QStringLiteral("Bob")},
-                                  {QStringLiteral("LOGIN"), QStringLiteral("JANE")},
-                                  {QStringLiteral("Tags"), QStringLiteral("abc")},
-                                  {QStringLiteral("Tags"), QStringLiteral("work")},
-                                  {QStringLiteral("URL"), QStringLiteral("x.example")}};
+    ParamValueList values;
+    for (const auto &[name, value] : {std::pair{u"Login", u"jane"}, std::pair{u"login", u"Bob"},
+                                      std::pair{u"LOGIN", u"JANE"}, std::pair{u"Tags", u"abc"},
+                                      std::pair{u"Tags", u"work"}, std::pair{u"URL", u"x.example"}})
+        values.append(name, value);
     const QStringList sortedNames{QStringLiteral("Event"), QStringLiteral("login"), QStringLiteral("URL")};
 
     // An empty line offers the names only when forced.

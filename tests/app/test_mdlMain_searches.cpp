@@ -157,17 +157,8 @@ TEST(SearchHistoryTextTest, ReadSkipsEmptyPartsAndRepeats)
     EXPECT_EQ(SearchHistoryText({}), QString());
 }
 
-TEST(SearchListTest, RowsRunToTheLongestListAndHeightIsCapped)
+TEST(SearchListTest, HeightIsCapped)
 {
-    const auto rows = SearchListRows(ListOf({"s1", "s2", "s3"}), ListOf({"t1", "t2", "t3", "t4", "t5"}),
-                                     ListOf({"w1", "w2"}));
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows.at(0), (SearchListRow{"s1", "t1", "w1"}));
-    EXPECT_EQ(rows.at(2), (SearchListRow{"s3", "t3", ""}));
-    EXPECT_EQ(rows.at(3), (SearchListRow{"", "t4", ""}));
-    EXPECT_EQ(rows.at(4), (SearchListRow{"", "t5", ""}));
-    EXPECT_TRUE(SearchListRows({}, {}, {}).isEmpty());
-
     EXPECT_EQ(SearchListHeight(20, 0), 4);
     EXPECT_EQ(SearchListHeight(20, 5), 104);
     EXPECT_EQ(SearchListHeight(20, 500), SearchListMaxHeight);

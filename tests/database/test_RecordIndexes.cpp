@@ -27,6 +27,14 @@ private:
     QLocale m_saved;
 };
 
+QList<ParamPair> pairsOf(const ParamValueList &values)
+{
+    QList<ParamPair> pairs;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        pairs.append(values.at(i));
+    return pairs;
+}
+
 QStringList list(std::initializer_list<const char16_t *> texts)
 {
     QStringList result;
@@ -78,7 +86,7 @@ TEST_F(RecordIndexesTest, ParamsNamesAndValues)
     indexes.IndexRecordParams(records, add(QStringLiteral("Other\r\nLOGIN: joe ,, \r\nUrl:")));
     indexes.IndexRecordParams(records, add(QStringLiteral("No parameter:here")));
     EXPECT_EQ(indexes.ParamNames.items(), list({u"Password*", u"Login", u"Tags"}));
-    EXPECT_EQ(indexes.ParamValues,
+    EXPECT_EQ(pairsOf(indexes.ParamValues),
               (QList<ParamPair>{{QStringLiteral("password*"), QStringLiteral("a")},
                                 {QStringLiteral("password*"), QStringLiteral("b")},
                                 {QStringLiteral("Login"), QStringLiteral("jane")},
@@ -88,28 +96,22 @@ TEST_F(RecordIndexesTest, ParamsNamesAndValues)
     EXPECT_TRUE(indexes.ParamExists(QStringLiteral("login")));
     EXPECT_TRUE(indexes.ParamExists(QStringLiteral("PASSWORD*")));
     EXPECT_FALSE(indexes.ParamExists(QStringLiteral("Url")));
-
-    indexes.TrimParamValues();
-    EXPECT_EQ(indexes.ParamValueCount(), 5);
 }
 
-TEST_F(RecordIndexesTest, EqualNamesAndValuesAreHeldOnce)
+TEST_F(RecordIndexesTest, EqualNamesAndValuesKeepEveryPair)
 {
     indexes.IndexRecordParams(records, add(QStringLiteral("One\r\nLogin: admin, Admin\r\nTags: work")));
     indexes.IndexRecordParams(records, add(QStringLiteral("Two\r\nLogin: admin\r\nTags: work, admin")));
-    ASSERT_EQ(indexes.ParamValues,
+    EXPECT_EQ(pairsOf(indexes.ParamValues),
               (QList<ParamPair>{{QStringLiteral("Login"), QStringLiteral("admin")},
                                 {QStringLiteral("Login"), QStringLiteral("Admin")},
                                 {QStringLiteral("Tags"), QStringLiteral("work")},
                                 {QStringLiteral("Login"), QStringLiteral("admin")},
                                 {QStringLiteral("Tags"), QStringLiteral("work")},
                                 {QStringLiteral("Tags"), QStringLiteral("admin")}}));
-    const QList<ParamPair> &v = indexes.ParamValues;
-    EXPECT_EQ(v[0].Value.constData(), v[3].Value.constData());
-    EXPECT_EQ(v[0].Value.constData(), v[5].Value.constData());
-    EXPECT_NE(v[0].Value.constData(), v[1].Value.constData());
-    EXPECT_EQ(v[2].Name.constData(), v[4].Name.constData());
-    EXPECT_EQ(v[0].Name.constData(), v[3].Name.constData());
+    EXPECT_EQ(indexes.ParamValues.valuesOf(QStringLiteral("LOGIN")),
+              QStringList({QStringLiteral("admin"), QStringLiteral("Admin"), QStringLiteral("admin")}));
+    EXPECT_TRUE(indexes.ParamValues.valuesOf(QStringLiteral("Url")).isEmpty());
 }
 
 TEST_F(RecordIndexesTest, DeletedRecordsAreIndexedWithoutTheirMark)

@@ -28,12 +28,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,10 +456,10 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     };
     const auto listed = [&] {
         QString cells;
-        for (int r = 0; r < window->lstSearch->rowCount(); ++r)
-            for (int c = 0; c < window->lstSearch->columnCount(); ++c)
-                if (const QTableWidgetItem *item = window->lstSearch->item(r, c))
-                    cells += item->text() + u'|';
+        const QAbstractItemModel *model = window->lstSearch->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells += model->index(r, c).data().toString() + u'|';
         return cells;
     };
 
@@ -480,6 +481,52 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     mdlMain::SaveEditedRecord(true);
     ASSERT_EQ(state.Mode, WindowMode::Main);
     EXPECT_TRUE(listed().contains(QStringLiteral("gammatag"))) << listed().toStdString();
+}
+
+// The drop-down shows the saved searches, the tags and the sites side by side, sorted, each
+// once, as many rows as the longest list has, the searches in teal; a cell picked searches for it.
+TEST_F(WindowActions, SearchDropDownRowsAreTheSearchesTagsAndSitesSideBySide)
+{
+    const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+    db.ResetDatabaseState();
+    for (const char *body : {"Zeta\r\nTags: b, A", "https://www.alpha.example/x\r\nTags: a, C",
+                             "www.beta.example\r\nTags: c", "ftp://gamma.example", "alpha.example/x"})
+        db.list.Records.append(QString::fromUtf8(body) + stamp);
+    const QString file = dir.filePath(QStringLiteral("rows.dat"));
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, file, Password).path, file);
+    mdlINI::SetOption(mdlMain::SearchSettingKey(db.header.DatabaseId),
+                      Crypto::EncryptToHex(QStringLiteral("one|two|"), Password));
+    state.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(file, Password, false);
+    ASSERT_EQ(db.DatabasePath, file);
+
+    const QStringList rows[] = {{"one", "A", "alpha.example/x"},
+                                {"two", "b", "beta.example"},
+                                {"", "C", "gamma.example"},
+                                {"", "", "Zeta"}};
+    const QAbstractItemModel *model = window->lstSearch->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    ASSERT_EQ(model->columnCount(), 3);
+    int cells = 0;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(model->index(r, c).data().toString(), rows[r][c]) << r << ',' << c;
+            const QVariant color = model->index(r, c).data(Qt::ForegroundRole);
+            if (c == 0)
+                EXPECT_EQ(color.value<QBrush>().color(), state.ColorTeal) << r;
+            else
+                EXPECT_FALSE(color.isValid()) << r << ',' << c;
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 12);
+    EXPECT_FALSE(model->index(4, 0).data().isValid());
+
+    window->searchBox()->ToggleSearchDropDown();
+    window->lstSearch->setCurrentIndex(model->index(3, 2));
+    QTest::keyClick(window->lstSearch, Qt::Key_Return);
+    EXPECT_EQ(window->txtSearch->text(), QStringLiteral("Zeta"));
+    EXPECT_FALSE(window->lstSearch->isVisible());
 }
 
 // The history list keeps the height its rows give it through resizes and mode changes.

@@ -21,9 +21,10 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,7 +91,7 @@ protected:
         auto *layout = new QVBoxLayout(&window);
         txtSearch = new RichText(&window);
         text = new RichText(&window);
-        lstSearch = new QTableWidget(&window);
+        lstSearch = new QTableView(&window);
         clear = new QLabel(QStringLiteral("x"), &window);
         dropdown = new QLabel(QStringLiteral("v"), &window);
         imgSearch = new QLabel(QStringLiteral("s"), &window);
@@ -123,6 +124,17 @@ protected:
 
     void type(const QString &typed) { QTest::keyClicks(txtSearch, typed); }
 
+    // What the drop list shows.
+    [[nodiscard]] int listRows() const { return lstSearch->model()->rowCount(); }
+    [[nodiscard]] QString cell(int row, int column) const
+    {
+        return lstSearch->model()->index(row, column).data().toString();
+    }
+    [[nodiscard]] QColor cellColor(int row, int column) const
+    {
+        return lstSearch->model()->index(row, column).data(Qt::ForegroundRole).value<QBrush>().color();
+    }
+
     AppContextGuard ctx;
     SettingsStore &store = ctx->settings;
     DatabaseState &database = ctx->database;
@@ -134,7 +146,7 @@ protected:
     QWidget window;
     RichText *txtSearch = nullptr;
     RichText *text = nullptr;
-    QTableWidget *lstSearch = nullptr;
+    QTableView *lstSearch = nullptr;
     QLabel *clear = nullptr;
     QLabel *dropdown = nullptr;
     QLabel *imgSearch = nullptr;
@@ -218,17 +230,17 @@ TEST_F(SearchBoxTest, HistorySavedOnlyForFoundSearchesAndNotWhileTheListIsOpen)
     search->tmrSearchList_Timer();
     EXPECT_FALSE(search->tmrSearchList.isActive());
     ASSERT_EQ(searchState.SearchHistory.count(), 1);
-    ASSERT_EQ(lstSearch->rowCount(), 1);
-    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("bank"));
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("bank"));
 
     // The history persists for this database only.
     searchState.SearchHistory.clear();
     search->LoadSearches();
-    ASSERT_EQ(lstSearch->rowCount(), 1);
-    EXPECT_EQ(lstSearch->item(0, 0)->text(), QStringLiteral("bank"));
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("bank"));
     database.header.DatabaseId = QStringLiteral("ID2");
     search->LoadSearches();
-    EXPECT_EQ(lstSearch->rowCount(), 0);
+    EXPECT_EQ(listRows(), 0);
 }
 
 TEST_F(SearchBoxTest, EnterRunsAChangedSearchOrStepsThroughTheMatches)
@@ -291,14 +303,14 @@ TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
     database.indexes.TagNames2.add(QStringLiteral("shop"), QStringLiteral("shop"));
     database.indexes.SiteNames.add(QStringLiteral("w1"), QStringLiteral("w1"));
     search->FillSearchList();
-    ASSERT_EQ(lstSearch->rowCount(), 2);
-    EXPECT_EQ(lstSearch->item(1, 0)->text(), QString());
-    EXPECT_EQ(lstSearch->item(0, 0)->foreground().color(), mainState.ColorTeal);
+    ASSERT_EQ(listRows(), 2);
+    EXPECT_EQ(cell(1, 0), QString());
+    EXPECT_EQ(cellColor(0, 0), mainState.ColorTeal);
     EXPECT_EQ(lstSearch->height(), lstSearch->verticalHeader()->defaultSectionSize() * 2 + 4);
 
     search->ToggleSearchDropDown();
     EXPECT_EQ(lstSearch->columnWidth(0), static_cast<int>(310 / 3.1));
-    lstSearch->setCurrentCell(1, 1);
+    lstSearch->setCurrentIndex(lstSearch->model()->index(1, 1));
     QTest::keyClick(lstSearch, Qt::Key_Return);
     EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
     EXPECT_EQ(txtSearch->selStart(), 4);
@@ -343,8 +355,8 @@ TEST_F(SearchBoxTest, DropListColumnsFollowThePointer)
     search->ToggleSearchDropDown();
     search->lstSearch_MouseMove(lstSearch->columnWidth(0) + 5);
     EXPECT_EQ(lstSearch->columnWidth(1), 700);
-    EXPECT_EQ(lstSearch->item(0, 0)->foreground().color(), mdlMain::ColorGreyLight(QApplication::palette()));
-    EXPECT_EQ(lstSearch->item(0, 1)->foreground().color(), QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(cellColor(0, 0), mdlMain::ColorGreyLight(QApplication::palette()));
+    EXPECT_EQ(cellColor(0, 1), QApplication::palette().color(QPalette::WindowText));
 }
 
 TEST_F(SearchBoxTest, SortTabsChangeTheOrderAndClearShowsEverything)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Texts held once each in one buffer and numbered from 0 in the order first met. A text is
+// looked up by a view, so finding one that is held already copies and allocates nothing.
+class TextPool {
+public:
+    // The number of the text, and whether it was added by this call.
+    [[nodiscard]] std::pair<int, bool> intern(QStringView text);
+    // The number of the text; -1 when it is not held.
+    [[nodiscard]] int find(QStringView text) const;
+
+    // Valid until the next intern.
+    [[nodiscard]] QStringView view(int id) const
+    {
+        const Entry &entry = m_entries[std::size_t(id)];
+        return QStringView(m_chars).sliced(entry.offset, entry.length);
+    }
+    [[nodiscard]] QString text(int id) const { return view(id).toString(); }
+    [[nodiscard]] int count() const { return int(m_entries.size()); }
+
+    // Room for this many texts of this many characters in all.
+    void reserve(qsizetype texts, qsizetype characters);
+    void clear();
+
+private:
+    struct Entry {
+        qsizetype offset;
+        qsizetype length;
+    };
+    // The text's number + 1 (0 for an empty slot) beside its hash, so that a probe reads the
+    // text only when the hashes agree.
+    struct Slot {
+        std::uint32_t hash = 0;
+        int held = 0;
+    };
+
+    [[nodiscard]] static std::uint32_t hashOf(QStringView text);
+    // The slot that holds the text or, when none does, the empty slot where it belongs.
+    [[nodiscard]] std::size_t slotOf(QStringView text, std::uint32_t hash) const;
+    void growSlots(std::size_t size);
+
+    QString m_chars;
+    std::vector<Entry> m_entries;
+    // Open addressing; the size is a power of 2.
+    std::vector<Slot> m_slots;
+};
