@@ -393,8 +393,8 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_EQ(mode(), WindowMode::Main);
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
         EXPECT_EQ(mdlMain::Searches().SearchHistory.at(0), QStringLiteral("harbour"));
-        ASSERT_GE(form->lstSearch->rowCount(), 1);
-        EXPECT_EQ(form->lstSearch->item(0, 0)->text(), QStringLiteral("harbour"));
+        ASSERT_GE(form->lstSearch->model()->rowCount(), 1);
+        EXPECT_EQ(form->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
         ++reached;
     }
     EXPECT_EQ(reached, 2);
