@@ -102,9 +102,10 @@ void frmMain::tmrSlide_Timer()
         placePin(actions.moveTo ? QRect(*actions.moveTo, frameRect.size()) : frameRect);
     else
         Fix->hide();
-    // Between ticks only new input changes anything: the pointer's movements matter while the
-    // window is an edge panel; the rest wakes the slide by its events.
-    m_pointerWatch->setMotionWatched(slide.WatchesPointer());
+    // Between ticks only new input changes anything: the buttons matter while the window is shown
+    // (a drag may bring it to an edge), the pointer's movements while it is an edge panel; the
+    // rest wakes the slide by its events.
+    m_pointerWatch->setWatched(isVisible(), slide.WatchesPointer());
     if (!slide.NeedsTicks(steadySeconds()))
         tmrSlide.stop();
     m_inSlideTick = false;

@@ -26,13 +26,15 @@ struct PointerWatch::Connection {
     Connection &operator=(const Connection &) = delete;
 
     // Raw events come from the devices themselves, whichever window has the pointer or a grab.
-    void selectRaw(bool motion) const
+    void selectRaw(bool buttons, bool motion) const
     {
         if (xiOpcode < 0)
             return;
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-        XISetMask(bits.data(), XI_RawButtonPress);
-        XISetMask(bits.data(), XI_RawButtonRelease);
+        if (buttons) {
+            XISetMask(bits.data(), XI_RawButtonPress);
+            XISetMask(bits.data(), XI_RawButtonRelease);
+        }
         if (motion)
             XISetMask(bits.data(), XI_RawMotion);
         XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
@@ -61,7 +63,6 @@ PointerWatch::PointerWatch()
         m_x->xiOpcode = -1;
     m_x->activeWindow = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     XSelectInput(dpy, m_x->root, PropertyChangeMask);
-    m_x->selectRaw(false);
     m_x->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy), QSocketNotifier::Read);
     connect(m_x->notifier.get(), &QSocketNotifier::activated, this, &PointerWatch::readEvents);
 }
@@ -73,12 +74,13 @@ bool PointerWatch::hasDisplay() const
     return m_x != nullptr;
 }
 
-void PointerWatch::setMotionWatched(bool on)
+void PointerWatch::setWatched(bool buttons, bool motion)
 {
-    if (!m_x || on == m_motion)
+    if (!m_x || (buttons == m_buttons && motion == m_motion))
         return;
-    m_motion = on;
-    m_x->selectRaw(on);
+    m_buttons = buttons;
+    m_motion = motion;
+    m_x->selectRaw(buttons, motion);
 }
 
 void PointerWatch::watchWindow(quint64 window)

@@ -7,8 +7,8 @@
 
 // Tells a poller when the pointer, its buttons or the keyboard focus may have changed, so that it
 // can sleep while nobody touches the desktop. On X11 it listens on a connection of its own: raw
-// button presses and releases anywhere, pointer motion anywhere while asked for, changes of the
-// window manager's active window, and the pointer and focus events of the windows handed to it. Elsewhere (no X
+// button presses and releases and pointer motion anywhere while asked for, changes of the window
+// manager's active window, and the pointer and focus events of the windows handed to it. Elsewhere (no X
 // server, another Qt platform) it never reports anything and holds no focus.
 class PointerWatch : public QObject {
     Q_OBJECT
@@ -20,8 +20,9 @@ public:
     PointerWatch &operator=(const PointerWatch &) = delete;
 
     [[nodiscard]] bool hasDisplay() const;
-    // Motion anywhere on the screen is reported while on; off at first.
-    void setMotionWatched(bool on);
+    // Button presses and releases, and motion, anywhere on the screen are reported while on;
+    // both off at first.
+    void setWatched(bool buttons, bool motion);
     // Reports the pointer entering, leaving and moving over this window (a native window id) and
     // its focus changes; unlike the raw motion, these come for a pointer moved by a program too.
     void watchWindow(quint64 window);
@@ -38,6 +39,7 @@ private:
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
+    bool m_buttons = false;
     bool m_motion = false;
     quint64 m_window = 0;
 };

@@ -12,12 +12,17 @@ ticks=$(getconf CLK_TCK)
 password='Amber Quarry 17 Willow!'
 mkdir -p "$HOME/Documents"
 
-# cpu_ms PID: CPU time used so far in milliseconds.
-cpu_ms() {
+# cpu_us PID: CPU time its threads used so far in microseconds, from the scheduler's nanosecond
+# count where the kernel keeps one, else from the clock ticks of the process.
+cpu_us() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END{printf "%d\n", ns / 1000}'
+        return
+    fi
     local fields
     read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
     # After the command: state is field 3, utime 14 and stime 15 of the whole line.
-    echo $(((fields[11] + fields[12]) * 1000 / ticks))
+    echo $(((fields[11] + fields[12]) * 1000000 / ticks))
 }
 
 # switches PID: context switches of all its threads so far.
@@ -31,16 +36,16 @@ measure() {
     local pid="$1" label="$2" cpu0 sw0 start end cpu1 sw1 elapsed_ms
     sleep 2
     kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended before the $label measurement"
-    cpu0=$(cpu_ms "$pid")
+    cpu0=$(cpu_us "$pid")
     sw0=$(switches "$pid")
     start=$(date +%s%N)
     sleep "$seconds"
-    cpu1=$(cpu_ms "$pid")
+    cpu1=$(cpu_us "$pid")
     sw1=$(switches "$pid")
     end=$(date +%s%N)
     elapsed_ms=$(((end - start) / 1000000))
     awk -v label="$label" -v cpu=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v ms="$elapsed_ms" \
-        'BEGIN { printf "idle %-16s %6.1f ms CPU/s  %6.1f wake-ups/s\n", label, cpu * 1000 / ms, sw * 1000 / ms }'
+        'BEGIN { printf "idle %-16s %6.2f ms CPU/s  %6.1f wake-ups/s\n", label, cpu / ms, sw * 1000 / ms }'
 }
 
 e2e_start Korvanlet
