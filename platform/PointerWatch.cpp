@@ -78,9 +78,12 @@ void PointerWatch::setWatched(bool buttons, bool motion)
 {
     if (!m_x || (buttons == m_buttons && motion == m_motion))
         return;
+    const bool motionChanged = motion != m_motion;
     m_buttons = buttons;
     m_motion = motion;
     m_x->selectRaw(buttons, motion);
+    if (motionChanged)
+        selectWindowEvents();
 }
 
 void PointerWatch::watchWindow(quint64 window)
@@ -88,7 +91,15 @@ void PointerWatch::watchWindow(quint64 window)
     if (!m_x || window == 0 || window == m_window)
         return;
     m_window = window;
-    XSelectInput(m_x->dpy, Window(window), FocusChangeMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask);
+    selectWindowEvents();
+}
+
+void PointerWatch::selectWindowEvents()
+{
+    if (m_window == 0)
+        return;
+    const long pointer = m_motion ? EnterWindowMask | LeaveWindowMask | PointerMotionMask : NoEventMask;
+    XSelectInput(m_x->dpy, Window(m_window), FocusChangeMask | pointer);
     XFlush(m_x->dpy);
 }
 

@@ -20,11 +20,12 @@ public:
     PointerWatch &operator=(const PointerWatch &) = delete;
 
     [[nodiscard]] bool hasDisplay() const;
-    // Button presses and releases, and motion, anywhere on the screen are reported while on;
-    // both off at first.
+    // Button presses and releases anywhere on the screen, and motion anywhere and over the
+    // watched window, are reported while on; both off at first.
     void setWatched(bool buttons, bool motion);
-    // Reports the pointer entering, leaving and moving over this window (a native window id) and
-    // its focus changes; unlike the raw motion, these come for a pointer moved by a program too.
+    // Reports the focus changes of this window (a native window id) and, while motion is watched,
+    // the pointer entering, leaving and moving over it: unlike the raw motion, these come for a
+    // pointer moved by a program too.
     void watchWindow(quint64 window);
     // The X input focus lies in one of these windows (native ids) or in a window inside one.
     [[nodiscard]] bool focusIn(const QList<quint64> &windows) const;
@@ -36,6 +37,7 @@ signals:
 
 private:
     void readEvents();
+    void selectWindowEvents();
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
