@@ -88,11 +88,12 @@ void TrayLeftClick()
     if (g_host == nullptr)
         return;
     clsSlide &slide = mdlMain::State().WindowSlide;
-    // An edge panel parked at its edge comes out; an open one is let go to slide back in.
+    // An edge panel parked at its edge comes out; an open one slides back in, or is hidden where
+    // the window manager keeps it on screen.
     if (!g_host->windowShown() || (slide.enabled && slide.Parked))
         mdlMain::ShowMainWindow(true);
     else if (slide.enabled)
-        slide.AppActive = false;
+        slide.PutAway();
     else
         mdlMain::HideMainWindow();
 }

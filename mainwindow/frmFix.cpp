@@ -46,11 +46,9 @@ void frmFix::Form_Click()
 QRect frmFix::Place(const QRect &frame, const QRect &client, int freeLeft, int freeRight)
 {
     const int centred = frame.left() + (frame.width() - PinWidth) / 2;
-    if (client.top() - frame.top() >= PinHeight)
-        return {centred, std::min(frame.top() + 1, client.top() - PinHeight), PinWidth, PinHeight};
     if (freeRight - freeLeft >= PinWidth)
         return {std::clamp(centred, freeLeft, freeRight - PinWidth), client.top() + 1, PinWidth, PinHeight};
-    return {centred, client.top() - PinHeight, PinWidth, PinHeight};
+    return {centred, frame.top() - PinHeight, PinWidth, PinHeight};
 }
 
 void frmFix::paintEvent(QPaintEvent *)

@@ -23,6 +23,7 @@
 #include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
 #include "mainwindow/frmMain_search.h"
+#include "platform/PointerWatch.h"
 #include "platform/TrayIcon.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -78,6 +80,13 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrBackup, &QTimer::timeout, this, [] { mdlMain::tmrBackup_Timer(); });
     tmrSlide.setInterval(10);
     connect(&tmrSlide, &QTimer::timeout, this, &frmMain::tmrSlide_Timer);
+    m_pointerWatch = std::make_unique<PointerWatch>();
+    connect(m_pointerWatch.get(), &PointerWatch::changed, this, &frmMain::wakeSlide);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmMain::wakeSlide);
+    mdlMain::State().WindowSlide.setWake([window = QPointer<frmMain>(this)] {
+        if (window)
+            window->wakeSlide();
+    });
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
@@ -203,6 +212,7 @@ void frmMain::Form_Unload()
     mdlMain::ReleaseHotKey();
     for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO, &tmrBackup})
         timer->stop();
+    m_timersStarted = false;
     qApp->removeEventFilter(this);
     mdlMW::UnhookMouseWheel();
     if (mdlMain::View() == this)
@@ -437,12 +447,37 @@ void frmMain::tmrSearch_Timer()
 
 void frmMain::setSlideTimerEnabled(bool enabled)
 {
-    // Each tick also tells whether the window touches an edge, so the timer runs whenever it
-    // is allowed to; question boxes hold it.
+    // Question boxes hold the slide; let go, it looks at the window at once.
+    m_slideAllowed = enabled;
     if (enabled)
         tmrSlide.start();
     else
         tmrSlide.stop();
+}
+
+void frmMain::wakeSlide()
+{
+    if (m_slideAllowed && !tmrSlide.isActive())
+        tmrSlide.start();
+}
+
+bool frmMain::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+        wakeSlide();
+        break;
+    default:
+        break;
+    }
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        updateLayoutPoll();
+    return QWidget::event(event);
 }
 
 QWidget *frmMain::ownerWindow() const

@@ -26,6 +26,7 @@ class RichText;
 class SearchBox;
 class SearchBoxHost;
 class frmFix;
+class PointerWatch;
 class frmMainEditor;
 class frmMainMenus;
 class TrayIcon;
@@ -273,8 +274,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Moves, resizes, shows, hides and activation changes wake the window slide.
+    bool event(QEvent *event) override;
 
 private:
+    // Starts the slide's ticks unless they are held; they stop again once nothing is moving.
+    void wakeSlide();
+    // The layout indicator runs only while a password panel is shown.
+    void updateLayoutPoll();
     // A new client with the proxy settings; its answer goes to HTTP_Complete.
     clsDownload *NewHttpClient();
     void buildCaptionAndBars();
@@ -314,6 +321,11 @@ private:
     // Where the window stood at the watchdog's last tick.
     QPoint m_placedAt;
     bool m_inSlideTick = false;
+    // The slide's ticks may run: from the first show on, except while a question box holds them.
+    bool m_slideAllowed = false;
+    bool m_timersStarted = false;
+    // Wakes the slide when the pointer, a button or the focus changes.
+    std::unique_ptr<PointerWatch> m_pointerWatch;
     // The empty stretch of the main toolbar between its buttons and the menu button.
     QWidget *m_toolbarSpace = nullptr;
 };

@@ -75,6 +75,8 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     m_form.pctCopyIco->installEventFilter(this);
     // The selector strip and the copy icon move with the records when the view scrolls.
     connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view.PositionCopyIcon(); });
+    // ...and when the records' height or the view's changes.
+    connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_view.PositionCopyIcon(); });
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }

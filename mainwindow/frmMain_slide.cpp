@@ -10,9 +10,10 @@
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
 #include "mainwindow/frmFix.h"
+#include "platform/PointerWatch.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
@@ -33,6 +34,17 @@ QSize screenSize()
         return QSize(startup.ScreenWidth, startup.ScreenHeight);
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->virtualSize() : QSize();
+}
+
+// The native ids of the program's shown top-level windows.
+QList<quint64> ownWindows()
+{
+    QList<quint64> ids;
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->testAttribute(Qt::WA_WState_Created))
+            ids.append(quint64(widget->winId()));
+    }
+    return ids;
 }
 
 } // namespace
@@ -61,6 +73,10 @@ void frmMain::tmrSlide_Timer()
     sampled.primaryDown = api::IsKeyDown(1);
     sampled.foreground = input.activeWindow();
     sampled.appForeground = api::IsAppForeground();
+    if (created) {
+        m_pointerWatch->watchWindow(quint64(winId()));
+        sampled.keyboardHeld = m_pointerWatch->focusIn(ownWindows());
+    }
     sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
     sampled.lockWhenHide = mdlINI::GetOption(Setting::LockWhenHide, 1).toBool();
     const SlideActions actions = slide.Tmr(sampled, steadySeconds());
@@ -86,6 +102,12 @@ void frmMain::tmrSlide_Timer()
         placePin(actions.moveTo ? QRect(*actions.moveTo, frameRect.size()) : frameRect);
     else
         Fix->hide();
+    // Between ticks only new input changes anything: the buttons matter while the window is shown
+    // (a drag may bring it to an edge), the pointer's movements while it is an edge panel; the
+    // rest wakes the slide by its events.
+    m_pointerWatch->setWatched(isVisible(), slide.WatchesPointer());
+    if (!slide.NeedsTicks(steadySeconds()))
+        tmrSlide.stop();
     m_inSlideTick = false;
 }
 

@@ -18,13 +18,26 @@ constexpr int MinuteMs = 60000;
 void frmMain::startTimers()
 {
     const std::pair<QTimer *, int> timers[] = {
-        {&tmrAct, SecondMs}, {&tmrEvents, SecondMs}, {&tmrCheckApp, SecondMs}, {&tmrLO, LayoutPollMs},
-        {&tmrBackup, MinuteMs}};
+        {&tmrAct, SecondMs}, {&tmrEvents, SecondMs}, {&tmrCheckApp, SecondMs}, {&tmrBackup, MinuteMs}};
     for (const auto &[timer, interval] : timers) {
         timer->setInterval(interval);
         timer->start();
     }
+    tmrLO.setInterval(LayoutPollMs);
+    m_timersStarted = true;
+    updateLayoutPoll();
     m_placedAt = pos();
+}
+
+void frmMain::updateLayoutPoll()
+{
+    const WindowMode mode = mdlMain::State().Mode;
+    const bool needed = m_timersStarted && isVisible()
+                        && (mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change);
+    if (!needed)
+        tmrLO.stop();
+    else if (!tmrLO.isActive())
+        tmrLO.start();
 }
 
 void frmMain::tmrCheckApp_Timer()

@@ -148,6 +148,7 @@ void frmMain::applyMode(const ModeView &view)
     if (view.pctCaptionClose)
         pctCaptionClose->setVisible(*view.pctCaptionClose);
     pctCaption->setVisible(view.pctCaption);
+    updateLayoutPoll();
     switch (view.focus) {
     case ModeView::Focus::Keep:
         break;

@@ -32,6 +32,9 @@ void clsSlide::SlideUp()
     AppActive = true;
     ForcedOpen = true;
     LockPending = false;
+    m_hidePending = false;
+    if (m_wake)
+        m_wake();
 }
 
 void clsSlide::SlideDown(bool lockAfter)
@@ -40,6 +43,36 @@ void clsSlide::SlideDown(bool lockAfter)
     AppActive = false;
     IgnorMouse = true;
     LockPending = lockAfter;
+    m_hidePending = false;
+    if (m_wake)
+        m_wake();
+}
+
+void clsSlide::PutAway()
+{
+    SlideDown(false);
+    m_hidePending = true;
+}
+
+void clsSlide::setWake(std::function<void()> wake)
+{
+    m_wake = std::move(wake);
+}
+
+bool clsSlide::NeedsTicks(double now) const
+{
+    if (!m_shown)
+        return false;
+    const bool moving = m_requested.has_value() || m_settling || !m_lastCorner
+                        || std::abs(now - m_cornerSince) <= RestSeconds;
+    const bool restTimed = enabled && MouseOver && !Opened;
+    const bool parkingAwaited = LockPending || m_hidePending || CloseAfterHide;
+    return moving || restTimed || (enabled && parkingAwaited) || ButtonDown;
+}
+
+bool clsSlide::WatchesPointer() const
+{
+    return m_shown && enabled;
 }
 
 void clsSlide::noteRefusals(const SlideInput &input)
@@ -106,7 +139,8 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
             ForcedOpen = false;
     }
     // 3. The pointer's last movement.
-    if (in.cursor != LastCursor) {
+    const bool pointerMoved = in.cursor != LastCursor;
+    if (pointerMoved) {
         LastCursor = in.cursor;
         LastMoveTime = now;
     }
@@ -119,6 +153,7 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         m_cornerSince = now;
     }
     const bool atRest = m_lastCorner && std::abs(now - m_cornerSince) > RestSeconds;
+    m_shown = in.shownNormally;
     // Shown again, the window is not slid until the window manager has put it in place.
     if (!in.shownNormally)
         m_settling = true;
@@ -130,10 +165,11 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     if (Refused) {
         IgnorMouse = false;
         actions.restart = CloseAfterHide;
-        if (LockPending) {
-            LockPending = false;
+        if (LockPending || m_hidePending) {
             actions.lock = in.lockWhenHide;
             actions.hide = true;
+            LockPending = false;
+            m_hidePending = false;
         }
     }
     // 4.
@@ -157,6 +193,7 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     // 6.
     if (Parked) {
         IgnorMouse = false;
+        m_hidePending = false;
         if (CloseAfterHide)
             actions.restart = true;
         if (LockPending) {
@@ -174,12 +211,14 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         MouseOver = false;
         inCaption = false;
     }
-    // 8. Use of the program, and drags.
-    if (MouseOver && in.appForeground && !AppActive && (buttonDown || inCaption))
+    // 8. Use of the program, and drags. The program counts as in front while it holds the
+    // keyboard, even where the toolkit has no active window.
+    const bool inFront = in.appForeground || in.keyboardHeld;
+    if (MouseOver && inFront && !AppActive && (buttonDown || (inCaption && m_bodyVisited)))
         AppActive = true;
     if (inCaption && changed)
         Dragging = true;
-    if (!in.appForeground && in.slideOutOn)
+    if (!inFront && in.slideOutOn)
         AppActive = false;
     if (!buttonDown)
         Dragging = false;
@@ -199,6 +238,10 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         MouseOver = in.left + a < in.cursor.x() && in.cursor.x() < in.right - b && in.top + c < in.cursor.y()
                     && in.cursor.y() < in.bottom;
     }
+    if (!MouseOver)
+        m_bodyVisited = false;
+    else if (pointerMoved && !inCaption && !Parked)
+        m_bodyVisited = true;
     // 10. Direction: -1 in, 1 out, 0 stay.
     int dir = 1;
     if ((!MouseOver || buttonDown || Dragging) && !AppActive && !ForcedOpen)

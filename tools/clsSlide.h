@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 // What one slide tick reads of the desktop.
@@ -20,6 +21,9 @@ struct SlideInput {
     // The desktop's active window (0 none) and whether it is one of the program's.
     quint64 foreground = 0;
     bool appForeground = false;
+    // The keyboard focus lies in one of the program's windows, whatever the toolkit takes for
+    // the active window (without a window manager the two can differ).
+    bool keyboardHeld = false;
     // The settings "SlideOut" and "LockWhenHide".
     bool slideOutOn = false;
     bool lockWhenHide = false;
@@ -54,6 +58,20 @@ public:
     // refuse the slide, the window is to be hidden instead. The caller gives the foreground back
     // to PrevApp.
     void SlideDown(bool lockAfter);
+    // The window goes in like SlideDown(false); should the window manager refuse the slide, it is
+    // to be hidden instead, so that it is put away wherever it stands.
+    void PutAway();
+
+    // Called whenever SlideUp, SlideDown or PutAway gives the slide something to do.
+    void setWake(std::function<void()> wake);
+
+    // Whether the next tick may change anything without new input: a move was asked, the window
+    // has not stood still long enough, a rest of the pointer on the window is being timed, a
+    // parking is awaited, or the primary button is held. False when only new input (pointer,
+    // buttons, focus, the window's place) can start anything.
+    [[nodiscard]] bool NeedsTicks(double now) const;
+    // The pointer's movements matter: the window is shown as an edge panel.
+    [[nodiscard]] bool WatchesPointer() const;
 
     // One tick; now in seconds on a steady clock.
     [[nodiscard]] SlideActions Tmr(const SlideInput &input, double now);
@@ -97,6 +115,15 @@ private:
     bool Dragging = false;
     bool Faded = false;
     bool PrevEnabled = false;
+    // The pointer moved inside the unparked window below its caption band since it last came
+    // onto the window: only then does the caption band under it count as use (a band sliding
+    // under a pointer resting where it opened the window does not).
+    bool m_bodyVisited = false;
+    // Put away by PutAway: hidden should the window manager refuse the slide.
+    bool m_hidePending = false;
+    // Shown normally at the last tick.
+    bool m_shown = false;
+    std::function<void()> m_wake;
     // The corner asked for by the last move.
     std::optional<QPoint> m_requested;
     int m_refusals = 0;

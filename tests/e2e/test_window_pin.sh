@@ -1,5 +1,6 @@
 # The pin of an edge panel under a window manager: the window against the left screen edge shows
-# the pin as a small window of its own on its title bar, clear of the window's controls; a click
+# the pin as a small window of its own in its toolbar's empty stretch, clear of the window
+# manager's title and buttons and of the window's controls; a click
 # on it switches "SlideOut" and leaves the focus with the main window. This window manager keeps
 # a tenth of every window on screen: at the right edge, a click that switches "SlideOut" on
 # starts the slide, which notices the refusal and hides the window instead of leaving it part way.
@@ -18,11 +19,11 @@ read -r wx wy ww wh <<<"$(e2e_client_geometry "$win")"
 [ "$wx" -le 0 ] || e2e_fail "the window does not start at the left edge (x $wx)"
 pin=$(e2e_wait_sized "$pid" 49 20) || e2e_fail "no pin appeared on the edge panel"
 read -r px py _ _ <<<"$(e2e_client_geometry "$pin")"
-# On the title bar: above the client area, centred on the window.
-[ $((py + 20)) -le "$wy" ] || e2e_fail "the pin (top $py) reaches into the window's client area (top $wy)"
-[ "$py" -ge $((wy - 24)) ] || e2e_fail "the pin (top $py) is not on the title bar (client top $wy)"
-centre=$((wx + ww / 2 - (px + 24)))
-[ "${centre#-}" -le 2 ] || e2e_fail "the pin is not centred on the window ($px against $wx + $ww)"
+# on_toolbar: the pin lies in the top row of the client area, below the title bar.
+on_toolbar() {
+    [ "$py" -ge "$wy" ] && [ $((py + 20)) -le $((wy + 40)) ] && [ "$px" -ge "$wx" ] && [ $((px + 49)) -le $((wx + ww)) ]
+}
+on_toolbar || e2e_fail "the pin ($px, $py) is not in the toolbar row below the title bar (client $wx, $wy)"
 
 # A click on the pin switches "SlideOut" off: the half transparent pin turns opaque; the main
 # window keeps the focus.
@@ -50,9 +51,9 @@ drag_to "$wx" 400
 read -r wx wy _ _ <<<"$(e2e_client_geometry "$win")"
 read -r px py _ _ <<<"$(e2e_client_geometry "$pin")"
 [ "$wy" -ge 350 ] || e2e_fail "the window was not dragged down (client top $wy)"
-[ $((py + 20)) -le "$wy" ] && [ "$py" -ge $((wy - 24)) ] || e2e_fail "the pin did not follow the window (pin $py, client $wy)"
+on_toolbar || e2e_fail "the pin did not follow the window (pin $py, client $wy)"
 
-# At the right edge (the window manager stops the drag there) the pin is on the title bar again.
+# At the right edge (the window manager stops the drag there) the pin is on the window again.
 drag_to 1200 "$wy"
 read -r wx wy _ _ <<<"$(e2e_client_geometry "$win")"
 [ $((wx + ww)) -ge 1280 ] || e2e_fail "the window was not dragged to the right edge (client left $wx)"

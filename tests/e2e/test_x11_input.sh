@@ -8,7 +8,7 @@ export QT_QPA_PLATFORM=xcb
 for program in test_platform test_foundation; do
     log="$E2E_ROOT/$program.log"
     status=0
-    "$KORVANLET_BIN_DIR/$program" --gtest_filter='X11Live.*:DesktopLive.*' >"$log" 2>&1 || status=$?
+    "$KORVANLET_BIN_DIR/$program" --gtest_filter='X11Live.*:DesktopLive.*:PointerWatchLive.*' >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ] || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  SKIPPED \]' "$log"; then
         cat "$log" >&2
         e2e_fail "$program: live X11 checks failed or were skipped"

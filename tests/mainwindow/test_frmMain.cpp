@@ -604,7 +604,7 @@ TEST_F(WindowFixture, AMinimiseNobodyCarriedOutLeavesTheWindowAnEdgePanel)
     EXPECT_FALSE(window->Fix->isVisible());
 }
 
-TEST(frmFixPlace, OnTheTitleBarOrInTheToolbarsEmptyStretch)
+TEST(frmFixPlace, InTheToolbarsEmptyStretchClearOfTheTitleBar)
 {
     struct Row {
         const char *what;
@@ -614,10 +614,12 @@ TEST(frmFixPlace, OnTheTitleBarOrInTheToolbarsEmptyStretch)
         QRect pin;
     };
     const Row rows[] = {
-        // A title bar of 24 pixels holds the pin at the frame's top + 1, centred.
-        {"high title bar", {100, 50, 277, 529}, {101, 74, 275, 500}, 265, 345, {214, 51, 49, 20}},
-        // One of 20 pixels holds it at the frame's top, still clear of the client area.
-        {"title bar of 20", {100, 50, 277, 525}, {101, 70, 275, 500}, 265, 345, {214, 50, 49, 20}},
+        // A title bar (its text in the middle, buttons at the sides) is left alone: the pin lies
+        // in the toolbar's empty stretch below it.
+        {"high title bar", {100, 50, 277, 529}, {101, 74, 275, 500}, 265, 345, {265, 75, 49, 20}},
+        {"title bar of 20", {100, 50, 277, 525}, {101, 70, 275, 500}, 265, 345, {265, 71, 49, 20}},
+        // Without room in the toolbar it goes above the frame, not onto the title bar.
+        {"title bar, no room", {100, 50, 277, 525}, {101, 70, 275, 500}, 265, 300, {214, 30, 49, 20}},
         // No title bar: the toolbar's empty stretch, centred when the middle lies in it...
         {"no title bar, middle free", {0, 0, 600, 500}, {0, 0, 600, 500}, 200, 560, {275, 1, 49, 20}},
         // ...else as near the middle as the stretch allows.

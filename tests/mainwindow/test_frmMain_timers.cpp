@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The real main window with its timers' ticks run by hand, on a fake desktop and idle clock.
@@ -152,6 +154,73 @@ TEST_F(WindowTimers, EnterOnTheLockPanelWorksBeforeTheApplicationIsActive)
     QSignalSpy clicks(window->cmdEnter, &QPushButton::clicked);
     QTest::keyClick(window->txtPassword, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// waitUntil: runs events until the condition holds, at most three seconds.
+bool waitUntil(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 300 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+// Nothing moving, the slide's ticks stop; a move of the window, or a slide asked for by the
+// program, starts them again, and they run until the slide is done. The window's place is the
+// fake desktop's (this platform keeps windows on the screen, as some window managers do).
+TEST_F(WindowTimers, TheSlideTimerSleepsAtRestAndWakesForASlide)
+{
+    StartupState &startup = ctx->startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    const QSize size = window->frameGeometry().size();
+    desktop.input->frame = QRect(QPoint(200, 100), size);
+    window->move(200, 100);
+    mdlMain::ShowMainWindow(true);
+    ASSERT_TRUE(window->tmrSlide.isActive());
+    EXPECT_TRUE(waitUntil([this] { return !window->tmrSlide.isActive(); })) << "a window at rest";
+    const clsSlide &slide = state.WindowSlide;
+    EXPECT_FALSE(slide.enabled);
+
+    desktop.input->frame = QRect(QPoint(-1, 100), size);
+    window->move(0, 100);
+    EXPECT_TRUE(window->tmrSlide.isActive()) << "a move wakes the slide";
+    EXPECT_TRUE(waitUntil([this] { return !window->tmrSlide.isActive(); })) << "held open, at rest";
+    EXPECT_TRUE(slide.enabled);
+    EXPECT_TRUE(window->isVisible());
+
+    // Put away: the slide wakes by itself and tries to park the window; kept on the screen, the
+    // window is put away the usual way instead, and the slide sleeps again.
+    mdlMain::HideMainWindow();
+    EXPECT_TRUE(window->tmrSlide.isActive());
+    EXPECT_TRUE(waitUntil([this] { return !window->tmrSlide.isActive(); }));
+    EXPECT_TRUE(slide.Refused);
+    EXPECT_TRUE(!window->isVisible() || window->isMinimized()) << "with no tray, put away to the task bar";
+}
+
+// The keyboard layout shown on the password panels is polled only while one of them is on screen.
+TEST_F(WindowTimers, TheLayoutPollRunsOnlyWhileAPasswordPanelIsShown)
+{
+    window->startTimers();
+    mdlMain::SetMode(WindowMode::Main);
+    EXPECT_FALSE(window->tmrLO.isActive());
+    int checked = 0;
+    for (const WindowMode mode : {WindowMode::Lock, WindowMode::New, WindowMode::Change}) {
+        mdlMain::SetMode(mode);
+        EXPECT_TRUE(window->tmrLO.isActive()) << mode;
+        EXPECT_EQ(window->tmrLO.interval(), 100);
+        window->hide();
+        EXPECT_FALSE(window->tmrLO.isActive()) << mode;
+        window->show();
+        EXPECT_TRUE(window->tmrLO.isActive()) << mode;
+        mdlMain::SetMode(WindowMode::Start);
+        EXPECT_FALSE(window->tmrLO.isActive()) << mode;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 } // namespace

@@ -474,3 +474,191 @@ TEST(SlideDown, AWindowPutAwayAtTheRightEdgeParksAndComesBackUnderThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// The slide as the main window drives it: ticks 10 ms apart while the slide needs them, each
+// starting where the last move put the window; new input (the pointer) starts them again.
+struct Desk {
+    clsSlide slide;
+    SlideInput input;
+    double now = 1;
+    int ticks = 0;
+
+    // Runs ticks until the slide needs no more (at most 5 s); false when it never stops.
+    bool runUntilIdle()
+    {
+        for (int i = 0; i < 500; ++i) {
+            now += 0.01;
+            ++ticks;
+            const SlideActions actions = slide.Tmr(input, now);
+            if (actions.moveTo) {
+                input.right += actions.moveTo->x() - input.left;
+                input.bottom += actions.moveTo->y() - input.top;
+                input.left = actions.moveTo->x();
+                input.top = actions.moveTo->y();
+            }
+            if (!slide.NeedsTicks(now))
+                return true;
+        }
+        return false;
+    }
+    void pointerTo(QPoint cursor)
+    {
+        input.cursor = cursor;
+        EXPECT_TRUE(runUntilIdle());
+    }
+};
+
+} // namespace
+
+// Ticks that stop whenever the slide needs none, and start again only when the pointer moves, still
+// bring the window out of every edge under the resting pointer and back in when it leaves; with the
+// program in front and "SlideOut" off as well: the caption band sliding under a resting pointer (at
+// the top and bottom edges) is no use of the program.
+TEST(SlideTicks, RestingPointerOpensAndLeavingPointerParksAtEveryEdge)
+{
+    struct Case {
+        const char *name;
+        QPoint parked;  // the window's corner when parked
+        QPoint opened;  // and when fully out
+        QPoint trigger; // on the outermost pixel
+    };
+    const Case cases[] = {
+        {"left", {6 - Width, 100}, {-1, 100}, {0, 300}},
+        {"right", {1920 - 6, 100}, {1920 + 1 - Width, 100}, {1919, 300}},
+        {"top", {100, 6 - Height}, {100, -1}, {200, 3}},
+        {"bottom", {100, 1080 - 6}, {100, 1080 + 1 - Height}, {200, 1079}},
+    };
+    int checked = 0;
+    for (const Case &c : cases) {
+        for (const bool inFront : {false, true}) {
+            const std::string name = std::string(c.name) + (inFront ? ", program in front" : "");
+            Desk desk;
+            desk.input = windowAt(c.parked.x(), c.parked.y(), QPoint(900, 500));
+            desk.input.appForeground = inFront;
+            ASSERT_TRUE(desk.runUntilIdle()) << name;
+            EXPECT_TRUE(desk.slide.Parked) << name;
+            EXPECT_TRUE(desk.slide.WatchesPointer()) << name;
+            desk.pointerTo(c.trigger);
+            EXPECT_EQ(QPoint(desk.input.left, desk.input.top), c.opened) << name;
+            EXPECT_TRUE(desk.slide.Opened) << name;
+            EXPECT_FALSE(desk.slide.AppActive) << name;
+            desk.pointerTo(QPoint(900, 500));
+            EXPECT_EQ(QPoint(desk.input.left, desk.input.top), c.parked) << name;
+            EXPECT_LT(desk.ticks, 200) << name;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// Moved by the user through the window into its caption band, the pointer does mean use: the
+// window stays out after it leaves.
+TEST(SlideTicks, PointerMovedFromTheWindowIntoTheCaptionKeepsItOut)
+{
+    Desk desk;
+    desk.input = windowAt(100, 6 - Height, QPoint(900, 500));
+    desk.input.appForeground = true;
+    ASSERT_TRUE(desk.runUntilIdle());
+    desk.pointerTo(QPoint(200, 3));
+    ASSERT_TRUE(desk.slide.Opened);
+    desk.pointerTo(QPoint(200, 200));
+    desk.pointerTo(QPoint(200, 10));
+    EXPECT_TRUE(desk.slide.AppActive);
+    desk.pointerTo(QPoint(900, 700));
+    EXPECT_EQ(desk.input.top, -1);
+}
+
+// What keeps the ticks going, and nothing else does: a window standing still away from the edges,
+// hidden, or parked with the pointer elsewhere needs none.
+TEST(SlideTicks, NeededWhileMovingTimingOrHeld)
+{
+    Desk desk;
+    desk.input = windowAt(400, 300);
+    EXPECT_TRUE(desk.runUntilIdle());
+    EXPECT_FALSE(desk.slide.enabled);
+    EXPECT_FALSE(desk.slide.WatchesPointer()) << "no edge panel: the pointer does not matter";
+    EXPECT_GE(desk.ticks, 20) << "a window is watched until it has stood still a fifth of a second";
+    // The primary button held: ticks go on (a drag may bring the window to an edge).
+    desk.input.primaryDown = true;
+    (void)desk.slide.Tmr(desk.input, desk.now += 0.01);
+    EXPECT_TRUE(desk.slide.NeedsTicks(desk.now + 5));
+    desk.input.primaryDown = false;
+    EXPECT_TRUE(desk.runUntilIdle());
+    // Hidden: none, and the pointer is not watched.
+    desk.input.shownNormally = false;
+    (void)desk.slide.Tmr(desk.input, desk.now += 0.01);
+    EXPECT_FALSE(desk.slide.NeedsTicks(desk.now));
+    EXPECT_FALSE(desk.slide.WatchesPointer());
+    // Moved into an edge: ticks until it has parked.
+    desk.input = windowAt(-300, 100);
+    ASSERT_TRUE(desk.runUntilIdle());
+    EXPECT_TRUE(desk.slide.Parked);
+}
+
+// With "SlideOut" on the window slides in once another program comes to the front; as long as the
+// program still holds the keyboard (which the toolkit's active window may not show), it stays.
+TEST(SlideTicks, AWindowHoldingTheKeyboardStaysOut)
+{
+    for (const bool held : {true, false}) {
+        Desk desk;
+        desk.input = windowAt(-1, 100, QPoint(100, 300));
+        desk.input.slideOutOn = true;
+        desk.input.appForeground = true;
+        ASSERT_TRUE(desk.runUntilIdle());
+        // A click into the window: in use.
+        desk.input.primaryDown = true;
+        (void)desk.slide.Tmr(desk.input, desk.now += 0.01);
+        desk.input.primaryDown = false;
+        ASSERT_TRUE(desk.slide.AppActive);
+        desk.input.appForeground = false;
+        desk.input.keyboardHeld = held;
+        desk.pointerTo(QPoint(900, 500));
+        EXPECT_EQ(desk.slide.AppActive, held);
+        EXPECT_EQ(desk.input.left, held ? -1 : 6 - Width) << held;
+    }
+}
+
+// Put away (the tray icon), an open edge panel slides in and stays shown without fading or locking;
+// where the window manager keeps it on screen, it is hidden instead, at the first request.
+TEST(SlidePutAway, ParksOrHidesWhereTheWindowManagerRefuses)
+{
+    clsSlide slide;
+    slide.SlideUp();
+    SlideInput input = windowAt(-1, 100, QPoint(1500, 900));
+    input.lockWhenHide = true;
+    double now = 1;
+    (void)slide.Tmr(input, now);
+    slide.PutAway();
+    SlideActions actions;
+    for (int i = 0; i < 40 && !slide.Parked; ++i) {
+        actions = slide.Tmr(input, now += 0.01);
+        EXPECT_FALSE(actions.hide || actions.lock || actions.transparency) << i;
+        if (actions.moveTo) {
+            input = windowAt(actions.moveTo->x(), 100, input.cursor);
+            input.lockWhenHide = true;
+        }
+    }
+    EXPECT_TRUE(slide.Parked);
+
+    for (const bool lockWhenHide : {true, false}) {
+        clsSlide refused;
+        refused.SlideUp();
+        // The window manager puts the window back at the top each time.
+        SlideInput clamped = windowAt(100, 0, QPoint(1500, 900));
+        clamped.lockWhenHide = lockWhenHide;
+        now = 1;
+        (void)refused.Tmr(clamped, now);
+        refused.PutAway();
+        int hides = 0;
+        int locks = 0;
+        for (int i = 0; i < 20; ++i) {
+            const SlideActions step = refused.Tmr(clamped, now += 0.01);
+            hides += step.hide ? 1 : 0;
+            locks += step.lock ? 1 : 0;
+        }
+        EXPECT_EQ(hides, 1) << lockWhenHide;
+        EXPECT_EQ(locks, lockWhenHide ? 1 : 0);
+    }
+}
