@@ -145,4 +145,5 @@ enum class Msg : int {
     DamagedHeader = 219,
     ChooseParameterHint = 321,
     CannotWriteSettings = 330,
+    NoTextEditorFound = 331,
 };

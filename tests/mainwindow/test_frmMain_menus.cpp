@@ -38,10 +38,10 @@ QString record(const QString &body, bool deleted = false)
 // An editor whose new window is active as soon as the export waits for it.
 class InstantEditor : public ExportDesktop {
 public:
-    bool startEditor() override
+    QString startEditor() override
     {
         next = 100 + ++starts;
-        return true;
+        return {};
     }
     quint64 activeWindow() const override { return window; }
     bool isOwnWindow(quint64) const override { return false; }
