@@ -34,6 +34,10 @@ namespace {
 // The mask the proxy password box shows for a stored password; the password itself never
 // goes into the box.
 const QString PasswordMask = QStringLiteral("******");
+// Least widths of the proxy boxes, in digits of the dialog's font.
+constexpr int ProxyServerChars = 24;
+constexpr int ProxyPortChars = 6;
+constexpr int ProxyLoginChars = 12;
 // The double-press window of the hot-key capture, in seconds.
 constexpr double CaptureWindow = 0.5;
 // An idle lock of 10 minutes: the longest the high security level allows.
@@ -212,15 +216,24 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(chkUseHotkeys);
     hotKeyRow->addWidget(txtHotKey, 1);
+    // The server gets a row of its own under its box, wide enough for a host name; login and
+    // password share the next row, each box wide enough for a password's mask.
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    txtProxy->setMinimumWidth(digit * ProxyServerChars);
+    txtPort->setMinimumWidth(digit * ProxyPortChars);
+    txtLogin->setMinimumWidth(digit * ProxyLoginChars);
+    txtPassword->setMinimumWidth(digit * ProxyLoginChars);
     auto *proxy = new QGridLayout;
-    proxy->addWidget(chkProxy, 0, 0);
-    proxy->addWidget(txtProxy, 0, 1);
-    proxy->addWidget(lblPort, 0, 2);
-    proxy->addWidget(txtPort, 0, 3);
-    proxy->addWidget(lblLogin, 1, 0, Qt::AlignRight);
-    proxy->addWidget(txtLogin, 1, 1);
-    proxy->addWidget(lblPassword, 1, 2);
-    proxy->addWidget(txtPassword, 1, 3);
+    proxy->addWidget(chkProxy, 0, 0, 1, 4);
+    proxy->addWidget(txtProxy, 1, 0, 1, 2);
+    proxy->addWidget(lblPort, 1, 2, Qt::AlignRight);
+    proxy->addWidget(txtPort, 1, 3);
+    proxy->addWidget(lblLogin, 2, 0, Qt::AlignRight);
+    proxy->addWidget(txtLogin, 2, 1);
+    proxy->addWidget(lblPassword, 2, 2, Qt::AlignRight);
+    proxy->addWidget(txtPassword, 2, 3);
+    proxy->setColumnStretch(1, 1);
+    proxy->setColumnStretch(3, 1);
     auto *soundRow = new QHBoxLayout;
     soundRow->addWidget(chkEventsSound);
     soundRow->addWidget(txtEventsSound, 1);
