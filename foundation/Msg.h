@@ -146,4 +146,5 @@ enum class Msg : int {
     ChooseParameterHint = 321,
     CannotWriteSettings = 330,
     NoTextEditorFound = 331,
+    CopyStackMoreRows = 332,
 };
