@@ -322,7 +322,8 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-    const bool characterKey = key >= Qt::Key_0 && key < Qt::Key_Escape && key != Qt::Key_Space;
+    // Every key that types a character, punctuation such as ",", ".", "-" and "/" included.
+    const bool characterKey = key > Qt::Key_Space && key < Qt::Key_Escape;
     if ((plain && (characterKey || (key == Qt::Key_Space && m_txtEdit.selStart() >= 1) || key == Qt::Key_Backspace)) ||
         key == Qt::Key_Shift) {
         DropDownList(false);

@@ -160,6 +160,46 @@ TEST_F(EditorTest, TypingAParameterNameCompletesFromThePickListWithoutLosingFocu
     EXPECT_FALSE(list.isVisible());
 }
 
+// Punctuation typed into a value narrows the pick list as letters do instead of closing it; after
+// a comma, which starts the next of several values, the list offers values anew.
+TEST_F(EditorTest, PunctuationInAValueNarrowsThePickList)
+{
+    const QString other = dir.filePath(QStringLiteral("mail.dat"));
+    state.ResetDatabaseState();
+    state.list.Records << QStringLiteral("Mail: jane.doe\r\nMail: jane-roe\r\nMail: jane/x\r\nMail: jane,y\r\n"
+                                         "Mail: janet\t") + VbDate::DateToStamp(45000.0);
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, other, Password).path, other);
+    main.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(other, Password, false);
+    ASSERT_EQ(state.MasterPassword, Password);
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("Mail: jane"));
+    frmDicList &list = editor->PickList();
+    ASSERT_TRUE(list.isVisible());
+    const struct {
+        Qt::Key key;
+        QString value;
+    } rows[] = {
+        {Qt::Key_Period, QStringLiteral("jane.doe")},
+        {Qt::Key_Minus, QStringLiteral("jane-roe")},
+        {Qt::Key_Slash, QStringLiteral("jane/x")},
+        {Qt::Key_Comma, QString()},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value.toStdString());
+        QTest::keyClick(txtEdit, row.key);
+        EXPECT_TRUE(list.isVisible());
+        if (!row.value.isEmpty()) {
+            EXPECT_EQ(list.Rich->text(), row.value);
+        }
+        QTest::keyClick(txtEdit, Qt::Key_Backspace);
+        ASSERT_TRUE(list.isVisible());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
+}
+
 TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
 {
     newRecord();
