@@ -4,6 +4,7 @@
 #include "app/EditorAids.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -18,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -72,6 +74,7 @@ frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *wind
     m_txtEdit.viewport()->installEventFilter(this);
     if (m_txtTags) {
         m_txtTags->viewport()->installEventFilter(this);
+        m_txtTags->viewport()->setMouseTracking(true);
         m_tagsControl = std::make_unique<RichTextEditorControl>(*m_txtTags);
     }
     mdlTemplates::State().Editor = &m_txtEdit;
@@ -501,14 +504,27 @@ void frmMainEditor::pctParamIco_Click()
 
 QString frmMainEditor::TagAtCaret() const
 {
-    if (!m_txtTags)
-        return QString();
-    const int caret = m_txtTags->selStart();
+    return m_txtTags ? TagAt(m_txtTags->selStart()) : QString();
+}
+
+QString frmMainEditor::TagAt(int offset)
+{
     for (const DatabaseState::TagPosition &position : Database::State().TagPositions) {
-        if (caret >= position.start && caret <= position.end)
+        if (offset >= position.start && offset <= position.end)
             return position.entry;
     }
     return QString();
+}
+
+void frmMainEditor::txtTags_MouseMove(QPoint point)
+{
+    if (!m_txtTags)
+        return;
+    // A tag shows the cursor of the records view's links; the rest of the box the text cursor.
+    if (!TagAt(m_txtTags->charAt(point)).isEmpty())
+        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursors[0]);
+    else
+        m_txtTags->viewport()->setCursor(Qt::IBeamCursor);
 }
 
 void frmMainEditor::txtTags_Click()
@@ -576,6 +592,8 @@ bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
         FollowCaretWithIcon();
     } else if (event->type() == QEvent::Enter && pctParamIco && watched == pctParamIco) {
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::ChooseParameterHint));
+    } else if (event->type() == QEvent::MouseMove && m_txtTags && watched == m_txtTags->viewport()) {
+        txtTags_MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (m_txtTags && watched == m_txtTags->viewport())
             QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);

@@ -4,6 +4,7 @@
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -404,6 +406,33 @@ TEST_F(EditorTest, TagInsertionThroughTheTagStrip)
     tags.setSelStart(7);
     withTags.txtTags_Click();
     EXPECT_EQ(txtEdit->text(), QStringLiteral("Note\r\nTags: C#, work"));
+}
+
+// Over a tag the pointer shows the cursor of the records view's links, between the tags and past
+// them the text cursor; what the records view shows leaves the tag box alone.
+TEST_F(EditorTest, ATagUnderThePointerShowsTheLinkCursor)
+{
+    RichText &tags = *txtTags;
+    newRecord();
+    tags.setText(QStringLiteral("Tags: work  C#"));
+    state.TagPositions = {{6, 10, QStringLiteral("work")}, {12, 14, QStringLiteral("C#")}};
+    const Qt::CursorShape link = mdlMain::Startup().cursors[0].shape();
+    const struct {
+        int offset;
+        Qt::CursorShape shape;
+    } rows[] = {{7, link}, {13, link}, {2, Qt::IBeamCursor}, {7, link}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.offset);
+        const QPoint point = tags.charPos(row.offset) + QPoint(2, 4);
+        ASSERT_EQ(tags.charAt(point), row.offset);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), tags.viewport()->mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tags.viewport(), &move);
+        EXPECT_EQ(tags.viewport()->cursor().shape(), row.shape);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 } // namespace
