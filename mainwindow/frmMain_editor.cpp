@@ -33,6 +33,8 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString EditUndoMode = QStringLiteral("Edit");
 constexpr int AutoSaveDelayMs = 3000;
 constexpr int UndoDelayMs = 1000;
+// Pixels between the date dialog's top and the top of the caret line below it.
+constexpr int DateAboveCaret = 3;
 constexpr qreal TotalPointSize = 15;
 
 bool SettingOn(const QString &key, int fallback)
@@ -546,7 +548,8 @@ void frmMainEditor::ShowDatePicker()
 {
     int caret = -1;
     const QPoint pt = api::GetCharPos(m_txtEdit, caret, true);
-    DateDialog().ShowAt(&m_txtEdit, pt + QPoint(0, 15));
+    // The dialog's corner sits just above the caret line's top.
+    DateDialog().ShowAt(&m_txtEdit, pt - QPoint(0, DateAboveCaret));
 }
 
 void frmMainEditor::SetAutoSaveTimer(bool enabled)

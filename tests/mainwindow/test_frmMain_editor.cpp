@@ -14,6 +14,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
+#include "tools/frmDate.h"
 #include "tools/frmDicList.h"
 
 #include "common/FakeDesktop.h"
@@ -406,6 +407,25 @@ TEST_F(EditorTest, TagInsertionThroughTheTagStrip)
     tags.setSelStart(7);
     withTags.txtTags_Click();
     EXPECT_EQ(txtEdit->text(), QStringLiteral("Note\r\nTags: C#, work"));
+}
+
+// The date dialog opens with its corner 3 pixels above the top of the caret's line, at the
+// caret's left, wherever the caret is.
+TEST_F(EditorTest, TheDateDialogSitsJustAboveTheCaretLine)
+{
+    newRecord();
+    txtEdit->setText(QStringLiteral("Note\r\nEvent: "));
+    int reached = 0;
+    for (int caret : {0, 13}) {
+        SCOPED_TRACE(caret);
+        txtEdit->setSelection(caret, 0);
+        editor->ShowDatePicker();
+        const QPoint top = txtEdit->viewport()->mapToGlobal(txtEdit->charPos(caret));
+        EXPECT_EQ(editor->DateDialog().pos(), top - QPoint(0, 3));
+        editor->DateDialog().HideMe();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 // Over a tag the pointer shows the cursor of the records view's links, between the tags and past
