@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -34,10 +35,8 @@ namespace {
 // The mask the proxy password box shows for a stored password; the password itself never
 // goes into the box.
 const QString PasswordMask = QStringLiteral("******");
-// Least widths of the proxy boxes, in digits of the dialog's font.
-constexpr int ProxyServerChars = 24;
-constexpr int ProxyPortChars = 6;
-constexpr int ProxyLoginChars = 12;
+// Frame and margins of the port box beside its digits.
+constexpr int PortBoxRoom = 12;
 // The double-press window of the hot-key capture, in seconds.
 constexpr double CaptureWindow = 0.5;
 // An idle lock of 10 minutes: the longest the high security level allows.
@@ -216,24 +215,21 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(chkUseHotkeys);
     hotKeyRow->addWidget(txtHotKey, 1);
-    // The server gets a row of its own under its box, wide enough for a host name; login and
-    // password share the next row, each box wide enough for a password's mask.
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    txtProxy->setMinimumWidth(digit * ProxyServerChars);
-    txtPort->setMinimumWidth(digit * ProxyPortChars);
-    txtLogin->setMinimumWidth(digit * ProxyLoginChars);
-    txtPassword->setMinimumWidth(digit * ProxyLoginChars);
-    auto *proxy = new QGridLayout;
-    proxy->addWidget(chkProxy, 0, 0, 1, 4);
-    proxy->addWidget(txtProxy, 1, 0, 1, 2);
-    proxy->addWidget(lblPort, 1, 2, Qt::AlignRight);
-    proxy->addWidget(txtPort, 1, 3);
-    proxy->addWidget(lblLogin, 2, 0, Qt::AlignRight);
-    proxy->addWidget(txtLogin, 2, 1);
-    proxy->addWidget(lblPassword, 2, 2, Qt::AlignRight);
-    proxy->addWidget(txtPassword, 2, 3);
-    proxy->setColumnStretch(1, 1);
-    proxy->setColumnStretch(3, 1);
+    // The server gets a row of its own under its box, the port box beside it as wide as a port
+    // number; login and password have a row each, their boxes as wide as the column.
+    txtPort->setMaximumWidth(txtPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + PortBoxRoom);
+    auto *proxyRow = new QHBoxLayout;
+    proxyRow->addWidget(txtProxy, 1);
+    proxyRow->addWidget(lblPort);
+    proxyRow->addWidget(txtPort);
+    auto *credentials = new QFormLayout;
+    credentials->addRow(lblLogin, txtLogin);
+    credentials->addRow(lblPassword, txtPassword);
+    credentials->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto *proxy = new QVBoxLayout;
+    proxy->addWidget(chkProxy);
+    proxy->addLayout(proxyRow);
+    proxy->addLayout(credentials);
     auto *soundRow = new QHBoxLayout;
     soundRow->addWidget(chkEventsSound);
     soundRow->addWidget(txtEventsSound, 1);
@@ -488,6 +484,9 @@ void frmSetting::cmbLang_Click()
     // The new texts are laid out as a dialog opened in that language would be, about the same
     // centre: the dialog stays where the user has it.
     const QPoint centre = frameGeometry().center();
+    // The lists and boxes inside the group boxes ask for their new sizes through posted layout
+    // requests: those run first, so that the size taken is the one of the new texts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     layout()->activate();
     adjustSize();
     move(pos() + centre - frameGeometry().center());
