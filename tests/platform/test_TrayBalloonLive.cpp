@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QThread>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -63,7 +66,8 @@ private:
     QStringList m_items;
 };
 
-// Stands in for the desktop's notification service: records the notices it is sent.
+// Stands in for the desktop's notification service: records the notices it is sent. It answers
+// from a thread of its own, as another program would while this one waits for the answer.
 class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -73,16 +77,31 @@ public:
         QString summary;
         QString body;
     };
-    QStringList capabilities;
-    QList<Notice> notices;
+
+    void setCapabilities(const QStringList &capabilities)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_capabilities = capabilities;
+        m_notices.clear();
+    }
+    [[nodiscard]] QList<Notice> notices() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_notices;
+    }
 
 public slots:
-    QStringList GetCapabilities() { return capabilities; }
+    QStringList GetCapabilities()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_capabilities;
+    }
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
                 const QStringList &, const QVariantMap &, int)
     {
-        notices.append({summary, body});
-        return static_cast<uint>(notices.size());
+        const QMutexLocker lock(&m_mutex);
+        m_notices.append({summary, body});
+        return static_cast<uint>(m_notices.size());
     }
     void CloseNotification(uint) {}
     QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
@@ -92,6 +111,11 @@ public slots:
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_capabilities;
+    QList<Notice> m_notices;
 };
 
 // Qt's own balloon shows title and body as they were sent: no markup read, no entities shown.
@@ -131,16 +155,28 @@ TEST(TrayBalloonLive, TheNotificationServiceShowsTheTextAsSent)
 {
     if (!onX11() || qEnvironmentVariable("TRAY_BALLOON_ROAD") != QLatin1String("notifications"))
         GTEST_SKIP() << "needs X11 and a private session bus";
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
+    // The stand-ins live on a connection and in a thread of their own.
+    QThread services;
+    services.start();
     FakeStatusNotifierWatcher watcher;
     FakeNotifications notifications;
+    watcher.moveToThread(&services);
+    notifications.moveToThread(&services);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"));
+    ASSERT_TRUE(bus.isConnected());
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
                                    QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    const auto stop = qScopeGuard([&] {
+        bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("stand-ins"));
+        services.quit();
+        services.wait();
+    });
     ASSERT_TRUE(TrayIcon::available());
 
     TrayIcon tray;
@@ -152,12 +188,11 @@ TEST(TrayBalloonLive, TheNotificationServiceShowsTheTextAsSent)
     int reached = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.markup);
-        notifications.capabilities = row.markup ? QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
-                                                : QStringList{QStringLiteral("body")};
-        notifications.notices.clear();
+        notifications.setCapabilities(row.markup ? QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+                                                 : QStringList{QStringLiteral("body")});
         tray.showMessage(Title, Body, BalloonIcon::Information);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !notifications.notices.isEmpty(); }));
-        const FakeNotifications::Notice notice = notifications.notices.front();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !notifications.notices().isEmpty(); }));
+        const FakeNotifications::Notice notice = notifications.notices().front();
         EXPECT_EQ(notice.summary, Title);
         EXPECT_EQ(row.markup ? markupShown(notice.body) : notice.body, Body);
         ++reached;
