@@ -143,10 +143,9 @@ void QtShellLauncher::reapChildren()
         failed();
 }
 
-bool FakeShellLauncher::openUrl(const QUrl &url, std::function<void()> failed)
+bool FakeShellLauncher::openUrl(const QUrl &url, std::function<void()>)
 {
     opened.append(url);
-    openFailures.append(std::move(failed));
     return openSucceeds;
 }
 

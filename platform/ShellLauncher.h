@@ -68,8 +68,6 @@ public:
     };
     QList<QUrl> opened;
     bool openSucceeds = true;
-    // The failure handlers of the opened addresses, in the same order.
-    QList<std::function<void()>> openFailures;
     QList<QString> chooserTargets;
     QString chosenProgram;
     QList<Started> started;
