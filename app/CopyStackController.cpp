@@ -169,8 +169,7 @@ void SystemCopyStackDesktop::showWindow(const QStringList &rows)
 
 void SystemCopyStackDesktop::moveWindow(QPoint corner)
 {
-    if (m_window->pos() != corner)
-        m_window->move(corner);
+    m_window->Place(corner);
 }
 
 void SystemCopyStackDesktop::hideWindow()

@@ -70,9 +70,9 @@ private:
     std::shared_ptr<bool> m_read;
 };
 
-void reportEditorFailure()
+void reportEditorFailure(const QString &text)
 {
-    api::ReportError(nullptr, mdlLocalize::Translate(Msg::EditorFailed));
+    api::ReportError(nullptr, text);
 }
 
 // Waits until a window other than the one active at the start, and not one of ours, is active,
@@ -115,10 +115,22 @@ QStringList SystemExportDesktop::EditorCommand()
     return {};
 }
 
-bool SystemExportDesktop::startEditor()
+QString SystemExportDesktop::startEditor()
 {
     const QStringList command = EditorCommand();
-    return !command.isEmpty() && api::desktop().shell->startProgram(command.front(), command.mid(1));
+    if (command.isEmpty()) {
+        QString tried = qEnvironmentVariable("KORVANLET_TEXT_EDITOR").trimmed();
+        if (tried.isEmpty()) {
+            QStringList known;
+            for (const char *editor : KnownEditors)
+                known.append(QString::fromLatin1(editor));
+            tried = known.join(QLatin1String(", "));
+        }
+        return mdlLocalize::Translate(Msg::NoTextEditorFound, tried);
+    }
+    if (!api::desktop().shell->startProgram(command.front(), command.mid(1)))
+        return mdlLocalize::Translate(Msg::EditorFailed);
+    return {};
 }
 
 quint64 SystemExportDesktop::activeWindow() const
@@ -196,8 +208,9 @@ void ExportToNotepad(const QString &text)
 {
     ExportDesktop &desktop = exportDesktop();
     const quint64 before = desktop.activeWindow();
-    if (!desktop.startEditor()) {
-        reportEditorFailure();
+    const QString failure = desktop.startEditor();
+    if (!failure.isEmpty()) {
+        reportEditorFailure(failure);
         return;
     }
     clsClipBoard &clipboard = ClipboardHelper();
@@ -222,7 +235,7 @@ void ExportToNotepad(const QString &text)
     }
     clipboard.Restore();
     if (!ready)
-        reportEditorFailure();
+        reportEditorFailure(mdlLocalize::Translate(Msg::EditorFailed));
 }
 
 void CopyRecordsText(const QString &text, const QList<int> &records, bool hidden)

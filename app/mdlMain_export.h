@@ -15,8 +15,9 @@ class clsClipBoard;
 class ExportDesktop {
 public:
     virtual ~ExportDesktop() = default;
-    // Starts a text editor with a new window; false when none could be started.
-    [[nodiscard]] virtual bool startEditor() = 0;
+    // Starts a text editor with a new window; empty once it started, else the message that says
+    // why none could be started.
+    [[nodiscard]] virtual QString startEditor() = 0;
     // Native id of the desktop's active window, 0 when none is known.
     [[nodiscard]] virtual quint64 activeWindow() const = 0;
     // True when the window belongs to this program.
@@ -34,7 +35,7 @@ public:
     // The editor to start: its program's path, then its arguments; empty when none is found.
     [[nodiscard]] static QStringList EditorCommand();
 
-    [[nodiscard]] bool startEditor() override;
+    [[nodiscard]] QString startEditor() override;
     [[nodiscard]] quint64 activeWindow() const override;
     [[nodiscard]] bool isOwnWindow(quint64 window) const override;
     void sendPaste() override;
@@ -63,7 +64,8 @@ void SetExportDesktop(ExportDesktop *desktop);
 
 // Opens a text editor holding text. The text goes through the clipboard, pasted with Ctrl+V only
 // into a new window of another program; the clipboard's previous contents come back in any case.
-// An editor that cannot be started or does not come up reports message 92.
+// An editor that is not found names the editors looked for and the variable that names one; one
+// that cannot be started or does not come up reports message 92.
 void ExportToNotepad(const QString &text);
 
 // Puts a text taken from records (indexes) on the clipboard, emptied first. A text that holds the

@@ -148,4 +148,6 @@ enum class Msg : int {
     HotKeyTaken = 331,
     LoseUnsavedChanges = 332,
     ChangesKeptInRecoveryFile = 333,
+    NoTextEditorFound = 334,
+    CopyStackMoreRows = 335,
 };

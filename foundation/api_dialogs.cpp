@@ -29,22 +29,28 @@ QString shellErrorText(Msg error)
     return mdlLocalize::Translate(error);
 }
 
-// Hands the target to the desktop; when nothing takes it, a box says so and offers the choice of
-// a program (OK) or none (Cancel); a chosen program starts with the target as its one argument.
-// The user has read the text by then, so nothing is left for the caller to report.
-QString openWithDesktop(const QUrl &url, const QString &argument)
+// A box says that no program took the target and offers the choice of a program (OK) or none
+// (Cancel); a chosen program starts with the target as its one argument.
+void offerProgramChoice(const QString &argument)
 {
     ShellLauncher &shell = *desktop().shell;
-    if (shell.openUrl(url))
-        return {};
     const QString text = shellErrorText(Msg::NoAssociation);
     const int style = MessageBoxStyle::OkCancel + MessageBoxStyle::Information;
     if (desktop().messageBoxes->show(text, programTitle(), style, Shell::ownerWindow()) !=
         MessageBoxAnswer::Ok)
-        return {};
+        return;
     const QString program = shell.chooseProgram(argument, text);
     if (!program.isEmpty())
         (void)shell.startProgram(program, {argument});
+}
+
+// Hands the target to the desktop; when nothing takes it, at once or once the desktop's opener
+// has failed, the user is offered the choice of a program. The user reads the text then, so
+// nothing is left for the caller to report.
+QString openWithDesktop(const QUrl &url, const QString &argument)
+{
+    if (!desktop().shell->openUrl(url, [argument] { offerProgramChoice(argument); }))
+        offerProgramChoice(argument);
     return {};
 }
 

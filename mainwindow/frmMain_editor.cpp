@@ -4,6 +4,7 @@
 #include "app/EditorAids.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -18,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -31,6 +33,8 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString EditUndoMode = QStringLiteral("Edit");
 constexpr int AutoSaveDelayMs = 3000;
 constexpr int UndoDelayMs = 1000;
+// Pixels between the date dialog's top and the top of the caret line below it.
+constexpr int DateAboveCaret = 3;
 constexpr qreal TotalPointSize = 15;
 
 bool SettingOn(const QString &key, int fallback)
@@ -72,6 +76,7 @@ frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *wind
     m_txtEdit.viewport()->installEventFilter(this);
     if (m_txtTags) {
         m_txtTags->viewport()->installEventFilter(this);
+        m_txtTags->viewport()->setMouseTracking(true);
         m_tagsControl = std::make_unique<RichTextEditorControl>(*m_txtTags);
     }
     mdlTemplates::State().Editor = &m_txtEdit;
@@ -322,7 +327,8 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 void frmMainEditor::txtEdit_KeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-    const bool characterKey = key >= Qt::Key_0 && key < Qt::Key_Escape && key != Qt::Key_Space;
+    // Every key that types a character, punctuation such as ",", ".", "-" and "/" included.
+    const bool characterKey = key > Qt::Key_Space && key < Qt::Key_Escape;
     if ((plain && (characterKey || (key == Qt::Key_Space && m_txtEdit.selStart() >= 1) || key == Qt::Key_Backspace)) ||
         key == Qt::Key_Shift) {
         DropDownList(false);
@@ -500,14 +506,27 @@ void frmMainEditor::pctParamIco_Click()
 
 QString frmMainEditor::TagAtCaret() const
 {
-    if (!m_txtTags)
-        return QString();
-    const int caret = m_txtTags->selStart();
+    return m_txtTags ? TagAt(m_txtTags->selStart()) : QString();
+}
+
+QString frmMainEditor::TagAt(int offset)
+{
     for (const DatabaseState::TagPosition &position : Database::State().TagPositions) {
-        if (caret >= position.start && caret <= position.end)
+        if (offset >= position.start && offset <= position.end)
             return position.entry;
     }
     return QString();
+}
+
+void frmMainEditor::txtTags_MouseMove(QPoint point)
+{
+    if (!m_txtTags)
+        return;
+    // A tag shows the cursor of the records view's links; the rest of the box the text cursor.
+    if (!TagAt(m_txtTags->charAt(point)).isEmpty())
+        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursors[0]);
+    else
+        m_txtTags->viewport()->setCursor(Qt::IBeamCursor);
 }
 
 void frmMainEditor::txtTags_Click()
@@ -529,7 +548,8 @@ void frmMainEditor::ShowDatePicker()
 {
     int caret = -1;
     const QPoint pt = api::GetCharPos(m_txtEdit, caret, true);
-    DateDialog().ShowAt(&m_txtEdit, pt + QPoint(0, 15));
+    // The dialog's corner sits just above the caret line's top.
+    DateDialog().ShowAt(&m_txtEdit, pt - QPoint(0, DateAboveCaret));
 }
 
 void frmMainEditor::SetAutoSaveTimer(bool enabled)
@@ -575,6 +595,8 @@ bool frmMainEditor::eventFilter(QObject *watched, QEvent *event)
         FollowCaretWithIcon();
     } else if (event->type() == QEvent::Enter && pctParamIco && watched == pctParamIco) {
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::ChooseParameterHint));
+    } else if (event->type() == QEvent::MouseMove && m_txtTags && watched == m_txtTags->viewport()) {
+        txtTags_MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (m_txtTags && watched == m_txtTags->viewport())
             QTimer::singleShot(0, this, &frmMainEditor::txtTags_Click);

@@ -109,6 +109,10 @@ private:
     void ColumnCalculator();
     void EmptyLastLine();
     [[nodiscard]] QString TagAtCaret() const;
+    // The tag of the tag box that holds an offset; empty between the tags.
+    [[nodiscard]] static QString TagAt(int offset);
+    // The pointer over the tag box, in viewport pixels.
+    void txtTags_MouseMove(QPoint point);
 
     std::function<void(bool)> m_showTags;
     std::array<QPointer<QLabel>, 2> m_exp;

@@ -41,11 +41,6 @@ int FitTagStripHeight(double lastCharY, double fontPoints, int gap)
     return text + 2 * gap;
 }
 
-QSize Bounded(QSize inner)
-{
-    return {std::clamp(inner.width(), MinWidth, MaxWidth), std::max(inner.height(), MinHeight)};
-}
-
 Result Compute(const Input &input)
 {
     Result result;

@@ -83,7 +83,4 @@ using Result = QHash<QString, QRect>;
 // the box is empty) plus three times the font's point size, at most 150, plus two gaps.
 [[nodiscard]] int FitTagStripHeight(double lastCharY, double fontPoints, int gap);
 
-// The window's client size brought inside the limits (no upper limit on the height).
-[[nodiscard]] QSize Bounded(QSize inner);
-
 } // namespace frmMainLayout

@@ -89,7 +89,6 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
         const QPoint below = m_form.cmdPath->mapToGlobal(QPoint(m_form.cmdPath->width(), m_form.cmdPath->height()));
         mnuNewFileMenu.popup(below - QPoint(mnuNewFileMenu.sizeHint().width(), 0));
     });
-    mnuRecent.setObjectName(QStringLiteral("mnuRecent"));
 
     connect(&m_form, &frmMain::lockRequested, this, [] { mdlMain::LockDatabase(true, true); });
     connect(&m_form, &frmMain::openDatabaseRequested, this, [] { mdlMain::OpenDatabaseDialog(); });
@@ -355,16 +354,6 @@ void LifecyclePanels::setPinCaptions(const std::array<QString, 9> &captions)
 
 void LifecyclePanels::setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible)
 {
-    mnuRecent.clear();
-    for (const RecentMenuEntry &entry : entries) {
-        QAction *action = mnuRecent.addAction(entry.caption);
-        action->setData(entry.path);
-        connect(action, &QAction::triggered, this, [path = entry.path] {
-            mdlMain::ShowMainWindow(true);
-            mdlMain::OpenOtherDatabase(path);
-        });
-    }
-    mnuRecent.menuAction()->setVisible(separatorVisible);
     if (m_form.Menus)
         m_form.Menus->setRecentMenu(entries, separatorVisible);
 }

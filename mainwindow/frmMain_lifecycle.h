@@ -36,8 +36,7 @@ public:
     // The quick-PIN dialog.
     void mnuQuickPin_Click();
 
-    // The recent-files entries and the new-file menu of the path button.
-    QMenu mnuRecent;
+    // The new-file menu of the path button.
     QMenu mnuNewFileMenu;
 
     // LifecycleView

@@ -32,6 +32,9 @@
 
 namespace {
 
+// The widest a recent database's entry in the main menu gets, in average characters.
+constexpr int RecentEntryChars = 48;
+
 
 QAction *entry(QMenu *menu, const char *name, const QString &caption)
 {
@@ -244,8 +247,13 @@ void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool sep
     mnuRecent.clear();
     m_recentPaths.clear();
     QAction *before = mnuMain->findChild<QAction *>(QStringLiteral("mnuSep1"));
+    // A long path shortened in its middle keeps the menu narrow, so that its submenus open beside
+    // it; the whole path is the entry's tip.
+    const int width = mnuMain->fontMetrics().averageCharWidth() * RecentEntryChars;
+    mnuMain->setToolTipsVisible(true);
     for (const RecentMenuEntry &recent : entries) {
-        auto *action = new QAction(recent.caption, mnuMain);
+        auto *action = new QAction(mnuMain->fontMetrics().elidedText(recent.caption, Qt::ElideMiddle, width), mnuMain);
+        action->setToolTip(recent.path);
         action->setObjectName(QStringLiteral("mnuRecent"));
         mnuMain->insertAction(before, action);
         const int index = static_cast<int>(mnuRecent.size());

@@ -275,6 +275,10 @@ void SearchBox::pctClearSearch_Click()
 void SearchBox::pctSort_Click(int index)
 {
     RecordsView::instance().ShowSortedList(index, true, true, true);
+    // A tab that lists records empties the search box without a calculation: the search image
+    // comes back.
+    if (RecordsView::instance().sort.SortMode != mdlMain::ListMode::Calculator)
+        setCalculatorShown(false);
 }
 
 void SearchBox::pctSearchClick()

@@ -219,7 +219,6 @@ void frmMain::setMouseCursor(int kind)
     // The program's own two cursors, loaded by start-up.
     const QCursor &cursor = mdlMain::Startup().cursors[kind == 1 ? 1 : 0];
     text->viewport()->setCursor(cursor);
-    txtTags->viewport()->setCursor(cursor);
 }
 
 void frmMain::showTrayIcon(const QString &tip)

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
@@ -23,9 +24,14 @@ constexpr int ReapIntervalMs = 1000;
 
 } // namespace
 
-bool QtShellLauncher::openUrl(const QUrl &url)
+bool QtShellLauncher::openUrl(const QUrl &url, std::function<void()> failed)
 {
-    return QDesktopServices::openUrl(url);
+    // The desktop's opener runs as a child here, so that its exit status is seen: one that finds
+    // no program or whose program fails ends with an error, which QDesktopServices never reports.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    return spawn({opener, url.toString(QUrl::FullyEncoded)}, std::move(failed));
 }
 
 QString QtShellLauncher::chooseProgram(const QString &target, const QString &prompt)
@@ -74,7 +80,11 @@ QtShellLauncher::~QtShellLauncher() = default;
 
 bool QtShellLauncher::startProgram(const QString &program, const QStringList &arguments)
 {
-    const QStringList command = CommandLine(program, arguments);
+    return spawn(CommandLine(program, arguments), {});
+}
+
+bool QtShellLauncher::spawn(const QStringList &command, std::function<void()> failed)
+{
     std::vector<QByteArray> encoded;
     encoded.reserve(static_cast<std::size_t>(command.size()));
     for (const QString &part : command)
@@ -103,7 +113,7 @@ bool QtShellLauncher::startProgram(const QString &program, const QStringList &ar
     ::posix_spawnattr_destroy(&attributes);
     if (result != 0)
         return false;
-    m_children.append(pid);
+    m_children.append({pid, std::move(failed)});
     m_reaper->start();
     return true;
 }
@@ -115,16 +125,25 @@ qsizetype QtShellLauncher::runningChildren() const
 
 void QtShellLauncher::reapChildren()
 {
-    m_children.removeIf([](qint64 pid) {
+    QList<std::function<void()>> failures;
+    m_children.removeIf([&failures](const Child &child) {
         int status = 0;
-        const pid_t result = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
-        return result != 0;
+        const pid_t result = ::waitpid(static_cast<pid_t>(child.pid), &status, WNOHANG);
+        if (result == 0)
+            return false;
+        if (result > 0 && child.failed && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            failures.append(child.failed);
+        return true;
     });
     if (m_children.isEmpty())
         m_reaper->stop();
+    // A handler may show a box that runs the event loop, and with it this timer: the list is
+    // settled before any handler runs.
+    for (const std::function<void()> &failed : failures)
+        failed();
 }
 
-bool FakeShellLauncher::openUrl(const QUrl &url)
+bool FakeShellLauncher::openUrl(const QUrl &url, std::function<void()>)
 {
     opened.append(url);
     return openSucceeds;

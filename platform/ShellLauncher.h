@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -14,8 +15,9 @@ class QWidget;
 class ShellLauncher {
 public:
     virtual ~ShellLauncher() = default;
-    // Hands the address to the desktop's handler for it; false when none took it.
-    [[nodiscard]] virtual bool openUrl(const QUrl &url) = 0;
+    // Hands the address to the desktop's handler for it; false when none took it. When the
+    // desktop's opener starts but later ends with an error, failed runs then, from the event loop.
+    [[nodiscard]] virtual bool openUrl(const QUrl &url, std::function<void()> failed) = 0;
     // Lets the user pick a program to open the target with; empty when cancelled.
     [[nodiscard]] virtual QString chooseProgram(const QString &target, const QString &prompt) = 0;
     // Starts a program with an argument list (never through a shell command line; a script
@@ -23,8 +25,9 @@ public:
     [[nodiscard]] virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 };
 
-// QDesktopServices, a file dialog over the program folders, and posix_spawn. A started program
-// is a child of this process, reaped when it ends, and outlives the program.
+// The desktop's opener (xdg-open, else QDesktopServices), a file dialog over the program folders,
+// and posix_spawn. A started program is a child of this process, reaped when it ends, and
+// outlives the program.
 class QtShellLauncher final : public ShellLauncher {
 public:
     QtShellLauncher();
@@ -32,7 +35,7 @@ public:
     QtShellLauncher(const QtShellLauncher &) = delete;
     QtShellLauncher &operator=(const QtShellLauncher &) = delete;
 
-    [[nodiscard]] bool openUrl(const QUrl &url) override;
+    [[nodiscard]] bool openUrl(const QUrl &url, std::function<void()> failed) override;
     [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
 
@@ -42,10 +45,17 @@ public:
     [[nodiscard]] qsizetype runningChildren() const;
 
 private:
+    struct Child {
+        qint64 pid;
+        // Runs when the child ends with an error; empty for a program the user chose.
+        std::function<void()> failed;
+    };
+
     [[nodiscard]] static QString chooseWithQt(const QString &target, const QString &prompt);
+    [[nodiscard]] bool spawn(const QStringList &command, std::function<void()> failed);
     void reapChildren();
 
-    QList<qint64> m_children;
+    QList<Child> m_children;
     std::unique_ptr<QTimer> m_reaper;
 };
 
@@ -62,7 +72,7 @@ public:
     QString chosenProgram;
     QList<Started> started;
 
-    [[nodiscard]] bool openUrl(const QUrl &url) override;
+    [[nodiscard]] bool openUrl(const QUrl &url, std::function<void()> failed) override;
     [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
 };

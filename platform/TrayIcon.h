@@ -39,8 +39,9 @@ public:
     // interpreted. Nothing is shown while the icon is not up.
     void showMessage(const QString &title, const QString &body, BalloonIcon icon);
 
-    // Text that a balloon shows as written, whether the balloon reads markup or not.
-    [[nodiscard]] static QString plainBalloonText(const QString &text);
+    // The body to hand to the balloon so that it shows body as written: escaped for a notification
+    // service that reads markup, as it stands otherwise.
+    [[nodiscard]] static QString BalloonBody(const QString &body, bool readsMarkup);
 
 signals:
     void leftClicked();
@@ -53,4 +54,6 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QPointer<QMenu> m_menu;
     QString m_tip;
+    // The balloons go to the desktop's notification service rather than Qt's own widget.
+    bool m_throughNotifications = false;
 };

@@ -35,6 +35,8 @@ frmPin::frmPin(QWidget *parent) : QDialog(parent)
     loLayout->addWidget(lblLO);
     pctLO->installEventFilter(this);
     lblLO->installEventFilter(this);
+    // Switching layouts needs a second one.
+    pctLO->setVisible(api::KeyboardLayouts().size() > 1);
     cmdEnter = named(new QPushButton(QStringLiteral("Enter"), this), "cmdEnter");
     cmdEnter->setDefault(true);
     cmdCancel = named(new QPushButton(QStringLiteral("cancel"), this), "cmdCancel");

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -34,6 +35,8 @@ namespace {
 // The mask the proxy password box shows for a stored password; the password itself never
 // goes into the box.
 const QString PasswordMask = QStringLiteral("******");
+// Frame and margins of the port box beside its digits.
+constexpr int PortBoxRoom = 12;
 // The double-press window of the hot-key capture, in seconds.
 constexpr double CaptureWindow = 0.5;
 // An idle lock of 10 minutes: the longest the high security level allows.
@@ -215,15 +218,21 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(chkUseHotkeys);
     hotKeyRow->addWidget(txtHotKey, 1);
-    auto *proxy = new QGridLayout;
-    proxy->addWidget(chkProxy, 0, 0);
-    proxy->addWidget(txtProxy, 0, 1);
-    proxy->addWidget(lblPort, 0, 2);
-    proxy->addWidget(txtPort, 0, 3);
-    proxy->addWidget(lblLogin, 1, 0, Qt::AlignRight);
-    proxy->addWidget(txtLogin, 1, 1);
-    proxy->addWidget(lblPassword, 1, 2);
-    proxy->addWidget(txtPassword, 1, 3);
+    // The server gets a row of its own under its box, the port box beside it as wide as a port
+    // number; login and password have a row each, their boxes as wide as the column.
+    txtPort->setMaximumWidth(txtPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + PortBoxRoom);
+    auto *proxyRow = new QHBoxLayout;
+    proxyRow->addWidget(txtProxy, 1);
+    proxyRow->addWidget(lblPort);
+    proxyRow->addWidget(txtPort);
+    auto *credentials = new QFormLayout;
+    credentials->addRow(lblLogin, txtLogin);
+    credentials->addRow(lblPassword, txtPassword);
+    credentials->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto *proxy = new QVBoxLayout;
+    proxy->addWidget(chkProxy);
+    proxy->addLayout(proxyRow);
+    proxy->addLayout(credentials);
     auto *soundRow = new QHBoxLayout;
     soundRow->addWidget(chkEventsSound);
     soundRow->addWidget(txtEventsSound, 1);
@@ -480,6 +489,9 @@ void frmSetting::cmbLang_Click()
     // The new texts are laid out as a dialog opened in that language would be, about the same
     // centre: the dialog stays where the user has it.
     const QPoint centre = frameGeometry().center();
+    // The lists and boxes inside the group boxes ask for their new sizes through posted layout
+    // requests: those run first, so that the size taken is the one of the new texts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     layout()->activate();
     adjustSize();
     move(pos() + centre - frameGeometry().center());

@@ -237,13 +237,6 @@ TEST_F(TrayFixture, MessagesWhileOneIsHandledAreDropped)
     EXPECT_EQ(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
 }
 
-TEST(TrayIconText, MarkupIsShownNotInterpreted)
-{
-    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("Version 2.0 is out")), QStringLiteral("Version 2.0 is out"));
-    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("<b>x</b>")), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"));
-    EXPECT_EQ(TrayIcon::plainBalloonText(QStringLiteral("<img src=x>")), QStringLiteral("&lt;img src=x&gt;"));
-}
-
 TEST(TrayTip, NameAndHotKey)
 {
     EXPECT_EQ(mdlMain::TrayTip(QStringLiteral("Win+Q")), QStringLiteral("Korvanlet (Win+Q)"));

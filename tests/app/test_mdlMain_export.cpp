@@ -105,10 +105,10 @@ public:
     QList<bool> secretAtPaste;
     std::optional<double> pastedAt;
 
-    bool startEditor() override
+    QString startEditor() override
     {
         ++starts_;
-        return starts;
+        return starts ? QString() : mdlLocalize::Translate(Msg::EditorFailed);
     }
     quint64 activeWindow() const override { return elapsed >= editorAt ? editorWindow : Ours; }
     bool isOwnWindow(quint64 window) const override { return window == Ours || window == OurDialog; }
@@ -189,6 +189,45 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
             EXPECT_TRUE(desktop.boxes->shown.front().text.contains(mdlLocalize::Translate(Msg::EditorFailed)));
         }
     }
+}
+
+// With no editor to be found, the box names the editors looked for and the variable that names
+// one, at once.
+TEST_F(ExportTest, WithoutAnEditorTheBoxNamesTheEditorsTriedAndTheVariable)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    const struct {
+        QByteArray variable;
+        QStringList named;
+    } rows[] = {
+        {QByteArray(), {QStringLiteral("mousepad"), QStringLiteral("gedit"), QStringLiteral("kate"),
+                        QStringLiteral("featherpad")}},
+        {"no-such-editor-here --wait", {QStringLiteral("no-such-editor-here --wait")}},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.variable.toStdString());
+        if (row.variable.isEmpty())
+            qunsetenv("KORVANLET_TEXT_EDITOR");
+        else
+            qputenv("KORVANLET_TEXT_EDITOR", row.variable);
+        desktop.boxes->shown.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+        ExportToNotepad(QStringLiteral("x"));
+        ASSERT_EQ(desktop.boxes->shown.size(), 1);
+        const QString text = desktop.boxes->shown.front().text;
+        for (const QString &name : row.named)
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("KORVANLET_TEXT_EDITOR"))) << text.toStdString();
+        EXPECT_EQ(clipboardText(), QStringLiteral("previous"));
+        ++reached;
+    }
+    qputenv("PATH", path);
+    qunsetenv("KORVANLET_TEXT_EDITOR");
+    EXPECT_EQ(reached, 2);
 }
 
 // The variable names a program by path or by name, or a program name followed by arguments.

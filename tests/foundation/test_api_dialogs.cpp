@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -311,6 +313,52 @@ TEST_F(ShellOpenTest, CancelledProgramChoiceStartsNothing)
     EXPECT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.shell->chooserTargets.size(), 1);
     EXPECT_TRUE(desktop.shell->started.isEmpty());
+}
+
+// The desktop's opener starts, then ends: with an error (no program takes the address, or the
+// program failed) the same box comes up as when nothing takes the address at once.
+TEST_F(ShellOpenTest, AnOpenerThatEndsWithAnErrorBringsUpTheProgramChoice)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    auto *shell = new QtShellLauncher;
+    api::desktop().shell.reset(shell);
+    desktop.shell = nullptr;
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const struct {
+        QByteArray opener;
+        int boxes;
+    } rows[] = {
+        {"#!/bin/sh\necho \"$1\" > \"$0.args\"\nexit 3\n", 1},
+        {"#!/bin/sh\necho \"$1\" > \"$0.args\"\nexit 4\n", 1},
+        {"#!/bin/sh\necho \"$1\" > \"$0.args\"\nexit 0\n", 0},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.opener.toStdString());
+        desktop.boxes->shown.clear();
+        desktop.boxes->answers = {MessageBoxAnswer::Cancel};
+        QFile::remove(opener + QStringLiteral(".args"));
+        ASSERT_TRUE(TestSupport::writeAll(opener, row.opener));
+        ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        EXPECT_EQ(api::ShellOpen(QStringLiteral("https://example.org/page")), QString());
+        EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << "the opener has not ended yet";
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return shell->runningChildren() == 0; }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(desktop.boxes->shown.size(), row.boxes);
+        if (row.boxes == 1) {
+            EXPECT_EQ(desktop.boxes->shown[0].text, mdlLocalize::Translate(Msg::NoAssociation));
+        }
+        QFile args(opener + QStringLiteral(".args"));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        EXPECT_EQ(args.readAll().trimmed(), "https://example.org/page");
+        ++reached;
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(reached, 3);
 }
 
 TEST(SelectFile, BuildsTheRequestAndReturnsTheChoice)

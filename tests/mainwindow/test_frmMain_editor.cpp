@@ -4,6 +4,7 @@
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -13,6 +14,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"
+#include "tools/frmDate.h"
 #include "tools/frmDicList.h"
 
 #include "common/FakeDesktop.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +161,46 @@ TEST_F(EditorTest, TypingAParameterNameCompletesFromThePickListWithoutLosingFocu
     QTest::keyClick(list.Rich, Qt::Key_Return);
     EXPECT_EQ(txtEdit->text(), QStringLiteral("Login: jane"));
     EXPECT_FALSE(list.isVisible());
+}
+
+// Punctuation typed into a value narrows the pick list as letters do instead of closing it; after
+// a comma, which starts the next of several values, the list offers values anew.
+TEST_F(EditorTest, PunctuationInAValueNarrowsThePickList)
+{
+    const QString other = dir.filePath(QStringLiteral("mail.dat"));
+    state.ResetDatabaseState();
+    state.list.Records << QStringLiteral("Mail: jane.doe\r\nMail: jane-roe\r\nMail: jane/x\r\nMail: jane,y\r\n"
+                                         "Mail: janet\t") + VbDate::DateToStamp(45000.0);
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, other, Password).path, other);
+    main.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(other, Password, false);
+    ASSERT_EQ(state.MasterPassword, Password);
+    newRecord();
+    QTest::keyClicks(txtEdit, QStringLiteral("Mail: jane"));
+    frmDicList &list = editor->PickList();
+    ASSERT_TRUE(list.isVisible());
+    const struct {
+        Qt::Key key;
+        QString value;
+    } rows[] = {
+        {Qt::Key_Period, QStringLiteral("jane.doe")},
+        {Qt::Key_Minus, QStringLiteral("jane-roe")},
+        {Qt::Key_Slash, QStringLiteral("jane/x")},
+        {Qt::Key_Comma, QString()},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value.toStdString());
+        QTest::keyClick(txtEdit, row.key);
+        EXPECT_TRUE(list.isVisible());
+        if (!row.value.isEmpty()) {
+            EXPECT_EQ(list.Rich->text(), row.value);
+        }
+        QTest::keyClick(txtEdit, Qt::Key_Backspace);
+        ASSERT_TRUE(list.isVisible());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 TEST_F(EditorTest, AutoSaveCommitsThreeSecondsAfterTheLastChange)
@@ -364,6 +407,52 @@ TEST_F(EditorTest, TagInsertionThroughTheTagStrip)
     tags.setSelStart(7);
     withTags.txtTags_Click();
     EXPECT_EQ(txtEdit->text(), QStringLiteral("Note\r\nTags: C#, work"));
+}
+
+// The date dialog opens with its corner 3 pixels above the top of the caret's line, at the
+// caret's left, wherever the caret is.
+TEST_F(EditorTest, TheDateDialogSitsJustAboveTheCaretLine)
+{
+    newRecord();
+    txtEdit->setText(QStringLiteral("Note\r\nEvent: "));
+    int reached = 0;
+    for (int caret : {0, 13}) {
+        SCOPED_TRACE(caret);
+        txtEdit->setSelection(caret, 0);
+        editor->ShowDatePicker();
+        const QPoint top = txtEdit->viewport()->mapToGlobal(txtEdit->charPos(caret));
+        EXPECT_EQ(editor->DateDialog().pos(), top - QPoint(0, 3));
+        editor->DateDialog().HideMe();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// Over a tag the pointer shows the cursor of the records view's links, between the tags and past
+// them the text cursor; what the records view shows leaves the tag box alone.
+TEST_F(EditorTest, ATagUnderThePointerShowsTheLinkCursor)
+{
+    RichText &tags = *txtTags;
+    newRecord();
+    tags.setText(QStringLiteral("Tags: work  C#"));
+    state.TagPositions = {{6, 10, QStringLiteral("work")}, {12, 14, QStringLiteral("C#")}};
+    const Qt::CursorShape link = mdlMain::Startup().cursors[0].shape();
+    const struct {
+        int offset;
+        Qt::CursorShape shape;
+    } rows[] = {{7, link}, {13, link}, {2, Qt::IBeamCursor}, {7, link}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.offset);
+        const QPoint point = tags.charPos(row.offset) + QPoint(2, 4);
+        ASSERT_EQ(tags.charAt(point), row.offset);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), tags.viewport()->mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tags.viewport(), &move);
+        EXPECT_EQ(tags.viewport()->cursor().shape(), row.shape);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 } // namespace

@@ -139,11 +139,4 @@ TEST(Layout, TagStripKeepsItsHeightAndFitsItsText)
     EXPECT_EQ(frmMainLayout::FitTagStripHeight(400, 8.25, 10), 170);
 }
 
-TEST(Layout, WindowSizeLimits)
-{
-    EXPECT_EQ(frmMainLayout::Bounded(QSize(200, 300)), QSize(275, 500));
-    EXPECT_EQ(frmMainLayout::Bounded(QSize(1300, 2400)), QSize(1000, 2400));
-    EXPECT_EQ(frmMainLayout::Bounded(QSize(600, 700)), QSize(600, 700));
-}
-
 } // namespace

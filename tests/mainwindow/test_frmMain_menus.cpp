@@ -40,10 +40,10 @@ QString record(const QString &body, bool deleted = false)
 // An editor whose new window is active as soon as the export waits for it.
 class InstantEditor : public ExportDesktop {
 public:
-    bool startEditor() override
+    QString startEditor() override
     {
         next = 100 + ++starts;
-        return true;
+        return {};
     }
     quint64 activeWindow() const override { return window; }
     bool isOwnWindow(quint64) const override { return false; }
@@ -301,6 +301,25 @@ TEST_F(MenusWindow, RecentEntriesGoBeforeExitAndDropTheQuickPin)
     menus->mnuRecent[0]->trigger();
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+}
+
+// A long path is shortened in its middle to a fixed width, so that the menu stays narrow; the
+// entry's tip holds the whole path.
+TEST_F(MenusWindow, ALongRecentPathKeepsTheMenuNarrowAndShowsInFullAsTheTip)
+{
+    const QString longPath = QStringLiteral("/home/jane/") + QString(300, u'x') + QStringLiteral("/notes.kvl");
+    menus->setRecentMenu({{QStringLiteral("1 a.db"), QStringLiteral("/nowhere/a.db")}}, true);
+    const int shortWidth = menus->mnuMain->sizeHint().width();
+    menus->setRecentMenu({{longPath, longPath}, {QStringLiteral("2 b.db"), QStringLiteral("/nowhere/b.db")}}, true);
+    ASSERT_EQ(menus->mnuRecent.size(), 2);
+    const QFontMetrics metrics = menus->mnuMain->fontMetrics();
+    EXPECT_LE(menus->mnuMain->sizeHint().width(), shortWidth + metrics.averageCharWidth() * 48);
+    EXPECT_LE(metrics.horizontalAdvance(menus->mnuRecent[0]->text()), metrics.averageCharWidth() * 48);
+    EXPECT_TRUE(menus->mnuRecent[0]->text().startsWith(QStringLiteral("/home/jane/")));
+    EXPECT_TRUE(menus->mnuRecent[0]->text().endsWith(QStringLiteral("/notes.kvl")));
+    EXPECT_EQ(menus->mnuRecent[0]->toolTip(), longPath);
+    EXPECT_EQ(menus->mnuRecent[1]->text(), QStringLiteral("2 b.db"));
+    EXPECT_TRUE(menus->mnuMain->toolTipsVisible());
 }
 
 TEST_F(MenusWindow, ExportSelectedWithoutSelectionTakesTheRecordAtTheCaret)

@@ -380,6 +380,34 @@ TEST_F(SearchBoxTest, SortTabsChangeTheOrderAndClearShowsEverything)
     EXPECT_TRUE(lstSearch->isVisible());
 }
 
+// The calculator tab shows the calculator image; a tab that lists records brings the search
+// image back, whether a calculation was on view or the calculator tab.
+TEST_F(SearchBoxTest, LeavingTheCalculatorForARecordsTabShowsTheSearchImage)
+{
+    const struct {
+        const char *name;
+        bool typed;
+    } rows[] = {{"calculation typed", true}, {"calculator tab", false}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.typed) {
+            txtSearch->setText(QStringLiteral("2+3"));
+            search->tmrSearch_Timer();
+        } else {
+            search->pctSort_Click(mdlMain::ListMode::Calculator);
+        }
+        ASSERT_FALSE(imgCalc->isHidden());
+        ASSERT_TRUE(imgSearch->isHidden());
+        search->pctSort_Click(mdlMain::ListMode::NumberDescending);
+        EXPECT_TRUE(imgCalc->isHidden());
+        EXPECT_FALSE(imgSearch->isHidden());
+        EXPECT_FALSE(Shown(records).isEmpty());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 TEST_F(SearchBoxTest, AnExpressionInTheSearchBoxShowsItsResultLarge)
 {
     type(QStringLiteral("bank"));

@@ -1,5 +1,7 @@
 #include "database/DatabaseState.h"
 #include "database/ModelContext.h"
+#include "common/FakeDesktop.h"
+#include "foundation/api_desktop.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/frmPin.h"
 
@@ -43,6 +45,27 @@ protected:
     DatabaseState &db = ctx->database;
     QPointer<frmPin> form;
 };
+
+// The layout button shows only when there is another layout to switch to.
+TEST(frmPinLayout, TheLayoutButtonShowsOnlyWithMoreThanOneLayout)
+{
+    TestSupport::FakeDesktop desktop;
+    ModelContextGuard ctx;
+    const struct {
+        QList<int> layouts;
+        bool shown;
+    } rows[] = {{{1}, false}, {{}, false}, {{1, 2}, true}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.layouts.size());
+        api::desktop().KeyboardLayouts = row.layouts;
+        frmPin form;
+        form.show();
+        EXPECT_EQ(form.pctLO->isVisible(), row.shown);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
 
 TEST_F(frmPinTest, ShowsThePinOnlyForTheExactPassword)
 {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -584,3 +585,28 @@ TEST(HotKeyNotice, OnlyAWaylandSessionWithoutX11)
 }
 
 } // namespace
+// In either language the proxy server box takes a host name, the login box a dozen characters
+// and the password box the mask of a stored password, each with room to its frame.
+TEST_F(frmSettingTest, TheProxyBoxesHoldAHostNameAndAPasswordMaskInEveryLanguage)
+{
+    set("Proxy", QStringLiteral("1"));
+    set("Proxypassword", QStringLiteral("stored"));
+    open();
+    QCoreApplication::processEvents();
+    int reached = 0;
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        form->cmbLang->setCurrentIndex(language);
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics = form->txtProxy->fontMetrics();
+        const QChar mask(form->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form->txtPassword));
+        // Frame, margins and caret of a line edit.
+        const int room = 12;
+        EXPECT_GE(form->txtProxy->width(), metrics.horizontalAdvance(QStringLiteral("proxy.example.org")) + room);
+        EXPECT_GE(form->txtPort->width(), metrics.horizontalAdvance(QStringLiteral("65535")) + room);
+        EXPECT_GE(form->txtLogin->width(), metrics.horizontalAdvance(QString(12, u'0')) + room);
+        EXPECT_GE(form->txtPassword->width(), metrics.horizontalAdvance(QString(6, mask)) + room);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
