@@ -294,16 +294,21 @@ bool Grabbable(const HotKeySetting &hotKey)
     return modifier && hotKey.HotDbl == 0 && hotKey.HotKey != 0 && !isModifierKey(hotKey.HotKey);
 }
 
-void tmrHotKey_Timer()
+bool FollowHotKey()
 {
     if (!HotKeysOn()) {
         ReleaseHotKey();
-        return;
+        return false;
     }
+    return !holdHotKey(State().hotKeyGrab, HotKeyOfSettings());
+}
+
+void tmrHotKey_Timer()
+{
+    if (!FollowHotKey())
+        return;
     MainState &state = State();
     const HotKeySetting hotKey = HotKeyOfSettings();
-    if (holdHotKey(state.hotKeyGrab, hotKey))
-        return;
     if (CheckHotKey(state.hotKeyCheck, *api::desktop().input, state.clock(), hotKey.HotKey, hotKey.HotDbl,
                     hotKey.HotShift))
         ShowMainWindow(true);

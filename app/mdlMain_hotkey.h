@@ -79,14 +79,20 @@ namespace mdlMain {
 // key is polled, since grabbing its key would take every press of it from the other programs.
 [[nodiscard]] bool Grabbable(const HotKeySetting &hotKey);
 
-// The main window's hot-key tick: with "usehotkeys" on, the hot key of the settings is grabbed
-// from the desktop when it is grabbable, and its grabbed presses bring the window up; any other,
-// and one another program holds, is checked against the desktop's keys at the program's clock,
-// a hit bringing the window up. With "usehotkeys" off the grab is given back.
+// Brings the grab in step with the settings: with "usehotkeys" on, the hot key of the settings is
+// grabbed from the desktop when it is grabbable, and its grabbed presses bring the window up; with
+// it off the grab is given back. True when the hot key must be checked against the desktop's keys
+// at each change of them: it is on and not grabbed (a double press, a lone key, or a combination
+// another program holds).
+[[nodiscard]] bool FollowHotKey();
+
+// The main window's hot-key check, at a tick of its poll or at a key event of the desktop: the
+// grab follows the settings, and a hot key that is not grabbed is checked against the desktop's
+// keys at the program's clock, a hit bringing the window up.
 void tmrHotKey_Timer();
 
 // Gives a grabbed hot key back: the main window's hot key is off (the settings dialog is open,
-// the window unloaded). The next tick grabs again.
+// the window unloaded). The next FollowHotKey or tick grabs again.
 void ReleaseHotKey();
 
 // True when another program holds the combination: the program can then only poll it, and its

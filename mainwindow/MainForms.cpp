@@ -215,12 +215,7 @@ void MainForms::setHotKeyPoll(bool on)
 {
     if (!m_window)
         return;
-    if (on) {
-        m_window->tmrHotKey.start();
-    } else {
-        m_window->tmrHotKey.stop();
-        mdlMain::ReleaseHotKey();
-    }
+    m_window->watchHotKey(on);
 }
 
 bool MainForms::captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window)

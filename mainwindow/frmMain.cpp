@@ -90,6 +90,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
+    connect(m_pointerWatch.get(), &PointerWatch::keysChanged, this, [] { mdlMain::tmrHotKey_Timer(); });
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
     std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
     m_search = std::make_unique<SearchBox>(search);
@@ -202,14 +203,26 @@ void frmMain::Form_Load()
     }
     qApp->installEventFilter(this);
     mdlINI::Store().startDeferredWrite();
-    tmrHotKey.start();
+    watchHotKey(true);
     Form_Resize();
+}
+
+void frmMain::watchHotKey(bool on)
+{
+    const bool follow = on && mdlMain::FollowHotKey();
+    if (!on)
+        mdlMain::ReleaseHotKey();
+    const bool events = follow && m_pointerWatch->hasKeyEvents();
+    m_pointerWatch->setKeysWatched(events);
+    if (follow && !events)
+        tmrHotKey.start();
+    else
+        tmrHotKey.stop();
 }
 
 void frmMain::Form_Unload()
 {
-    tmrHotKey.stop();
-    mdlMain::ReleaseHotKey();
+    watchHotKey(false);
     for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO, &tmrBackup})
         timer->stop();
     m_timersStarted = false;

@@ -50,6 +50,10 @@ public:
     void Form_Load();
     // Unregisters the window; the program is ending or reloading it.
     void Form_Unload();
+    // Follows the global hot key of the settings (on) or gives it up (off: the settings dialog is
+    // open, the window unloaded): a grabbed combination needs nothing more; any other hot key is
+    // checked at each key event of the desktop, or polled where the desktop sends none.
+    void watchHotKey(bool on);
     // Lets the next close through: the program itself unloads the window.
     void UnloadByProgram();
 
@@ -153,7 +157,7 @@ public:
     QTimer tmrInfo;         // empties the status line
     QTimer tmrPreventClick; // link clicks of the records view are ignored while it runs
     QTimer tmrSlide;        // steps the window slide at a screen edge and keeps the pin button on it
-    QTimer tmrHotKey;       // polls the global hot key; off while the settings dialog is open
+    QTimer tmrHotKey;       // polls a global hot key that is not grabbed where no key events come
     QTimer tmrAct;          // idle lock, every second
     QTimer tmrEvents;       // reminders, every second
     QTimer tmrCheckApp;     // database path and window placement, every second

@@ -13,6 +13,7 @@ struct PointerWatch::Connection {
     Display *dpy = nullptr;
     Window root = 0;
     int xiOpcode = -1;
+    bool keyEvents = false; // raw key events whoever grabs the keys
     Atom activeWindow = None;
     std::unique_ptr<QSocketNotifier> notifier;
 
@@ -26,7 +27,7 @@ struct PointerWatch::Connection {
     Connection &operator=(const Connection &) = delete;
 
     // Raw events come from the devices themselves, whichever window has the pointer or a grab.
-    void selectRaw(bool buttons, bool motion) const
+    void selectRaw(bool buttons, bool motion, bool keys) const
     {
         if (xiOpcode < 0)
             return;
@@ -37,6 +38,10 @@ struct PointerWatch::Connection {
         }
         if (motion)
             XISetMask(bits.data(), XI_RawMotion);
+        if (keys) {
+            XISetMask(bits.data(), XI_RawKeyPress);
+            XISetMask(bits.data(), XI_RawKeyRelease);
+        }
         XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
         XISelectEvents(dpy, root, &mask, 1);
         XFlush(dpy);
@@ -56,11 +61,13 @@ PointerWatch::PointerWatch()
     m_x = std::make_unique<Connection>(dpy);
     int event = 0;
     int error = 0;
+    // From 2.1 on, raw events come also while another client grabs the device or the key.
     int major = 2;
-    int minor = 0;
+    int minor = 2;
     if (XQueryExtension(dpy, "XInputExtension", &m_x->xiOpcode, &event, &error) == False
         || XIQueryVersion(dpy, &major, &minor) != Success)
         m_x->xiOpcode = -1;
+    m_x->keyEvents = m_x->xiOpcode >= 0 && (major > 2 || minor >= 1);
     m_x->activeWindow = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     XSelectInput(dpy, m_x->root, PropertyChangeMask);
     m_x->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy), QSocketNotifier::Read);
@@ -81,9 +88,22 @@ void PointerWatch::setWatched(bool buttons, bool motion)
     const bool motionChanged = motion != m_motion;
     m_buttons = buttons;
     m_motion = motion;
-    m_x->selectRaw(buttons, motion);
+    m_x->selectRaw(buttons, motion, m_keys);
     if (motionChanged)
         selectWindowEvents();
+}
+
+bool PointerWatch::hasKeyEvents() const
+{
+    return m_x && m_x->keyEvents;
+}
+
+void PointerWatch::setKeysWatched(bool keys)
+{
+    if (!hasKeyEvents() || keys == m_keys)
+        return;
+    m_keys = keys;
+    m_x->selectRaw(m_buttons, m_motion, keys);
 }
 
 void PointerWatch::watchWindow(quint64 window)
@@ -134,12 +154,18 @@ bool PointerWatch::focusIn(const QList<quint64> &windows) const
 void PointerWatch::readEvents()
 {
     bool anything = false;
+    bool keys = false;
     while (XPending(m_x->dpy) > 0) {
         XEvent event;
         XNextEvent(m_x->dpy, &event);
         switch (event.type) {
         case GenericEvent:
-            anything = anything || event.xcookie.extension == m_x->xiOpcode;
+            if (event.xcookie.extension != m_x->xiOpcode)
+                break;
+            if (event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease)
+                keys = keys || m_keys;
+            else
+                anything = true;
             break;
         case PropertyNotify:
             anything = anything || event.xproperty.atom == m_x->activeWindow;
@@ -155,6 +181,8 @@ void PointerWatch::readEvents()
             break;
         }
     }
+    if (keys)
+        emit keysChanged();
     if (anything)
         emit changed();
 }

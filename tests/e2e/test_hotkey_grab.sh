@@ -1,7 +1,9 @@
 # The global hot key is taken from the desktop: with the window put away and the keyboard in
 # another program's text field, Win+Q brings Korvanlet back and the field gets no "q". Where
 # another program holds Win+Q before Korvanlet starts, Korvanlet still comes back on it, and the
-# settings dialog says that the combination is taken (the HotKeyLive case of test_mainwindow).
+# settings dialog says that the combination is taken (the HotKeyLive case of test_mainwindow). At
+# rest no timer polls the keys: neither for the grabbed combination nor for a double press of a
+# modifier, which the desktop's key events bring (the HotKeyAtRest cases).
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -61,9 +63,9 @@ e2e_wait_exit "$grabber" 5 || e2e_fail "the program that holds Win+Q did not end
 
 log="$E2E_ROOT/hotkeylive.log"
 status=0
-QT_QPA_PLATFORM=xcb "$KORVANLET_BIN_DIR/test_mainwindow" --gtest_filter='HotKeyLive.*' >"$log" 2>&1 || status=$?
+QT_QPA_PLATFORM=xcb "$KORVANLET_BIN_DIR/test_mainwindow" --gtest_filter='HotKeyLive.*:HotKeyAtRest.*' >"$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ] || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  SKIPPED \]' "$log"; then
     cat "$log" >&2
-    e2e_fail "the live check of a hot key another program holds failed or was skipped"
+    e2e_fail "the live checks of the hot key failed or were skipped"
 fi
 echo "ok"

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,75 @@
 #include <X11/keysym.h>
 
 namespace {
+
+// The main window put away with a hot key of the settings, on the real desktop. Its hot-key timer's
+// ticks are counted from the start.
+class HotKeyAtRest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs X11";
+    }
+    void TearDown() override { forms.UnloadAllForms(); }
+
+    void load(int hotKey, int hotShift, double hotDbl)
+    {
+        mdlLocalize::LoadLanguage(0);
+        const std::pair<const char *, QVariant> settings[] = {
+            {"usehotkeys", 1}, {"HotKey", hotKey}, {"HotShift", hotShift}, {"HotDbl", hotDbl}};
+        for (const auto &[key, value] : settings)
+            ctx->settings.settings().set(QString::fromLatin1(key), value);
+        forms.LoadMainWindow();
+        window = forms.window();
+        ASSERT_NE(window, nullptr);
+        ticks = std::make_unique<QSignalSpy>(&window->tmrHotKey, &QTimer::timeout);
+        ASSERT_FALSE(window->isVisible());
+    }
+
+    // Each step held a little, as a hand would.
+    static void press(std::initializer_list<const char *> steps)
+    {
+        for (const char *step : steps) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), QString::fromLatin1(step).split(QLatin1Char(' '))),
+                      0);
+            QTest::qWait(40);
+        }
+    }
+
+    AppContextGuard ctx;
+    api::ScopedDesktopState desktop{api::DesktopState::createReal()};
+    MainForms forms;
+    frmMain *window = nullptr;
+    std::unique_ptr<QSignalSpy> ticks;
+};
+
+// A double press of a modifier alone cannot be grabbed: the desktop's key events bring the window
+// up, with no timer polling the keys in between.
+TEST_F(HotKeyAtRest, ADoublePressOfAModifierIsFollowedByKeyEventsWithoutAPoll)
+{
+    load(17, 0, 0.3);
+    EXPECT_FALSE(window->tmrHotKey.isActive());
+    press({"keydown ctrl", "keyup ctrl"});
+    QTest::qWait(600);
+    EXPECT_FALSE(window->isVisible()) << "a single press is no hot key";
+    press({"keydown ctrl", "keyup ctrl", "keydown ctrl", "keyup ctrl"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    EXPECT_FALSE(window->tmrHotKey.isActive());
+    EXPECT_EQ(ticks->count(), 0);
+}
+
+// A grabbed combination runs no timer at rest, and its press brings the window up.
+TEST_F(HotKeyAtRest, AGrabbedCombinationRunsNoTimer)
+{
+    load(81, 91, 0);
+    EXPECT_TRUE(ctx->main.hotKeyGrab.held);
+    EXPECT_FALSE(window->tmrHotKey.isActive());
+    QTest::qWait(300);
+    press({"keydown super", "keydown q", "keyup q", "keyup super"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    EXPECT_EQ(ticks->count(), 0);
+}
 
 // Another client holds Win+Q before the program asks for it: the program's grab is refused, so it
 // polls the combination and comes up on it, and its settings dialog says the combination is taken.

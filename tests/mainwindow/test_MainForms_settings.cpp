@@ -30,6 +30,7 @@ protected:
     {
         mdlLocalize::LoadLanguage(0);
         store.settings().set(QStringLiteral("autorun"), 1);
+        store.settings().set(QStringLiteral("usehotkeys"), 1);
         forms.LoadMainWindow();
     }
     void TearDown() override
@@ -83,7 +84,9 @@ TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgra
     FakeDesktopInput &input = *desktop.input;
     input.grabAnswer = HotKeyGrabber::Grab::Held;
     frmMain *window = forms.window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return input.held == std::pair{81, 91}; }));
+    // The window takes the settings up where they change: here, as the dialog's close does.
+    forms.setHotKeyPoll(true);
+    ASSERT_EQ(input.held, (std::pair{81, 91}));
 
     window->Menus->mnuSettings->trigger();
     QPointer<frmSetting> dialog = forms.settingsDialog();
@@ -93,7 +96,9 @@ TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgra
     QTest::qWait(50);
     EXPECT_EQ(input.held, (std::pair{0, 0}));
     dialog->cmdCancel->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return input.held == std::pair{81, 91}; }));
+    EXPECT_EQ(input.held, (std::pair{81, 91}));
+    // Back in the event loop, as before the user's next click: the closed dialog is gone.
+    QTest::qWait(50);
 
     input.grabAnswer = HotKeyGrabber::Grab::Taken;
     window->Menus->mnuSettings->trigger();
