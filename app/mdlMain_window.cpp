@@ -83,6 +83,33 @@ bool StatusHeld()
     return heldAt(state, state.clock());
 }
 
+namespace {
+
+// The timer's tick: the waiting messages go out one per hold while the status line is seen.
+void showWaitingStatus()
+{
+    MainState &state = State();
+    WaitingStatus &waiting = state.waiting;
+    const bool seen = View() != nullptr && (state.Mode == WindowMode::Main || state.Mode == WindowMode::Edit);
+    if (!seen || StatusHeld())
+        return;
+    if (!waiting.messages.isEmpty())
+        ShowStatus(waiting.messages.takeFirst(), true, true);
+    if (waiting.messages.isEmpty())
+        waiting.timer.stop();
+}
+
+} // namespace
+
+void ShowStatusWhenSeen(const QString &message)
+{
+    WaitingStatus &waiting = State().waiting;
+    if (!waiting.messages.contains(message))
+        waiting.messages.append(message);
+    waiting.timer.start(100);
+    showWaitingStatus();
+}
+
 void ShowStatus(const QString &message, bool keep, bool hold)
 {
     MainState &state = State();
@@ -151,3 +178,8 @@ void RefreshTrayTip()
 }
 
 } // namespace mdlMain
+
+WaitingStatus::WaitingStatus()
+{
+    timer.callOnTimeout(&mdlMain::showWaitingStatus);
+}

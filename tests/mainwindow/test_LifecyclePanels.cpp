@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/mdlIcon.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -10,6 +11,7 @@
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
+#include "common/TestSupport.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -668,6 +670,45 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
+}
+
+// Without a tray a notice (an update, a backup's result) goes to the status line; while the lock
+// panel or the welcome page hides that line it waits and is shown once the records are back,
+// after the unlock's own messages, instead of being written where nobody sees it.
+TEST_F(LifecyclePanelsTest, ANoticeWithoutATrayWaitsForTheStatusLine)
+{
+    const QString path = dir.filePath(QStringLiteral("notice.dat"));
+    const QString notice = QStringLiteral("A newer version is available");
+    const struct {
+        const char *name;
+        WindowMode hiding;
+    } cases[] = {{"lock panel", WindowMode::Lock}, {"welcome page", WindowMode::Start}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabaseOf(path, QStringLiteral("Site: example"));
+        lock();
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        if (c.hiding == WindowMode::Start)
+            mdlMain::SetMode(WindowMode::Start);
+        form->lblInfo->clear();
+        mdlIcon::ShowTrayBalloon(notice + QStringLiteral("\r\nClick to download"), false, false, QStringLiteral("download"), true);
+        QTest::qWait(300);
+        EXPECT_FALSE(form->pctInfo->isVisible());
+        EXPECT_TRUE(form->lblInfo->text().isEmpty()) << "written where nobody sees it";
+        if (c.hiding == WindowMode::Start)
+            mdlMain::SetMode(WindowMode::Lock);
+        unlockWith(FirstPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
+            << form->lblInfo->text().toStdString();
+        EXPECT_TRUE(form->pctInfo->isVisible());
+        QTest::qWait(300);
+        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
+        EXPECT_TRUE(main.waiting.messages.isEmpty());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 // The start page's password shortcut starts a record with a generated password; the menu's
