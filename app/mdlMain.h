@@ -117,6 +117,8 @@ void ShowStatus(const QString &message, bool keep = false, bool hold = false);
 // dropped. The same text is not queued twice.
 void ShowStatusWhenSeen(const QString &message);
 void ShowLockNotice(bool show, const QString &text);
+// The message for a settings file that could not be written, with the system's reason.
+[[nodiscard]] QString SettingsWriteFailure(const QString &reason);
 // After a write of the settings file: a failure stays in the status line with the system's reason.
 void ReportSettingsWrite(bool ok, const QString &reason);
 // Reports every later write of the installed settings store through ReportSettingsWrite.

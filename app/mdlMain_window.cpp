@@ -132,12 +132,16 @@ void ShowLockNotice(bool show, const QString &text)
         view->showLockNotice(show, text);
 }
 
+QString SettingsWriteFailure(const QString &reason)
+{
+    const QString file = api::CompactPath(mdlINI::Store().file(), true);
+    return api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason);
+}
+
 void ReportSettingsWrite(bool ok, const QString &reason)
 {
-    if (ok)
-        return;
-    const QString file = api::CompactPath(mdlINI::Store().file(), true);
-    ShowStatus(api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason), true, true);
+    if (!ok)
+        ShowStatus(SettingsWriteFailure(reason), true, true);
 }
 
 void WatchSettingsWrites()

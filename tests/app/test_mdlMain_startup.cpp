@@ -575,6 +575,45 @@ TEST_F(StartupTest, ExitTakesAHiddenValueOffTheClipboard)
     EXPECT_EQ(reached, 3);
 }
 
+// Settings that cannot be written as the program ends are told in a box to a user who chose to
+// exit: the window, whose status line carries such failures, is already gone. A hand-over or a
+// restart waits for nobody.
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtExitAreTold)
+{
+    const struct {
+        const char *road;
+        bool restart;
+        bool noSave;
+        bool hidden;
+        qsizetype boxes;
+    } rows[] = {
+        {"exit", false, false, false, 1},
+        {"watchdog", false, true, true, 0},
+        {"restart", true, false, false, 0},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.road);
+        m_state.exiting = false;
+        ASSERT_TRUE(mdlMain::Main());
+        TestSupport::FakeDesktop desktop;
+        QFile::remove(mdlINI::SettingsFile());
+        ASSERT_TRUE(QDir().mkpath(mdlINI::SettingsFile()));
+        m_log.clear();
+        mdlMain::ExitProgram(row.restart, row.noSave, row.hidden);
+        ASSERT_EQ(m_log.last(), QStringLiteral("terminate 0"));
+        ASSERT_EQ(desktop.boxes->shown.size(), row.boxes);
+        if (row.boxes == 1) {
+            EXPECT_TRUE(desktop.boxes->shown.first().text.startsWith(
+                mdlLocalize::Translate(Msg::CannotWriteSettings, api::CompactPath(mdlINI::SettingsFile(), true))))
+                << desktop.boxes->shown.first().text.toStdString();
+        }
+        ASSERT_TRUE(QDir(mdlINI::SettingsFile()).removeRecursively());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
+
 struct ExitCase {
     bool restart;
     bool noSave;
