@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -670,6 +671,39 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
+}
+
+// A database opened by a second start with its path (the channel's road: the search kept) starts
+// with an empty search when it is another file, and its lock panel names it; locking and
+// unlocking the same file keeps the word.
+TEST_F(LifecyclePanelsTest, AnotherDatabaseStartsWithAnEmptySearchAndItsNameOnTheLockPanel)
+{
+    const QString first = dir.filePath(QStringLiteral("first.dat"));
+    const QString second = dir.filePath(QStringLiteral("second.dat"));
+    const struct {
+        const char *name;
+        QString reopened;
+        QString search;
+    } cases[] = {
+        {"the same file", first, QStringLiteral("harbour")},
+        {"another file", second, QString()},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabaseOf(second, QStringLiteral("Harbour office"));
+        openDatabaseOf(first, QStringLiteral("Harbour office"));
+        form->txtSearch->setText(QStringLiteral("harbour"));
+        form->searchBox()->tmrSearch_Timer();
+        mdlMain::OpenDatabase(c.reopened, QString(), false);
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        EXPECT_EQ(form->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
+        unlockWith(FirstPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        EXPECT_EQ(form->txtSearch->text(), c.search);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 // Without a tray a notice (an update, a backup's result) goes to the status line; while the lock
