@@ -37,9 +37,10 @@ void finishExit(bool restart, bool hidden)
     state.commandForm.reset();
     state.instanceLock.reset();
     // The window is gone: a user who chose to exit learns of settings that were not written in a
-    // box; a hand-over or a session end has nobody to tell.
+    // box; a hand-over or a session end has nobody to tell, and a run that never loaded a settings
+    // file has none to write.
     const api::WriteResult settingsWritten = mdlINI::SaveSettings();
-    if (!settingsWritten && !restart && !hidden && !state.endingSession)
+    if (!settingsWritten && !mdlINI::Store().file().isEmpty() && !restart && !hidden && !state.endingSession)
         api::ReportError(nullptr, SettingsWriteFailure(settingsWritten.reason));
 
     if (restart) {

@@ -148,4 +148,6 @@ enum class Msg : int {
     HotKeyTaken = 331,
     LoseUnsavedChanges = 332,
     ChangesKeptInRecoveryFile = 333,
+    PasswordsDiffer = 334,
+    PasswordChanged = 335,
 };

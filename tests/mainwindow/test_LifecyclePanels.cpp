@@ -196,12 +196,17 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     type(form->txtCreatePassword, QStringLiteral("password"));
     EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
     type(form->txtCreatePassword, FirstPassword);
-    EXPECT_FALSE(form->cmdCreate->isEnabled());
     EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
+    // A repeat that differs: the press says so.
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    enter(form->txtCreateRepeat);
+    ASSERT_EQ(desktop.boxes->shown.size(), 2);
+    EXPECT_EQ(desktop.boxes->shown.at(1).text, mdlLocalize::Translate(Msg::PasswordsDiffer));
+    EXPECT_EQ(mode(), WindowMode::New);
     type(form->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
     EXPECT_TRUE(form->cmdCreate->isEnabled());
     enter(form->txtCreateRepeat);
-    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.size(), 2);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
@@ -248,8 +253,9 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     type(form->txtChangeCurPass, FirstPassword.toLower());
     type(form->txtChangeNewPass, SecondPassword);
     type(form->txtChangeRepeat, SecondPassword);
-    EXPECT_FALSE(form->cmdChange->isEnabled());
+    EXPECT_TRUE(form->cmdChange->isEnabled());
     panels->cmdChange_Click();
+    EXPECT_EQ(desktop.boxes->shown.last().text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
     type(form->txtChangeCurPass, FirstPassword);
     EXPECT_TRUE(form->cmdChange->isEnabled());
@@ -801,11 +807,69 @@ struct CreateRule {
     bool enabled;
 };
 
+// The change panel tells why it refuses (a wrong current password, a repeat that differs) and,
+// once the records are back, that the password was changed; a second visit to the create panel
+// shows no rating before anything is typed.
+TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
+{
+    const QString path = dir.filePath(QStringLiteral("change.dat"));
+    openDatabaseOf(path, QStringLiteral("Harbour office"));
+    mdlMain::ShowChangePassword();
+    ASSERT_EQ(mode(), WindowMode::Change);
+    EXPECT_FALSE(form->cmdChange->isEnabled());
+    const struct {
+        const char *name;
+        QString current;
+        QString repeat;
+        QString told;
+    } refusals[] = {
+        {"wrong current", QStringLiteral("not it"), SecondPassword, mdlLocalize::Translate(Msg::WrongPassword)},
+        {"repeat differs", FirstPassword, SecondPassword + QStringLiteral("x"), mdlLocalize::Translate(Msg::PasswordsDiffer)},
+    };
+    int reached = 0;
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        const qsizetype before = desktop.boxes->shown.size();
+        type(form->txtChangeCurPass, r.current);
+        type(form->txtChangeNewPass, SecondPassword);
+        type(form->txtChangeRepeat, r.repeat);
+        ASSERT_TRUE(form->cmdChange->isEnabled());
+        enter(form->txtChangeRepeat);
+        ASSERT_EQ(desktop.boxes->shown.size(), before + 1);
+        EXPECT_EQ(desktop.boxes->shown.last().text, r.told);
+        EXPECT_EQ(mode(), WindowMode::Change);
+        EXPECT_EQ(db.MasterPassword, FirstPassword);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+    changePassword(FirstPassword, SecondPassword);
+    ASSERT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.MasterPassword, SecondPassword);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
+        << form->lblInfo->text().toStdString();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        mdlMain::NewDatabase();
+        ASSERT_EQ(mode(), WindowMode::New);
+        EXPECT_TRUE(form->lblPassQ->text().isEmpty()) << visit;
+        type(form->txtCreatePassword, WeakPassword);
+        EXPECT_FALSE(form->lblPassQ->text().isEmpty());
+        QTest::keyClick(form->txtCreatePassword, Qt::Key_Escape);
+        ASSERT_NE(mode(), WindowMode::New);
+    }
+}
+
+// The buttons of the create and change panels can be pressed once every box holds something,
+// from the first visit on; a wrong current password or a repeat that differs is told by the press.
 TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
 {
+    EXPECT_FALSE(form->cmdCreate->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(form->cmdChange->isEnabled()) << "empty boxes";
     const CreateRule rules[] = {
         {"/x/a.dat", "pw", "pw", true},   {"", "pw", "pw", false},        {"/x/a.dat", "   ", "   ", false},
-        {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", false}, {"/x/a.dat", "", "", false},
+        {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", true},  {"/x/a.dat", "", "", false},
+        {"/x/a.dat", "pw", "", false},
     };
     for (const CreateRule &r : rules) {
         form->txtPath->setText(QString::fromLatin1(r.path));
@@ -816,8 +880,9 @@ TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
     db.MasterPassword = QStringLiteral("Secret");
     const CreateRule changeRules[] = {
         // current, new, repeat
-        {"Secret", "new", "new", true},    {"secret", "new", "new", false}, {"Secret ", "new", "new", false},
+        {"Secret", "new", "new", true},    {"secret", "new", "new", true},  {"Secret ", "new", "new", true},
         {"Secret", "new", " new ", true},  {"Secret", "  ", "  ", false},    {"", "new", "new", false},
+        {"Secret", "new", "", false},      {"", "", "", false},
     };
     for (const CreateRule &r : changeRules) {
         form->txtChangeCurPass->setText(QString::fromLatin1(r.path));
