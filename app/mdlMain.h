@@ -68,6 +68,7 @@ struct CommandInputs {
     bool hasDatabasePath = false;
     bool currentRecordUsable = false; // a current record that is not deleted
     bool editorHasSelection = false;
+    bool quickPinAllowed = true; // the setting "disallowquickpin" is off
 };
 
 namespace mdlMain {

@@ -190,8 +190,10 @@ void OpenDatabaseDialog()
     if (view != nullptr)
         view->setSlideTimerEnabled(false);
     QStringList files;
-    const QString path = api::SelectFile(QString(), QString(), QStringLiteral("*.*"), mdlLocalize::Translate(Msg::OpenDatabaseTitle),
-                                         false, files);
+    // The dialog starts in the folder of the database in use, where its neighbours are.
+    const QString current = Database::State().DatabasePath;
+    const QString path = api::SelectFile(current.isEmpty() ? QString() : api::GetFolderPart(current), QString(),
+                                         QStringLiteral("*.*"), mdlLocalize::Translate(Msg::OpenDatabaseTitle), false, files);
     if (!path.isEmpty() && api::PathExists(path))
         OpenOtherDatabase(path);
     if (view != nullptr)

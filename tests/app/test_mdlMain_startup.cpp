@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/AppContext.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"
@@ -426,6 +427,18 @@ TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst
 
 // Settings OK after a start with a database path: the database open at that moment comes back
 // unlocked, also when another one was opened since the start.
+// A second run of start-up (after the settings dialog) takes the list's order afresh.
+TEST_F(StartupTest, ARerunForgetsTheListOrder)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    mdlMain::SortState &sort = RecordsView::instance().sort;
+    sort.SortMode = mdlMain::ListMode::Deleted;
+    sort.DefaultSortMode = mdlMain::ListMode::Deleted;
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(sort.SortMode, -1);
+    EXPECT_EQ(sort.DefaultSortMode, mdlMain::ListMode::DisplayOrder);
+}
+
 TEST_F(StartupTest, SettingsOkKeepsTheOpenDatabaseUnlocked)
 {
     TestSupport::FakeDesktop desktop;

@@ -679,6 +679,20 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 }
 
+// Ctrl+O opens the file dialog in the folder of the database in use, not the working folder.
+TEST_F(LifecyclePanelsTest, OpenDialogStartsInTheDatabasesFolder)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString path = other.filePath(QStringLiteral("kept.dat"));
+    openDatabaseOf(path, QStringLiteral("Harbour office"));
+    form->text->setFocus();
+    QTest::keyClick(form->text, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(desktop.fileDialogs->requests.size(), 1);
+    EXPECT_EQ(QDir(desktop.fileDialogs->requests.first().folder), QDir(other.path()));
+    EXPECT_EQ(mode(), WindowMode::Main);
+}
+
 // A database opened by a second start with its path (the channel's road: the search kept) starts
 // with an empty search when it is another file, and its lock panel names it; locking and
 // unlocking the same file keeps the word.
