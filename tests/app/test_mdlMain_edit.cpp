@@ -284,6 +284,35 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EXPECT_EQ(state.AutoSavedRecord, 0);
 }
 
+// A new record that holds nothing but a tags line without a tag is no record: it is stored as
+// an empty, deleted one, like an emptied editor; a tag or any text keeps it.
+TEST_F(EditingTest, ARecordOfAnEmptyTagsLineIsNotKept)
+{
+    const struct {
+        QString text;
+        bool kept;
+    } rows[] = {
+        {QStringLiteral("Tags:"), false},
+        {QStringLiteral("Tags: "), false},
+        {QStringLiteral("tags: , ,\r\n\r\n"), false},
+        {QStringLiteral("Tags: work"), true},
+        {QStringLiteral("Tags:\r\nDentist"), true},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        openWith({QStringLiteral("One")});
+        EditAtPosition(QString(), 0);
+        view.editor.setText(row.text);
+        state.EditDirty = true;
+        SaveEditedRecord(true);
+        ASSERT_EQ(state.list.Records.size(), 2);
+        EXPECT_EQ(state.list.IsRecordDeleted(RecordIndex(1)), !row.kept);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 5);
+}
+
 TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)
 {
     openWith({QStringLiteral("Mail\r\nTags: work, home")});
