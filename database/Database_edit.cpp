@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Database {
 
 QString NormalizeRecordBody(QStringView text)
@@ -79,7 +81,11 @@ CommittedRecord CommitRecordText(QStringView text)
         state.indexes.SortTagLists();
     }
     state.list.MoveKeyToTop(index);
-    return {index, emptied};
+    const bool unreadEventDate = std::any_of(state.indexes.Events.cbegin(), state.indexes.Events.cend(),
+                                             [index](const clsEvent &event) {
+                                                 return event.DataId == index && event.RunDate == 0.0;
+                                             });
+    return {index, emptied, unreadEventDate};
 }
 
 } // namespace Database

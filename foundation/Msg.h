@@ -150,4 +150,5 @@ enum class Msg : int {
     ChangesKeptInRecoveryFile = 333,
     PasswordsDiffer = 334,
     PasswordChanged = 335,
+    EventDateUnread = 336,
 };

@@ -25,6 +25,8 @@
 
 #include <QTemporaryDir>
 
+#include "foundation/api_text.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -311,6 +313,34 @@ TEST_F(EditingTest, ARecordOfAnEmptyTagsLineIsNotKept)
         ++reached;
     }
     EXPECT_EQ(reached, 5);
+}
+
+// An "Event:" line whose date cannot be read sets no reminder, and the user is told so once the
+// record is saved; a readable date says nothing more.
+TEST_F(EditingTest, AnEventDateThatCannotBeReadIsTold)
+{
+    const struct {
+        QString text;
+        bool told;
+    } rows[] = {
+        {QStringLiteral("Dentist\r\nEvent: 2024-02-31 10:00"), true},
+        {QStringLiteral("Dentist\r\nEvent: someday"), true},
+        {QStringLiteral("Dentist\r\nEvent: 2024-03-12 10:00"), false},
+    };
+    const QString told = api::Capitalize(mdlLocalize::Translate(Msg::EventDateUnread));
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        openWith({QStringLiteral("One")});
+        view.status.clear();
+        EditAtPosition(QString(), 0);
+        view.editor.setText(row.text);
+        state.EditDirty = true;
+        SaveEditedRecord(true);
+        EXPECT_EQ(view.status.contains(told), row.told);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)
