@@ -679,6 +679,35 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 }
 
+// The editor's line count leaves out the empty last line that "EmptyLine" keeps for the user.
+TEST_F(LifecyclePanelsTest, LineCountLeavesOutTheKeptEmptyLine)
+{
+    openDatabaseOf(dir.filePath(QStringLiteral("lines.dat")), QStringLiteral("Harbour office"));
+    const struct {
+        int emptyLine;
+        QString typed;
+        int lines;
+        int chars;
+    } rows[] = {
+        {1, QStringLiteral("Dentist"), 1, 7},
+        {0, QStringLiteral("Dentist"), 1, 7},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.emptyLine);
+        settings.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
+        mdlMain::EditAtPosition(QString(), 0);
+        ASSERT_EQ(mode(), WindowMode::Edit);
+        QTest::keyClicks(form->txtEdit, row.typed);
+        EXPECT_EQ(form->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
+        EXPECT_TRUE(form->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
+            << form->lblInfo->text().toStdString();
+        mdlMain::EndEdit();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 // Ctrl+O opens the file dialog in the folder of the database in use, not the working folder.
 TEST_F(LifecyclePanelsTest, OpenDialogStartsInTheDatabasesFolder)
 {
