@@ -53,9 +53,9 @@ void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QS
     const QString title = split < 0 ? QString() : text.left(split);
     const QString body = split < 0 ? text : text.mid(split + CRLF.size());
     if (g_host == nullptr || !g_host->trayShown()) {
-        // Without a tray the status line carries the notice, on one line.
+        // Without a tray the status line carries the notice, on one line, once the user sees it.
         QString line = text;
-        mdlMain::ShowStatus(line.replace(CRLF, QStringLiteral(" ")), true);
+        mdlMain::ShowStatusWhenSeen(line.replace(CRLF, QStringLiteral(" ")));
         return;
     }
     const BalloonIcon icon = isError ? BalloonIcon::Error : isWarning ? BalloonIcon::Warning : BalloonIcon::Information;

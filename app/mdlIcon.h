@@ -49,7 +49,7 @@ void SetTrayHost(TrayHost *host);
 // A balloon at the tray icon. Its first CR LF line is the title, the rest the body; the icon is
 // the error one, else the warning one, else information. A mutable balloon whose text the user
 // clicked once stays away. Kind "download" opens link when clicked. Without a tray icon the
-// text goes to the status line.
+// text goes to the status line, once it is seen.
 void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QString &kind, bool isMutable,
                      const QString &link = QString());
 

@@ -7,9 +7,19 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <functional>
+
+// Messages that must reach the user and wait until the status line is shown and no other message
+// holds it; the timer looks again every tenth of a second while one waits.
+struct WaitingStatus {
+    WaitingStatus();
+    QStringList messages;
+    QTimer timer;
+};
 
 // Application control's program-wide state of the main window.
 struct MainState {
@@ -22,6 +32,7 @@ struct MainState {
     bool FirstShowDone = false;
     // Clock value when ShowStatus last showed a held message; 0 for none.
     double HeldAt = 0;
+    WaitingStatus waiting;
     // Pressed states last sent to the first 16 toolbar buttons.
     std::array<bool, 16> ButtonStates{};
 
@@ -57,6 +68,7 @@ struct CommandInputs {
     bool hasDatabasePath = false;
     bool currentRecordUsable = false; // a current record that is not deleted
     bool editorHasSelection = false;
+    bool quickPinAllowed = true; // the setting "disallowquickpin" is off
 };
 
 namespace mdlMain {
@@ -101,7 +113,13 @@ void SlideDown(bool lockAfter);
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);
 // True within the second after a held message was shown.
 [[nodiscard]] bool StatusHeld();
+// Shows message in the status line, kept and held, once the line is seen (in "Main" and "Edit")
+// and free of a held message; until then it waits behind any message still waiting, never
+// dropped. The same text is not queued twice.
+void ShowStatusWhenSeen(const QString &message);
 void ShowLockNotice(bool show, const QString &text);
+// The message for a settings file that could not be written, with the system's reason.
+[[nodiscard]] QString SettingsWriteFailure(const QString &reason);
 // After a write of the settings file: a failure stays in the status line with the system's reason.
 void ReportSettingsWrite(bool ok, const QString &reason);
 // Reports every later write of the installed settings store through ReportSettingsWrite.

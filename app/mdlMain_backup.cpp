@@ -20,8 +20,6 @@
 
 #include <QCoreApplication>
 
-#include <utility>
-
 namespace mdlMain {
 namespace {
 
@@ -35,35 +33,11 @@ QString nextBackupText(double from)
     return VbDate::GeneralDateText(from + 1.0);
 }
 
-// Shows the waiting result once the status line's hold is over (the timer's tick).
-void showHeldBackResult()
-{
-    if (StatusHeld())
-        return;
-    BackupState &backup = Backup();
-    backup.heldBackTimer.stop();
-    ShowStatus(std::exchange(backup.heldBackResult, QString()), true, true);
-}
-
-// The result of an upload in the status line, held. One that comes while another message is held
-// (the "sending" notice of a quick answer) waits for the hold to end instead of being dropped; a
-// later result takes the place of one still waiting.
-void ShowBackupResult(const QString &message)
-{
-    BackupState &backup = Backup();
-    backup.heldBackResult = message;
-    backup.heldBackTimer.start(100);
-    showHeldBackResult();
-}
-
 } // namespace
 
 } // namespace mdlMain
 
-BackupState::BackupState()
-{
-    heldBackTimer.callOnTimeout(&mdlMain::showHeldBackResult);
-}
+BackupState::BackupState() = default;
 
 BackupState::~BackupState()
 {
@@ -175,14 +149,16 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
     backup.UploadPending = false;
     const UploadReply reply = ReadUploadReply(data.text, failed, error);
     const double now = VbDate::Now();
+    // The result waits for a held "sending" notice or a locked window instead of being dropped;
+    // without a tray the balloon's fuller text follows it in the status line.
     if (reply.ok) {
+        ShowStatusWhenSeen(mdlLocalize::Translate(Msg::BackupDone));
         const QString serverText = reply.text.isEmpty() ? QString() : CRLF + CRLF + reply.text + CRLF + CRLF;
         mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupDone) + CRLF + mdlLocalize::Translate(Msg::BackupSentToServer) + serverText
                                      + QLatin1Char(' ') + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, false, QString(), false);
-        ShowBackupResult(mdlLocalize::Translate(Msg::BackupDone));
     } else {
-        ShowBackupResult(mdlLocalize::Translate(Msg::BackupFailed));
+        ShowStatusWhenSeen(mdlLocalize::Translate(Msg::BackupFailed));
         mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupFailed) + CRLF + reply.error + CRLF
                                      + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, true, QString(), false);

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class clsDownload;
 class frmBackup;
@@ -32,10 +31,6 @@ struct BackupState {
     // The database and address for which the backup timer last opened the dialog: it does so once
     // for a problem, not every minute.
     QString timerAskedFor;
-    // The result of an upload that came while the status line held another message, and the
-    // timer that shows it once the hold is over.
-    QString heldBackResult;
-    QTimer heldBackTimer;
     // The server's upload address, without the query; tests point it at a loopback server.
     QString UploadUrl = QString::fromUtf8(BuildSettings::UploadUrl);
 };

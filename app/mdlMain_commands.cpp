@@ -32,8 +32,9 @@ CommandState ComputeCommandState(const CommandInputs &in)
         menu[QString::fromLatin1(entry)] = !edit;
     menu[QStringLiteral("mnuBackupRestore")] = true;
     menu[QStringLiteral("mnuRestore")] = true;
-    for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo", "mnuQuickPin"})
+    for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo"})
         menu[QString::fromLatin1(entry)] = main;
+    menu[QStringLiteral("mnuQuickPin")] = main && in.quickPinAllowed;
     menu[QStringLiteral("mnuSettings")] =
         main || in.mode == WindowMode::Lock || in.mode == WindowMode::Start;
     return cs;
@@ -52,6 +53,7 @@ void RefreshCommands()
     const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
     in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
     in.editorHasSelection = view->editorSelLength() != 0;
+    in.quickPinAllowed = !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool();
     const CommandState cs = ComputeCommandState(in);
     for (auto it = cs.buttonEnabled.cbegin(); it != cs.buttonEnabled.cend(); ++it)
         SetToolbarButtonEnabled(it.key(), it.value());

@@ -211,6 +211,9 @@ void SaveEditedRecord(bool CloseEditor)
     static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
     if (autoSaveOn())
         ShowStatus(mdlLocalize::Translate(Msg::SavedAutomatically));
+    // A reminder the user meant to set and did not get is told, after the save's own messages.
+    if (committed.unreadEventDate)
+        ShowStatusWhenSeen(mdlLocalize::Translate(Msg::EventDateUnread));
     setSaveIconVisible(false);
     state.EditDirty = false;
     if (!CloseEditor) {

@@ -9,6 +9,7 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
 
@@ -35,7 +36,12 @@ void finishExit(bool restart, bool hidden)
     // The channel and the single-instance lock go before a restarted copy looks for them.
     state.commandForm.reset();
     state.instanceLock.reset();
-    (void)mdlINI::SaveSettings();
+    // The window is gone: a user who chose to exit learns of settings that were not written in a
+    // box; a hand-over or a session end has nobody to tell, and a run that never loaded a settings
+    // file has none to write.
+    const api::WriteResult settingsWritten = mdlINI::SaveSettings();
+    if (!settingsWritten && !mdlINI::Store().file().isEmpty() && !restart && !hidden && !state.endingSession)
+        api::ReportError(nullptr, SettingsWriteFailure(settingsWritten.reason));
 
     if (restart) {
         QStringList arguments{QStringLiteral("/lock")};

@@ -190,8 +190,10 @@ void OpenDatabaseDialog()
     if (view != nullptr)
         view->setSlideTimerEnabled(false);
     QStringList files;
-    const QString path = api::SelectFile(QString(), QString(), QStringLiteral("*.*"), mdlLocalize::Translate(Msg::OpenDatabaseTitle),
-                                         false, files);
+    // The dialog starts in the folder of the database in use, where its neighbours are.
+    const QString current = Database::State().DatabasePath;
+    const QString path = api::SelectFile(current.isEmpty() ? QString() : api::GetFolderPart(current), QString(),
+                                         QStringLiteral("*.*"), mdlLocalize::Translate(Msg::OpenDatabaseTitle), false, files);
     if (!path.isEmpty() && api::PathExists(path))
         OpenOtherDatabase(path);
     if (view != nullptr)
@@ -300,21 +302,48 @@ bool RefusedAsWeak(const QString &password)
     return true;
 }
 
-bool ChangePassword(const QString &current, const QString &fresh, const QString &repeat)
+QString NewPasswordProblem(const QString &fresh, const QString &repeat)
+{
+    const QString password = fresh.trimmed();
+    if (password.isEmpty())
+        return mdlLocalize::Translate(Msg::EnterNewPassword);
+    if (password != repeat.trimmed())
+        return mdlLocalize::Translate(Msg::PasswordsDiffer);
+    return QString();
+}
+
+bool CreateReady(const QString &path, const QString &fresh, const QString &repeat)
+{
+    return !path.isEmpty() && !fresh.trimmed().isEmpty() && !repeat.trimmed().isEmpty();
+}
+
+bool ChangeReady(const QString &current, const QString &fresh, const QString &repeat)
+{
+    return !current.isEmpty() && !fresh.trimmed().isEmpty() && !repeat.trimmed().isEmpty();
+}
+
+PasswordChange ChangePassword(const QString &current, const QString &fresh, const QString &repeat)
 {
     DatabaseState &db = Database::State();
+    if (db.MasterPassword.isEmpty())
+        return PasswordChange::NoDatabase;
+    if (current != db.MasterPassword) {
+        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::WrongPassword)));
+        return PasswordChange::WrongCurrent;
+    }
+    if (const QString problem = NewPasswordProblem(fresh, repeat); !problem.isEmpty()) {
+        static_cast<void>(api::ReportError(nullptr, problem));
+        return PasswordChange::BadNewPassword;
+    }
     const QString password = fresh.trimmed();
-    if (db.MasterPassword.isEmpty() || current != db.MasterPassword || password.isEmpty()
-        || password != repeat.trimmed())
-        return false;
     if (RefusedAsWeak(password))
-        return false;
+        return PasswordChange::RefusedAsWeak;
     const QString old = db.MasterPassword;
     db.MasterPassword = password;
     if (SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty()) {
         // The file still has the old key; the save reported why.
         db.MasterPassword = old;
-        return false;
+        return PasswordChange::NotSaved;
     }
     CarrySearchesOver(old, password);
     if (settingOn(Setting::DisallowQuickPin)) {
@@ -326,7 +355,8 @@ bool ChangePassword(const QString &current, const QString &fresh, const QString 
         db.QuickPinPassword = password;
         db.QuickPinPath = db.DatabasePath;
     }
-    return true;
+    ShowStatusWhenSeen(mdlLocalize::Translate(Msg::PasswordChanged));
+    return PasswordChange::Changed;
 }
 
 QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent)

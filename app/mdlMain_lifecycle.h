@@ -116,11 +116,20 @@ void ShowChangePassword();
 // While "disallowshortpasswords" is on, a password weaker than the minimum is refused with a
 // message; true then.
 [[nodiscard]] bool RefusedAsWeak(const QString &password);
+// What is wrong with a new password and its repeat (trimmed): the message that says so, or empty
+// when they will do.
+[[nodiscard]] QString NewPasswordProblem(const QString &fresh, const QString &repeat);
+// The create and change panels' buttons can be pressed once every box holds something; what is
+// wrong beyond that, the press tells.
+[[nodiscard]] bool CreateReady(const QString &path, const QString &fresh, const QString &repeat);
+[[nodiscard]] bool ChangeReady(const QString &current, const QString &fresh, const QString &repeat);
+
+enum class PasswordChange { Changed, NoDatabase, WrongCurrent, BadNewPassword, RefusedAsWeak, NotSaved };
 // The change panel's request: current must be the master password, fresh (trimmed) not empty
 // and equal to repeat (trimmed). The database is written under the new password, and its saved
-// searches and the quick PIN follow it. True when the password was changed; a failed write keeps
-// the old password everywhere.
-[[nodiscard]] bool ChangePassword(const QString &current, const QString &fresh, const QString &repeat);
+// searches and the quick PIN follow it; the status line says so once the records are back. A
+// refusal is told in a box with its reason; a failed write keeps the old password everywhere.
+[[nodiscard]] PasswordChange ChangePassword(const QString &current, const QString &fresh, const QString &repeat);
 
 [[nodiscard]] QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent);
 void FillRecentMenu();

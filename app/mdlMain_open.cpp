@@ -50,9 +50,12 @@ void showLockPanel(const Database::OpenOutcome &outcome)
     }
     SetMode(WindowMode::Lock);
     SetToolbarButtonPressed(ToolbarButton::Lock, true);
+    // The prompt names the file it unlocks: after a switch the password of the other one is no use.
     if (MainView *view = View())
-        view->showLockPrompt(mdlLocalize::Translate(
-            Msg::EnterPassword, Database::State().QuickPin != 0 ? mdlLocalize::Translate(Msg::OrQuickPin) : QString()));
+        view->showLockPrompt(api::GetFileNamePart(outcome.path) + QLatin1Char('\n')
+                             + mdlLocalize::Translate(Msg::EnterPassword, Database::State().QuickPin != 0
+                                                                              ? mdlLocalize::Translate(Msg::OrQuickPin)
+                                                                              : QString()));
 }
 
 // The lock panel's error line and the password entry after a read that did not unlock.
@@ -108,9 +111,12 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     // The edit in progress belongs to the database about to be replaced.
     if (!CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
+    // Another file starts with an empty search: the old word would stand over a list it never
+    // searched.
+    const bool clearSearch = ClearSearch || Path != state.DatabasePath;
     Database::OpenGuard guard(state);
 
-    resetOpenWindow(ClearSearch);
+    resetOpenWindow(clearSearch);
     const Database::OpenOutcome outcome
         = Database::ReadDatabase(Path, Password, Startup().TestSwitch, [](qint64 fileLength) {
               if (MainView *view = View())
@@ -135,7 +141,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         view->showLoadingText(QStringLiteral("   ") + Database::LoadingText(outcome.fileLength));
 
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
-    ShowOpenedRecords(ClearSearch);
+    ShowOpenedRecords(clearSearch);
 
     if (!settingOn(Setting::DisallowQuickPin)) {
         state.QuickPin = GetQuickPin();

@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 #include "foundation/SettingKeys.h"
 
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlTemplates.h"
 
@@ -391,6 +392,10 @@ bool Main()
     state.NameExtensions = ReadResourceLines(QStringLiteral("names/extensions.txt"));
     state.NameWords = ReadResourceLines(QStringLiteral("names/words.txt"));
     BuildColours(State());
+    // The list's order comes again from the database that opens, as at the first start.
+    SortState &sort = RecordsView::instance().sort;
+    sort.SortMode = -1;
+    sort.DefaultSortMode = ListMode::DisplayOrder;
     state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));
 
     mdlINI::LoadSettings(mdlINI::SettingsFile());

@@ -83,6 +83,33 @@ bool StatusHeld()
     return heldAt(state, state.clock());
 }
 
+namespace {
+
+// The timer's tick: the waiting messages go out one per hold while the status line is seen.
+void showWaitingStatus()
+{
+    MainState &state = State();
+    WaitingStatus &waiting = state.waiting;
+    const bool seen = View() != nullptr && (state.Mode == WindowMode::Main || state.Mode == WindowMode::Edit);
+    if (!seen || StatusHeld())
+        return;
+    if (!waiting.messages.isEmpty())
+        ShowStatus(waiting.messages.takeFirst(), true, true);
+    if (waiting.messages.isEmpty())
+        waiting.timer.stop();
+}
+
+} // namespace
+
+void ShowStatusWhenSeen(const QString &message)
+{
+    WaitingStatus &waiting = State().waiting;
+    if (!waiting.messages.contains(message))
+        waiting.messages.append(message);
+    waiting.timer.start(100);
+    showWaitingStatus();
+}
+
 void ShowStatus(const QString &message, bool keep, bool hold)
 {
     MainState &state = State();
@@ -105,12 +132,16 @@ void ShowLockNotice(bool show, const QString &text)
         view->showLockNotice(show, text);
 }
 
+QString SettingsWriteFailure(const QString &reason)
+{
+    const QString file = api::CompactPath(mdlINI::Store().file(), true);
+    return api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason);
+}
+
 void ReportSettingsWrite(bool ok, const QString &reason)
 {
-    if (ok)
-        return;
-    const QString file = api::CompactPath(mdlINI::Store().file(), true);
-    ShowStatus(api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason), true, true);
+    if (!ok)
+        ShowStatus(SettingsWriteFailure(reason), true, true);
 }
 
 void WatchSettingsWrites()
@@ -151,3 +182,8 @@ void RefreshTrayTip()
 }
 
 } // namespace mdlMain
+
+WaitingStatus::WaitingStatus()
+{
+    timer.callOnTimeout(&mdlMain::showWaitingStatus);
+}

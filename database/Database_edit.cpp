@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Database {
 
 QString NormalizeRecordBody(QStringView text)
@@ -30,6 +32,29 @@ void RemoveRecordEvents(RecordIndex Index)
     State().indexes.Events.removeIf([Index](const clsEvent &event) { return event.DataId == Index; });
 }
 
+namespace {
+
+// A body with nothing but a tags line that names no tag (what the tag strip leaves of a new
+// record) holds nothing worth keeping.
+bool holdsNothing(const QString &body)
+{
+    const QLatin1String marker("tags:");
+    for (const QString &line : body.split(QStringLiteral("\r\n"))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!trimmed.startsWith(marker, Qt::CaseInsensitive))
+            return false;
+        for (const QString &tag : trimmed.mid(marker.size()).split(QLatin1Char(','))) {
+            if (!tag.trimmed().isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 CommittedRecord CommitRecordText(QStringView text)
 {
     DatabaseState &state = State();
@@ -41,7 +66,7 @@ CommittedRecord CommitRecordText(QStringView text)
 
     // A body must not hold the separator of the file's records, or it would read back as two.
     const QString body = DatabaseFile::BreakSeparator(NormalizeRecordBody(text));
-    const bool emptied = body.isEmpty();
+    const bool emptied = holdsNothing(body);
     if (emptied) {
         RemoveRecordEvents(index);
         const QString oldBody = state.list.GetRecordText(index);
@@ -54,7 +79,11 @@ CommittedRecord CommitRecordText(QStringView text)
         state.indexes.SortTagLists();
     }
     state.list.MoveKeyToTop(index);
-    return {index, emptied};
+    const bool unreadEventDate = std::any_of(state.indexes.Events.cbegin(), state.indexes.Events.cend(),
+                                             [index](const clsEvent &event) {
+                                                 return event.DataId == index && event.RunDate == 0.0;
+                                             });
+    return {index, emptied, unreadEventDate};
 }
 
 } // namespace Database

@@ -14,6 +14,8 @@ struct CommittedRecord {
     RecordIndex index;
     // The text was empty: the record is deleted, its old body kept under the deleted mark.
     bool emptied = false;
+    // An "Event:" line of the record holds no date that can be read: it sets no reminder.
+    bool unreadEventDate = false;
 };
 
 // Commits an editor text into the record CurrentRecord, or into a new record appended at the

@@ -150,4 +150,7 @@ enum class Msg : int {
     ChangesKeptInRecoveryFile = 333,
     NoTextEditorFound = 334,
     CopyStackMoreRows = 335,
+    PasswordsDiffer = 336,
+    PasswordChanged = 337,
+    EventDateUnread = 338,
 };

@@ -346,7 +346,10 @@ void frmMainEditor::txtEdit_SelChange()
     mdlMain::RefreshCommands();
     const int line = m_txtEdit.lineFromChar(m_txtEdit.selStart()) + 1;
     const int column = api::GetLineStart(m_txtEdit) + 1;
-    const int length = m_txtEdit.textLength();
+    // The empty line that "EmptyLine" keeps at the end is the editor's, not the user's: not counted.
+    int length = m_txtEdit.textLength();
+    if (SettingOn(Setting::EmptyLine, 1) && length >= 2 && api::GetRichTextW(m_txtEdit, false).endsWith(CrLf))
+        length -= 2;
     const int lines = m_txtEdit.lineFromChar(length) + 1;
     const int chars = length - 2 * (lines - 1);
     mdlMain::ShowStatus(QString::number(line) + u':' + QString::number(column) + QStringLiteral("    ") +

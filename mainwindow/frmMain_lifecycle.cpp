@@ -73,6 +73,9 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
         PassInfo(text, m_form.lblChangePass);
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { defaultButtonFollows(now); });
+    // The boxes start empty, before any change event: so do the buttons.
+    CheckCmdCreate();
+    CheckCmdChange();
 
     mnuNewFileMenu.setObjectName(QStringLiteral("mnuNewFileMenu"));
     QAction *random = mnuNewFileMenu.addAction(QStringLiteral("Generate random name"));
@@ -190,17 +193,14 @@ void LifecyclePanels::defaultButtonFollows(QWidget *now)
 
 void LifecyclePanels::CheckCmdCreate()
 {
-    const QString password = m_form.txtCreatePassword->text().trimmed();
-    m_form.cmdCreate->setEnabled(!m_form.txtPath->text().isEmpty() && !password.isEmpty()
-                                 && password == m_form.txtCreateRepeat->text().trimmed());
+    m_form.cmdCreate->setEnabled(
+        mdlMain::CreateReady(m_form.txtPath->text(), m_form.txtCreatePassword->text(), m_form.txtCreateRepeat->text()));
 }
 
 void LifecyclePanels::CheckCmdChange()
 {
-    const QString current = m_form.txtChangeCurPass->text();
-    const QString fresh = m_form.txtChangeNewPass->text().trimmed();
-    m_form.cmdChange->setEnabled(!current.isEmpty() && current == Database::State().MasterPassword && !fresh.isEmpty()
-                                 && fresh == m_form.txtChangeRepeat->text().trimmed());
+    m_form.cmdChange->setEnabled(mdlMain::ChangeReady(m_form.txtChangeCurPass->text(), m_form.txtChangeNewPass->text(),
+                                                      m_form.txtChangeRepeat->text()));
 }
 
 void LifecyclePanels::cmdEnter_Click()
@@ -217,14 +217,14 @@ void LifecyclePanels::cmdEnter_Click()
 void LifecyclePanels::cmdCreate_Click()
 {
     const QString password = m_form.txtCreatePassword->text().trimmed();
-    if (password.isEmpty()) {
-        static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::EnterNewPassword)));
+    if (const QString problem = mdlMain::NewPasswordProblem(password, m_form.txtCreateRepeat->text()); !problem.isEmpty()) {
+        static_cast<void>(api::ReportError(nullptr, problem));
         return;
     }
     if (mdlMain::RefusedAsWeak(password))
         return;
     const QString path = api::FriendlyPath(m_form.txtPath->text());
-    if (path.isEmpty() || password != m_form.txtCreateRepeat->text().trimmed())
+    if (path.isEmpty())
         return;
     // The new file replaces an existing one only after the question (Shift answers it); the
     // safe save writes it beside the old one first, so a failure keeps the old file.
@@ -257,7 +257,8 @@ void LifecyclePanels::cmdCreate_Click()
 void LifecyclePanels::cmdChange_Click()
 {
     if (mdlMain::ChangePassword(m_form.txtChangeCurPass->text(), m_form.txtChangeNewPass->text(),
-                                m_form.txtChangeRepeat->text()))
+                                m_form.txtChangeRepeat->text())
+        == mdlMain::PasswordChange::Changed)
         m_form.cmdCancelChange->click();
 }
 
@@ -305,6 +306,11 @@ void LifecyclePanels::SelectFileName()
 
 QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
 {
+    // An emptied box (a new visit to the panel) has nothing to rate.
+    if (password.isEmpty()) {
+        label->clear();
+        return QString();
+    }
     const LifecycleServices &services = mdlMain::Lifecycle();
     const PasswordMeter::Reading reading
         = PasswordMeter::Read(password, services.weakPasswords ? services.weakPasswords() : QStringList());

@@ -288,6 +288,8 @@ void frmMain::buildLock()
     lblErr = caption(pctEnter, QStringLiteral("lblErr"), QString());
     // The prompt and the error line wrap inside the unlock block.
     lblEnter->setWordWrap(true);
+    // The prompt carries the file's name, which may hold any characters.
+    lblEnter->setTextFormat(Qt::PlainText);
     lblEnter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     lblErr->setWordWrap(true);
     lblErr->setAlignment(Qt::AlignLeft | Qt::AlignTop);

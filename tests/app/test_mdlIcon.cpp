@@ -8,10 +8,13 @@
 
 #include "common/FakeDesktop.h"
 #include "common/NullMainView.h"
+#include "common/TestSupport.h"
 
 #include "BuildSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace {
 
@@ -162,15 +165,33 @@ TEST_F(TrayFixture, BalloonClickOpensOnlyAWebLinkOnTheMakersSite)
     }
 }
 
-TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLine)
+// Without a tray the notice goes to the status line once the line is seen and free: behind a held
+// message (the backup's "sending" notice) or a hidden status line it waits, never dropped.
+TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLineOnceItIsSeen)
 {
+    double now = 100.0;
+    main.clock = [&now] { return now; };
+    main.Mode = WindowMode::Main;
     tray.shown = false;
     mdlIcon::ShowTrayBalloon(QStringLiteral("Backup\r\nuploaded"), false, false, {}, false);
     EXPECT_TRUE(tray.balloons.isEmpty());
     EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded"));
+
+    now += 0.5;
     mdlIcon::SetTrayHost(nullptr);
     mdlIcon::ShowTrayBalloon(QStringLiteral("Second"), false, false, {}, false);
-    EXPECT_EQ(view.lastStatus(), QStringLiteral("Second"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded")) << "held";
+    now += 1.0;
+    main.Mode = WindowMode::Lock;
+    mdlIcon::ShowTrayBalloon(QStringLiteral("Third"), false, false, {}, false);
+    QTest::qWait(250);
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded")) << "the lock panel hides the status line";
+    main.Mode = WindowMode::Main;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Second"); }, 2000));
+    now += 1.1;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Third"); }, 2000));
+    EXPECT_TRUE(main.waiting.messages.isEmpty());
+    EXPECT_FALSE(main.waiting.timer.isActive());
 }
 
 TEST_F(TrayFixture, ClickTable)

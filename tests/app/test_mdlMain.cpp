@@ -235,6 +235,22 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{WindowMode::Start, true, false, false, false, "-----", false, true, false, true},
         CommandRow{WindowMode::New, true, false, false, false, "-----", false, false, false, true}));
 
+// The menu's quick PIN entry is off while the setting disallows a quick PIN.
+TEST_F(MainFixture, QuickPinEntryFollowsTheSettingThatDisallowsIt)
+{
+    state.Mode = WindowMode::Main;
+    db.MasterPassword = QStringLiteral("pw");
+    int reached = 0;
+    for (const bool disallowed : {false, true}) {
+        mdlINI::Settings().set(Setting::DisallowQuickPin, disallowed ? 1 : 0);
+        mdlMain::RefreshCommands();
+        ASSERT_TRUE(view.menus.contains(QStringLiteral("mnuQuickPin")));
+        EXPECT_EQ(view.menus.value(QStringLiteral("mnuQuickPin")), !disallowed) << disallowed;
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 TEST_F(MainFixture, PressedStateReachesTheToolbarOnlyWhenItChanges)
 {
     mdlMain::SetToolbarButtonPressed(1, true);

@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(server.start());
         VbDate::setClock([] { return FixedClock; });
         main.clock = [] { return 10.0; };
+        main.Mode = WindowMode::Main;
         mdlMain::SetView(&view);
         mdlIcon::SetTrayHost(&tray);
         mdlLocalize::LoadLanguage(0);

@@ -25,6 +25,8 @@
 
 #include <QTemporaryDir>
 
+#include "foundation/api_text.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -282,6 +284,63 @@ TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
     EXPECT_EQ(main.Mode, WindowMode::Main);
     EXPECT_EQ(caretRecord(), 2);
     EXPECT_EQ(state.AutoSavedRecord, 0);
+}
+
+// A new record that holds nothing but a tags line without a tag is no record: it is stored as
+// an empty, deleted one, like an emptied editor; a tag or any text keeps it.
+TEST_F(EditingTest, ARecordOfAnEmptyTagsLineIsNotKept)
+{
+    const struct {
+        QString text;
+        bool kept;
+    } rows[] = {
+        {QStringLiteral("Tags:"), false},
+        {QStringLiteral("Tags: "), false},
+        {QStringLiteral("tags: , ,\r\n\r\n"), false},
+        {QStringLiteral("Tags: work"), true},
+        {QStringLiteral("Tags:\r\nDentist"), true},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        openWith({QStringLiteral("One")});
+        EditAtPosition(QString(), 0);
+        view.editor.setText(row.text);
+        state.EditDirty = true;
+        SaveEditedRecord(true);
+        ASSERT_EQ(state.list.Records.size(), 2);
+        EXPECT_EQ(state.list.IsRecordDeleted(RecordIndex(1)), !row.kept);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 5);
+}
+
+// An "Event:" line whose date cannot be read sets no reminder, and the user is told so once the
+// record is saved; a readable date says nothing more.
+TEST_F(EditingTest, AnEventDateThatCannotBeReadIsTold)
+{
+    const struct {
+        QString text;
+        bool told;
+    } rows[] = {
+        {QStringLiteral("Dentist\r\nEvent: 2024-02-31 10:00"), true},
+        {QStringLiteral("Dentist\r\nEvent: someday"), true},
+        {QStringLiteral("Dentist\r\nEvent: 2024-03-12 10:00"), false},
+    };
+    const QString told = api::Capitalize(mdlLocalize::Translate(Msg::EventDateUnread));
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        openWith({QStringLiteral("One")});
+        view.status.clear();
+        EditAtPosition(QString(), 0);
+        view.editor.setText(row.text);
+        state.EditDirty = true;
+        SaveEditedRecord(true);
+        EXPECT_EQ(view.status.contains(told), row.told);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 TEST_F(EditingTest, TagStripListsTagsAndTheChooseEntry)

@@ -91,6 +91,13 @@ protected:
 
     QString path(const QString &name = QStringLiteral("notes.dat")) const { return dir.filePath(name); }
 
+    // The lock panel's prompt: the name of the file it unlocks over the request for its password.
+    static QString promptFor(const QString &file, bool quickPin = false)
+    {
+        return QFileInfo(file).fileName() + QLatin1Char('\n')
+               + mdlLocalize::Translate(Msg::EnterPassword, quickPin ? mdlLocalize::Translate(Msg::OrQuickPin) : QString());
+    }
+
     // Writes a database with the given records and forgets it again.
     void create(const QStringList &recordTexts, const QString &name = QStringLiteral("notes.dat"),
                 const QString &password = Password)
@@ -192,7 +199,7 @@ TEST_F(OpenTest, LockedOpenChecksTheRemindersOfTheBlock)
     EXPECT_EQ(mode(), WindowMode::Lock);
     EXPECT_TRUE(view.lockError.isEmpty());
     EXPECT_TRUE(view.passwordEntryEnabled);
-    EXPECT_EQ(view.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
+    EXPECT_EQ(view.prompt, promptFor(path()));
 }
 
 TEST_F(OpenTest, FailuresAreToldOnTheLockPanel)
@@ -223,7 +230,7 @@ TEST_F(OpenTest, FailuresAreToldOnTheLockPanel)
         EXPECT_EQ(mode(), WindowMode::Lock);
         EXPECT_EQ(view.passwordEntryEnabled, c.entryEnabled);
         EXPECT_EQ(view.retryPath, c.retry);
-        EXPECT_EQ(view.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
+        EXPECT_EQ(view.prompt, promptFor(c.file));
         EXPECT_TRUE(db.MasterPassword.isEmpty());
         EXPECT_FALSE(db.OpenInProgress);
     }
@@ -242,13 +249,13 @@ TEST_F(OpenTest, ThePromptOffersTheQuickPinWhileOneIsKept)
     const QString pin = QString::number(db.QuickPin);
 
     mdlMain::OpenDatabase(path(), QString(), false);
-    EXPECT_EQ(view.prompt, mdlLocalize::Translate(Msg::EnterPassword, mdlLocalize::Translate(Msg::OrQuickPin)));
+    EXPECT_EQ(view.prompt, promptFor(path(), true));
     mdlMain::OpenDatabase(path(), pin, false);
     EXPECT_EQ(db.MasterPassword, Password);
 
     mdlMain::OpenDatabase(path(), QStringLiteral("wrong"), false);
     EXPECT_EQ(db.QuickPin, 0);
-    EXPECT_EQ(view.prompt, mdlLocalize::Translate(Msg::EnterPassword, QString()));
+    EXPECT_EQ(view.prompt, promptFor(path()));
 }
 
 // In test mode (switch "/t") the test database opens with the test password.

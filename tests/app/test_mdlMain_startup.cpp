@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/AppContext.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"
@@ -426,6 +427,18 @@ TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst
 
 // Settings OK after a start with a database path: the database open at that moment comes back
 // unlocked, also when another one was opened since the start.
+// A second run of start-up (after the settings dialog) takes the list's order afresh.
+TEST_F(StartupTest, ARerunForgetsTheListOrder)
+{
+    ASSERT_TRUE(mdlMain::Main());
+    mdlMain::SortState &sort = RecordsView::instance().sort;
+    sort.SortMode = mdlMain::ListMode::Deleted;
+    sort.DefaultSortMode = mdlMain::ListMode::Deleted;
+    ASSERT_TRUE(mdlMain::Main());
+    EXPECT_EQ(sort.SortMode, -1);
+    EXPECT_EQ(sort.DefaultSortMode, mdlMain::ListMode::DisplayOrder);
+}
+
 TEST_F(StartupTest, SettingsOkKeepsTheOpenDatabaseUnlocked)
 {
     TestSupport::FakeDesktop desktop;
@@ -570,6 +583,45 @@ TEST_F(StartupTest, ExitTakesAHiddenValueOffTheClipboard)
         mdlMain::ExitProgram(false, false, false);
         ASSERT_EQ(m_log.last(), QStringLiteral("terminate 0"));
         EXPECT_EQ(clipboard->text(), row.afterExit);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
+
+// Settings that cannot be written as the program ends are told in a box to a user who chose to
+// exit: the window, whose status line carries such failures, is already gone. A hand-over or a
+// restart waits for nobody.
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtExitAreTold)
+{
+    const struct {
+        const char *road;
+        bool restart;
+        bool noSave;
+        bool hidden;
+        qsizetype boxes;
+    } rows[] = {
+        {"exit", false, false, false, 1},
+        {"watchdog", false, true, true, 0},
+        {"restart", true, false, false, 0},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.road);
+        m_state.exiting = false;
+        ASSERT_TRUE(mdlMain::Main());
+        TestSupport::FakeDesktop desktop;
+        QFile::remove(mdlINI::SettingsFile());
+        ASSERT_TRUE(QDir().mkpath(mdlINI::SettingsFile()));
+        m_log.clear();
+        mdlMain::ExitProgram(row.restart, row.noSave, row.hidden);
+        ASSERT_EQ(m_log.last(), QStringLiteral("terminate 0"));
+        ASSERT_EQ(desktop.boxes->shown.size(), row.boxes);
+        if (row.boxes == 1) {
+            EXPECT_TRUE(desktop.boxes->shown.first().text.startsWith(
+                mdlLocalize::Translate(Msg::CannotWriteSettings, api::CompactPath(mdlINI::SettingsFile(), true))))
+                << desktop.boxes->shown.first().text.toStdString();
+        }
+        ASSERT_TRUE(QDir(mdlINI::SettingsFile()).removeRecursively());
         ++reached;
     }
     EXPECT_EQ(reached, 3);

@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/mdlIcon.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -10,6 +11,7 @@
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
+#include "common/TestSupport.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -31,6 +33,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -193,12 +196,17 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     type(form->txtCreatePassword, QStringLiteral("password"));
     EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
     type(form->txtCreatePassword, FirstPassword);
-    EXPECT_FALSE(form->cmdCreate->isEnabled());
     EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
+    // A repeat that differs: the press says so.
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    enter(form->txtCreateRepeat);
+    ASSERT_EQ(desktop.boxes->shown.size(), 2);
+    EXPECT_EQ(desktop.boxes->shown.at(1).text, mdlLocalize::Translate(Msg::PasswordsDiffer));
+    EXPECT_EQ(mode(), WindowMode::New);
     type(form->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
     EXPECT_TRUE(form->cmdCreate->isEnabled());
     enter(form->txtCreateRepeat);
-    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.size(), 2);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
@@ -245,8 +253,9 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     type(form->txtChangeCurPass, FirstPassword.toLower());
     type(form->txtChangeNewPass, SecondPassword);
     type(form->txtChangeRepeat, SecondPassword);
-    EXPECT_FALSE(form->cmdChange->isEnabled());
+    EXPECT_TRUE(form->cmdChange->isEnabled());
     panels->cmdChange_Click();
+    EXPECT_EQ(desktop.boxes->shown.last().text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
     type(form->txtChangeCurPass, FirstPassword);
     EXPECT_TRUE(form->cmdChange->isEnabled());
@@ -670,6 +679,121 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 }
 
+// The editor's line count leaves out the empty last line that "EmptyLine" keeps for the user.
+TEST_F(LifecyclePanelsTest, LineCountLeavesOutTheKeptEmptyLine)
+{
+    openDatabaseOf(dir.filePath(QStringLiteral("lines.dat")), QStringLiteral("Harbour office"));
+    const struct {
+        int emptyLine;
+        QString typed;
+        int lines;
+        int chars;
+    } rows[] = {
+        {1, QStringLiteral("Dentist"), 1, 7},
+        {0, QStringLiteral("Dentist"), 1, 7},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.emptyLine);
+        settings.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
+        mdlMain::EditAtPosition(QString(), 0);
+        ASSERT_EQ(mode(), WindowMode::Edit);
+        QTest::keyClicks(form->txtEdit, row.typed);
+        EXPECT_EQ(form->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
+        EXPECT_TRUE(form->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
+            << form->lblInfo->text().toStdString();
+        mdlMain::EndEdit();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// Ctrl+O opens the file dialog in the folder of the database in use, not the working folder.
+TEST_F(LifecyclePanelsTest, OpenDialogStartsInTheDatabasesFolder)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString path = other.filePath(QStringLiteral("kept.dat"));
+    openDatabaseOf(path, QStringLiteral("Harbour office"));
+    form->text->setFocus();
+    QTest::keyClick(form->text, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(desktop.fileDialogs->requests.size(), 1);
+    EXPECT_EQ(QDir(desktop.fileDialogs->requests.first().folder), QDir(other.path()));
+    EXPECT_EQ(mode(), WindowMode::Main);
+}
+
+// A database opened by a second start with its path (the channel's road: the search kept) starts
+// with an empty search when it is another file, and its lock panel names it; locking and
+// unlocking the same file keeps the word.
+TEST_F(LifecyclePanelsTest, AnotherDatabaseStartsWithAnEmptySearchAndItsNameOnTheLockPanel)
+{
+    const QString first = dir.filePath(QStringLiteral("first.dat"));
+    const QString second = dir.filePath(QStringLiteral("second.dat"));
+    const struct {
+        const char *name;
+        QString reopened;
+        QString search;
+    } cases[] = {
+        {"the same file", first, QStringLiteral("harbour")},
+        {"another file", second, QString()},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabaseOf(second, QStringLiteral("Harbour office"));
+        openDatabaseOf(first, QStringLiteral("Harbour office"));
+        form->txtSearch->setText(QStringLiteral("harbour"));
+        form->searchBox()->tmrSearch_Timer();
+        mdlMain::OpenDatabase(c.reopened, QString(), false);
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        EXPECT_EQ(form->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
+        unlockWith(FirstPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        EXPECT_EQ(form->txtSearch->text(), c.search);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// Without a tray a notice (an update, a backup's result) goes to the status line; while the lock
+// panel or the welcome page hides that line it waits and is shown once the records are back,
+// after the unlock's own messages, instead of being written where nobody sees it.
+TEST_F(LifecyclePanelsTest, ANoticeWithoutATrayWaitsForTheStatusLine)
+{
+    const QString path = dir.filePath(QStringLiteral("notice.dat"));
+    const QString notice = QStringLiteral("A newer version is available");
+    const struct {
+        const char *name;
+        WindowMode hiding;
+    } cases[] = {{"lock panel", WindowMode::Lock}, {"welcome page", WindowMode::Start}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabaseOf(path, QStringLiteral("Site: example"));
+        lock();
+        ASSERT_EQ(mode(), WindowMode::Lock);
+        if (c.hiding == WindowMode::Start)
+            mdlMain::SetMode(WindowMode::Start);
+        form->lblInfo->clear();
+        mdlIcon::ShowTrayBalloon(notice + QStringLiteral("\r\nClick to download"), false, false, QStringLiteral("download"), true);
+        QTest::qWait(300);
+        EXPECT_FALSE(form->pctInfo->isVisible());
+        EXPECT_TRUE(form->lblInfo->text().isEmpty()) << "written where nobody sees it";
+        if (c.hiding == WindowMode::Start)
+            mdlMain::SetMode(WindowMode::Lock);
+        unlockWith(FirstPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
+            << form->lblInfo->text().toStdString();
+        EXPECT_TRUE(form->pctInfo->isVisible());
+        QTest::qWait(300);
+        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
+        EXPECT_TRUE(main.waiting.messages.isEmpty());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 // The start page's password shortcut starts a record with a generated password; the menu's
 // "Restore database" opens the restore page.
 TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
@@ -726,11 +850,69 @@ struct CreateRule {
     bool enabled;
 };
 
+// The change panel tells why it refuses (a wrong current password, a repeat that differs) and,
+// once the records are back, that the password was changed; a second visit to the create panel
+// shows no rating before anything is typed.
+TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
+{
+    const QString path = dir.filePath(QStringLiteral("change.dat"));
+    openDatabaseOf(path, QStringLiteral("Harbour office"));
+    mdlMain::ShowChangePassword();
+    ASSERT_EQ(mode(), WindowMode::Change);
+    EXPECT_FALSE(form->cmdChange->isEnabled());
+    const struct {
+        const char *name;
+        QString current;
+        QString repeat;
+        QString told;
+    } refusals[] = {
+        {"wrong current", QStringLiteral("not it"), SecondPassword, mdlLocalize::Translate(Msg::WrongPassword)},
+        {"repeat differs", FirstPassword, SecondPassword + QStringLiteral("x"), mdlLocalize::Translate(Msg::PasswordsDiffer)},
+    };
+    int reached = 0;
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        const qsizetype before = desktop.boxes->shown.size();
+        type(form->txtChangeCurPass, r.current);
+        type(form->txtChangeNewPass, SecondPassword);
+        type(form->txtChangeRepeat, r.repeat);
+        ASSERT_TRUE(form->cmdChange->isEnabled());
+        enter(form->txtChangeRepeat);
+        ASSERT_EQ(desktop.boxes->shown.size(), before + 1);
+        EXPECT_EQ(desktop.boxes->shown.last().text, r.told);
+        EXPECT_EQ(mode(), WindowMode::Change);
+        EXPECT_EQ(db.MasterPassword, FirstPassword);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+    changePassword(FirstPassword, SecondPassword);
+    ASSERT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.MasterPassword, SecondPassword);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
+        << form->lblInfo->text().toStdString();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        mdlMain::NewDatabase();
+        ASSERT_EQ(mode(), WindowMode::New);
+        EXPECT_TRUE(form->lblPassQ->text().isEmpty()) << visit;
+        type(form->txtCreatePassword, WeakPassword);
+        EXPECT_FALSE(form->lblPassQ->text().isEmpty());
+        QTest::keyClick(form->txtCreatePassword, Qt::Key_Escape);
+        ASSERT_NE(mode(), WindowMode::New);
+    }
+}
+
+// The buttons of the create and change panels can be pressed once every box holds something,
+// from the first visit on; a wrong current password or a repeat that differs is told by the press.
 TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
 {
+    EXPECT_FALSE(form->cmdCreate->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(form->cmdChange->isEnabled()) << "empty boxes";
     const CreateRule rules[] = {
         {"/x/a.dat", "pw", "pw", true},   {"", "pw", "pw", false},        {"/x/a.dat", "   ", "   ", false},
-        {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", false}, {"/x/a.dat", "", "", false},
+        {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", true},  {"/x/a.dat", "", "", false},
+        {"/x/a.dat", "pw", "", false},
     };
     for (const CreateRule &r : rules) {
         form->txtPath->setText(QString::fromLatin1(r.path));
@@ -741,8 +923,9 @@ TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
     db.MasterPassword = QStringLiteral("Secret");
     const CreateRule changeRules[] = {
         // current, new, repeat
-        {"Secret", "new", "new", true},    {"secret", "new", "new", false}, {"Secret ", "new", "new", false},
+        {"Secret", "new", "new", true},    {"secret", "new", "new", true},  {"Secret ", "new", "new", true},
         {"Secret", "new", " new ", true},  {"Secret", "  ", "  ", false},    {"", "new", "new", false},
+        {"Secret", "new", "", false},      {"", "", "", false},
     };
     for (const CreateRule &r : changeRules) {
         form->txtChangeCurPass->setText(QString::fromLatin1(r.path));

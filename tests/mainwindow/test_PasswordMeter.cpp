@@ -2,12 +2,17 @@
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain_password.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// Thousands carry the group separator of the user's locale.
 TEST(PasswordMeter, BruteForceTimeByBits)
 {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const std::pair<int, const char *> worked[] = {
         {0, "0 sec"},        {27, "1 sec"},     {30, "10 sec"},          {33, "1 min"},
         {40, "3 hours"},     {45, "4 days"},    {50, "4 months"},        {55, "11 years"},
@@ -16,6 +21,13 @@ TEST(PasswordMeter, BruteForceTimeByBits)
     };
     for (const auto &[bits, text] : worked)
         EXPECT_EQ(PasswordMeter::BruteForceTimeText(bits), QString::fromLatin1(text)) << bits;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::pair<int, const char *> english[] = {
+        {60, "366 years"}, {64, "6,000 years"}, {80, "383,000,000 years"}, {100, "> 100,000,000,000 years"},
+    };
+    for (const auto &[bits, text] : english)
+        EXPECT_EQ(PasswordMeter::BruteForceTimeText(bits), QString::fromLatin1(text)) << bits;
+    QLocale::setDefault(before);
 }
 
 TEST(PasswordMeter, WeakListWinsAndIsCaseSensitive)

@@ -46,6 +46,9 @@ protected:
         window->Form_Load();
         window->resize(300, 560);
         window->show();
+        // The notice is written to the status line that the records' panel shows.
+        mdlMain::SetMode(WindowMode::Main);
+        window->lblInfo->clear();
     }
     void TearDown() override
     {
@@ -121,7 +124,7 @@ TEST_F(UpdateCheckWindow, SameOrOlderVersionOrAFailureShowsNothing)
         check();
         EXPECT_EQ(site.requests.size(), 1);
         EXPECT_EQ(startup.LastVersion.Checked, c.checked);
-        EXPECT_TRUE(window->lblInfo->text().isEmpty());
+        EXPECT_TRUE(window->lblInfo->text().isEmpty()) << window->lblInfo->text().toStdString();
     }
 }
 
