@@ -26,8 +26,11 @@ def check():
     if text and text == last[0]:
         last[1] += 1
         if last[1] >= settle:
-            with open(os.environ["STANDIN_OUT"], "w", encoding="utf-8", newline="") as out:
+            # Written aside and renamed into place, so a reader never sees the file half written.
+            target = os.environ["STANDIN_OUT"]
+            with open(target + ".part", "w", encoding="utf-8", newline="") as out:
                 out.write(text)
+            os.replace(target + ".part", target)
             root.destroy()
             return
     else:

@@ -1,5 +1,6 @@
 """Another program's window with one text field: a Tk entry titled "Typing target" that has the
 keyboard focus. What the field holds is written to OUT (the first argument) at each change."""
+import os
 import sys
 import tkinter as tk
 
@@ -7,8 +8,10 @@ out = sys.argv[1]
 
 
 def save(*_):
-    with open(out, "w") as f:
+    # Written aside and renamed into place, so a reader never sees the file half written.
+    with open(out + ".part", "w") as f:
         f.write(text.get())
+    os.replace(out + ".part", out)
 
 
 root = tk.Tk()
