@@ -96,7 +96,7 @@ e2e_press_held ctrl e
 sleep 0.5
 e2e_window_shown '^Korvanlet$' && e2e_fail "the captured hot key outlived the reset to defaults"
 e2e_press_held super q
-e2e_wait_shown '^Korvanlet$' yes || e2e_fail "Win+Q did not come back with the defaults"
+e2e_wait_shown '^Korvanlet$' yes 10 || e2e_fail "Win+Q did not come back with the defaults"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
