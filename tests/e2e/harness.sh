@@ -78,7 +78,14 @@ e2e_setup() {
 e2e_start_wm() {
     openbox >/dev/null 2>&1 &
     E2E_PIDS+=($!)
-    sleep 0.5
+    # Ready once it announces itself on the root window: a window mapped before that is placed
+    # by no one (at the screen's corner, where it counts as an edge panel).
+    local i
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.2; return 0; }
+        sleep 0.1
+    done
+    e2e_fail "the window manager did not start"
 }
 
 # e2e_start_tray: a stand-alone system tray (trayer) at the top right of the screen.
