@@ -109,6 +109,11 @@ ScopedEnvironment::~ScopedEnvironment()
         qunsetenv(m_name);
 }
 
+PrivateRuntimeFolder::PrivateRuntimeFolder()
+    : m_variable("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()))
+{
+}
+
 } // namespace TestSupport
 
 std::ostream &operator<<(std::ostream &out, WindowMode mode)

@@ -59,4 +59,17 @@ private:
     bool m_wasSet;
 };
 
+// A private XDG_RUNTIME_DIR, in a temporary folder of its own, for the command channel and the
+// instance lock of the programs a test runs or plays; set for the object's lifetime.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder();
+    [[nodiscard]] bool isValid() const { return m_dir.isValid(); }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_variable;
+};
+
 } // namespace TestSupport
