@@ -5,8 +5,6 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -49,10 +47,9 @@ private:
 
 class FrmCmdTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
 
-    QTemporaryDir m_dir;
-    TestSupport::ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())};
+    TestSupport::PrivateRuntimeFolder m_runtime;
 };
 
 // Runs fn on another thread, as another process would, while this thread serves.

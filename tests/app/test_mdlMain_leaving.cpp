@@ -23,8 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -38,28 +36,14 @@ QString record(const QString &body)
     return body + u'\t' + VbDate::DateToStamp(45306.25);
 }
 
-// Runs road in a child process whose files may not grow past limit bytes, the way a full disk
-// refuses a write; returns the child's exit code (a signal gives 100 + its number).
+// Runs road in a child process whose files may not grow past limit bytes, with the program's own
+// handling of the file-size signal; returns the child's exit code.
 int underFileSizeLimit(rlim_t limit, const std::function<int()> &road)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
+    return TestSupport::runUnderFileSizeLimit(static_cast<qint64>(limit), [&road] {
         IgnoreFileSizeSignal();
-        rlimit small{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &small);
-        const int code = road();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        return road();
+    });
 }
 
 // The checks of a child: each failed one is named on stderr; the exit code counts them.

@@ -68,15 +68,26 @@ TEST_F(ViewFixture, AllRecordsGiveTextsRangesAndLinks)
     EXPECT_TRUE(m.runs.contains(FormatRun{70, 15, ColorDarkBlue, false, true}));
 }
 
-TEST_F(ViewFixture, SearchIsAndInAnyCaseAndColoursMaskedValues)
+// A search lists only the records that hold every word.
+TEST_F(ViewFixture, SearchListsOnlyRecordsHoldingEveryWord)
 {
     EXPECT_EQ(build(ViewList::search("APPLE third")).NoteCount, 0);
+    EXPECT_EQ(build(ViewList::search("apple second")).ShownRecordNumbers, (QList<int>{2}));
+}
+
+// Search words match in any case, and their places in the shown text are kept.
+TEST_F(ViewFixture, SearchMatchesInAnyCase)
+{
     const ViewModel m = build(ViewList::search("APPLE second"));
     EXPECT_EQ(m.ShownRecordNumbers, (QList<int>{2}));
     EXPECT_EQ(m.searchWords, (QStringList{"APPLE", "second"}));
-    ASSERT_EQ(m.SearchMatches.size(), 2);
-    EXPECT_EQ(m.SearchMatches[0], (SearchMatch{0, 6}));
-    EXPECT_EQ(m.SearchMatches[1], (SearchMatch{26, 5}));
+    EXPECT_EQ(m.SearchMatches, (QList<SearchMatch>{{0, 6}, {26, 5}}));
+}
+
+// A match in a hidden value colours its mask; a match in plain text is coloured as found.
+TEST_F(ViewFixture, SearchColoursMatchesAndMaskedValues)
+{
+    const ViewModel m = build(ViewList::search("APPLE second"));
     EXPECT_EQ(m.displayText.mid(26, 5), "*****");
     EXPECT_TRUE(m.runs.contains(FormatRun{26, 5, QColor(255, 128, 0), true, false}));
     EXPECT_TRUE(m.runs.contains(FormatRun{0, 6, QColor(0, 128, 255), true, false}));

@@ -8,7 +8,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -67,6 +73,28 @@ bool waitUntil(const std::function<bool()> &condition, int limitMs)
     return true;
 }
 
+int runUnderFileSizeLimit(qint64 limitBytes, const std::function<int()> &road)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const int code = road();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : EndedBySignal + WTERMSIG(status);
+}
+
 ScopedEnvironment::ScopedEnvironment(const char *name, const QByteArray &value)
     : m_name(name), m_saved(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
 {
@@ -79,6 +107,11 @@ ScopedEnvironment::~ScopedEnvironment()
         qputenv(m_name, m_saved);
     else
         qunsetenv(m_name);
+}
+
+PrivateRuntimeFolder::PrivateRuntimeFolder()
+    : m_variable("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()))
+{
 }
 
 } // namespace TestSupport

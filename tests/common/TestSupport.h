@@ -35,6 +35,16 @@ bool makeFifo(const QString &path);
 // Runs the event loop until condition holds or limitMs has passed; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int limitMs = 10000);
 
+// What runUnderFileSizeLimit adds to the number of the signal that ended the child.
+inline constexpr int EndedBySignal = 100;
+
+// Runs road in a forked child whose files may not grow past limitBytes, the way a full disk
+// refuses a write, and which leaves no core file. SIGXFSZ keeps its default action (the kernel
+// ends the child at the first byte past the limit) unless road changes it. Returns road's result
+// as the child's exit code, EndedBySignal + the signal that ended the child, or -1 when no child
+// could be started or waited for.
+int runUnderFileSizeLimit(qint64 limitBytes, const std::function<int()> &road);
+
 // Sets an environment variable for its lifetime and puts back what was there before.
 class ScopedEnvironment {
 public:
@@ -47,6 +57,19 @@ private:
     const char *m_name;
     QByteArray m_saved;
     bool m_wasSet;
+};
+
+// A private XDG_RUNTIME_DIR, in a temporary folder of its own, for the command channel and the
+// instance lock of the programs a test runs or plays; set for the object's lifetime.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder();
+    [[nodiscard]] bool isValid() const { return m_dir.isValid(); }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_variable;
 };
 
 } // namespace TestSupport

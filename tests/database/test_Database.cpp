@@ -26,7 +26,6 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Database;
@@ -624,22 +623,12 @@ TEST_F(DatabaseTest, CrashDuringSaveKeepsOldFile)
     open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The kernel kills the process with SIGXFSZ at the first byte past the limit.
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        rlimit small{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
+    // The kernel kills the process with SIGXFSZ at the first byte past the limit.
+    const int end = TestSupport::runUnderFileSizeLimit(8192, [&] {
         static_cast<void>(WriteDatabase().path);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        return 0;
+    });
+    ASSERT_EQ(end, TestSupport::EndedBySignal + SIGXFSZ);
 
     state.ResetDatabaseState();
     open(path(), Password);
@@ -693,25 +682,17 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
     open(path(), Password);
     state.list.Records.append(record(QStringLiteral("new")));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
+    const int end = TestSupport::runUnderFileSizeLimit(8192, [&] {
         IgnoreFileSizeSignal();
-        rlimit small{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &small);
         const SaveOutcome written = WriteDatabase();
         const bool failed = written.result == SaveResult::Failed && written.path.isEmpty();
         const bool reported = written.text
                               == mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true))
                                             + QStringLiteral(" (") + qt_error_string(EFBIG) + QLatin1Char(')');
-        _exit(failed && reported && state.list.Modified ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return failed && reported && state.list.Modified ? 0 : 1;
+    });
+    EXPECT_EQ(end, 0) << "1: the save did not fail as reported; over " << TestSupport::EndedBySignal
+                      << ": ended by that signal";
     EXPECT_EQ(TestSupport::readAll(path()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }

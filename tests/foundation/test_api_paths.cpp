@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -201,58 +202,62 @@ TEST(ApiPaths, ReadUnicodeFileDropsOnlyTheByteOrderMark)
     EXPECT_EQ(api::ReadUnicodeFile(dir.filePath(QStringLiteral("missing"))), QString());
 }
 
-TEST(ApiPaths, FormatFileSizeInTwoLocales)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const struct {
-        qint64 size;
-        const char *c;
-        const char *comma;
-    } cases[] = {
-        {0, "0 B", "0 B"},
-        {1023, "1023 B", "1023 B"},
-        {1024, "1 KB", "1 KB"},
-        {1536, "1.5 KB", "1,5 KB"},
-        {1029, "1 KB", "1 KB"},          // 1.0048828125
-        {1034, "1.01 KB", "1,01 KB"},    // 1.009765625
-        {1048575, "1024 KB", "1024 KB"}, // 1023.9990234375
-        {1048576, "1 MB", "1 MB"},
-        {1053491, "1 MB", "1 MB"},         // 1.0046873092651367
-        {3 * 1048576 + 5243, "3.01 MB", "3,01 MB"},
-        {2100 * 1048576LL, "2100 MB", "2100 MB"},
-    };
-    for (const auto &c : cases) {
-        const QString path = dir.filePath(QString::number(c.size));
+// A file of a given size, its text in the C locale and in German (decimal comma).
+struct FileSizeCase {
+    qint64 size;
+    const char *c;
+    const char *comma;
+};
+
+class FileSizeText : public ::testing::TestWithParam<FileSizeCase> {
+protected:
+    // A file of exactly size bytes (sparse, so that large sizes cost nothing).
+    QString fileOfSize(qint64 size)
+    {
+        const QString path = dir.filePath(QString::number(size));
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(c.size));
-        file.close();
-        EXPECT_EQ(api::FormatFileSize(path, QLocale::c()), QString::fromLatin1(c.c));
-        EXPECT_EQ(api::FormatFileSize(path, german), QString::fromLatin1(c.comma));
-        QFile::remove(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            return QString();
+        return path;
     }
-    EXPECT_EQ(api::FormatFileSize(dir.filePath(QStringLiteral("missing"))), QStringLiteral("0 B"));
+
+    QTemporaryDir dir;
+};
+
+TEST_P(FileSizeText, InTwoLocales)
+{
+    const FileSizeCase &c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    const QString path = fileOfSize(c.size);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(api::FormatFileSize(path, QLocale::c()).toStdString(), c.c) << "C locale";
+    EXPECT_EQ(api::FormatFileSize(path, QLocale(QLocale::German, QLocale::Germany)).toStdString(), c.comma)
+        << "German";
 }
 
-TEST(ApiPaths, FormatFileSizeRoundsHalfToEven)
+INSTANTIATE_TEST_SUITE_P(
+    ApiPaths, FileSizeText,
+    ::testing::Values(FileSizeCase{0, "0 B", "0 B"},
+                      FileSizeCase{1023, "1023 B", "1023 B"},
+                      FileSizeCase{1024, "1 KB", "1 KB"},
+                      FileSizeCase{1536, "1.5 KB", "1,5 KB"},
+                      FileSizeCase{1029, "1 KB", "1 KB"},          // 1.0048828125
+                      FileSizeCase{1034, "1.01 KB", "1,01 KB"},    // 1.009765625
+                      // 1.125 and 1.375 are exact in binary: halves go to the even neighbour.
+                      FileSizeCase{1152, "1.12 KB", "1,12 KB"},
+                      FileSizeCase{1408, "1.38 KB", "1,38 KB"},
+                      FileSizeCase{1048575, "1024 KB", "1024 KB"}, // 1023.9990234375
+                      FileSizeCase{1048576, "1 MB", "1 MB"},
+                      FileSizeCase{1053491, "1 MB", "1 MB"},       // 1.0046873092651367
+                      FileSizeCase{3 * 1048576 + 5243, "3.01 MB", "3,01 MB"},
+                      FileSizeCase{2100 * 1048576LL, "2100 MB", "2100 MB"}),
+    [](const ::testing::TestParamInfo<FileSizeCase> &info) { return "Bytes" + std::to_string(info.param.size); });
+
+TEST(ApiPaths, FormatFileSizeOfAMissingFileIsZeroBytes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // 1.005 KB is not exact in binary; 1.125 and 1.375 are: halves go to the even neighbour.
-    const struct {
-        qint64 size;
-        const char *text;
-    } cases[] = {{1152, "1.12 KB"}, {1408, "1.38 KB"}, {1034, "1.01 KB"}};
-    for (const auto &c : cases) {
-        const QString path = dir.filePath(QString::number(c.size));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(c.size));
-        file.close();
-        EXPECT_EQ(api::FormatFileSize(path, QLocale::c()), QString::fromLatin1(c.text));
-    }
+    EXPECT_EQ(api::FormatFileSize(dir.filePath(QStringLiteral("missing"))), QStringLiteral("0 B"));
 }
 
 class DataFolderTest : public ::testing::Test {

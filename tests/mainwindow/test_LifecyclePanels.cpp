@@ -111,6 +111,15 @@ protected:
         ASSERT_EQ(mode(), WindowMode::Main);
     }
 
+    // The create panel's password and its repeat typed in, with the path given or as suggested.
+    void fillCreatePanel(const QString &password, const QString &path = QString())
+    {
+        if (!path.isEmpty())
+            form->txtPath->setText(path);
+        type(form->txtCreatePassword, password);
+        type(form->txtCreateRepeat, password);
+    }
+
     // The change panel filled in and confirmed with Enter.
     void changePassword(const QString &current, const QString &fresh)
     {
@@ -180,8 +189,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     // A weak password is refused while short passwords are disallowed.
     settings.settings().set(QStringLiteral("disallowshortpasswords"), 1);
-    type(form->txtCreatePassword, WeakPassword);
-    type(form->txtCreateRepeat, WeakPassword);
+    fillCreatePanel(WeakPassword);
     EXPECT_TRUE(form->cmdCreate->isEnabled());
     const int weakBits = Crypto::PasswordStrength(WeakPassword);
     ASSERT_LT(weakBits, 64);
@@ -487,8 +495,7 @@ TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
     const QString path = documents + QStringLiteral("/Harbour.notes");
     EXPECT_EQ(form->txtPath->text(), path);
 
-    type(form->txtCreatePassword, FirstPassword);
-    type(form->txtCreateRepeat, FirstPassword);
+    fillCreatePanel(FirstPassword);
     click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     ASSERT_EQ(mode(), WindowMode::Main);
@@ -520,8 +527,7 @@ TEST_F(LifecyclePanelsTest, CreateAsksBeforeDroppingChangesThatCannotBeWritten)
     mdlMain::NewDatabase();
     ASSERT_EQ(mode(), WindowMode::New);
     const QString created = form->txtPath->text();
-    type(form->txtCreatePassword, SecondPassword);
-    type(form->txtCreateRepeat, SecondPassword);
+    fillCreatePanel(SecondPassword);
     desktop.boxes->answers = {MessageBoxAnswer::No};
     click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
@@ -540,9 +546,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     db.ResetDatabaseState();
     mdlMain::SetMode(WindowMode::New);
 
-    form->txtPath->setText(path);
-    type(form->txtCreatePassword, SecondPassword);
-    type(form->txtCreateRepeat, SecondPassword);
+    fillCreatePanel(SecondPassword, path);
     desktop.boxes->answers = {MessageBoxAnswer::No};
     click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
@@ -576,9 +580,7 @@ TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
     ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
     db.ResetDatabaseState();
     mdlMain::SetMode(WindowMode::New);
-    form->txtPath->setText(path);
-    type(form->txtCreatePassword, SecondPassword);
-    type(form->txtCreateRepeat, SecondPassword);
+    fillCreatePanel(SecondPassword, path);
     desktop.input->keysDown.insert(16); // Shift
     click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());

@@ -59,33 +59,38 @@ protected:
     int locks = 0;
 };
 
-TEST_F(WindowTimers, LayoutIndicatorOnThePasswordPanels)
+// The keyboard layout indicator of the three password panels: shown only there, and only when
+// there is more than one layout to tell apart.
+TEST_F(WindowTimers, LayoutIndicatorTable)
 {
-    desktop.input->layouts = 2;
-    desktop.input->codes = {QStringLiteral("us"), QStringLiteral("ru")};
-    desktop.input->layout = 1;
-    api::LoadKeyboardLayouts();
-    state.Mode = WindowMode::Main;
-    window->tmrLO_Timer();
-    EXPECT_TRUE(window->lblLO->text().isEmpty()) << "only the password panels show it";
-    for (const WindowMode mode : {WindowMode::Lock, WindowMode::New, WindowMode::Change}) {
+    const struct {
+        int layouts;
+        WindowMode mode;
+        bool shown;
+    } cases[] = {
+        {2, WindowMode::Main, false}, {2, WindowMode::Lock, true},  {2, WindowMode::New, true},
+        {2, WindowMode::Change, true}, {1, WindowMode::Lock, false},
+    };
+    const QString russian = api::LayoutLanguage(QStringLiteral("ru"));
+    ASSERT_FALSE(russian.isEmpty());
+    int reached = 0;
+    for (const auto &c : cases) {
+        desktop.input->layouts = c.layouts;
+        // The current layout is Russian either way, so that a shown indicator would read "RU".
+        desktop.input->codes = c.layouts == 2 ? QStringList{QStringLiteral("us"), QStringLiteral("ru")}
+                                              : QStringList{QStringLiteral("ru")};
+        desktop.input->layout = c.layouts - 1;
+        api::LoadKeyboardLayouts();
         for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
             label->clear();
-        state.Mode = mode;
+        state.Mode = c.mode;
         window->tmrLO_Timer();
-        const QString expected = api::LayoutLanguage(QStringLiteral("ru"));
-        EXPECT_FALSE(expected.isEmpty());
         for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
-            EXPECT_EQ(label->text(), expected) << mode << " " << label->objectName().toStdString();
+            EXPECT_EQ(label->text(), c.shown ? russian : QString())
+                << c.layouts << " layouts, " << c.mode << ", " << label->objectName().toStdString();
+        ++reached;
     }
-}
-
-TEST_F(WindowTimers, OneLayoutShowsNothing)
-{
-    api::LoadKeyboardLayouts();
-    state.Mode = WindowMode::Lock;
-    window->tmrLO_Timer();
-    EXPECT_TRUE(window->lblLO->text().isEmpty());
+    EXPECT_EQ(reached, 5);
 }
 
 TEST_F(WindowTimers, AMovedWindowStoresItsPlacementOnce)

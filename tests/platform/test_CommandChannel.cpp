@@ -35,11 +35,25 @@ const QString Program = QStringLiteral("ChannelTest");
 // A private XDG_RUNTIME_DIR for each test.
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString folder() const { return m_dir.path() + QStringLiteral("/korvanlet"); }
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
+    QString folder() const { return m_runtime.path() + QStringLiteral("/korvanlet"); }
 
-    QTemporaryDir m_dir;
-    TestSupport::ScopedEnvironment m_runtimeDir{"XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())};
+    TestSupport::PrivateRuntimeFolder m_runtime;
+};
+
+// The program's instance lock taken and its server listening on the channel.
+class ServingChannelTest : public ChannelTest {
+protected:
+    void SetUp() override
+    {
+        ChannelTest::SetUp();
+        ASSERT_TRUE(m_lock.tryLock());
+        ASSERT_TRUE(m_server.listen(m_lock));
+    }
+    static QString channelPath() { return CommandChannel::ChannelPath(Program); }
+
+    InstanceLock m_lock{Program};
+    CommandServer m_server;
 };
 
 // Sends a command from another thread, as another process would, while this thread serves.
@@ -174,7 +188,7 @@ TEST_F(ChannelTest, RuntimeFolderIsCreatedPrivate)
 TEST_F(ChannelTest, FolderOthersCouldReachIsRefused)
 {
     const QByteArray native = QFile::encodeName(folder());
-    const QByteArray target = QFile::encodeName(m_dir.path() + QStringLiteral("/elsewhere"));
+    const QByteArray target = QFile::encodeName(m_runtime.path() + QStringLiteral("/elsewhere"));
     const struct {
         const char *name;
         std::function<bool()> make;
@@ -251,15 +265,11 @@ TEST_F(ChannelTest, PeerUidOfSameAndOtherUser)
     EXPECT_GE(peer, 0);
 }
 
-TEST_F(ChannelTest, CommandsReachTheHandlerOnTheUiThread)
+TEST_F(ServingChannelTest, CommandsReachTheHandlerOnTheUiThread)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    ASSERT_TRUE(server.listen(lock));
     QStringList received;
     QList<QThread *> threads;
-    QObject::connect(&server, &CommandServer::commandReceived, [&](const QString &command) {
+    QObject::connect(&m_server, &CommandServer::commandReceived, [&](const QString &command) {
         received << command;
         threads << QThread::currentThread();
     });
@@ -276,14 +286,10 @@ TEST_F(ChannelTest, CommandsReachTheHandlerOnTheUiThread)
         EXPECT_EQ(thread, QCoreApplication::instance()->thread());
 }
 
-TEST_F(ChannelTest, HostileMessagesAreDroppedAndTheServerGoesOn)
+TEST_F(ServingChannelTest, HostileMessagesAreDroppedAndTheServerGoesOn)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    ASSERT_TRUE(server.listen(lock));
-    QSignalSpy spy(&server, &CommandServer::commandReceived);
-    const QString path = CommandChannel::ChannelPath(Program);
+    QSignalSpy spy(&m_server, &CommandServer::commandReceived);
+    const QString path = channelPath();
 
     const struct {
         const char *name;
@@ -316,16 +322,12 @@ TEST_F(ChannelTest, HostileMessagesAreDroppedAndTheServerGoesOn)
 
 // Every way a connection ends gives its place back: many more connections than the server
 // serves at once, one after another over each way, all get their receipt or are closed.
-TEST_F(ChannelTest, EveryEndedConnectionGivesItsPlaceBack)
+TEST_F(ServingChannelTest, EveryEndedConnectionGivesItsPlaceBack)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    server.setTimeout(50);
-    ASSERT_TRUE(server.listen(lock));
+    m_server.setTimeout(50);
     QStringList received;
-    QObject::connect(&server, &CommandServer::commandReceived, [&](const QString &command) { received << command; });
-    const QString path = CommandChannel::ChannelPath(Program);
+    QObject::connect(&m_server, &CommandServer::commandReceived, [&](const QString &command) { received << command; });
+    const QString path = channelPath();
 
     const struct {
         const char *name;
@@ -344,7 +346,7 @@ TEST_F(ChannelTest, EveryEndedConnectionGivesItsPlaceBack)
     for (int round = 0; round < rounds; ++round) {
         for (const auto &way : ways) {
             SCOPED_TRACE(testing::Message() << way.name << ", round " << round);
-            server.setServedUser(way.foreign ? Nobody : ::getuid());
+            m_server.setServedUser(way.foreign ? Nobody : ::getuid());
             std::future<RawReply> client = RawClient(path, way.bytes);
             ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(client); }, 2 * ClientPatienceSeconds * 1000));
             const RawReply reply = client.get();
@@ -355,20 +357,16 @@ TEST_F(ChannelTest, EveryEndedConnectionGivesItsPlaceBack)
         }
     }
     EXPECT_EQ(ended, rounds * static_cast<int>(std::size(ways)));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.connectionCount() == 0; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return m_server.connectionCount() == 0; }));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return received.size() == rounds; }));
     EXPECT_EQ(received, QStringList(rounds, QStringLiteral("1")));
 }
 
-TEST_F(ChannelTest, SenderWithAnotherUserIdIsClosedUnread)
+TEST_F(ServingChannelTest, SenderWithAnotherUserIdIsClosedUnread)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    ASSERT_TRUE(server.listen(lock));
-    QSignalSpy spy(&server, &CommandServer::commandReceived);
+    QSignalSpy spy(&m_server, &CommandServer::commandReceived);
 
-    const int result = WaitForChild(ConnectAsNobody(CommandChannel::ChannelPath(Program),
+    const int result = WaitForChild(ConnectAsNobody(channelPath(),
                                                     CommandChannel::Frame(QStringLiteral("1"))));
     if (result == NoOtherUser)
         GTEST_SKIP() << "this machine does not let a test process change its user";
@@ -382,7 +380,7 @@ TEST_F(ChannelTest, SenderWithAnotherUserIdIsClosedUnread)
         if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0
             || ::setresuid(Nobody, Nobody, Nobody) != 0)
             ::_exit(NoOtherUser);
-        const int fd = ConnectUnix(QFile::encodeName(CommandChannel::ChannelPath(Program)));
+        const int fd = ConnectUnix(QFile::encodeName(channelPath()));
         ::_exit(fd < 0 ? NoConnection : Answered);
     }
     EXPECT_EQ(WaitForChild(child), NoConnection);
@@ -446,7 +444,15 @@ TEST_F(ChannelTest, SendingToAProgramThatDoesNotRunReturnsQuietly)
 {
     CommandChannel::SendCommand(QStringLiteral("Close"), QStringLiteral("NotRunning"));
     EXPECT_FALSE(CommandChannel::IsRunning(QStringLiteral("NotRunning")));
+}
+
+TEST(ChannelFrame, ACommandOverTheLimitHasNoFrame)
+{
     EXPECT_TRUE(CommandChannel::Frame(QString(CommandChannel::MaxMessageBytes + 1, QLatin1Char('a'))).isEmpty());
+}
+
+TEST(ChannelFrame, IsTheBigEndianLengthAndTheUtf8Text)
+{
     EXPECT_EQ(CommandChannel::Frame(QStringLiteral("ü")), QByteArray("\0\0\0\x02\xc3\xbc", 6));
 }
 
@@ -473,39 +479,31 @@ rlim_t LimitLeavingNoneFree(std::vector<int> &fillers)
 
 // Peers holding connections open are served at most MaxConnections at a time; the rest wait in
 // the socket's queue. Once they are gone, the channel answers.
-TEST_F(ChannelTest, HeldConnectionsStayWithinTheCapAndTheChannelAnswersAfterThem)
+TEST_F(ServingChannelTest, HeldConnectionsStayWithinTheCapAndTheChannelAnswersAfterThem)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    ASSERT_TRUE(server.listen(lock));
-    const QByteArray native = QFile::encodeName(CommandChannel::ChannelPath(Program));
+    const QByteArray native = QFile::encodeName(channelPath());
     std::vector<int> held;
     for (int i = 0; i < CommandChannel::MaxConnections + 12; ++i) {
         const int fd = ConnectUnix(native);
         ASSERT_GE(fd, 0) << i;
         held.push_back(fd);
     }
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.connectionCount() == CommandChannel::MaxConnections; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return m_server.connectionCount() == CommandChannel::MaxConnections; }));
     TestSupport::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(server.connectionCount(), CommandChannel::MaxConnections);
+    EXPECT_EQ(m_server.connectionCount(), CommandChannel::MaxConnections);
 
     for (const int fd : held)
         ::close(fd);
-    std::future<RawReply> good = RawClient(CommandChannel::ChannelPath(Program), CommandChannel::Frame(QStringLiteral("1")));
+    std::future<RawReply> good = RawClient(channelPath(), CommandChannel::Frame(QStringLiteral("1")));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(good); }));
     EXPECT_EQ(good.get().reply, QByteArray("\x06"));
 }
 
 // A server whose accept fails for want of descriptors is closed by Qt; it listens again once
 // descriptors are free, on the same socket path, and answers.
-TEST_F(ChannelTest, ServerListensAgainAfterRunningOutOfDescriptors)
+TEST_F(ServingChannelTest, ServerListensAgainAfterRunningOutOfDescriptors)
 {
-    InstanceLock lock(Program);
-    ASSERT_TRUE(lock.tryLock());
-    CommandServer server;
-    ASSERT_TRUE(server.listen(lock));
-    const QString path = CommandChannel::ChannelPath(Program);
+    const QString path = channelPath();
     const int waiting = ConnectUnix(QFile::encodeName(path));
     ASSERT_GE(waiting, 0);
 
@@ -517,14 +515,14 @@ TEST_F(ChannelTest, ServerListensAgainAfterRunningOutOfDescriptors)
     rlimit low = original;
     low.rlim_cur = LimitLeavingNoneFree(fillers);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const bool closed = TestSupport::waitUntil([&] { return !server.isListening(); }, 3000);
+    const bool closed = TestSupport::waitUntil([&] { return !m_server.isListening(); }, 3000);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
     for (const int fd : fillers)
         ::close(fd);
     EXPECT_TRUE(closed) << "the accept did not run out of descriptors";
 
     ::close(waiting);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.isListening(); }, 3 * CommandChannel::ListenCheckMs));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return m_server.isListening(); }, 3 * CommandChannel::ListenCheckMs));
     std::future<RawReply> good = RawClient(path, CommandChannel::Frame(QStringLiteral("1")));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return Ready(good); }));
     EXPECT_EQ(good.get().reply, QByteArray("\x06"));

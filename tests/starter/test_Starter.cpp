@@ -26,20 +26,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(QDir().mkpath(binDir()));
-        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("run"))));
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("run"))));
         writeScript(sibling(), marker());
         writeScript(intruder(), intruderMarker());
-    }
-    void TearDown() override
-    {
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     static void writeScript(const QString &path, const QString &markerFile)
@@ -57,8 +47,7 @@ protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    QByteArray m_savedRuntime;
-    bool m_hadRuntime = false;
+    TestSupport::PrivateRuntimeFolder m_runtime;
 };
 
 TEST_F(StarterTest, OnlyExactCloseAndSiblingRunCommandsAreTaken)
@@ -158,7 +147,6 @@ protected:
                 process->waitForFinished();
             }
         }
-        StarterTest::TearDown();
     }
 
     QString starter() const { return binDir() + QStringLiteral("/KorvanletStarter"); }
