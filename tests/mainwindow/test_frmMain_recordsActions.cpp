@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -362,6 +363,66 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         QTest::keyClick(window->txtEdit, Qt::Key_Escape);
         EXPECT_EQ(state.Mode, WindowMode::Main);
     }
+}
+
+// A tag the auto-save commits half typed ("Ba" of "Banking") is offered nowhere once the record
+// holds the whole word: not in the tag strip of the next edit, not in the search drop-down, not
+// in the pick list of the tags line.
+TEST_F(WindowActions, AHalfTypedTagTheAutoSaveCaughtIsNotOfferedLater)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
+    frmDicList &list = window->Editor->PickList();
+    list.keepOpen = [] { return true; };
+    const auto tagsLine = [&] {
+        QTest::keyClicks(window->txtEdit, QStringLiteral("Bank"));
+        QTest::keyClick(window->txtEdit, Qt::Key_Return);
+        QTest::keyClicks(window->txtEdit, QStringLiteral("Tags: "));
+        list.CloseMe();
+    };
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    tagsLine();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Ba"));
+    list.CloseMe();
+    ASSERT_TRUE(window->Editor->tmrAutoSave.isActive());
+    window->Editor->tmrAutoSave_Timer();
+    ASSERT_TRUE(db.list.Records.last().startsWith(QStringLiteral("Bank\r\nTags: Ba\t")));
+    QTest::keyClicks(window->txtEdit, QStringLiteral("nking"));
+    list.CloseMe();
+    QTest::keyClick(window->txtEdit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(db.list.Records.last().startsWith(QStringLiteral("Bank\r\nTags: Banking\t")));
+    QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+    ASSERT_EQ(state.Mode, WindowMode::Main);
+
+    const auto words = [](const QString &text) {
+        QStringList found;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("[\\s|:]+")), Qt::SkipEmptyParts))
+            found << word;
+        return found;
+    };
+    QString cells;
+    const QAbstractItemModel *model = window->lstSearch->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells += model->index(r, c).data().toString() + u'|';
+    EXPECT_TRUE(words(cells).contains(QStringLiteral("Banking"))) << cells.toStdString();
+    EXPECT_FALSE(words(cells).contains(QStringLiteral("Ba"))) << cells.toStdString();
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    const QString strip = window->Editor->TagStrip()->text();
+    EXPECT_TRUE(words(strip).contains(QStringLiteral("Banking"))) << strip.toStdString();
+    EXPECT_FALSE(words(strip).contains(QStringLiteral("Ba"))) << strip.toStdString();
+
+    window->txtEdit->setFocus();
+    tagsLine();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("B"));
+    ASSERT_TRUE(list.isVisible());
+    const QString offered = list.Rich->text();
+    EXPECT_TRUE(words(offered).contains(QStringLiteral("Banking"))) << offered.toStdString();
+    EXPECT_FALSE(words(offered).contains(QStringLiteral("Ba"))) << offered.toStdString();
+    list.CloseMe();
 }
 
 // The editor's pop-up menu offers Cut and Copy with a selection, Paste with text on the
@@ -734,3 +795,4 @@ TEST_F(WindowActions, AddressWithoutAProgramAsksOnceWithOkAndCancel)
 }
 
 } // namespace
+
