@@ -114,7 +114,10 @@ void tmrCheckApp_Timer()
     // waits for the path to come back. Set first, the flag also keeps ticks from starting again.
     watch.keptChanges = true;
     mdlMain::KeepPendingEditUnasked();
-    if (Database::State().EditDirty || !mdlMain::SaveBeforeLeaving(false))
+    // Only an editor still open holds typed text: the flag outlives a closed editor, whose
+    // emptying counts as a change.
+    const bool typedTextKept = State().Mode == WindowMode::Edit && Database::State().EditDirty;
+    if (typedTextKept || !mdlMain::SaveBeforeLeaving(false))
         return;
     watch.keptChanges = false;
     if (api::PathExists(path)) {

@@ -74,6 +74,9 @@ CommittedRecord CommitRecordText(QStringView text)
     } else {
         state.list.Records[index.value()] = body + QLatin1Char('\t') + VbDate::NowStamp();
         RemoveRecordEvents(index);
+        // The record's tags and values replace those of its earlier text, so that a word the
+        // auto-save caught half typed is not offered after the record lost it.
+        state.indexes.ForgetRecord(index);
         state.indexes.IndexRecord(state.list, index,
                                   RecordIndexes::Tags | RecordIndexes::Params | RecordIndexes::Event);
         state.indexes.SortTagLists();

@@ -360,10 +360,8 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
             continue;
         state.indexes.IndexRecord(state.list, RecordIndex{int(i)}, RecordIndexes::AllParts);
     }
-    for (const QString &tag : listSetting(Setting::DefaultTags)) {
-        state.indexes.AddParamValue(u"Tags", tag);
-        state.indexes.TagNames.add(QStringLiteral("_") + tag, tag);
-    }
+    for (const QString &tag : listSetting(Setting::DefaultTags))
+        state.indexes.AddDefaultTag(tag);
     state.indexes.SortTagLists();
     RecordIndexes::SortCollection(state.indexes.SiteNames);
     return result;

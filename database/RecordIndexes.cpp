@@ -119,21 +119,35 @@ private:
 
 } // namespace
 
-void ParamValueList::append(QStringView name, QStringView value)
+void ParamValueList::append(QStringView name, QStringView value, int owner)
 {
-    m_pairs.emplace_back(m_names.intern(name).first, m_values.intern(value).first);
+    const int nameId = m_names.intern(name).first;
+    if (std::size_t(nameId) >= m_nameUses.size())
+        m_nameUses.resize(std::size_t(nameId) + 1, 0);
+    ++m_nameUses[std::size_t(nameId)];
+    m_pairs.push_back(Pair{nameId, m_values.intern(value).first, owner});
+}
+
+void ParamValueList::removeOwner(int owner)
+{
+    std::erase_if(m_pairs, [this, owner](const Pair &pair) {
+        if (pair.owner != owner)
+            return false;
+        --m_nameUses[std::size_t(pair.name)];
+        return true;
+    });
 }
 
 ParamPair ParamValueList::at(qsizetype position) const
 {
-    const auto &[name, value] = m_pairs.at(std::size_t(position));
-    return ParamPair{m_names.text(name), m_values.text(value)};
+    const Pair &pair = m_pairs.at(std::size_t(position));
+    return ParamPair{m_names.text(pair.name), m_values.text(pair.value)};
 }
 
 bool ParamValueList::containsName(const QString &name) const
 {
     for (int id = 0; id < m_names.count(); ++id) {
-        if (m_names.view(id).compare(name, Qt::CaseInsensitive) == 0)
+        if (m_nameUses[std::size_t(id)] > 0 && m_names.view(id).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -150,9 +164,9 @@ QStringList ParamValueList::valuesOf(const QString &name) const
     QStringList values;
     if (!any)
         return values;
-    for (const auto &[nameId, valueId] : m_pairs) {
-        if (matches[std::size_t(nameId)])
-            values.append(m_values.text(valueId));
+    for (const Pair &pair : m_pairs) {
+        if (matches[std::size_t(pair.name)])
+            values.append(m_values.text(pair.value));
     }
     return values;
 }
@@ -167,6 +181,7 @@ void ParamValueList::clear()
 {
     m_names.clear();
     m_values.clear();
+    m_nameUses.clear();
     m_pairs.clear();
 }
 
@@ -182,11 +197,12 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
     // The body's place in the record string: it follows the deleted mark, if any.
     const qsizetype bodyStart = body.isEmpty() ? 0 : body.data() - record.constData();
     const qsizetype bodyEnd = bodyStart + body.size();
+    std::vector<int> tagUses;
     // Every marker and every parameter line has a colon: one walk from colon to colon finds them.
     qsizetype paramLineEnd = bodyStart;
     for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
         if ((parts & Tags) != 0 && wordBefore(text, colon, TagsWord))
-            addTags(markedValue(text, colon + 1));
+            addTags(markedValue(text, colon + 1), tagUses);
         if ((parts & Event) != 0 && wordBefore(text, colon, EventWord)) {
             const QStringView value = markedValue(text, colon + 1);
             if (!value.isEmpty()) {
@@ -202,31 +218,71 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
             const QStringView before = text.sliced(bodyStart, colon - bodyStart);
             const qsizetype lineStart = bodyStart + lineBreakBefore(before, before.size()) + 1;
             paramLineEnd = colon + lineBreakFrom(text.sliced(colon, bodyEnd - colon));
-            addParamLine(text.sliced(lineStart, paramLineEnd - lineStart));
+            addParamLine(text.sliced(lineStart, paramLineEnd - lineStart), index.value());
         }
+    }
+    if (!tagUses.empty()) {
+        std::vector<int> &held = m_recordTags[index.value()];
+        held.insert(held.end(), tagUses.cbegin(), tagUses.cend());
     }
 }
 
-void RecordIndexes::addTags(QStringView value)
+void RecordIndexes::ForgetRecord(RecordIndex index)
+{
+    ParamValues.removeOwner(index.value());
+    const auto held = m_recordTags.constFind(index.value());
+    if (held == m_recordTags.cend())
+        return;
+    for (const int key : *held) {
+        if (--m_tagUses[std::size_t(key)] > 0)
+            continue;
+        const QString &listKey = keyOf(u'_', m_tagKeys.view(key));
+        TagNames2.remove(listKey);
+        if (!m_defaultTag[std::size_t(key)])
+            TagNames.remove(listKey);
+    }
+    m_recordTags.erase(held);
+}
+
+int RecordIndexes::tagKey(QStringView tag)
+{
+    const auto [spelling, fresh] = m_tagsSeen.intern(tag);
+    if (fresh) {
+        const auto [key, newKey] = m_tagKeys.intern(tag.toString().toCaseFolded());
+        m_tagKeyOf.push_back(key);
+        if (newKey) {
+            m_tagUses.push_back(0);
+            m_defaultTag.push_back(false);
+        }
+    }
+    return m_tagKeyOf[std::size_t(spelling)];
+}
+
+void RecordIndexes::addTags(QStringView value, std::vector<int> &uses)
 {
     for (const QStringView piece : value.tokenize(u',')) {
         const QStringView tag = RecordText::TrimmedBlanks(piece);
-        if (tag.isEmpty() || !m_tagsSeen.intern(tag).second)
+        if (tag.isEmpty())
             continue;
-        const QString &key = keyOf(u'_', tag);
-        const bool inFirst = TagNames.contains(key);
-        const bool inSecond = TagNames2.contains(key);
+        const int key = tagKey(tag);
+        uses.push_back(key);
+        // A key in use is in its lists already.
+        if (m_tagUses[std::size_t(key)]++ > 0)
+            continue;
+        const QString &listKey = keyOf(u'_', tag);
+        const bool inFirst = TagNames.contains(listKey);
+        const bool inSecond = TagNames2.contains(listKey);
         if (inFirst && inSecond)
             continue;
         const QString text = tag.toString();
         if (!inFirst)
-            TagNames.add(key, text);
+            TagNames.add(listKey, text);
         if (!inSecond)
-            TagNames2.add(key, text);
+            TagNames2.add(listKey, text);
     }
 }
 
-void RecordIndexes::addParamLine(QStringView line)
+void RecordIndexes::addParamLine(QStringView line, int owner)
 {
     QStringView name;
     QStringView value;
@@ -237,7 +293,7 @@ void RecordIndexes::addParamLine(QStringView line)
     for (const QStringView piece : value.tokenize(u',')) {
         const QStringView alternative = RecordText::TrimmedBlanks(piece);
         if (!alternative.isEmpty())
-            ParamValues.append(name, alternative);
+            ParamValues.append(name, alternative, owner);
     }
 }
 
@@ -262,6 +318,13 @@ void RecordIndexes::addSite(QStringView body)
 void RecordIndexes::AddParamValue(QStringView Name, QStringView Value)
 {
     ParamValues.append(Name, Value);
+}
+
+void RecordIndexes::AddDefaultTag(const QString &tag)
+{
+    AddParamValue(u"Tags", tag);
+    TagNames.add(keyOf(u'_', tag), tag);
+    m_defaultTag[std::size_t(tagKey(tag))] = true;
 }
 
 void RecordIndexes::reserve(qsizetype records)
@@ -306,5 +369,10 @@ void RecordIndexes::clear()
     SiteNames.clear();
     Events.clear();
     m_tagsSeen.clear();
+    m_tagKeyOf.clear();
+    m_tagKeys.clear();
+    m_tagUses.clear();
+    m_defaultTag.clear();
+    m_recordTags.clear();
     m_paramNamesSeen.clear();
 }

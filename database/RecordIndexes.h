@@ -6,6 +6,7 @@
 #include "database/TextPool.h"
 #include "database/clsEvent.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,16 @@
 class RecordList;
 
 // One (name as written, value) pair per value alternative of the parameter lines, in the order
-// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers.
+// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers,
+// with the record it came from (NoOwner for the default values), so that a record's pairs can be
+// dropped when it is indexed again.
 class ParamValueList {
 public:
-    void append(QStringView name, QStringView value);
+    static constexpr int NoOwner = -1;
+
+    void append(QStringView name, QStringView value, int owner = NoOwner);
+    // Drops the pairs that came from this record.
+    void removeOwner(int owner);
     [[nodiscard]] qsizetype size() const { return qsizetype(m_pairs.size()); }
     [[nodiscard]] ParamPair at(qsizetype position) const;
     // True when some pair has this name, compared without regard to case.
@@ -31,15 +38,24 @@ public:
     void clear();
 
 private:
+    struct Pair {
+        int name;
+        int value;
+        int owner;
+    };
+
     TextPool m_names;
     TextPool m_values;
-    std::vector<std::pair<int, int>> m_pairs; // name and value numbers
+    std::vector<int> m_nameUses; // pairs per name number
+    std::vector<Pair> m_pairs;
 };
 
 // The indexes built from the record bodies while a database is open: tags, parameter names,
 // parameter values, sites (first lines) and reminders. They feed the editor's offers, the
-// search drop-down and the reminder check. Nothing is removed from the tag, parameter and site
-// indexes while the database stays open; the next open builds them anew.
+// search drop-down and the reminder check. The tags and parameter values of a record that is
+// indexed again replace those it gave before, and a tag that no record gives any more leaves the
+// tag lists (a default tag stays in TagNames); parameter names and sites only grow while the
+// database stays open. The next open builds them all anew.
 class RecordIndexes {
 public:
     // What IndexRecord adds; any combination.
@@ -64,13 +80,20 @@ public:
     // - Params: the name and the value alternatives of every parameter line of the body;
     // - Event: one reminder per "event:" marker; a value that is no date gives the zero date;
     // - Site: the record's first line, without a web-address prefix.
+    // Tags and parameter values are filed under the record; ForgetRecord drops them again.
     void IndexRecord(const RecordList &records, RecordIndex index, unsigned parts);
     void IndexRecordTags(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Tags); }
     void IndexRecordParams(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Params); }
     void IndexRecordEvent(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Event); }
     void IndexRecordSite(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Site); }
 
+    // Drops the tags and the parameter values the record gave, before it is indexed anew.
+    void ForgetRecord(RecordIndex index);
+
     void AddParamValue(QStringView Name, QStringView Value);
+    // A tag offered whether or not a record holds it: in TagNames (not TagNames2) and among the
+    // values of the parameter "Tags".
+    void AddDefaultTag(const QString &tag);
     // Room for the indexes of this many records, taken before an open indexes them all.
     void reserve(qsizetype records);
     void SortTagLists();
@@ -85,11 +108,21 @@ public:
     void clear();
 
 private:
-    void addTags(QStringView value);
-    void addParamLine(QStringView line);
+    void addTags(QStringView value, std::vector<int> &uses);
+    void addParamLine(QStringView line, int owner);
     void addSite(QStringView body);
+    // The number of the tag's case-blind key.
+    int tagKey(QStringView tag);
 
-    // Tag and parameter name spellings indexed already: a spelling met again is in its lists.
+    // Tag spellings met, each with the number of its case-blind key; per key the records that
+    // hold it (one use per occurrence) and whether it is a default tag.
     TextPool m_tagsSeen;
+    std::vector<int> m_tagKeyOf;
+    TextPool m_tagKeys;
+    std::vector<int> m_tagUses;
+    std::vector<bool> m_defaultTag;
+    // The tag keys each record gave, one per occurrence; records without tags are not held.
+    QHash<int, std::vector<int>> m_recordTags;
+    // Parameter name spellings indexed already: a spelling met again is in ParamNames.
     TextPool m_paramNamesSeen;
 };

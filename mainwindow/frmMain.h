@@ -186,7 +186,7 @@ public:
     QFrame *Line3 = nullptr, *Line4 = nullptr;
     QLineEdit *txtPath = nullptr, *txtCreatePassword = nullptr, *txtCreateRepeat = nullptr;
     QPushButton *cmdPath = nullptr, *cmdCreate = nullptr, *cmdCancelCreate = nullptr;
-    QLabel *Label1 = nullptr, *Label5 = nullptr, *lblPassQ = nullptr;
+    QLabel *lblPath = nullptr, *Label1 = nullptr, *Label5 = nullptr, *lblPassQ = nullptr;
     QWidget *pctLO1 = nullptr;
     QLabel *lblLO1 = nullptr;
 

@@ -127,14 +127,15 @@ Result Compute(const Input &input)
     double captionLeft = G;
     double captionTop = TB + G;
     if (isCentredMode(input.mode)) {
-        const QSize panel = input.mode == WindowMode::New      ? QSize(d.pctNewWidth, d.newPanelHeight())
+        const int newWidth = d.newPanelWidth(input.inner.width());
+        const QSize panel = input.mode == WindowMode::New      ? QSize(newWidth, d.newPanelHeight())
                             : input.mode == WindowMode::Change ? d.pctChange
                                                                     : d.pctStart;
         const double h = whole(captionHeight + panel.height());
         captionLeft = whole((W - panel.width()) / 2);
         captionTop = whole(TB + ((H - TB) - h) / 2);
         const double panelTop = captionTop + captionHeight;
-        p.put(QStringLiteral("pctNew"), captionLeft, panelTop, d.pctNewWidth, d.newPanelHeight());
+        p.put(QStringLiteral("pctNew"), captionLeft, panelTop, newWidth, d.newPanelHeight());
         p.put(QStringLiteral("pctChange"), captionLeft, panelTop, d.pctChange.width(), d.pctChange.height());
         p.put(QStringLiteral("pctStart"), captionLeft, panelTop, d.pctStart.width(), d.pctStart.height());
     }

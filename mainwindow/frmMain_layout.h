@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
+
 // Placement of the main window's panels and controls, as one pure function of the window's
 // inner size, the mode and the design sizes. Every value is in logical pixels and relative to
 // the control's container. Lines are rectangles one pixel high from X1 to X2.
@@ -56,6 +58,9 @@ struct Design {
     QRect lblCreate{0, 0, 229, 30};
     int pctCrtHeight = 196;
 
+    // Width of the "New" panel: its design width, or three fifths of a wider window, so that the
+    // path of the new file gets room to be read.
+    [[nodiscard]] int newPanelWidth(int windowWidth) const { return std::max(pctNewWidth, windowWidth * 3 / 5); }
     // Height of the "New" panel, fixed when the window loads: the heading, two gaps, the entry
     // block and one gap.
     [[nodiscard]] int newPanelHeight() const { return lblCreate.bottom() + 1 + 2 * gap + pctCrtHeight + gap; }

@@ -109,7 +109,8 @@ QLineEdit *passwordBox(QWidget *parent, const QString &name)
 QWidget *layoutIndicator(QWidget *parent, const QString &name, QLabel *&label, const QString &labelName)
 {
     auto *box = named(new QWidget(parent), name);
-    box->resize(19, 19);
+    // Fixed, so that a layout that holds the box gives it its size.
+    box->setFixedSize(19, 19);
     label = caption(box, labelName, QString());
     label->setGeometry(0, 0, 19, 19);
     label->setAlignment(Qt::AlignCenter);
@@ -231,19 +232,30 @@ void frmMain::buildNew()
     pctNew = named(new QWidget(this), QStringLiteral("pctNew"));
     lblCreate = caption(pctNew, QStringLiteral("lblCreate"), QString());
     lblCreate->setWordWrap(true);
-    lblCreate->setGeometry(design.lblCreate);
     Line3 = line(pctNew, QStringLiteral("Line3"));
-    Line3->setGeometry(0, design.lblCreate.bottom() + 1 + Gap, design.pctNewWidth, 1);
-    // The entry block stands two gaps below the heading; the panel ends one gap below it.
+    // The entry block stands two gaps below the heading; the panel ends one gap below it. All of
+    // them take the panel's width, which grows with a wide window.
     pctCrt = named(new QWidget(pctNew), QStringLiteral("pctCrt"));
-    pctCrt->setGeometry(0, design.pctCrtTop(), design.pctNewWidth, design.pctCrtHeight);
     Label3 = caption(pctNew, QStringLiteral("Label3"), QString());
-    Label3->setGeometry(0, design.pctCrtTop() + design.pctCrtHeight, design.pctNewWidth, Gap);
+    auto *column = new QVBoxLayout(pctNew);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    lblCreate->setFixedHeight(design.lblCreate.height());
+    column->addWidget(lblCreate);
+    column->addSpacing(Gap);
+    column->addWidget(Line3);
+    column->addSpacing(Gap - Line3->height());
+    pctCrt->setFixedHeight(design.pctCrtHeight);
+    column->addWidget(pctCrt);
+    Label3->setFixedHeight(Gap);
+    column->addWidget(Label3);
 
     auto *grid = new QGridLayout(pctCrt);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(3);
+    lblPath = caption(pctCrt, QStringLiteral("lblPath"), QStringLiteral("Database file:"));
     txtPath = named(new QLineEdit(pctCrt), QStringLiteral("txtPath"));
+    lblPath->setBuddy(txtPath);
     cmdPath = named(new QPushButton(QStringLiteral("..."), pctCrt), QStringLiteral("cmdPath"));
     cmdPath->setFixedWidth(28);
     Label1 = caption(pctCrt, QStringLiteral("Label1"), QStringLiteral("Password:"));
@@ -258,21 +270,31 @@ void frmMain::buildNew()
     cmdCancelCreate = named(new QPushButton(QStringLiteral("Cancel"), pctCrt), QStringLiteral("cmdCancelCreate"));
     connect(cmdCancelCreate, &QPushButton::clicked, this, &frmMain::cmdCancelCreate_Click);
 
-    grid->addWidget(txtPath, 0, 0);
-    grid->addWidget(cmdPath, 0, 1);
-    grid->addWidget(Label1, 1, 0, 1, 2);
-    grid->addWidget(txtCreatePassword, 2, 0);
-    grid->addWidget(pctLO1, 2, 1, Qt::AlignCenter);
-    grid->addWidget(Label5, 3, 0, 1, 2);
-    grid->addWidget(txtCreateRepeat, 4, 0);
-    grid->addWidget(lblPassQ, 5, 0, 1, 2);
-    grid->addWidget(Line4, 6, 0, 1, 2);
+    // The path takes the spare width of a wide panel; the password boxes keep the width they
+    // have in the narrowest one, the layout indicator beside the first.
+    const int boxWidth = design.pctNewWidth - cmdPath->width() - grid->horizontalSpacing();
+    txtCreatePassword->setFixedWidth(boxWidth);
+    txtCreateRepeat->setFixedWidth(boxWidth);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(txtCreatePassword);
+    passwordRow->addWidget(pctLO1);
+    passwordRow->addStretch(1);
+    grid->addWidget(lblPath, 0, 0, 1, 2);
+    grid->addWidget(txtPath, 1, 0);
+    grid->addWidget(cmdPath, 1, 1);
+    grid->addWidget(Label1, 2, 0, 1, 2);
+    grid->addLayout(passwordRow, 3, 0, 1, 2);
+    grid->addWidget(Label5, 4, 0, 1, 2);
+    grid->addWidget(txtCreateRepeat, 5, 0, Qt::AlignLeft);
+    grid->addWidget(lblPassQ, 6, 0, 1, 2);
+    grid->addWidget(Line4, 7, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdCreate);
     buttons->addWidget(cmdCancelCreate);
-    grid->addLayout(buttons, 7, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(0, 1);
     pctNew->hide();
     m_controls.insert(QStringLiteral("pctNew"), pctNew);
 }

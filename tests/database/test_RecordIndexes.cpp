@@ -62,6 +62,62 @@ TEST_F(RecordIndexesTest, TagsIgnoreCaseAndDuplicates)
     EXPECT_EQ(indexes.TagNames2.items(), list({u"Boat", u"Car", u"Home", u"work", u"x"}));
 }
 
+// A record indexed again (a commit) takes back the tags and parameter values its earlier text
+// gave: a tag the auto-save caught half typed leaves the lists once no record gives it, while a
+// tag another record or the default tags still give stays.
+TEST_F(RecordIndexesTest, ARecordIndexedAgainTakesBackWhatItGaveBefore)
+{
+    const struct {
+        const char *name;
+        const char16_t *first;  // the record's earlier text
+        const char16_t *others; // another record, indexed after it ("" for none)
+        const char16_t *defaults;
+        const char16_t *second; // the record's text when it is indexed again
+        QStringList tagNames;
+        QStringList tagNames2;
+        QStringList tagValues;
+        QStringList loginValues;
+    } cases[] = {
+        {"half-typed tag", u"Tags: Ba", u"", u"", u"Tags: Banking",
+         list({u"Banking"}), list({u"Banking"}), list({u"Banking"}), {}},
+        {"tag held by another record", u"Tags: Ba, Home", u"Tags: Ba", u"", u"Tags: Home",
+         list({u"Ba", u"Home"}), list({u"Ba", u"Home"}), list({u"Ba", u"Home"}), {}},
+        {"held in another spelling", u"Tags: Home", u"tags: HOME", u"", u"Home page",
+         list({u"Home"}), list({u"Home"}), list({u"HOME"}), {}},
+        {"default tag", u"Tags: Banking, Ba", u"", u"Banking", u"Tags: Bar",
+         list({u"Banking", u"Bar"}), list({u"Bar"}), list({u"Banking", u"Bar"}), {}},
+        {"tag written twice", u"Tags: Ba, ba, Ba", u"", u"", u"Tags: Bank",
+         list({u"Bank"}), list({u"Bank"}), list({u"Bank"}), {}},
+        {"the same tag again", u"Tags: Bank", u"", u"", u"Tags: bank, Car",
+         list({u"bank", u"Car"}), list({u"bank", u"Car"}), list({u"bank", u"Car"}), {}},
+        {"parameter value", u"Login: jo\r\nTags: Ba", u"Login: ann", u"", u"Login: john",
+         {}, {}, {}, list({u"ann", u"john"})},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        records = RecordList();
+        indexes.clear();
+        const RecordIndex r = add(QString::fromUtf16(c.first));
+        indexes.IndexRecord(records, r, RecordIndexes::AllParts);
+        if (const QString other = QString::fromUtf16(c.others); !other.isEmpty())
+            indexes.IndexRecord(records, add(other), RecordIndexes::AllParts);
+        if (const QString tag = QString::fromUtf16(c.defaults); !tag.isEmpty())
+            indexes.AddDefaultTag(tag);
+        records.Records[r.value()] = QString::fromUtf16(c.second) + QLatin1Char('\t') + Stamp;
+        indexes.ForgetRecord(r);
+        indexes.IndexRecord(records, r, RecordIndexes::Tags | RecordIndexes::Params | RecordIndexes::Event);
+        indexes.SortTagLists();
+        EXPECT_EQ(indexes.TagNames.items(), c.tagNames);
+        EXPECT_EQ(indexes.TagNames2.items(), c.tagNames2);
+        EXPECT_EQ(indexes.ParamValues.valuesOf(QStringLiteral("tags")), c.tagValues);
+        EXPECT_EQ(indexes.ParamValues.valuesOf(QStringLiteral("Login")), c.loginValues);
+        EXPECT_EQ(indexes.ParamExists(QStringLiteral("Tags")), !c.tagValues.isEmpty());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 7);
+}
+
 TEST_F(RecordIndexesTest, SortCollectionIgnoresCaseAndKeysItemsByUnderscore)
 {
     KeyedList<QString> sites;

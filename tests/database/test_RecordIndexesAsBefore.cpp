@@ -2,7 +2,8 @@
 // held parameter names and values once: every part searched for on its own with the library's
 // case-blind search, and the lists sorted through api::SortText. Every reader of the indexes (the
 // editor's pick lists, the tag strip, the search drop-down, ParamExists, the reminders) must see
-// exactly what it saw then, after an open and after a commit, a deletion and a restore.
+// exactly what it saw then, after an open and after a commit, a deletion and a restore; except
+// that a commit now first takes back the tags and parameter values the record gave before.
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
@@ -18,6 +19,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringMatcher>
 #include <QTemporaryDir>
@@ -38,6 +40,11 @@ struct FormerIndexes {
     QList<ParamPair> ParamValues;
     KeyedList<QString> SiteNames;
     QList<clsEvent> Events;
+    // The record each pair of ParamValues came from (-1: a default), the tags each record gave
+    // and the default tags.
+    QList<int> ValueOwners;
+    QHash<int, QStringList> GivenTags;
+    QStringList DefaultTags;
 
     template <typename Use>
     static void forEachMarkedValue(const QString &record, const QString &marker, Use use)
@@ -59,11 +66,12 @@ struct FormerIndexes {
 
     void tags(const RecordList &records, RecordIndex index)
     {
-        forEachMarkedValue(records.recordString(index), QStringLiteral("tags:"), [this](QStringView value) {
+        forEachMarkedValue(records.recordString(index), QStringLiteral("tags:"), [&](QStringView value) {
             for (const QStringView piece : value.tokenize(u',')) {
                 const QStringView tag = RecordText::TrimmedBlanks(piece);
                 if (tag.isEmpty())
                     continue;
+                GivenTags[index.value()].append(tag.toString());
                 const QString key = u'_' + tag.toString();
                 if (!TagNames.contains(key))
                     TagNames.add(key, tag.toString());
@@ -86,8 +94,10 @@ struct FormerIndexes {
             ParamNames.add(u'k' + name, api::Capitalize(name));
             for (const QStringView piece : QStringView(value).tokenize(u',')) {
                 const QStringView alternative = RecordText::TrimmedBlanks(piece);
-                if (!alternative.isEmpty())
+                if (!alternative.isEmpty()) {
                     ParamValues.append({name, alternative.toString()});
+                    ValueOwners.append(index.value());
+                }
             }
         }
     }
@@ -151,16 +161,42 @@ struct FormerIndexes {
         }
         for (const QString &tag : defaultTags) {
             ParamValues.append({QStringLiteral("Tags"), tag});
+            ValueOwners.append(-1);
             TagNames.add(u'_' + tag, tag);
         }
+        DefaultTags = defaultTags;
         sort(TagNames);
         sort(TagNames2);
         sort(SiteNames);
     }
 
-    // What a commit of a body did.
+    // Takes back what the record gave: its parameter values, and each of its tags that no other
+    // record gives (a default tag stays in TagNames).
+    void forget(RecordIndex index)
+    {
+        for (qsizetype i = ValueOwners.size() - 1; i >= 0; --i) {
+            if (ValueOwners.at(i) == index.value()) {
+                ValueOwners.removeAt(i);
+                ParamValues.removeAt(i);
+            }
+        }
+        const QStringList given = GivenTags.take(index.value());
+        for (const QString &tag : given) {
+            const bool held = std::any_of(GivenTags.cbegin(), GivenTags.cend(), [&](const QStringList &tags) {
+                return tags.contains(tag, Qt::CaseInsensitive);
+            });
+            if (held)
+                continue;
+            TagNames2.remove(u'_' + tag);
+            if (!DefaultTags.contains(tag, Qt::CaseInsensitive))
+                TagNames.remove(u'_' + tag);
+        }
+    }
+
+    // What a commit of a body does: the record's earlier part taken back, its new one added.
     void commit(const RecordList &records, RecordIndex index)
     {
+        forget(index);
         tags(records, index);
         params(records, index);
         removeEvents(index);

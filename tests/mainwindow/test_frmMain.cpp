@@ -27,6 +27,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -118,6 +119,59 @@ TEST_F(WindowFixture, LayoutFollowsTheModeAndTheSize)
     mdlMain::SetMode(WindowMode::Edit);
     EXPECT_EQ(window->pctCaption->geometry().topLeft(), QPoint(10, 49));
     EXPECT_EQ(window->pctEdit->geometry(), QRect(0, 78, 600, 599));
+}
+
+// The create panel widens with the window and gives the spare width to the path of the new file,
+// which has a label of its own in every language; the password boxes keep their width.
+TEST_F(WindowFixture, CreatePanelGivesThePathTheSpareWidthUnderItsLabel)
+{
+    const struct {
+        int language;
+        const char16_t *label;
+    } languages[] = {{0, u"Database file:"}, {1, u"\u0424\u0430\u0439\u043b \u0431\u0430\u0437\u044b \u0434\u0430\u043d\u043d\u044b\u0445:"}};
+    int sizes = 0;
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.language);
+        mdlLocalize::LoadLanguage(language.language);
+        mdlLocalize::LocalizeForm(window.get());
+        mdlMain::SetMode(WindowMode::New);
+        // As with more than one keyboard layout.
+        window->pctLO1->show();
+        int narrowPath = 0;
+        int narrowBox = 0;
+        for (const int width : {frmMainLayout::MinWidth, frmMainLayout::MaxWidth}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 700);
+            QApplication::processEvents();
+            QLabel *label = window->lblPath;
+            ASSERT_TRUE(shown(label));
+            EXPECT_EQ(label->text(), QString::fromUtf16(language.label));
+            EXPECT_EQ(label->buddy(), window->txtPath);
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            EXPECT_LE(label->geometry().bottom(), window->txtPath->geometry().top());
+            // Every row gets the height it asks for, the path's button ends the path's row.
+            EXPECT_LE(window->pctCrt->layout()->minimumSize().height(), window->pctCrt->height());
+            EXPECT_EQ(window->pctCrt->width(), window->pctNew->width());
+            EXPECT_EQ(window->cmdPath->geometry().right(), window->pctCrt->width() - 1);
+            // The layout indicator stands just right of the password box.
+            const QRect indicator = window->pctLO1->geometry();
+            EXPECT_EQ(indicator.size(), QSize(19, 19));
+            EXPECT_GT(indicator.left(), window->txtCreatePassword->geometry().right());
+            EXPECT_LE(indicator.left(), window->txtCreatePassword->geometry().right() + 12);
+            if (width == frmMainLayout::MinWidth) {
+                narrowPath = window->txtPath->width();
+                narrowBox = window->txtCreatePassword->width();
+                EXPECT_EQ(window->pctNew->width(), 229);
+            } else {
+                EXPECT_GE(window->txtPath->width(), narrowPath + 300);
+                EXPECT_EQ(window->txtCreatePassword->width(), narrowBox);
+                EXPECT_EQ(window->txtCreateRepeat->width(), narrowBox);
+            }
+            ++sizes;
+        }
+    }
+    EXPECT_EQ(sizes, 4);
+    mdlLocalize::LoadLanguage(0);
 }
 
 TEST_F(WindowFixture, EachModeShowsItsPanelAndBars)

@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{275, 500, WindowMode::Start, "pctCaptionClose", QRect(198, 1, 17, 17)},
         Expected{275, 500, WindowMode::New, "pctCaption", QRect(23, 122, 229, 39)},
         Expected{275, 500, WindowMode::New, "pctNew", QRect(23, 161, 229, 256)},
+        // A wide window widens the "New" panel to three fifths of it, the caption bar with it.
+        Expected{1000, 700, WindowMode::New, "pctNew", QRect(200, 261, 600, 256)},
+        Expected{1000, 700, WindowMode::New, "pctCaption", QRect(200, 222, 600, 39)},
         Expected{275, 500, WindowMode::Change, "pctCaption", QRect(23, 130, 229, 39)},
         Expected{275, 500, WindowMode::Change, "pctChange", QRect(23, 169, 229, 241)},
         Expected{1000, 700, WindowMode::Start, "pctStart", QRect(392, 265, 215, 249)},

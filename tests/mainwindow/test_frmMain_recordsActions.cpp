@@ -5,6 +5,8 @@
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
+#include "app/mdlMain_startup.h"
+#include "app/mdlMain_timers.h"
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -24,6 +26,7 @@
 
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
+#include "common/TestSupport.h"
 #include "tools/frmDicList.h"
 
 #include <QAction>
@@ -32,6 +35,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTableView>
@@ -40,6 +44,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -362,6 +367,126 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         QTest::keyClick(window->txtEdit, Qt::Key_Escape);
         EXPECT_EQ(state.Mode, WindowMode::Main);
     }
+}
+
+// A tag the auto-save commits half typed ("Ba" of "Banking") is offered nowhere once the record
+// holds the whole word: not in the tag strip of the next edit, not in the search drop-down, not
+// in the pick list of the tags line.
+TEST_F(WindowActions, AHalfTypedTagTheAutoSaveCaughtIsNotOfferedLater)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
+    frmDicList &list = window->Editor->PickList();
+    list.keepOpen = [] { return true; };
+    const auto tagsLine = [&] {
+        QTest::keyClicks(window->txtEdit, QStringLiteral("Bank"));
+        QTest::keyClick(window->txtEdit, Qt::Key_Return);
+        QTest::keyClicks(window->txtEdit, QStringLiteral("Tags: "));
+        list.CloseMe();
+    };
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    tagsLine();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Ba"));
+    list.CloseMe();
+    ASSERT_TRUE(window->Editor->tmrAutoSave.isActive());
+    window->Editor->tmrAutoSave_Timer();
+    ASSERT_TRUE(db.list.Records.last().startsWith(QStringLiteral("Bank\r\nTags: Ba\t")));
+    QTest::keyClicks(window->txtEdit, QStringLiteral("nking"));
+    list.CloseMe();
+    QTest::keyClick(window->txtEdit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(db.list.Records.last().startsWith(QStringLiteral("Bank\r\nTags: Banking\t")));
+    QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+    ASSERT_EQ(state.Mode, WindowMode::Main);
+
+    const auto words = [](const QString &text) {
+        QStringList found;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("[\\s|:]+")), Qt::SkipEmptyParts))
+            found << word;
+        return found;
+    };
+    QString cells;
+    const QAbstractItemModel *model = window->lstSearch->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells += model->index(r, c).data().toString() + u'|';
+    EXPECT_TRUE(words(cells).contains(QStringLiteral("Banking"))) << cells.toStdString();
+    EXPECT_FALSE(words(cells).contains(QStringLiteral("Ba"))) << cells.toStdString();
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    const QString strip = window->Editor->TagStrip()->text();
+    EXPECT_TRUE(words(strip).contains(QStringLiteral("Banking"))) << strip.toStdString();
+    EXPECT_FALSE(words(strip).contains(QStringLiteral("Ba"))) << strip.toStdString();
+
+    window->txtEdit->setFocus();
+    tagsLine();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("B"));
+    ASSERT_TRUE(list.isVisible());
+    const QString offered = list.Rich->text();
+    EXPECT_TRUE(words(offered).contains(QStringLiteral("Banking"))) << offered.toStdString();
+    EXPECT_FALSE(words(offered).contains(QStringLiteral("Ba"))) << offered.toStdString();
+    list.CloseMe();
+}
+
+// The database's drive vanishes after an edit, finished or still open: the watchdog commits what
+// was typed, keeps what cannot be written in a recovery file without asking anybody, and hands
+// over to the starter. Emptying the editor as it closes is no typing that would hold it back.
+TEST_F(WindowActions, WatchdogAfterAnEditKeepsTheChangesAndHandsOver)
+{
+    const TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
+    const QString recoveryFolder = dir.filePath(QStringLiteral("data/Korvanlet/recovery"));
+    QStringList log;
+    ctx->startup.sendCommand = [&](const QString &command, const QString &program) {
+        log << command + QStringLiteral(" to ") + program;
+    };
+    ctx->startup.terminate = [&](int code) { log << QStringLiteral("terminate %1").arg(code); };
+    const struct {
+        const char *name;
+        bool finishEdit;
+        int recoveryFiles;
+    } roads[] = {{"edit finished and saved", true, 0}, {"edit still open", false, 1}};
+    int handedOver = 0;
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        const QString drive = dir.filePath(QString::fromLatin1(road.name).replace(u' ', u'-'));
+        const QString file = drive + QStringLiteral("/notes.dat");
+        ASSERT_TRUE(QDir().mkpath(drive));
+        ASSERT_TRUE(QFile::copy(path(), file));
+        mdlMain::OpenDatabase(file, Password, false);
+        ASSERT_EQ(db.DatabasePath, file);
+        ASSERT_EQ(state.Mode, WindowMode::Main);
+        log.clear();
+        ctx->startup.exiting = false;
+        mdlMain::Timers().watchdog = {};
+        caretInto(QStringLiteral("First record"));
+        QTest::keyClick(window->text, Qt::Key_Return);
+        ASSERT_EQ(state.Mode, WindowMode::Edit);
+        window->txtEdit->setFocus();
+        QTest::keyClick(window->txtEdit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window->txtEdit, QStringLiteral("typed"));
+        if (road.finishEdit) {
+            QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+            ASSERT_EQ(state.Mode, WindowMode::Main);
+            ASSERT_FALSE(db.list.Modified);
+        }
+        ASSERT_TRUE(QDir(drive).removeRecursively());
+        for (int tick = 0; tick < mdlMain::WatchdogMisses; ++tick)
+            mdlMain::tmrCheckApp_Timer();
+        ASSERT_EQ(log.size(), 2) << log.join(u'|').toStdString();
+        EXPECT_TRUE(log[0].endsWith(u'|' + file + QStringLiteral(" to KorvanletStarter"))) << log[0].toStdString();
+        EXPECT_EQ(log[1], QStringLiteral("terminate 0"));
+        EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << "nobody is there to answer";
+        const QStringList recovered = QDir(recoveryFolder).entryList(QDir::Files);
+        ASSERT_EQ(recovered.size(), road.recoveryFiles);
+        if (road.recoveryFiles > 0) {
+            ASSERT_EQ(TestSupport::OpenDatabaseFile(recoveryFolder + u'/' + recovered.first(), Password).result,
+                      Database::OpenResult::Opened);
+            EXPECT_TRUE(db.list.Records.join(u'|').contains(QStringLiteral("typed")));
+        }
+        ++handedOver;
+    }
+    EXPECT_EQ(handedOver, 2);
 }
 
 // The editor's pop-up menu offers Cut and Copy with a selection, Paste with text on the
@@ -734,3 +859,4 @@ TEST_F(WindowActions, AddressWithoutAProgramAsksOnceWithOkAndCancel)
 }
 
 } // namespace
+
