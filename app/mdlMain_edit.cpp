@@ -208,8 +208,9 @@ void SaveEditedRecord(bool CloseEditor)
         if (MainView *view = View())
             view->FillSearchList();
     }
-    static_cast<void>(SaveDatabase(std::nullopt, QString(), std::nullopt, false, true));
-    if (autoSaveOn())
+    // A failed write has told its reason in a box; the status line never calls it saved.
+    const bool written = !SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty();
+    if (written && autoSaveOn())
         ShowStatus(mdlLocalize::Translate(Msg::SavedAutomatically));
     // A reminder the user meant to set and did not get is told, after the save's own messages.
     if (committed.unreadEventDate)

@@ -249,6 +249,20 @@ TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
     EXPECT_TRUE(view.editor.content.isEmpty());
 }
 
+// A commit whose write fails keeps the record in memory and never says it was saved.
+TEST_F(EditingTest, ACommitThatCannotBeWrittenIsNotCalledSaved)
+{
+    openWith({QStringLiteral("One")});
+    ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QStringLiteral("drive")), "not a folder"));
+    state.DatabasePath = dir.filePath(QStringLiteral("drive/notes.dat"));
+    editRecord(1, QStringLiteral("Changed"));
+    SaveEditedRecord(false);
+
+    EXPECT_EQ(body(state, 0), QStringLiteral("Changed"));
+    EXPECT_TRUE(state.list.Modified);
+    EXPECT_FALSE(view.status.contains(mdlLocalize::Translate(Msg::SavedAutomatically)));
+}
+
 TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
 {
     openWith({QStringLiteral("One"), QStringLiteral("Two")});
