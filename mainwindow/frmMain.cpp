@@ -19,6 +19,7 @@
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "foundation/mdlMW.h"
+#include "mainwindow/CaretBlink.h"
 #include "mainwindow/frmFix.h"
 #include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_icons.h"
@@ -202,6 +203,7 @@ void frmMain::Form_Load()
         page->setPalette(p);
     }
     qApp->installEventFilter(this);
+    m_caretBlink = std::make_unique<CaretBlink>();
     mdlINI::Store().startDeferredWrite();
     watchHotKey(true);
     Form_Resize();
@@ -227,6 +229,7 @@ void frmMain::Form_Unload()
         timer->stop();
     m_timersStarted = false;
     qApp->removeEventFilter(this);
+    m_caretBlink.reset();
     mdlMW::UnhookMouseWheel();
     if (mdlMain::View() == this)
         mdlMain::SetView(nullptr);

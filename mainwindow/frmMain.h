@@ -26,6 +26,7 @@ class RichText;
 class SearchBox;
 class SearchBoxHost;
 class frmFix;
+class CaretBlink;
 class PointerWatch;
 class frmMainEditor;
 class frmMainMenus;
@@ -98,6 +99,8 @@ public:
     // (nullptr: the window's own, those of its menus).
     void setRecordsActions(RecordsViewActions *actions);
     [[nodiscard]] frmMainRecords *records() const { return m_records.get(); }
+    // The carets' blink after input, from Form_Load to Form_Unload.
+    [[nodiscard]] CaretBlink *caretBlink() const { return m_caretBlink.get(); }
 
     // MainView
     void applyMode(const ModeView &view) override;
@@ -319,6 +322,7 @@ private:
     RecordsViewActions *m_recordsActions = nullptr;
     QString m_missingPath; // the database the missing-file retry opens
     std::unique_ptr<frmMainRecords> m_records;
+    std::unique_ptr<CaretBlink> m_caretBlink;
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_hiding = false;

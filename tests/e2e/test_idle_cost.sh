@@ -2,12 +2,15 @@
 # for KORVANLET_IDLE_SECONDS (default 5) on the start page, with a database unlocked and its list
 # shown, and put away to the tray; for each state the CPU time it used per second (user and
 # system, all threads) and its wake-ups per second (context switches of all threads) are printed.
-# A smoke check: it fails only when the program does not get through the three states.
+# With KORVANLET_IDLE_RUNS (default 1) above 1, each state is measured that many times in a row
+# and the medians are printed with the lowest and highest figures: a busy machine shows in single
+# runs. A smoke check: it fails only when the program does not get through the three states.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
 e2e_start_tray
 seconds="${KORVANLET_IDLE_SECONDS:-5}"
+runs="${KORVANLET_IDLE_RUNS:-1}"
 ticks=$(getconf CLK_TCK)
 password='Amber Quarry 17 Willow!'
 mkdir -p "$HOME/Documents"
@@ -31,21 +34,35 @@ switches() {
         | awk '/^(voluntary|nonvoluntary)_ctxt_switches:/{n += $2} END{print n + 0}'
 }
 
-# measure PID LABEL: leaves the program alone and prints what it used.
+# median: the middle one of the numbers on standard input.
+median() {
+    sort -g | awk '{v[NR] = $1} END{print v[int((NR + 1) / 2)]}'
+}
+
+# measure PID LABEL SETTLE: leaves the program alone for SETTLE seconds, then measures it and
+# prints what it used.
 measure() {
-    local pid="$1" label="$2" cpu0 sw0 start end cpu1 sw1 elapsed_ms
-    sleep 2
-    kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended before the $label measurement"
-    cpu0=$(cpu_us "$pid")
-    sw0=$(switches "$pid")
-    start=$(date +%s%N)
-    sleep "$seconds"
-    cpu1=$(cpu_us "$pid")
-    sw1=$(switches "$pid")
-    end=$(date +%s%N)
-    elapsed_ms=$(((end - start) / 1000000))
-    awk -v label="$label" -v cpu=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v ms="$elapsed_ms" \
-        'BEGIN { printf "idle %-16s %6.2f ms CPU/s  %6.1f wake-ups/s\n", label, cpu / ms, sw * 1000 / ms }'
+    local pid="$1" label="$2" settle="$3" cpu0 sw0 start end cpu1 sw1 run cpu=() rate=()
+    sleep "$settle"
+    for run in $(seq 1 "$runs"); do
+        kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended before the $label measurement"
+        cpu0=$(cpu_us "$pid")
+        sw0=$(switches "$pid")
+        start=$(date +%s%N)
+        sleep "$seconds"
+        cpu1=$(cpu_us "$pid")
+        sw1=$(switches "$pid")
+        end=$(date +%s%N)
+        cpu+=("$(awk -v us=$((cpu1 - cpu0)) -v ns=$((end - start)) 'BEGIN { printf "%.2f\n", us * 1e6 / ns }')")
+        rate+=("$(awk -v n=$((sw1 - sw0)) -v ns=$((end - start)) 'BEGIN { printf "%.1f\n", n * 1e9 / ns }')")
+    done
+    printf 'idle %-16s %6.2f ms CPU/s  %6.1f wake-ups/s' "$label" \
+        "$(printf '%s\n' "${cpu[@]}" | median)" "$(printf '%s\n' "${rate[@]}" | median)"
+    if [ "$runs" -gt 1 ]; then
+        printf '  (%d runs: %s to %s ms CPU/s)' "$runs" "$(printf '%s\n' "${cpu[@]}" | sort -g | head -n1)" \
+            "$(printf '%s\n' "${cpu[@]}" | sort -g | tail -n1)"
+    fi
+    printf '\n'
 }
 
 e2e_start Korvanlet
@@ -55,16 +72,17 @@ icon=$(e2e_wait_tray_icon "$pid" 10) || e2e_fail "no tray icon appeared"
 # Away from every screen edge, the pointer off the window.
 xdotool windowmove "$win" 300 200
 xdotool mousemove 1200 900
-measure "$pid" "start page"
+measure "$pid" "start page" 2
 
 e2e_create_database "$win" "$password"
 xdotool mousemove 1200 900
-measure "$pid" "database open"
+# Carets blink for a few seconds after the last key (mainwindow/CaretBlink.h); then it is at rest.
+measure "$pid" "database open" 6
 
 xdotool mousemove --window "$icon" 8 8 click 1
 e2e_wait_shown '^Korvanlet$' no || e2e_fail "a click on the tray icon did not put the window away"
 xdotool mousemove 600 900
-measure "$pid" "in the tray"
+measure "$pid" "in the tray" 2
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"

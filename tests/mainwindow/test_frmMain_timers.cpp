@@ -9,6 +9,7 @@
 #include "foundation/api_input.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "mainwindow/CaretBlink.h"
 
 #include "common/FakeDesktop.h"
 
@@ -226,6 +227,80 @@ TEST_F(WindowTimers, TheLayoutPollRunsOnlyWhileAPasswordPanelIsShown)
         ++checked;
     }
     EXPECT_EQ(checked, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// With a database open and the search box focused, its caret blinks for a while after the last
+// input and then stays on: nothing repaints while nobody uses the program. A key or a click sets
+// it blinking again, and the desktop's blink comes back when the window is unloaded.
+TEST_F(WindowTimers, TheCaretStopsBlinkingAtRestAndBlinksAgainOnInput)
+{
+    CaretBlink *blink = window->caretBlink();
+    ASSERT_NE(blink, nullptr);
+    const int flashMs = QApplication::cursorFlashTime();
+    ASSERT_GT(flashMs, 0);
+    EXPECT_EQ(blink->tmrBlink.interval(), CaretBlink::BlinkMs);
+    mdlMain::SetMode(WindowMode::Main);
+    ASSERT_TRUE(window->txtSearch->isVisible());
+    window->txtSearch->setFocus();
+    const PaintCount caret(window->txtSearch->viewport());
+    // Long enough for two flashes of the caret.
+    const auto paintsOver = [&caret, flashMs] {
+        const int before = caret.paints;
+        QTest::qWait(flashMs + 200);
+        return caret.paints - before;
+    };
+
+    blink->tmrBlink.setInterval(50);
+    QTest::keyClick(window->txtSearch, Qt::Key_A);
+    EXPECT_TRUE(blink->blinking());
+    EXPECT_TRUE(waitUntil([blink] { return !blink->blinking(); })) << "at rest";
+    EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+    QTest::qWait(50);
+    EXPECT_EQ(paintsOver(), 0) << "nothing repaints at rest";
+
+    struct Input {
+        const char *name;
+        std::function<void()> give;
+    };
+    const Input inputs[] = {
+        {"a key", [this] { QTest::keyClick(window->txtSearch, Qt::Key_B); }},
+        {"a click", [this] { QTest::mouseClick(window->txtSearch->viewport(), Qt::LeftButton); }},
+    };
+    int woken = 0;
+    for (const Input &input : inputs) {
+        blink->tmrBlink.setInterval(60000);
+        input.give();
+        EXPECT_EQ(QApplication::cursorFlashTime(), flashMs) << input.name;
+        EXPECT_GT(paintsOver(), 0) << input.name << " sets the caret blinking";
+        blink->tmrBlink.setInterval(50);
+        blink->tmrBlink.start();
+        EXPECT_TRUE(waitUntil([blink] { return !blink->blinking(); })) << input.name;
+        ++woken;
+    }
+    EXPECT_EQ(woken, 2);
+
+    window->Form_Unload();
+    EXPECT_EQ(window->caretBlink(), nullptr);
+    EXPECT_EQ(QApplication::cursorFlashTime(), flashMs);
 }
 
 } // namespace
