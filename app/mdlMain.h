@@ -78,8 +78,9 @@ namespace mdlMain {
 // (app/AppContext.h) is the one caller.
 MainState *SetState(MainState *state);
 
-// The main window registers itself on load and passes nullptr on unload.
-void SetView(MainView *view);
+// Installs the main window (nullptr: none) and returns the one installed before. The window-side
+// guard (app/WindowSide.h) is the one caller.
+MainView *SetView(MainView *view);
 [[nodiscard]] MainView *View();
 
 // True when no database is unlocked (no master password is held).

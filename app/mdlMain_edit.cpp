@@ -302,12 +302,27 @@ void KeepPendingEditUnasked()
     CloseEditView(committed.index);
 }
 
+void MarkEditChanged()
+{
+    Database::State().EditDirty = true;
+}
+
 bool CommitPendingEdit()
 {
     if (State().Mode != WindowMode::Edit)
         return true;
     EndEdit();
     return State().Mode != WindowMode::Edit;
+}
+
+void FinishEdit()
+{
+    if (State().Mode != WindowMode::Edit)
+        return;
+    if (Database::State().EditDirty)
+        SaveEditedRecord(true);
+    else
+        EndEdit();
 }
 
 } // namespace mdlMain

@@ -122,6 +122,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
               if (MainView *view = View())
                   view->setLockError(Database::LoadingText(fileLength));
           });
+    if (outcome.quickPinRejected)
+        ForgetQuickPin();
     if (outcome.foundElsewhere)
         FillRecentMenu();
     if (outcome.result != Database::OpenResult::Opened) {
@@ -143,11 +145,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
     ShowOpenedRecords(clearSearch);
 
-    if (!settingOn(Setting::DisallowQuickPin)) {
-        state.QuickPin = GetQuickPin();
-        state.QuickPinPassword = outcome.password;
-        state.QuickPinPath = outcome.path;
-    }
+    KeepQuickPin(outcome.password, outcome.path);
     RefreshBackupStatus();
     guard.release();
 

@@ -10,6 +10,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace mdlMain {
 

@@ -182,8 +182,8 @@ void frmMainEditor::txtEdit_Change()
     KeepIndent();
     if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::State().IgnoreEditChange)
         return;
-    DatabaseState &db = Database::State();
-    db.EditDirty = true;
+    const DatabaseState &db = Database::State();
+    mdlMain::MarkEditChanged();
     if (!SettingOn(Setting::AutoSave, 1) && pctSave)
         pctSave->setVisible(true);
     if (AutoSaveOn)

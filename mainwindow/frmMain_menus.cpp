@@ -127,14 +127,9 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
         mnuEditRedo->setEnabled(undo.CanRedo());
         mnuPopTxtEdit->popup(m_form.txtEdit->viewport()->mapToGlobal(pos));
     });
-    mdlMain::SetCommandsView(this);
 }
 
-frmMainMenus::~frmMainMenus()
-{
-    if (mdlMain::Commands() == this)
-        mdlMain::SetCommandsView(nullptr);
-}
+frmMainMenus::~frmMainMenus() = default;
 
 RecordsViewActions &frmMainMenus::recordsActions()
 {
@@ -331,7 +326,7 @@ void frmMainMenus::mnuFileInfo_Click()
 
 void frmMainMenus::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0)
+    if (!mdlMain::QuickPinShowable())
         return;
     // One dialog for the window, whichever of its commands opened it first.
     frmPin *pin = m_form.findChild<frmPin *>();

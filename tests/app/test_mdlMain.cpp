@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 
@@ -52,17 +53,13 @@ class MainFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetView(&view);
         state.clock = [this] { return now; };
-    }
-    void TearDown() override
-    {
-        mdlMain::SetView(nullptr);
     }
 
     AppContextGuard ctx;
     MainState &state = ctx->main;
     FakeView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     double now = 36000;

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/EditorControl.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_events.h"
@@ -136,7 +137,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(state);
-        mdlMain::SetView(&view);
         // A clock that never holds a message: every status text reaches the line.
         main.clock = [] { return 0.0; };
         main.Mode = WindowMode::Main;
@@ -152,7 +152,6 @@ protected:
     {
         Sound::setPlayer(nullptr);
         VbDate::setClock({});
-        mdlMain::SetView(nullptr);
     }
 
     // The record the records view's caret went to; -1 when it is on no listed record.
@@ -202,6 +201,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     EditingView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     RecordsView &records = ctx->recordsView;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
@@ -80,12 +81,10 @@ protected:
         TestSupport::MakeRepeatable(db);
         main.clock = [] { return 10.0; };
         VbDate::setClock([] { return FixedNow; });
-        mdlMain::SetView(&view);
         mdlLocalize::LoadLanguage(0);
     }
     void TearDown() override
     {
-        mdlMain::SetView(nullptr);
         VbDate::setClock({});
     }
 
@@ -116,6 +115,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     OpenView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     mdlMain::SearchState &searches = ctx->searches;
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;

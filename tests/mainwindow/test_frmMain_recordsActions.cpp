@@ -24,6 +24,7 @@
 
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
+#include "common/MainWindowSide.h"
 #include "tools/frmDicList.h"
 
 #include <QAction>
@@ -50,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString Password = QStringLiteral("correct horse battery");
@@ -68,6 +71,7 @@ protected:
         window = std::make_unique<frmMain>();
         window->Form_Load();
         panels = std::make_unique<LifecyclePanels>(*window);
+        side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
         window->resize(400, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -84,6 +88,7 @@ protected:
 
     void TearDown() override
     {
+        side.reset();
         panels.reset();
         window->UnloadByProgram();
         window->Form_Unload();
@@ -120,6 +125,7 @@ protected:
     RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<LifecyclePanels> panels;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
