@@ -70,6 +70,8 @@ void showReadFailure(const Database::OpenOutcome &outcome)
         view->setPasswordEntryEnabled(!missing);
         if (missing)
             view->retryMissingFile(outcome.path);
+    } else {
+        ReportWithoutWindow(outcome.text);
     }
     if (outcome.result >= OpenResult::Locked)
         ShowLockNotice(false, QString());
