@@ -163,4 +163,9 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     }
 }
 
+void UnlockDatabase(const QString &password)
+{
+    OpenDatabase(Database::State().DatabasePath, password, false);
+}
+
 } // namespace mdlMain

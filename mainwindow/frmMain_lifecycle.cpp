@@ -6,8 +6,6 @@
 #include "app/mdlMain_edit.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
-#include "database/Database.h"
-#include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
@@ -201,8 +199,7 @@ void LifecyclePanels::cmdEnter_Click()
     if (m_entering)
         return;
     m_entering = true;
-    const QString password = m_form.txtPassword->text();
-    mdlMain::OpenDatabase(Database::State().DatabasePath, password, false);
+    mdlMain::UnlockDatabase(m_form.txtPassword->text());
     m_entering = false;
 }
 
