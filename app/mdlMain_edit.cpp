@@ -307,6 +307,21 @@ void MarkEditChanged()
     Database::State().EditDirty = true;
 }
 
+void KeepEditState(const QString &text, int caret)
+{
+    Database::State().EditUndo.AddUndo(EditUndoMode, text + u'\t' + QString::number(caret));
+}
+
+void UndoEdit()
+{
+    Database::State().EditUndo.Back();
+}
+
+void RedoEdit()
+{
+    Database::State().EditUndo.Redo();
+}
+
 bool CommitPendingEdit()
 {
     if (State().Mode != WindowMode::Edit)

@@ -22,6 +22,11 @@ void SaveEditedRecord(bool CloseEditor);
 
 // The editor's text changed: the edit counts as changed until it is committed.
 void MarkEditChanged();
+// Keeps a state of the editor (its text and caret) for its Undo.
+void KeepEditState(const QString &text, int caret);
+// The editor's Undo and Redo: the state before or after the one shown.
+void UndoEdit();
+void RedoEdit();
 
 // Leaves the edit. A changed text is committed when the setting "AutoSave" is on; otherwise the
 // user is asked (Yes commits, No discards, Cancel or Shift goes on editing).

@@ -83,9 +83,7 @@ public:
     clsClipBoard *clipboard() override { return &mdlMain::ClipboardHelper(); }
     QString FileInfoText() override { return mdlMain::FileInfoText(); }
     void InsertTemplate(const QString &name) override { mdlTemplates::InsertTemplate(name); }
-    // Each state of the record undo stack is one deletion, not a snapshot: stepping back from
-    // the newest would undo the one before it, so the newest is applied and taken off instead.
-    void UndoDeletion() override { Database::State().RecordUndo.UndoCurrent(); }
+    void UndoDeletion() override { mdlMain::UndoLastDeletion(); }
 
     QString templateForHotKey(QChar letter) override { return mdlTemplates::TemplateForHotKey(letter); }
 
@@ -232,8 +230,8 @@ void frmMainMenus::buildPopTxtEdit()
     connect(mnuEditCut, &QAction::triggered, this, &frmMainMenus::mnuEditCut_Click);
     connect(mnuEditCopy, &QAction::triggered, this, &frmMainMenus::mnuEditCopy_Click);
     connect(mnuEditPaste, &QAction::triggered, this, &frmMainMenus::mnuEditPaste_Click);
-    connect(mnuEditUndo, &QAction::triggered, this, [] { Database::State().EditUndo.Back(); });
-    connect(mnuEditRedo, &QAction::triggered, this, [] { Database::State().EditUndo.Redo(); });
+    connect(mnuEditUndo, &QAction::triggered, this, [] { mdlMain::UndoEdit(); });
+    connect(mnuEditRedo, &QAction::triggered, this, [] { mdlMain::RedoEdit(); });
 }
 
 void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible)
@@ -364,8 +362,7 @@ void frmMainMenus::mnuPopCopy_Click()
         mdlMain::CopyRecordsText(db.list.GetRecordText(current), {current.value()});
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedRecord));
     }
-    if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
-        Database::State().list.MoveKeyToTop(RecordIndex(view.ContextRecord));
+    mdlMain::MarkRecordUsed(view.ContextRecord);
 }
 
 void frmMainMenus::mnuPopCopyWord_Click()
@@ -376,9 +373,7 @@ void frmMainMenus::mnuPopCopyWord_Click()
         mdlMain::ClipboardHelper().Copy(view.ContextWord, true);
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedText));
     }
-    DatabaseState &db = Database::State();
-    if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
-        db.list.MoveKeyToTop(RecordIndex(view.ContextRecord));
+    mdlMain::MarkRecordUsed(view.ContextRecord);
 }
 
 void frmMainMenus::searchFor(const QString &text)

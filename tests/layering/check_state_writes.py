@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that the window side (mainwindow/ and tools/) never assigns to the database state: no
-member of DatabaseState is assigned, compound-assigned, incremented or decremented there, whether
-the state is reached as Database::State(), as the application context's `database`, or through a
-reference bound to either. Application control makes those changes. First checks itself on planted
-samples, then prints each assignment found and exits 1 when there is one."""
+"""Checks that the window side (mainwindow/ and tools/) never writes to the database state: no
+member of DatabaseState is assigned, compound-assigned, incremented, decremented or changed by a
+mutating call there, whether the state is reached as Database::State(), as the application
+context's `database`, or through a reference bound to either, and no reference that could write is
+bound to it. Application control makes those changes. First checks itself on planted samples, then
+prints each write found and exits 1 when there is one."""
 import pathlib
 import re
 import sys
@@ -15,6 +16,12 @@ REACH = r"(?:Database::State\(\)|(?:\w+(?:\.|->))?database)"
 BINDING = re.compile(r"(?<!const )\b(?:DatabaseState|auto)\s*&\s*(\w+)\s*(?:=\s*" + REACH + r"|[,)])")
 DECLARATION = re.compile(r"^\s{4}(?!//)[\w:<>, ]+?[\s&*]+(\w+)(?:\s*=[^;]*)?;")
 ASSIGNMENT = r"(?:\s*(?:[-+*/%|&^]|<<|>>)?=(?!=)|\s*(?:\+\+|--))"
+# Calls that change a member: of Qt's containers and strings, of the undo stacks and of the lists.
+MUTATOR = (r"\.(?:clear|append|prepend|insert|remove\w*|take\w*|replace|fill|resize|squeeze|swap|reset|push_back"
+           r"|emplace\w*|AddUndo|Back|Redo|UndoCurrent|setApplier|MoveKeyToTop|MoveRecordToNewIndex"
+           r"|ResetDatabaseState)\s*\(")
+# A mutating call of the state itself.
+STATE_MUTATOR = r"\.(?:ResetDatabaseState)\s*\("
 
 
 def state_members(root: pathlib.Path) -> set:
@@ -41,8 +48,10 @@ def writes(text: str, members: set) -> list:
     reach = REACH if not names else r"(?:" + REACH + r"|\b(?:" + "|".join(sorted(names)) + r"))"
     member = r"(?:" + "|".join(sorted(members)) + r")\b(?:\.\w+|\[[^\]]*\])*"
     pattern = re.compile(r"(?:\+\+|--)\s*" + reach + r"\s*(?:\.|->)" + member
-                         + r"|" + reach + r"\s*(?:\.|->)" + member + ASSIGNMENT)
-    return [(number, line.strip()) for number, line in enumerate(lines, 1) if pattern.search(line)]
+                         + r"|" + reach + r"\s*(?:\.|->)" + member + r"(?:" + ASSIGNMENT + r"|" + MUTATOR + r")"
+                         + r"|" + reach + STATE_MUTATOR)
+    return [(number, line.strip()) for number, line in enumerate(lines, 1)
+            if pattern.search(line) or BINDING.search(line)]
 
 
 PLANTED = """
@@ -50,20 +59,26 @@ void a() { Database::State().EditDirty = true; }
 void b() { DatabaseState &db = Database::State(); db.QuickPin = 0; }
 void c(AppContext &ctx) { ctx.database.MasterPassword += QString(); }
 void d() { auto &st = Database::State(); ++st.CurrentRecord; }
-void e() { DatabaseState &db = Database::State(); db.header.BackupEnabled = 1; }
+void e() { DatabaseState &db = Database::State(); }
+void f() { Database::State().QuickPinPassword.clear(); }
+void g() { Database::State().EditUndo.Back(); }
+void h() { Database::State().list.MoveKeyToTop(RecordIndex(1)); }
+void i() { Database::State().ResetDatabaseState(); }
 """
 CLEAN = """
 bool f() { return Database::State().EditDirty == true; }
 int g() { const DatabaseState &db = Database::State(); const int pin = db.QuickPin; return pin; }
-void h() { int QuickPin = 0; QuickPin = 1; state.CurrentRecord = 2; }
+void h() { int QuickPin = 0; QuickPin = 1; state.CurrentRecord = 2; list.clear(); }
 void i() { Database::State().EditDirty; } // Database::State().EditDirty = true in a comment
+QString j() { return Database::State().list.GetRecordText(RecordIndex(0)); }
+bool k() { return Database::State().EditUndo.flgSkipUndo(); }
 """
 
 
 def self_test(members: set) -> list:
     failures = []
     found = writes(PLANTED, members)
-    if [number for number, _ in found] != [2, 3, 4, 5, 6]:
+    if [number for number, _ in found] != list(range(2, 11)):
         failures.append(f"planted assignments not all found: {found}")
     if writes(CLEAN, members):
         failures.append(f"reads taken for assignments: {writes(CLEAN, members)}")
@@ -88,7 +103,7 @@ def main() -> int:
                 wrong.append(f"{path.relative_to(root)}:{number}: {line}")
     for line in wrong:
         print(line)
-    print(f"{checked} files checked, {len(wrong)} assignments to the database state")
+    print(f"{checked} files checked, {len(wrong)} writes to the database state")
     return 1 if wrong or checked == 0 else 0
 
 
