@@ -11,11 +11,13 @@
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/VbConv.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/Autostart.h"
 #include "platform/FileDialogPresenter.h"
 
 #include <QCoreApplication>
@@ -440,6 +442,19 @@ bool Main()
     if (firstRun)
         TellRecoveryFiles();
     return true;
+}
+
+void ApplySettings(const std::function<void()> &reopen)
+{
+    RunMainAgain([reopen] {
+        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
+        const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
+                                                      QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
+        if (!failure.isEmpty())
+            api::ReportError(nullptr, failure);
+        if (reopen)
+            reopen();
+    });
 }
 
 void RunMainAgain(const std::function<void()> &afterwards)

@@ -180,6 +180,10 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 // KeptPassword, start-up runs again (the forms made anew, the same database reopened unlocked)
 // and the skin is painted; then afterwards runs, when given.
 void RunMainAgain(const std::function<void()> &afterwards = {});
+// What the settings dialog's OK and Apply do: RunMainAgain, then the login entry follows
+// "autorun" (it starts the program in the tray; a failure is told in a box), then reopen runs
+// when given (Apply shows the dialog again).
+void ApplySettings(const std::function<void()> &reopen);
 
 // Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
 // user is asked; choosing to go on editing cancels the exit), a changed database saved (unless

@@ -1,5 +1,4 @@
 #include "mainwindow/MainForms.h"
-#include "foundation/SettingKeys.h"
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
@@ -10,14 +9,10 @@
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_windows.h"
-#include "foundation/mdlINI.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
-#include "platform/Autostart.h"
 #include "platform/TrayIcon.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -186,16 +181,7 @@ bool MainForms::hotKeyTaken(int hotKey, int hotShift, double hotDbl)
 
 void MainForms::applySettings(bool reopen)
 {
-    mdlMain::RunMainAgain([this, reopen] {
-        // The login entry follows "autorun"; it starts the program in the tray.
-        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
-        const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
-                                                      QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
-        if (!failure.isEmpty())
-            api::ReportError(nullptr, failure);
-        if (reopen)
-            ShowSettings();
-    });
+    mdlMain::ApplySettings(reopen ? std::function<void()>([this] { ShowSettings(); }) : std::function<void()>());
 }
 
 void MainForms::refreshSkin()
