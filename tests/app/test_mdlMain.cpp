@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/WindowSide.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlMain_lifecycle.h"
 
 #include "database/DatabaseState.h"
@@ -64,6 +65,18 @@ protected:
     SettingsStore &store = ctx->settings;
     double now = 36000;
 };
+
+// The second of a start in the tray is over: the window goes again, unless reminders fell due.
+TEST_F(MainFixture, TheStartShowEndsUnlessRemindersAreDue)
+{
+    state.Mode = WindowMode::Main;
+    db.EventsDue = true;
+    mdlMain::EndStartShow();
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("hide")));
+    db.EventsDue = false;
+    mdlMain::EndStartShow();
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("hide")));
+}
 
 struct ModeRow {
     WindowMode mode;

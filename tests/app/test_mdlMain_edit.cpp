@@ -249,6 +249,32 @@ TEST_F(EditingTest, CommitStoresTheNormalisedBodyStampedNowOnTop)
     EXPECT_TRUE(view.editor.content.isEmpty());
 }
 
+// Before another copy's command: a changed edit is committed without a question, whatever
+// "AutoSave" says, an unchanged one is left, and outside an edit nothing happens.
+TEST_F(EditingTest, FinishingTheEditBeforeACommandCommitsWithoutAQuestion)
+{
+    openWith({QStringLiteral("One"), QStringLiteral("Two")});
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    editRecord(1, QStringLiteral("One changed"));
+    mdlMain::FinishEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(body(state, 0), QStringLiteral("One changed"));
+    EXPECT_FALSE(state.EditDirty);
+
+    state.CurrentRecord = 2;
+    BeginEdit(QString());
+    ASSERT_EQ(main.Mode, WindowMode::Edit);
+    mdlMain::FinishEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(body(state, 1), QStringLiteral("Two"));
+
+    main.Mode = WindowMode::Lock;
+    mdlMain::FinishEdit();
+    EXPECT_EQ(main.Mode, WindowMode::Lock);
+}
+
 TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)
 {
     openWith({QStringLiteral("One"), QStringLiteral("Two")});
