@@ -14,8 +14,9 @@ public:
 
 namespace mdlMain {
 
-// The installed copy stack; the program installs one with its main window.
-void SetCopyStack(CopyStackService *stack);
+// Installs the copy stack (nullptr: none) and returns the one installed before. The window-side
+// guard (app/WindowSide.h) is the one caller; the program installs one with its main window.
+CopyStackService *SetCopyStack(CopyStackService *stack);
 // nullptr while none is installed: nothing is queued then.
 [[nodiscard]] CopyStackService *CopyStack();
 

@@ -42,8 +42,9 @@ inline constexpr int Delete = 6;
 inline constexpr int Menu = 8;
 } // namespace ToolbarButton
 
-// The main window as application control drives it. The window implements it and registers
-// itself with mdlMain::SetView when it loads; without one application control changes state only.
+// The main window as application control drives it. The window implements it and the window-side
+// guard (app/WindowSide.h) installs it while the window is loaded; without one application control
+// changes state only, and reports meant for the user go to a message box or the standard error.
 class MainView {
 public:
     virtual ~MainView() = default;

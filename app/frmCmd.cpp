@@ -1,5 +1,9 @@
 #include "app/frmCmd.h"
 
+#include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
+#include "app/mdlMain_edit.h"
+#include "app/mdlMain_lifecycle.h"
 #include "foundation/Crypto.h"
 
 #include <QCoreApplication>
@@ -89,6 +93,26 @@ void frmCmd::Execute(const QString &cmdStr)
     m_target->OpenDatabase(path);
     if (m_target)
         m_target->ShowMainWindow(true);
+}
+
+void ProgramCommands::ShowMainWindow(bool slideUp)
+{
+    mdlMain::ShowMainWindow(slideUp);
+}
+
+void ProgramCommands::FinishEdit()
+{
+    mdlMain::FinishEdit();
+}
+
+void ProgramCommands::ClearQuickPin()
+{
+    mdlMain::ForgetQuickPin();
+}
+
+void ProgramCommands::OpenDatabase(const QString &path)
+{
+    mdlMain::OpenDatabase(path, QString(), false);
 }
 
 void SendDdeCommand(const QString &cmd, const QString &application)

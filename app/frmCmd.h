@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
-// What the main program's commands act on. Application control implements it and hands it to
-// frmCmd::SetTarget once the main window is loaded.
+// What the main program's commands act on. ProgramCommands below is the program's; start-up
+// hands it to frmCmd::SetTarget once the main window is loaded.
 class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
@@ -20,12 +20,21 @@ public:
     // (SaveEditedRecord(True)), an unchanged one is left (EndEdit). Nothing outside mode "Edit".
     virtual void FinishEdit() = 0;
 
-    // Forgets the quick PIN of the open database: QuickPin 0, QuickPinPassword empty.
+    // Forgets the quick PIN of the open database: the PIN, its password and its database.
     virtual void ClearQuickPin() = 0;
 
     // OpenDatabase(path, "", ClearSearch False): saves a modified database, then shows the lock
     // panel of path.
     virtual void OpenDatabase(const QString &path) = 0;
+};
+
+// The commands as application control carries them out.
+class ProgramCommands final : public CommandTarget {
+public:
+    void ShowMainWindow(bool slideUp) override;
+    void FinishEdit() override;
+    void ClearQuickPin() override;
+    void OpenDatabase(const QString &path) override;
 };
 
 // The main program's hidden command form: serves the channel of "Korvanlet" while this process

@@ -10,6 +10,8 @@
 
 #include "BuildSettings.h"
 
+#include <utility>
+
 namespace mdlIcon {
 namespace {
 
@@ -30,9 +32,9 @@ IconState *SetState(IconState *state)
     return g_state.install(state);
 }
 
-void SetTrayHost(TrayHost *host)
+TrayHost *SetTrayHost(TrayHost *host)
 {
-    g_host = host;
+    return std::exchange(g_host, host);
 }
 
 QString MuteKey(const QString &text)

@@ -7,7 +7,7 @@
 // The tray icon as application control drives it: the icon, its balloons and its clicks.
 
 // What the tray's clicks and balloons need of the main window and its tray icon. The main window
-// implements it and registers it with mdlIcon::SetTrayHost.
+// implements it; the window-side guard (app/WindowSide.h) installs it.
 class TrayHost {
 public:
     virtual ~TrayHost() = default;
@@ -40,8 +40,9 @@ namespace mdlIcon {
 // (app/AppContext.h) is the one caller.
 IconState *SetState(IconState *state);
 
-// The main window registers itself on load and passes nullptr on unload.
-void SetTrayHost(TrayHost *host);
+// Installs the tray host (nullptr: none) and returns the one installed before. The window-side
+// guard (app/WindowSide.h) is the one caller.
+TrayHost *SetTrayHost(TrayHost *host);
 
 // The setting that mutes a balloon's text once the user clicked it: "notify" & CRC32Tag(text).
 [[nodiscard]] QString MuteKey(const QString &text);

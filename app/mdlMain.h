@@ -78,8 +78,9 @@ namespace mdlMain {
 // (app/AppContext.h) is the one caller.
 MainState *SetState(MainState *state);
 
-// The main window registers itself on load and passes nullptr on unload.
-void SetView(MainView *view);
+// Installs the main window (nullptr: none) and returns the one installed before. The window-side
+// guard (app/WindowSide.h) is the one caller.
+MainView *SetView(MainView *view);
 [[nodiscard]] MainView *View();
 
 // True when no database is unlocked (no master password is held).
@@ -109,7 +110,8 @@ void HideMainWindow();
 // foreground back; with lockAfter it turns invisible once parked (and locks with "LockWhenHide").
 void SlideDown(bool lockAfter);
 // Shows message in the status line, capitalised; it goes after 1.5 s unless keep. With hold,
-// messages of the next second are dropped.
+// messages of the next second are dropped. Without a window (start-up, exit) it goes to the
+// standard error.
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);
 // True within the second after a held message was shown.
 [[nodiscard]] bool StatusHeld();
@@ -117,7 +119,10 @@ void ShowStatus(const QString &message, bool keep = false, bool hold = false);
 // and free of a held message; until then it waits behind any message still waiting, never
 // dropped. The same text is not queued twice.
 void ShowStatusWhenSeen(const QString &message);
+// The notice strip of the lock panel; without a window a notice shown goes to the standard error.
 void ShowLockNotice(bool show, const QString &text);
+// A message for the user that arrives while no window is loaded: it goes to the standard error.
+void ReportWithoutWindow(const QString &message);
 // The message for a settings file that could not be written, with the system's reason.
 [[nodiscard]] QString SettingsWriteFailure(const QString &reason);
 // After a write of the settings file: a failure stays in the status line with the system's reason.

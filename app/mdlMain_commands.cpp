@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "app/mdlMain_edit.h"
 #include "foundation/SettingKeys.h"
 
 #include "database/DatabaseState.h"
@@ -105,7 +106,7 @@ namespace mdlMain {
 
 void RestartAutoSaveTimer()
 {
-    Database::State().EditDirty = true;
+    MarkEditChanged();
     if (!mdlINI::Settings().value(Setting::AutoSave).toBool())
         return;
     if (MainView *view = View()) {

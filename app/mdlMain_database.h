@@ -17,6 +17,10 @@ namespace mdlMain {
 // Failures are told on the lock panel. A call made while another open runs is ignored.
 void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch);
 
+// The lock panel's request: the database it shows is opened with password, its master password
+// or its quick PIN.
+void UnlockDatabase(const QString &password);
+
 // The records of the unlocked database: listed in its stored order, or the reminders that are
 // due; an empty database shows the start page.
 void ShowOpenedRecords(bool clearSearch);

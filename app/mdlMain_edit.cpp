@@ -303,12 +303,42 @@ void KeepPendingEditUnasked()
     CloseEditView(committed.index);
 }
 
+void MarkEditChanged()
+{
+    Database::State().EditDirty = true;
+}
+
+void KeepEditState(const QString &text, int caret)
+{
+    Database::State().EditUndo.AddUndo(EditUndoMode, text + u'\t' + QString::number(caret));
+}
+
+void UndoEdit()
+{
+    Database::State().EditUndo.Back();
+}
+
+void RedoEdit()
+{
+    Database::State().EditUndo.Redo();
+}
+
 bool CommitPendingEdit()
 {
     if (State().Mode != WindowMode::Edit)
         return true;
     EndEdit();
     return State().Mode != WindowMode::Edit;
+}
+
+void FinishEdit()
+{
+    if (State().Mode != WindowMode::Edit)
+        return;
+    if (Database::State().EditDirty)
+        SaveEditedRecord(true);
+    else
+        EndEdit();
 }
 
 } // namespace mdlMain

@@ -20,6 +20,14 @@ void EditAtPosition(const QString &Text, int Pos);
 // closes the editor afterwards; otherwise the edit goes on with the record as an existing one.
 void SaveEditedRecord(bool CloseEditor);
 
+// The editor's text changed: the edit counts as changed until it is committed.
+void MarkEditChanged();
+// Keeps a state of the editor (its text and caret) for its Undo.
+void KeepEditState(const QString &text, int caret);
+// The editor's Undo and Redo: the state before or after the one shown.
+void UndoEdit();
+void RedoEdit();
+
 // Leaves the edit. A changed text is committed when the setting "AutoSave" is on; otherwise the
 // user is asked (Yes commits, No discards, Cancel or Shift goes on editing).
 void EndEdit();
@@ -31,6 +39,11 @@ void CloseEditView(RecordIndex Index);
 // database is replaced or closed or the program ends. False when the user chose to go on
 // editing: the caller must then stop.
 [[nodiscard]] bool CommitPendingEdit();
+
+// What a command of another copy and a lock do to an edit in progress: a changed editor text is
+// committed and the editor closed (SaveEditedRecord(True)), an unchanged one is left (EndEdit).
+// Nothing outside mode "Edit".
+void FinishEdit();
 
 // Where nobody can answer (an idle lock, the end of the session): a changed editor text is
 // committed into the records without a question and without writing the file, a question of the

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,9 +173,9 @@ clsClipBoard &ClipboardHelper()
     return clipboard;
 }
 
-void SetCommandsView(CommandsView *view)
+CommandsView *SetCommandsView(CommandsView *view)
 {
-    g_commands = view;
+    return std::exchange(g_commands, view);
 }
 
 CommandsView *Commands()
@@ -182,9 +183,9 @@ CommandsView *Commands()
     return g_commands;
 }
 
-void SetExportDesktop(ExportDesktop *desktop)
+ExportDesktop *SetExportDesktop(ExportDesktop *desktop)
 {
-    g_exportDesktop = desktop;
+    return std::exchange(g_exportDesktop, desktop);
 }
 
 QString BuildExportText(const RecordList &records)
@@ -335,9 +336,9 @@ void pctCS_Click(int index)
     ToggleCopyStack();
 }
 
-void SetCopyStack(CopyStackService *stack)
+CopyStackService *SetCopyStack(CopyStackService *stack)
 {
-    g_stack = stack;
+    return std::exchange(g_stack, stack);
 }
 
 CopyStackService *CopyStack()

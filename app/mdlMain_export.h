@@ -53,10 +53,13 @@ inline constexpr double EditorWaitSeconds = 8.0;
 // The program's clipboard object.
 [[nodiscard]] clsClipBoard &ClipboardHelper();
 
-void SetCommandsView(CommandsView *view);
+// Installs the commands' view (nullptr: none) and returns the one installed before. The
+// window-side guard (app/WindowSide.h) is the one caller.
+CommandsView *SetCommandsView(CommandsView *view);
 [[nodiscard]] CommandsView *Commands();
-// Installs the export's desktop (tests); nullptr goes back to the system's.
-void SetExportDesktop(ExportDesktop *desktop);
+// Installs the export's desktop (tests) and returns the one installed before; nullptr goes back to
+// the system's. The window-side guard (app/WindowSide.h) is the one caller.
+ExportDesktop *SetExportDesktop(ExportDesktop *desktop);
 
 // The bodies of the live records, highest record number first, joined by ExportSeparator.
 [[nodiscard]] QString BuildExportText(const RecordList &records);

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -48,19 +49,15 @@ QString pickRandom(const QStringList &items)
 // While locked only what the quick PIN needs stays in memory, and nothing when it is not allowed.
 void dropQuickPinWhenDisallowed()
 {
-    if (!settingOn(Setting::DisallowQuickPin))
-        return;
-    DatabaseState &db = Database::State();
-    db.QuickPin = 0;
-    db.QuickPinPassword.clear();
-    db.QuickPinPath.clear();
+    if (settingOn(Setting::DisallowQuickPin))
+        ForgetQuickPin();
 }
 
 } // namespace
 
-void SetLifecycleView(LifecycleView *view)
+LifecycleView *SetLifecycleView(LifecycleView *view)
 {
-    g_lifecycleView = view;
+    return std::exchange(g_lifecycleView, view);
 }
 
 LifecycleServices &Lifecycle()
@@ -120,6 +117,31 @@ int GetQuickPin()
     return QuickPinFromDigest(Crypto::MD5Hex(password));
 }
 
+void KeepQuickPin(const QString &password, const QString &path)
+{
+    if (settingOn(Setting::DisallowQuickPin)) {
+        ForgetQuickPin();
+        return;
+    }
+    DatabaseState &db = Database::State();
+    db.QuickPin = GetQuickPin();
+    db.QuickPinPassword = password;
+    db.QuickPinPath = path;
+}
+
+void ForgetQuickPin()
+{
+    DatabaseState &db = Database::State();
+    db.QuickPin = 0;
+    db.QuickPinPassword.clear();
+    db.QuickPinPath.clear();
+}
+
+bool QuickPinShowable()
+{
+    return Database::State().QuickPin != 0 && !settingOn(Setting::DisallowQuickPin);
+}
+
 std::array<QString, 9> ShuffledPinCaptions(RandomSource &random)
 {
     std::array<QString, 9> captions;
@@ -173,10 +195,7 @@ void OpenOtherDatabase(const QString &path)
     // user chooses to keep them.
     if (!mdlMain::CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
-    DatabaseState &db = Database::State();
-    db.QuickPinPassword.clear();
-    db.QuickPin = 0;
-    db.QuickPinPath.clear();
+    ForgetQuickPin();
     RecordsView::instance().sort.ShowingDeleted = false;
     mdlMain::OpenDatabase(path, QString(), true);
 }
@@ -346,17 +365,59 @@ PasswordChange ChangePassword(const QString &current, const QString &fresh, cons
         return PasswordChange::NotSaved;
     }
     CarrySearchesOver(old, password);
-    if (settingOn(Setting::DisallowQuickPin)) {
-        db.QuickPin = 0;
-        db.QuickPinPassword.clear();
-        db.QuickPinPath.clear();
-    } else {
-        db.QuickPin = GetQuickPin();
-        db.QuickPinPassword = password;
-        db.QuickPinPath = db.DatabasePath;
-    }
+    KeepQuickPin(password, db.DatabasePath);
     ShowStatusWhenSeen(mdlLocalize::Translate(Msg::PasswordChanged));
     return PasswordChange::Changed;
+}
+
+DatabaseCreation CreateDatabase(const QString &shownPath, const QString &fresh, const QString &repeat,
+                                bool replaceConfirmed)
+{
+    const QString password = fresh.trimmed();
+    if (const QString problem = NewPasswordProblem(password, repeat); !problem.isEmpty()) {
+        static_cast<void>(api::ReportError(nullptr, problem));
+        return DatabaseCreation::BadNewPassword;
+    }
+    if (RefusedAsWeak(password))
+        return DatabaseCreation::RefusedAsWeak;
+    const QString path = api::FriendlyPath(shownPath);
+    if (path.isEmpty())
+        return DatabaseCreation::NoPath;
+    // The new file replaces an existing one only after the question (Shift answers it); the
+    // safe save writes it beside the old one first, so a failure keeps the old file.
+    if (api::PathExists(path) && !replaceConfirmed
+        && api::AskQuestion(mdlLocalize::Translate(Msg::FileExistsReplace), QString(), true) == 0)
+        return DatabaseCreation::NotReplaced;
+    // What is open now is committed before its state is cleared.
+    if (!CommitPendingEdit())
+        return DatabaseCreation::EditKept;
+    // A folder that does not exist yet (a suggested documents folder on a fresh account) is
+    // made, private to the user; the save reports a folder that cannot be made.
+    static_cast<void>(api::MakePrivateFolder(api::GetFolderPart(path)));
+    // The open database is replaced: changes that cannot be written are lost only when the user
+    // chooses so.
+    if (!SaveBeforeLeaving(true))
+        return DatabaseCreation::ChangesKept;
+    ResetDatabaseState();
+    ForgetQuickPin();
+    if (SaveDatabase(QString(), path, password, false, true).isEmpty())
+        return DatabaseCreation::NotSaved;
+    OpenDatabase(path, password, true);
+    return DatabaseCreation::Created;
+}
+
+WindowMode ModeAfterPanel(WindowMode panel, bool unlocked, bool hasDatabasePath)
+{
+    if (unlocked)
+        return WindowMode::Main;
+    if (panel == WindowMode::Change || hasDatabasePath)
+        return WindowMode::Lock;
+    return WindowMode::Start;
+}
+
+void ClosePanel(WindowMode panel)
+{
+    SetMode(ModeAfterPanel(panel, !NoDatabase(), HasDatabasePath()));
 }
 
 QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent)

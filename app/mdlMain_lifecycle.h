@@ -21,7 +21,7 @@ struct RecentMenuEntry {
 };
 
 // The main-window controls the database lifecycle works on. The main window implements it and
-// registers it with mdlMain::SetLifecycleView; without one the procedures change state only.
+// the window-side guard (app/WindowSide.h) installs it; without one the procedures change state only.
 class LifecycleView {
 public:
     virtual ~LifecycleView() = default;
@@ -68,7 +68,9 @@ enum class LockRoad {
 
 namespace mdlMain {
 
-void SetLifecycleView(LifecycleView *view);
+// Installs the lifecycle's view (nullptr: none) and returns the one installed before. The
+// window-side guard (app/WindowSide.h) is the one caller.
+LifecycleView *SetLifecycleView(LifecycleView *view);
 // The services in use: the application context's, which tests change in place.
 [[nodiscard]] LifecycleServices &Lifecycle();
 // Installs services (nullptr: none) and returns the ones installed before. The context guard
@@ -81,6 +83,14 @@ LifecycleServices *SetLifecycle(LifecycleServices *services);
 [[nodiscard]] int QuickPinFromDigest(QStringView hexDigest);
 // The quick PIN of the master password; 0 while no database is unlocked.
 [[nodiscard]] int GetQuickPin();
+
+// Keeps the quick PIN of the database at path, unlocked with password, while the setting
+// "disallowquickpin" is off; with it on, no PIN is kept.
+void KeepQuickPin(const QString &password, const QString &path);
+// Forgets the quick PIN, the password it stands for and the database it belongs to.
+void ForgetQuickPin();
+// A quick PIN is kept and allowed: the PIN dialog has one to show.
+[[nodiscard]] bool QuickPinShowable();
 
 // The digits 1 to 9 in a random order.
 [[nodiscard]] std::array<QString, 9> ShuffledPinCaptions(RandomSource &random);
@@ -130,6 +140,21 @@ enum class PasswordChange { Changed, NoDatabase, WrongCurrent, BadNewPassword, R
 // searches and the quick PIN follow it; the status line says so once the records are back. A
 // refusal is told in a box with its reason; a failed write keeps the old password everywhere.
 [[nodiscard]] PasswordChange ChangePassword(const QString &current, const QString &fresh, const QString &repeat);
+
+enum class DatabaseCreation { Created, BadNewPassword, RefusedAsWeak, NoPath, NotReplaced, EditKept, ChangesKept, NotSaved };
+// The create panel's request: a new database at shownPath (display form) under fresh (trimmed),
+// which must equal repeat (trimmed). An existing file is replaced only when replaceConfirmed (the
+// file dialog asked) or the user says so now. What is open is committed and written first; its
+// quick PIN goes. Created, the new database is open and unlocked. A refusal is told in a box.
+[[nodiscard]] DatabaseCreation CreateDatabase(const QString &shownPath, const QString &fresh, const QString &repeat,
+                                              bool replaceConfirmed);
+
+// The mode after the panel of mode panel ("New", "Change" or "Start") closes without its work:
+// the records while a database is unlocked, else its lock panel; after "New" and "Start" the start
+// page when no database is known.
+[[nodiscard]] WindowMode ModeAfterPanel(WindowMode panel, bool unlocked, bool hasDatabasePath);
+// Closes that panel: switches to ModeAfterPanel of the open database.
+void ClosePanel(WindowMode panel);
 
 [[nodiscard]] QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool disallowRecent);
 void FillRecentMenu();

@@ -8,6 +8,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include <QTime>
+#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -35,9 +36,9 @@ MainState *SetState(MainState *state)
     return g_state.install(state);
 }
 
-void SetView(MainView *view)
+MainView *SetView(MainView *view)
 {
-    g_view = view;
+    return std::exchange(g_view, view);
 }
 
 MainView *View()

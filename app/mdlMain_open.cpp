@@ -70,6 +70,8 @@ void showReadFailure(const Database::OpenOutcome &outcome)
         view->setPasswordEntryEnabled(!missing);
         if (missing)
             view->retryMissingFile(outcome.path);
+    } else {
+        ReportWithoutWindow(outcome.text);
     }
     if (outcome.result >= OpenResult::Locked)
         ShowLockNotice(false, QString());
@@ -122,6 +124,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
               if (MainView *view = View())
                   view->setLockError(Database::LoadingText(fileLength));
           });
+    if (outcome.quickPinRejected)
+        ForgetQuickPin();
     if (outcome.foundElsewhere)
         FillRecentMenu();
     if (outcome.result != Database::OpenResult::Opened) {
@@ -143,11 +147,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
     ShowOpenedRecords(clearSearch);
 
-    if (!settingOn(Setting::DisallowQuickPin)) {
-        state.QuickPin = GetQuickPin();
-        state.QuickPinPassword = outcome.password;
-        state.QuickPinPath = outcome.path;
-    }
+    KeepQuickPin(outcome.password, outcome.path);
     RefreshBackupStatus();
     guard.release();
 
@@ -161,6 +161,11 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         if (api::AskQuestion(question) != 0)
             ShowChangePassword();
     }
+}
+
+void UnlockDatabase(const QString &password)
+{
+    OpenDatabase(Database::State().DatabasePath, password, false);
 }
 
 } // namespace mdlMain

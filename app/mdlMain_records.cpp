@@ -76,6 +76,20 @@ void RestoreDeletedRecords()
     view.ShowSortedList(view.sort.SortMode, true, true, true, std::nullopt, last ? last->number() : 0);
 }
 
+void UndoLastDeletion()
+{
+    // Each state of the record undo stack is one deletion, not a snapshot: stepping back from the
+    // newest would undo the one before it, so the newest is applied and taken off instead.
+    Database::State().RecordUndo.UndoCurrent();
+}
+
+void MarkRecordUsed(int record)
+{
+    RecordList &list = Database::State().list;
+    if (record >= 0 && list.isValid(RecordIndex(record)))
+        list.MoveKeyToTop(RecordIndex(record));
+}
+
 void UndoDeletion(const QString &Data)
 {
     const std::optional<RecordIndex> first = Database::RestoreDeletion(Data);

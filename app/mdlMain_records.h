@@ -25,6 +25,12 @@ void RestoreDeletedRecords();
 // Undoes one deletion (Database::RestoreDeletion): the records and their reminders come back,
 // the database is saved and the records are listed again on the first of them.
 void UndoDeletion(const QString &Data);
+// The records view's Undo: the newest deletion is undone and taken off the stack.
+void UndoLastDeletion();
+
+// A record of the context menu was used (a word or value copied from it): it becomes the most
+// recently used. Nothing for a number outside the records.
+void MarkRecordUsed(int record);
 
 // "Move to Top": the record moves to a new index at the end (RecordList::MoveRecordToNewIndex),
 // the database is saved without touching its last-change date, and the records are listed again

@@ -6,15 +6,18 @@
 #include "app/mdlTemplates.h"
 
 #include "app/mdlMain_database.h"
+#include "app/mdlMain_lifecycle.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/VbConv.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/Autostart.h"
 #include "platform/FileDialogPresenter.h"
 
 #include <QCoreApplication>
@@ -36,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -134,8 +138,7 @@ void OpenFirstDatabase(const StartupState &state, bool rerun)
     const OpenDecision decision = DecideOpen(state.commandLine, mdlINI::Settings().text(Setting::Database),
                                              state.KeptPassword, rerun, db.DatabasePath);
     if (decision.kind == OpenDecision::Kind::StartPage) {
-        if (g_forms != nullptr)
-            g_forms->ShowStartPage(false, true);
+        ShowStartPage(false, true);
         return;
     }
     mdlMain::OpenDatabase(decision.path, decision.password, false);
@@ -156,14 +159,14 @@ void ShowFirstWindow(const StartupState &state)
         g_forms->ShowMainWindowMinimised();
         break;
     case ShowDecision::ShowInPlace:
-        g_forms->ShowMainWindow(false);
+        ShowMainWindow(false);
         break;
     case ShowDecision::ShowThenHide:
-        g_forms->ShowMainWindow(false);
+        ShowMainWindow(false);
         g_forms->StartHideTimer();
         break;
     case ShowDecision::ShowSlidingUp:
-        g_forms->ShowMainWindow(true);
+        ShowMainWindow(true);
         break;
     }
 }
@@ -196,14 +199,20 @@ StartupState *SetStartup(StartupState *state)
     return g_startup.install(state);
 }
 
-void SetForms(ProgramForms *forms)
+ProgramForms *SetForms(ProgramForms *forms)
 {
-    g_forms = forms;
+    return std::exchange(g_forms, forms);
 }
 
 ProgramForms *Forms()
 {
     return g_forms;
+}
+
+void EndStartShow()
+{
+    if (!Database::State().EventsDue)
+        HideMainWindow();
 }
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -411,14 +420,14 @@ bool Main()
     if (g_forms != nullptr) {
         g_forms->LoadMainWindow();
         if (!state.HiddenStart)
-            g_forms->RefreshTrayTip();
-        g_forms->FillRecentMenu();
+            RefreshTrayTip();
+        FillRecentMenu();
         g_forms->SetLayoutButtonsVisible(api::KeyboardLayouts().size() > 1);
         g_forms->SetFontSize(SettingInt(Setting::FontSize));
     }
     state.AutoSaveOn = SettingTrue(Setting::AutoSave);
     if (g_forms != nullptr && state.commandForm)
-        state.commandForm->SetTarget(g_forms->commandTarget());
+        state.commandForm->SetTarget(g_forms->MainFormLoaded() ? &state.commands : nullptr);
 
     OpenFirstDatabase(state, !firstRun);
     if (g_forms != nullptr)
@@ -433,6 +442,19 @@ bool Main()
     if (firstRun)
         TellRecoveryFiles();
     return true;
+}
+
+void ApplySettings(const std::function<void()> &reopen)
+{
+    RunMainAgain([reopen] {
+        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
+        const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
+                                                      QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
+        if (!failure.isEmpty())
+            api::ReportError(nullptr, failure);
+        if (reopen)
+            reopen();
+    });
 }
 
 void RunMainAgain(const std::function<void()> &afterwards)

@@ -41,9 +41,6 @@ public:
     virtual void UnloadAllForms() = 0;
     // Takes the tray icon away.
     virtual void RemoveTrayIcon() = 0;
-    // Puts the tray icon up with its tip.
-    virtual void RefreshTrayTip() = 0;
-    virtual void FillRecentMenu() = 0;
     // The keyboard-layout buttons of the main window and of the PIN dialog.
     virtual void SetLayoutButtonsVisible(bool visible) = 0;
     // Font size of the records view and the editor.
@@ -52,16 +49,12 @@ public:
     [[nodiscard]] virtual bool WindowAtScreenEdge() const = 0;
     // Hides the window again after a second unless reminders are due ("/h").
     virtual void StartHideTimer() = 0;
-    virtual void ShowMainWindow(bool slideUp) = 0;
     // A tray host shows the program's icon, so a hidden window can come back from there.
     [[nodiscard]] virtual bool TrayAvailable() const = 0;
     // Shows the window minimised: out of sight, but on the task bar.
     virtual void ShowMainWindowMinimised() = 0;
-    virtual void ShowStartPage(bool force, bool showWindow) = 0;
     // The update check of the main window (it runs once per start-up).
     virtual void CheckUpdates() = 0;
-    // What the hidden command form acts on; nullptr while no main window is loaded.
-    [[nodiscard]] virtual CommandTarget *commandTarget() = 0;
 };
 
 // The program-wide values that start-up builds and many parts of the program read.
@@ -100,6 +93,8 @@ struct StartupState {
     // end of the process; re-runs keep them.
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<frmCmd> commandForm;
+    // What the command form acts on while a main window is loaded.
+    ProgramCommands commands;
     bool firstRunDone = false;
     // True once ExitProgram has begun; endingSession once EndSession has.
     bool exiting = false;
@@ -140,7 +135,12 @@ namespace mdlMain {
 StartupState *SetStartup(StartupState *state);
 
 // The forms start-up and exit work on; nullptr for none.
-void SetForms(ProgramForms *forms);
+// Installs the forms (nullptr: none) and returns the ones installed before. The window-side guard
+// (app/WindowSide.h) is the one caller.
+ProgramForms *SetForms(ProgramForms *forms);
+// The second of a start in the tray ("/h") is over: the window hides again unless reminders are
+// due.
+void EndStartShow();
 [[nodiscard]] ProgramForms *Forms();
 
 // Reads the arguments that follow the program's name.
@@ -180,6 +180,10 @@ void RegisterDefaults(const std::function<void(int language)> &loadLanguage);
 // KeptPassword, start-up runs again (the forms made anew, the same database reopened unlocked)
 // and the skin is painted; then afterwards runs, when given.
 void RunMainAgain(const std::function<void()> &afterwards = {});
+// What the settings dialog's OK and Apply do: RunMainAgain, then the login entry follows
+// "autorun" (it starts the program in the tray; a failure is told in a box), then reopen runs
+// when given (Apply shows the dialog again).
+void ApplySettings(const std::function<void()> &reopen);
 
 // Ends the program: an edit in progress is ended the way the editor ends it (committed, or the
 // user is asked; choosing to go on editing cancels the exit), a changed database saved (unless

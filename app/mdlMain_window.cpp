@@ -10,6 +10,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace mdlMain {
 
@@ -121,6 +122,8 @@ void ShowStatus(const QString &message, bool keep, bool hold)
         view->stopInfoTimer();
         if (!keep)
             view->startInfoTimer(1500);
+    } else {
+        ReportWithoutWindow(api::Capitalize(message));
     }
     if (hold)
         state.HeldAt = now;
@@ -130,6 +133,16 @@ void ShowLockNotice(bool show, const QString &text)
 {
     if (MainView *view = View())
         view->showLockNotice(show, text);
+    else if (show)
+        ReportWithoutWindow(text);
+}
+
+void ReportWithoutWindow(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    std::fprintf(stderr, "Korvanlet: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 QString SettingsWriteFailure(const QString &reason)

@@ -55,10 +55,14 @@ struct OpenOutcome {
     qint64 fileLength = 0;
     // The password used: the one given, the one a quick PIN stands for, or the test password.
     QString password;
+    // The kept quick PIN no longer holds: a 4-digit entry for it was wrong, or the password was.
+    // Application control forgets it.
+    bool quickPinRejected = false;
     DatabaseFile::LoadedDatabase loaded;
 };
 
-// The first step of an open: waits out the second since the previous open, resolves a quick PIN,
+// The first step of an open: waits out the second since the previous open, resolves a quick PIN
+// (a wrong one is tried as the password and rejected, as it is by a wrong password),
 // forgets the open database, then finds, reads and decrypts the file at Path. The dates of the
 // reminder block become the reminders. Opened, the database is the open one: its master
 // password, header and reminder cut-off are kept, and it becomes the last database and the first

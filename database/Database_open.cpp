@@ -245,12 +245,11 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     path = Path;
     password = Password;
     // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
-    // wrong, the PIN is forgotten and the entry is tried as the password.
+    // wrong, the PIN is rejected and the entry is tried as the password.
     if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin)
         && path == state.QuickPinPath) {
         if (password.toInt() != state.QuickPin && password != state.QuickPinPassword) {
-            state.QuickPinPassword.clear();
-            state.QuickPin = 0;
+            outcome.quickPinRejected = true;
         } else {
             password = state.QuickPinPassword;
         }
@@ -314,8 +313,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     if (error == DatabaseFile::ReadError::Damaged)
         return failed(OpenResult::NotADatabase, Msg::NotADatabaseFile, api::GetFileNamePart(path));
     if (error == DatabaseFile::ReadError::WrongPassword) {
-        state.QuickPinPassword.clear();
-        state.QuickPin = 0;
+        outcome.quickPinRejected = true;
         return failed(OpenResult::WrongPassword, Msg::WrongPassword);
     }
 

@@ -1,5 +1,7 @@
 #include "foundation/ShellHooks.h"
 
+#include <utility>
+
 namespace Shell {
 namespace {
 ShellHooks *g_hooks = nullptr;
@@ -20,9 +22,9 @@ bool mainFormLoaded()
     return g_hooks != nullptr;
 }
 
-void setHooks(ShellHooks *hooks)
+ShellHooks *setHooks(ShellHooks *hooks)
 {
-    g_hooks = hooks;
+    return std::exchange(g_hooks, hooks);
 }
 
 } // namespace Shell

@@ -3,7 +3,7 @@
 class QWidget;
 
 // What the foundation needs of the main window, which lives several layers above it. The main
-// window registers its implementation when it loads and removes it when it unloads; without one
+// window's implementation is installed while it is loaded; without one
 // the foundation leaves those steps out by an explicit check, so it works and tests without any
 // window.
 class ShellHooks {
@@ -31,7 +31,8 @@ namespace Shell {
 // True from the main window's load to its unload.
 [[nodiscard]] bool mainFormLoaded();
 
-// The main window registers itself on load and passes nullptr on unload.
-void setHooks(ShellHooks *hooks);
+// Installs the hooks (nullptr: none) and returns the ones installed before. The program's are
+// installed by application control's window-side guard with the rest of the main window.
+ShellHooks *setHooks(ShellHooks *hooks);
 
 } // namespace Shell

@@ -1,27 +1,18 @@
 #include "mainwindow/MainForms.h"
-#include "foundation/SettingKeys.h"
 
 #include "app/CopyStackController.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_edit.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_hotkey.h"
-#include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_database.h"
-#include "database/Database.h"
-#include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_windows.h"
-#include "foundation/mdlINI.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
-#include "platform/Autostart.h"
 #include "platform/TrayIcon.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -30,7 +21,7 @@ constexpr int StartShowMs = 1000;
 
 } // namespace
 
-MainForms::MainForms()
+MainForms::MainForms() : m_forms(WindowSide{.forms = this})
 {
     tmrStart.setSingleShot(true);
     tmrStart.setInterval(StartShowMs);
@@ -39,8 +30,7 @@ MainForms::MainForms()
 
 MainForms::~MainForms()
 {
-    m_lifecycle.reset();
-    dropCopyStack();
+    dropWindowSide();
     if (MainFormLoaded()) {
         m_window->UnloadByProgram();
         m_window->Form_Unload();
@@ -57,18 +47,23 @@ void MainForms::LoadMainWindow()
     m_window = std::make_unique<frmMain>();
     m_window->Form_Load();
     m_lifecycle = std::make_unique<LifecyclePanels>(*m_window);
-    m_window->startTimers();
     m_copyStack = std::make_unique<CopyStackController>(std::make_unique<SystemCopyStackDesktop>(m_window.get()));
-    mdlMain::SetCopyStack(m_copyStack.get());
+    m_windowSide.emplace(WindowSide{.forms = this,
+                                    .view = m_window.get(),
+                                    .lifecycle = m_lifecycle.get(),
+                                    .commands = m_window->Menus.get(),
+                                    .stack = m_copyStack.get(),
+                                    .host = m_window.get(),
+                                    .hooks = m_window.get()});
+    m_window->startTimers();
     QObject::connect(m_window->Menus.get(), &frmMainMenus::settingsRequested, m_window.get(),
                      [this] { ShowSettings(); });
 }
 
-void MainForms::dropCopyStack()
+void MainForms::dropWindowSide()
 {
-    if (!m_copyStack)
-        return;
-    mdlMain::SetCopyStack(nullptr);
+    m_windowSide.reset();
+    m_lifecycle.reset();
     m_copyStack.reset();
 }
 
@@ -79,8 +74,7 @@ void MainForms::UnloadAllForms()
     tmrStart.stop();
     if (m_settings)
         m_settings->close();
-    m_lifecycle.reset();
-    dropCopyStack();
+    dropWindowSide();
     m_window->UnloadByProgram();
     api::SaveFormPosition(m_window.get());
     m_window->hide();
@@ -93,16 +87,6 @@ void MainForms::RemoveTrayIcon()
 {
     if (m_window)
         m_window->RemoveTrayIcon();
-}
-
-void MainForms::RefreshTrayTip()
-{
-    mdlMain::RefreshTrayTip();
-}
-
-void MainForms::FillRecentMenu()
-{
-    mdlMain::FillRecentMenu();
 }
 
 void MainForms::SetLayoutButtonsVisible(bool visible)
@@ -148,13 +132,7 @@ void MainForms::StartHideTimer()
 
 void MainForms::tmrStart_Timer()
 {
-    if (!Database::State().EventsDue)
-        mdlMain::HideMainWindow();
-}
-
-void MainForms::ShowMainWindow(bool slideUp)
-{
-    mdlMain::ShowMainWindow(slideUp);
+    mdlMain::EndStartShow();
 }
 
 bool MainForms::TrayAvailable() const
@@ -166,38 +144,6 @@ void MainForms::ShowMainWindowMinimised()
 {
     if (m_window)
         m_window->showMinimized();
-}
-
-void MainForms::ShowStartPage(bool force, bool showWindow)
-{
-    mdlMain::ShowStartPage(force, showWindow);
-}
-
-CommandTarget *MainForms::commandTarget()
-{
-    return m_window ? this : nullptr;
-}
-
-void MainForms::FinishEdit()
-{
-    if (mdlMain::State().Mode != WindowMode::Edit)
-        return;
-    if (Database::State().EditDirty)
-        mdlMain::SaveEditedRecord(true);
-    else
-        mdlMain::EndEdit();
-}
-
-void MainForms::ClearQuickPin()
-{
-    DatabaseState &db = Database::State();
-    db.QuickPin = 0;
-    db.QuickPinPassword.clear();
-}
-
-void MainForms::OpenDatabase(const QString &path)
-{
-    mdlMain::OpenDatabase(path, QString(), false);
 }
 
 void MainForms::ShowSettings()
@@ -235,16 +181,7 @@ bool MainForms::hotKeyTaken(int hotKey, int hotShift, double hotDbl)
 
 void MainForms::applySettings(bool reopen)
 {
-    mdlMain::RunMainAgain([this, reopen] {
-        // The login entry follows "autorun"; it starts the program in the tray.
-        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
-        const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
-                                                      QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
-        if (!failure.isEmpty())
-            api::ReportError(nullptr, failure);
-        if (reopen)
-            ShowSettings();
-    });
+    mdlMain::ApplySettings(reopen ? std::function<void()>([this] { ShowSettings(); }) : std::function<void()>());
 }
 
 void MainForms::refreshSkin()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frmCmd.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain_startup.h"
 #include "tools/frmSetting.h"
 
@@ -9,15 +9,16 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class CopyStackController;
 class LifecyclePanels;
 class frmMain;
 
-// The program's forms as start-up and exit handle them, and the target of the commands that
-// another copy sends: the main window is created by start-up, unloaded and made anew by a
+// The program's forms as start-up and exit handle them, installed as such while they live: the
+// main window is created by start-up, unloaded and made anew by a
 // re-run, and deleted once the event that unloaded it has returned.
-class MainForms : public ProgramForms, public CommandTarget, public SettingsDialogHost {
+class MainForms : public ProgramForms, public SettingsDialogHost {
 public:
     MainForms();
     ~MainForms() override;
@@ -34,23 +35,13 @@ public:
     void LoadMainWindow() override;
     void UnloadAllForms() override;
     void RemoveTrayIcon() override;
-    void RefreshTrayTip() override;
-    void FillRecentMenu() override;
     void SetLayoutButtonsVisible(bool visible) override;
     void SetFontSize(int points) override;
     [[nodiscard]] bool WindowAtScreenEdge() const override;
     void StartHideTimer() override;
-    void ShowMainWindow(bool slideUp) override;
     [[nodiscard]] bool TrayAvailable() const override;
     void ShowMainWindowMinimised() override;
-    void ShowStartPage(bool force, bool showWindow) override;
     void CheckUpdates() override;
-    [[nodiscard]] CommandTarget *commandTarget() override;
-
-    // CommandTarget
-    void FinishEdit() override;
-    void ClearQuickPin() override;
-    void OpenDatabase(const QString &path) override;
 
     // SettingsDialogHost
     void setHotKeyPoll(bool on) override;
@@ -63,13 +54,18 @@ public:
 
 private:
     void tmrStart_Timer();
-    void dropCopyStack();
+    // Takes the window side away, then the parts that only the window uses.
+    void dropWindowSide();
 
+    // Goes last: start-up and exit reach these forms until then.
+    WindowSideGuard m_forms;
     std::unique_ptr<frmMain> m_window;
     // The password panels of the loaded window.
     std::unique_ptr<LifecyclePanels> m_lifecycle;
     // The copy stack of the loaded window, made new and empty with it.
     std::unique_ptr<CopyStackController> m_copyStack;
+    // Every part of the loaded window, installed together.
+    std::optional<WindowSideGuard> m_windowSide;
     QTimer tmrStart;
     // A child of the main window: it goes with the window a re-run of start-up replaces.
     QPointer<frmSetting> m_settings;

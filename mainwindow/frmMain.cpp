@@ -117,8 +117,6 @@ frmMain::~frmMain()
 void frmMain::Form_Load()
 {
     const MainState &state = mdlMain::State();
-    Shell::setHooks(this);
-    mdlMain::SetView(this);
     m_loaded = true;
     if (!Menus) {
         Menus = std::make_unique<frmMainMenus>(*this);
@@ -127,7 +125,6 @@ void frmMain::Form_Load()
         connect(Menus.get(), &frmMainMenus::uploadRequested, this, [] { mdlMain::UploadDatabase(); });
     }
     m_tray->setContextMenu(Menus->mnuMain);
-    mdlIcon::SetTrayHost(this);
     if (!m_recordsActions)
         m_recordsActions = &Menus->recordsActions();
     m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
@@ -231,10 +228,6 @@ void frmMain::Form_Unload()
     qApp->removeEventFilter(this);
     m_caretBlink.reset();
     mdlMW::UnhookMouseWheel();
-    if (mdlMain::View() == this)
-        mdlMain::SetView(nullptr);
-    mdlIcon::SetTrayHost(nullptr);
-    Shell::setHooks(nullptr);
     m_records.reset();
     m_loaded = false;
 }
@@ -433,10 +426,7 @@ void frmMain::cmdCancelCreate_Click()
     txtPath->clear();
     txtCreatePassword->clear();
     txtCreateRepeat->clear();
-    if (!mdlMain::NoDatabase())
-        mdlMain::SetMode(WindowMode::Main);
-    else
-        mdlMain::SetMode(mdlMain::HasDatabasePath() ? WindowMode::Lock : WindowMode::Start);
+    mdlMain::ClosePanel(WindowMode::New);
 }
 
 void frmMain::cmdCancelChange_Click()
@@ -444,15 +434,12 @@ void frmMain::cmdCancelChange_Click()
     txtChangeCurPass->clear();
     txtChangeNewPass->clear();
     txtChangeRepeat->clear();
-    mdlMain::SetMode(mdlMain::NoDatabase() ? WindowMode::Lock : WindowMode::Main);
+    mdlMain::ClosePanel(WindowMode::Change);
 }
 
 void frmMain::CloseStartPage()
 {
-    if (!mdlMain::NoDatabase())
-        mdlMain::SetMode(WindowMode::Main);
-    else
-        mdlMain::SetMode(mdlMain::HasDatabasePath() ? WindowMode::Lock : WindowMode::Start);
+    mdlMain::ClosePanel(WindowMode::Start);
 }
 
 void frmMain::tmrSearch_Timer()

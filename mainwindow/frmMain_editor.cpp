@@ -30,7 +30,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-const QString EditUndoMode = QStringLiteral("Edit");
 constexpr int AutoSaveDelayMs = 3000;
 constexpr int UndoDelayMs = 1000;
 // Pixels between the date dialog's top and the top of the caret line below it.
@@ -182,8 +181,8 @@ void frmMainEditor::txtEdit_Change()
     KeepIndent();
     if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::State().IgnoreEditChange)
         return;
-    DatabaseState &db = Database::State();
-    db.EditDirty = true;
+    const DatabaseState &db = Database::State();
+    mdlMain::MarkEditChanged();
     if (!SettingOn(Setting::AutoSave, 1) && pctSave)
         pctSave->setVisible(true);
     if (AutoSaveOn)
@@ -267,7 +266,7 @@ void frmMainEditor::EmptyLastLine()
 bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = OnlyCtrl(modifiers);
-    DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::State();
     if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         FinishEdit();
         return true;
@@ -297,10 +296,10 @@ bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         mdlMain::SaveEditedRecord(false);
         return true;
     case Qt::Key_Z:
-        db.EditUndo.Back();
+        mdlMain::UndoEdit();
         return true;
     case Qt::Key_Y:
-        db.EditUndo.Redo();
+        mdlMain::RedoEdit();
         return true;
     case Qt::Key_C:
         m_txtEdit.copy();
@@ -366,8 +365,7 @@ void frmMainEditor::tmrAutoSave_Timer()
 void frmMainEditor::tmrUndoRec_Timer()
 {
     tmrUndoRec.stop();
-    Database::State().EditUndo.AddUndo(EditUndoMode, api::GetRichTextW(m_txtEdit, false) + u'\t' +
-                                                     QString::number(m_txtEdit.selStart()));
+    mdlMain::KeepEditState(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart());
 }
 
 void frmMainEditor::pctSave_Click()

@@ -1,5 +1,4 @@
 #include "mainwindow/frmMain_lifecycle.h"
-#include "foundation/SettingKeys.h"
 
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
@@ -7,13 +6,10 @@
 #include "app/mdlMain_edit.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
-#include "database/Database.h"
-#include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
-#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_menus.h"
@@ -42,8 +38,6 @@ void OpenSitePage(const char *address)
 
 LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
 {
-    mdlMain::SetLifecycleView(this);
-
     for (QLineEdit *box : {m_form.txtPassword, m_form.txtCreatePassword, m_form.txtCreateRepeat, m_form.txtChangeCurPass,
                            m_form.txtChangeNewPass, m_form.txtChangeRepeat}) {
         box->setEchoMode(QLineEdit::Password);
@@ -113,11 +107,7 @@ LifecyclePanels::LifecyclePanels(frmMain &form) : m_form(form)
 LifecyclePanels::~LifecyclePanels()
 {
     // The password kept for the quick PIN does not outlive the window.
-    DatabaseState &db = Database::State();
-    db.QuickPin = 0;
-    db.QuickPinPassword.clear();
-    db.QuickPinPath.clear();
-    mdlMain::SetLifecycleView(nullptr);
+    mdlMain::ForgetQuickPin();
     if (m_pin)
         delete m_pin.data();
 }
@@ -209,46 +199,16 @@ void LifecyclePanels::cmdEnter_Click()
     if (m_entering)
         return;
     m_entering = true;
-    const QString password = m_form.txtPassword->text();
-    mdlMain::OpenDatabase(Database::State().DatabasePath, password, false);
+    mdlMain::UnlockDatabase(m_form.txtPassword->text());
     m_entering = false;
 }
 
 void LifecyclePanels::cmdCreate_Click()
 {
-    const QString password = m_form.txtCreatePassword->text().trimmed();
-    if (const QString problem = mdlMain::NewPasswordProblem(password, m_form.txtCreateRepeat->text()); !problem.isEmpty()) {
-        static_cast<void>(api::ReportError(nullptr, problem));
+    if (mdlMain::CreateDatabase(m_form.txtPath->text(), m_form.txtCreatePassword->text(), m_form.txtCreateRepeat->text(),
+                                OverwriteConfirmed)
+        != mdlMain::DatabaseCreation::Created)
         return;
-    }
-    if (mdlMain::RefusedAsWeak(password))
-        return;
-    const QString path = api::FriendlyPath(m_form.txtPath->text());
-    if (path.isEmpty())
-        return;
-    // The new file replaces an existing one only after the question (Shift answers it); the
-    // safe save writes it beside the old one first, so a failure keeps the old file.
-    if (api::PathExists(path) && !OverwriteConfirmed
-        && api::AskQuestion(mdlLocalize::Translate(Msg::FileExistsReplace), QString(), true) == 0)
-        return;
-    // What is open now is committed before its state is cleared.
-    if (!mdlMain::CommitPendingEdit())
-        return;
-    // A folder that does not exist yet (a suggested documents folder on a fresh account) is
-    // made, private to the user; the save reports a folder that cannot be made.
-    static_cast<void>(api::MakePrivateFolder(api::GetFolderPart(path)));
-    // The open database is replaced: changes that cannot be written are lost only when the user
-    // chooses so.
-    if (!mdlMain::SaveBeforeLeaving(true))
-        return;
-    DatabaseState &db = Database::State();
-    mdlMain::ResetDatabaseState();
-    db.QuickPin = 0;
-    db.QuickPinPassword.clear();
-    db.QuickPinPath.clear();
-    if (mdlMain::SaveDatabase(QString(), path, password, false, true).isEmpty())
-        return;
-    mdlMain::OpenDatabase(path, password, true);
     m_form.txtPath->clear();
     m_form.txtCreatePassword->clear();
     m_form.txtCreateRepeat->clear();
@@ -323,7 +283,7 @@ QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
 
 void LifecyclePanels::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0 || mdlINI::Settings().value(Setting::DisallowQuickPin).toBool())
+    if (!mdlMain::QuickPinShowable())
         return;
     if (!m_pin)
         m_pin = new frmPin(&m_form);

@@ -11,8 +11,8 @@ class QLabel;
 class frmPin;
 
 // The handlers of the main window's password panels (unlock, create, change), the PIN pad, the
-// start page and the shortcut labels, and the lifecycle's view of the window. It registers itself
-// while it lives.
+// start page and the shortcut labels, and the lifecycle's view of the window. The program installs
+// it with the rest of the window side (app/WindowSide.h) while the window is loaded.
 class LifecyclePanels : public QObject, public LifecycleView {
     Q_OBJECT
 

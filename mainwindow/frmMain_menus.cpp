@@ -83,9 +83,7 @@ public:
     clsClipBoard *clipboard() override { return &mdlMain::ClipboardHelper(); }
     QString FileInfoText() override { return mdlMain::FileInfoText(); }
     void InsertTemplate(const QString &name) override { mdlTemplates::InsertTemplate(name); }
-    // Each state of the record undo stack is one deletion, not a snapshot: stepping back from
-    // the newest would undo the one before it, so the newest is applied and taken off instead.
-    void UndoDeletion() override { Database::State().RecordUndo.UndoCurrent(); }
+    void UndoDeletion() override { mdlMain::UndoLastDeletion(); }
 
     QString templateForHotKey(QChar letter) override { return mdlTemplates::TemplateForHotKey(letter); }
 
@@ -127,14 +125,9 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
         mnuEditRedo->setEnabled(undo.CanRedo());
         mnuPopTxtEdit->popup(m_form.txtEdit->viewport()->mapToGlobal(pos));
     });
-    mdlMain::SetCommandsView(this);
 }
 
-frmMainMenus::~frmMainMenus()
-{
-    if (mdlMain::Commands() == this)
-        mdlMain::SetCommandsView(nullptr);
-}
+frmMainMenus::~frmMainMenus() = default;
 
 RecordsViewActions &frmMainMenus::recordsActions()
 {
@@ -237,8 +230,8 @@ void frmMainMenus::buildPopTxtEdit()
     connect(mnuEditCut, &QAction::triggered, this, &frmMainMenus::mnuEditCut_Click);
     connect(mnuEditCopy, &QAction::triggered, this, &frmMainMenus::mnuEditCopy_Click);
     connect(mnuEditPaste, &QAction::triggered, this, &frmMainMenus::mnuEditPaste_Click);
-    connect(mnuEditUndo, &QAction::triggered, this, [] { Database::State().EditUndo.Back(); });
-    connect(mnuEditRedo, &QAction::triggered, this, [] { Database::State().EditUndo.Redo(); });
+    connect(mnuEditUndo, &QAction::triggered, this, [] { mdlMain::UndoEdit(); });
+    connect(mnuEditRedo, &QAction::triggered, this, [] { mdlMain::RedoEdit(); });
 }
 
 void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible)
@@ -331,7 +324,7 @@ void frmMainMenus::mnuFileInfo_Click()
 
 void frmMainMenus::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0)
+    if (!mdlMain::QuickPinShowable())
         return;
     // One dialog for the window, whichever of its commands opened it first.
     frmPin *pin = m_form.findChild<frmPin *>();
@@ -369,8 +362,7 @@ void frmMainMenus::mnuPopCopy_Click()
         mdlMain::CopyRecordsText(db.list.GetRecordText(current), {current.value()});
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedRecord));
     }
-    if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
-        Database::State().list.MoveKeyToTop(RecordIndex(view.ContextRecord));
+    mdlMain::MarkRecordUsed(view.ContextRecord);
 }
 
 void frmMainMenus::mnuPopCopyWord_Click()
@@ -381,9 +373,7 @@ void frmMainMenus::mnuPopCopyWord_Click()
         mdlMain::ClipboardHelper().Copy(view.ContextWord, true);
         mdlMain::ShowStatus(mdlLocalize::Translate(Msg::CopiedText));
     }
-    DatabaseState &db = Database::State();
-    if (view.ContextRecord >= 0 && db.list.isValid(RecordIndex(view.ContextRecord)))
-        db.list.MoveKeyToTop(RecordIndex(view.ContextRecord));
+    mdlMain::MarkRecordUsed(view.ContextRecord);
 }
 
 void frmMainMenus::searchFor(const QString &text)

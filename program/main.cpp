@@ -30,11 +30,11 @@ int main(int argc, char *argv[])
     // The window goes to the tray when it is closed; the program ends by its own command.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The program-wide state, installed for the whole run; the forms go before it does.
+    // The program-wide state, installed for the whole run; the forms (installed while they live)
+    // go before it does.
     AppContext context;
     const AppContextGuard installed(context);
     MainForms forms;
-    mdlMain::SetForms(&forms);
     if (!mdlMain::Main())
         return 0;
 
@@ -51,6 +51,5 @@ int main(int argc, char *argv[])
     // Reached only in test mode ("/t"), where ExitProgram ends the event loop.
     const int code = QApplication::exec();
     OnDisplayLost({});
-    mdlMain::SetForms(nullptr);
     return code;
 }

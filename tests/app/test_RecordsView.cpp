@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
@@ -41,7 +42,6 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        mdlMain::SetView(&window);
         // Every status message comes two seconds after the last, so none is held off.
         state.clock = [this] { return now += 2; };
         view.setHost(&host);
@@ -53,7 +53,6 @@ protected:
     void TearDown() override
     {
         view.setHost(nullptr);
-        mdlMain::SetView(nullptr);
     }
 
     QTextCharFormat formatAt(int offset)
@@ -79,6 +78,7 @@ protected:
     MainState &state = ctx->main;
     double now = 1000;
     StatusView window;
+    const WindowSideGuard side{WindowSide{.view = &window}};
     RecordsView &view = ctx->recordsView;
     TestHost host;
 };

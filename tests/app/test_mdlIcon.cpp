@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -62,14 +65,8 @@ class TrayFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlIcon::SetTrayHost(&tray);
-        mdlMain::SetView(&view);
+        side.emplace(WindowSide{.view = &view, .host = &tray});
         main.clock = [] { return 100.0; };
-    }
-    void TearDown() override
-    {
-        mdlIcon::SetTrayHost(nullptr);
-        mdlMain::SetView(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
@@ -80,6 +77,7 @@ protected:
     WindowView view;
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(TrayFixture, FirstLineIsTheTitleAndTheRestTheBody)
@@ -178,7 +176,8 @@ TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLineOnceItIsSeen)
     EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded"));
 
     now += 0.5;
-    mdlIcon::SetTrayHost(nullptr);
+    side.reset();
+    side.emplace(WindowSide{.view = &view});
     mdlIcon::ShowTrayBalloon(QStringLiteral("Second"), false, false, {}, false);
     EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded")) << "held";
     now += 1.0;

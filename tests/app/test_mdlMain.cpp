@@ -1,5 +1,7 @@
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
 #include "app/mdlMain_lifecycle.h"
 
 #include "database/DatabaseState.h"
@@ -52,21 +54,29 @@ class MainFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetView(&view);
         state.clock = [this] { return now; };
-    }
-    void TearDown() override
-    {
-        mdlMain::SetView(nullptr);
     }
 
     AppContextGuard ctx;
     MainState &state = ctx->main;
     FakeView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     double now = 36000;
 };
+
+// The second of a start in the tray is over: the window goes again, unless reminders fell due.
+TEST_F(MainFixture, TheStartShowEndsUnlessRemindersAreDue)
+{
+    state.Mode = WindowMode::Main;
+    db.EventsDue = true;
+    mdlMain::EndStartShow();
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("hide")));
+    db.EventsDue = false;
+    mdlMain::EndStartShow();
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("hide")));
+}
 
 struct ModeRow {
     WindowMode mode;

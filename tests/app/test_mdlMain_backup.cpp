@@ -1,6 +1,7 @@
 #include "app/mdlMain_backup.h"
 
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
@@ -64,8 +65,6 @@ protected:
         VbDate::setClock([] { return FixedClock; });
         main.clock = [] { return 10.0; };
         main.Mode = WindowMode::Main;
-        mdlMain::SetView(&view);
-        mdlIcon::SetTrayHost(&tray);
         mdlLocalize::LoadLanguage(0);
         backup.UploadUrl = server.url(QStringLiteral("/upload.php")).toString();
         db.list.Records = {QStringLiteral("Site: example\t") + VbDate::DateToStamp(45000.5)};
@@ -78,8 +77,6 @@ protected:
     void TearDown() override
     {
         delete backup.dialog.data();
-        mdlIcon::SetTrayHost(nullptr);
-        mdlMain::SetView(nullptr);
         VbDate::setClock({});
     }
 
@@ -105,6 +102,7 @@ protected:
     BackupState &backup = ctx->backup;
     IconState &icons = ctx->icon;
     RecordingTray tray;
+    const WindowSideGuard side{WindowSide{.view = &view, .host = &tray}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
 };

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
@@ -168,11 +169,8 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        mdlMain::SetView(&window);
         state.clock = [this] { return now += 2; };
         view.setHost(&host);
-        SetCommandsView(&commands);
-        SetCopyStack(&stack);
         host.control.resize(400, 300);
         db.MasterPassword = QStringLiteral("secret");
         db.list.Records = {record("Site\r\nurl: www.example.com\r\nuser: bob\r\npassword: apple\r\n\r\nother: x"),
@@ -182,10 +180,7 @@ protected:
     void TearDown() override
     {
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
-        SetCopyStack(nullptr);
-        SetCommandsView(nullptr);
         view.setHost(nullptr);
-        mdlMain::SetView(nullptr);
     }
     // Puts the caret inside the first link of a kind, as a click does.
     const Link &clickOn(int kind, const QString &target = QString())
@@ -211,6 +206,7 @@ protected:
     ClickHost host;
     ClickCommands commands;
     RecordingStack stack;
+    const WindowSideGuard side{WindowSide{.view = &window, .commands = &commands, .stack = &stack}};
 };
 
 TEST_F(ClickTest, ValueClickCopiesAndFeedsTheCopyStackBySettingAndCtrl)

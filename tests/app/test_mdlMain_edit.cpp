@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/EditorControl.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_events.h"
@@ -136,7 +137,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(state);
-        mdlMain::SetView(&view);
         // A clock that never holds a message: every status text reaches the line.
         main.clock = [] { return 0.0; };
         main.Mode = WindowMode::Main;
@@ -152,7 +152,6 @@ protected:
     {
         Sound::setPlayer(nullptr);
         VbDate::setClock({});
-        mdlMain::SetView(nullptr);
     }
 
     // The record the records view's caret went to; -1 when it is on no listed record.
@@ -202,6 +201,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     EditingView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     RecordsView &records = ctx->recordsView;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
@@ -261,6 +261,32 @@ TEST_F(EditingTest, ACommitThatCannotBeWrittenIsNotCalledSaved)
     EXPECT_EQ(body(state, 0), QStringLiteral("Changed"));
     EXPECT_TRUE(state.list.Modified);
     EXPECT_FALSE(view.status.contains(mdlLocalize::Translate(Msg::SavedAutomatically)));
+}
+
+// Before another copy's command: a changed edit is committed without a question, whatever
+// "AutoSave" says, an unchanged one is left, and outside an edit nothing happens.
+TEST_F(EditingTest, FinishingTheEditBeforeACommandCommitsWithoutAQuestion)
+{
+    openWith({QStringLiteral("One"), QStringLiteral("Two")});
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 0);
+    editRecord(1, QStringLiteral("One changed"));
+    mdlMain::FinishEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(body(state, 0), QStringLiteral("One changed"));
+    EXPECT_FALSE(state.EditDirty);
+
+    state.CurrentRecord = 2;
+    BeginEdit(QString());
+    ASSERT_EQ(main.Mode, WindowMode::Edit);
+    mdlMain::FinishEdit();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(body(state, 1), QStringLiteral("Two"));
+
+    main.Mode = WindowMode::Lock;
+    mdlMain::FinishEdit();
+    EXPECT_EQ(main.Mode, WindowMode::Lock);
 }
 
 TEST_F(EditingTest, NewRecordIsAppendedNumberedAndStaysOpen)

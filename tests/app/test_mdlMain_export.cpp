@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "common/FakeDesktop.h"
@@ -61,13 +62,8 @@ protected:
     {
         mdlLocalize::LoadLanguage(0);
         state.clock = [this] { return now += 2; };
-        SetCommandsView(&commands);
         db.MasterPassword = QStringLiteral("secret");
         QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
-    }
-    void TearDown() override
-    {
-        SetCommandsView(nullptr);
     }
 
     TestSupport::FakeDesktop desktop;
@@ -77,6 +73,8 @@ protected:
     double now = 1000;
     RecordsView &view = ctx->recordsView;
     TestCommands commands;
+    const WindowSide parts{.commands = &commands};
+    const WindowSideGuard side{parts};
 };
 
 TEST_F(ExportTest, BuildExportTextTakesLiveBodiesHighestFirst)
@@ -168,9 +166,12 @@ TEST_F(ExportTest, ExportPastesOnlyIntoANewForeignWindowAndAlwaysRestoresTheClip
         fake.editorAt = row.editorAt;
         fake.editorWindow = row.editorWindow;
         fake.readsAfter = row.readsAfter;
-        SetExportDesktop(&fake);
-        ExportToNotepad(row.text);
-        SetExportDesktop(nullptr);
+        {
+            WindowSide withDesktop = parts;
+            withDesktop.exportDesktop = &fake;
+            const WindowSideGuard installed(withDesktop);
+            ExportToNotepad(row.text);
+        }
 
         EXPECT_EQ(fake.starts_, 1);
         EXPECT_EQ(clipboardText(), QStringLiteral("previous"));
@@ -384,9 +385,12 @@ TEST_F(ExportTest, CopyStackIconFollowsSettingAndStack)
         EXPECT_EQ(commands.shownIcon, icon) << setting;
     }
     OneItemStack stack;
-    SetCopyStack(&stack);
-    ToggleCopyStack();
-    SetCopyStack(nullptr);
+    {
+        WindowSide withStack = parts;
+        withStack.stack = &stack;
+        const WindowSideGuard installed(withStack);
+        ToggleCopyStack();
+    }
     EXPECT_EQ(commands.shownIcon, 3);
     mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
 }

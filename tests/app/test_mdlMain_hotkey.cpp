@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_hotkey.h"
 
@@ -239,16 +240,11 @@ class HotKeyPoll : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetView(&view);
         state.clock = [this] { return now; };
         set("UseHotKeys", 1);
         set("HotKey", 81);
         set("HotShift", 91);
         set("HotDbl", 0);
-    }
-    void TearDown() override
-    {
-        mdlMain::SetView(nullptr);
     }
     void set(const char *key, const QVariant &value) { store.settings().set(QString::fromLatin1(key), value); }
     // Polls once with the keys held and the clock at the time given.
@@ -263,6 +259,7 @@ protected:
     AppContextGuard ctx;
     MainState &state = ctx->main;
     ShowView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     SettingsStore &store = ctx->settings;
     double now = 36000;
 };

@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_lifecycle.h"
@@ -79,7 +80,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(db);
         main.clock = [] { return 10.0; };
-        mdlMain::SetView(&view);
         mdlLocalize::LoadLanguage(0);
         startup.terminate = [this](int code) { log << QStringLiteral("terminate %1").arg(code); };
         startup.sendCommand = [this](const QString &command, const QString &) { log << QStringLiteral("send ") + command; };
@@ -107,7 +107,6 @@ protected:
         before = TestSupport::readAll(path());
         ASSERT_GT(before.size(), qsizetype(Limit));
     }
-    void TearDown() override { mdlMain::SetView(nullptr); }
 
     QString path(const QString &name = QStringLiteral("notes.dat")) const { return dir.filePath(name); }
     QString recoveryFolder() const { return dir.filePath(QStringLiteral("data/Korvanlet/recovery")); }
@@ -161,6 +160,7 @@ protected:
     DatabaseState &db = ctx->database;
     TimerState &timers = ctx->timers;
     TestSupport::NullMainView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     QStringList log;
     QByteArray before;
 };

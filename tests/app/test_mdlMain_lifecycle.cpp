@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/frmCmd.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -254,6 +257,79 @@ TEST_F(LifecycleTest, AnotherDatabaseDropsTheQuickPinAndTheDeletedList)
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
     EXPECT_TRUE(db.QuickPinPath.isEmpty());
     EXPECT_FALSE(RecordsView::instance().sort.ShowingDeleted);
+}
+
+// Every road that forgets the quick PIN forgets its password and its database with it, and a kept
+// PIN follows the setting that disallows it.
+TEST_F(LifecycleTest, KeepingAndForgettingTheQuickPinTakeAllThreeParts)
+{
+    db.MasterPassword = QStringLiteral("secret");
+    const QString path = QStringLiteral("/data/a.dat");
+    const auto keep = [&] {
+        settings.settings().set(QStringLiteral("DisallowQuickPin"), 0);
+        mdlMain::KeepQuickPin(db.MasterPassword, path);
+        ASSERT_EQ(db.QuickPin, mdlMain::GetQuickPin());
+        ASSERT_EQ(db.QuickPinPassword, QStringLiteral("secret"));
+        ASSERT_EQ(db.QuickPinPath, path);
+    };
+    ProgramCommands commands;
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"forget", [] { mdlMain::ForgetQuickPin(); }},
+        {"command of another copy", [&] { commands.ClearQuickPin(); }},
+        {"kept while disallowed", [&] {
+             settings.settings().set(QStringLiteral("DisallowQuickPin"), 1);
+             mdlMain::KeepQuickPin(db.MasterPassword, path);
+         }},
+    };
+    int reached = 0;
+    for (const auto &[name, road] : roads) {
+        SCOPED_TRACE(name);
+        keep();
+        road();
+        EXPECT_EQ(db.QuickPin, 0);
+        EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+        EXPECT_TRUE(db.QuickPinPath.isEmpty());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
+
+struct PanelCase {
+    WindowMode panel;
+    bool unlocked;
+    bool hasPath;
+    WindowMode after;
+};
+
+// Closing a panel without its work: the records while unlocked, else the lock panel, and the start
+// page after the create panel and the start page when no database is known.
+TEST(PanelClose, ModeAfterThePanel)
+{
+    const PanelCase cases[] = {
+        {WindowMode::New, true, true, WindowMode::Main},     {WindowMode::New, false, true, WindowMode::Lock},
+        {WindowMode::New, false, false, WindowMode::Start},  {WindowMode::Start, true, true, WindowMode::Main},
+        {WindowMode::Start, false, true, WindowMode::Lock},  {WindowMode::Start, false, false, WindowMode::Start},
+        {WindowMode::Change, true, true, WindowMode::Main},  {WindowMode::Change, false, true, WindowMode::Lock},
+        {WindowMode::Change, false, false, WindowMode::Lock},
+    };
+    for (const PanelCase &c : cases)
+        EXPECT_EQ(mdlMain::ModeAfterPanel(c.panel, c.unlocked, c.hasPath), c.after)
+            << int(c.panel) << ' ' << c.unlocked << ' ' << c.hasPath;
+}
+
+TEST_F(LifecycleTest, ClosingAPanelSwitchesToTheModeAfterIt)
+{
+    main.Mode = WindowMode::New;
+    mdlMain::ClosePanel(WindowMode::New);
+    EXPECT_EQ(main.Mode, WindowMode::Start);
+    db.DatabasePath = QStringLiteral("/data/a.dat");
+    main.Mode = WindowMode::New;
+    mdlMain::ClosePanel(WindowMode::New);
+    EXPECT_EQ(main.Mode, WindowMode::Lock);
+    db.MasterPassword = QStringLiteral("secret");
+    main.Mode = WindowMode::Change;
+    mdlMain::ClosePanel(WindowMode::Change);
+    EXPECT_EQ(main.Mode, WindowMode::Main);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
@@ -80,12 +81,10 @@ protected:
         TestSupport::MakeRepeatable(db);
         main.clock = [] { return 10.0; };
         VbDate::setClock([] { return FixedNow; });
-        mdlMain::SetView(&view);
         mdlLocalize::LoadLanguage(0);
     }
     void TearDown() override
     {
-        mdlMain::SetView(nullptr);
         VbDate::setClock({});
     }
 
@@ -116,6 +115,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     OpenView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     mdlMain::SearchState &searches = ctx->searches;
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;
@@ -255,7 +255,34 @@ TEST_F(OpenTest, ThePromptOffersTheQuickPinWhileOneIsKept)
 
     mdlMain::OpenDatabase(path(), QStringLiteral("wrong"), false);
     EXPECT_EQ(db.QuickPin, 0);
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+    EXPECT_TRUE(db.QuickPinPath.isEmpty());
     EXPECT_EQ(view.prompt, promptFor(path()));
+
+    // A wrong PIN costs it as well, with the password and the database it stood for.
+    mdlMain::OpenDatabase(path(), Password, false);
+    ASSERT_NE(db.QuickPin, 0);
+    const QString wrongPin = db.QuickPin == 9999 ? QStringLiteral("1111") : QStringLiteral("9999");
+    mdlMain::OpenDatabase(path(), wrongPin, false);
+    EXPECT_TRUE(db.MasterPassword.isEmpty());
+    EXPECT_EQ(db.QuickPin, 0);
+    EXPECT_TRUE(db.QuickPinPassword.isEmpty());
+    EXPECT_TRUE(db.QuickPinPath.isEmpty());
+}
+
+// Without a window (start-up, exit) the failure of an open and the status line's messages go to
+// the standard error.
+TEST_F(OpenTest, WithoutAWindowReportsGoToTheStandardError)
+{
+    const WindowSideGuard noWindow{WindowSide{}};
+    testing::internal::CaptureStderr();
+    mdlMain::OpenDatabase(path(QStringLiteral("missing.dat")), Password, false);
+    mdlMain::ShowStatus(QStringLiteral("settings not written"), true, false);
+    const QString written = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(written.contains(mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path(QStringLiteral("missing.dat")), true))))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Settings not written"))) << written.toStdString();
+    EXPECT_TRUE(view.lockError.isEmpty());
 }
 
 // In test mode (switch "/t") the test database opens with the test password.

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "common/FakeDesktop.h"
 #include "common/NullMainView.h"
@@ -33,14 +34,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         main.clock = [] { return 10.0; };
-        mdlMain::SetView(&view);
         mdlLocalize::LoadLanguage(0);
         db.DatabasePath = path();
         db.MasterPassword = Password;
-    }
-    void TearDown() override
-    {
-        mdlMain::SetView(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -51,6 +47,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     TestSupport::NullMainView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     RecordsView &records = ctx->recordsView;

@@ -2,9 +2,11 @@
 
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_lifecycle.h"
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"
@@ -15,6 +17,7 @@
 #include "foundation/mdlLocalize.h"
 
 #include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/TestSupport.h"
 
@@ -29,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -216,45 +221,66 @@ TEST(ProgramResources, ShipBesideTheProgram)
     EXPECT_TRUE(mdlMain::ReadResourceLines(QStringLiteral("no/such/file.txt")).isEmpty());
 }
 
-// Records what start-up and exit ask of the forms, in order.
+// The loaded main window as start-up reaches it through application control: the tray icon, the
+// recent menu, the show and the start page are logged.
+class LoggingWindow : public TestSupport::NullMainView, public LifecycleView {
+public:
+    explicit LoggingWindow(QStringList &log) : m_log(log) {}
+
+    void showTrayIcon(const QString &) override { m_log << "tray on"; }
+    void showOnTop() override { m_log << "show"; }
+    void bringToFront() override { m_log << "to front"; }
+    void applyMode(const ModeView &view) override
+    {
+        if (view.pctStart)
+            m_log << "start page";
+    }
+    void setRecentMenu(const QList<RecentMenuEntry> &, bool) override { m_log << "recent menu"; }
+    void setCaption(const QString &) override {}
+    void startNewDatabase(const QString &) override {}
+    void focusChangePassword() override {}
+    void focusPassword() override {}
+    void setPinCaptions(const std::array<QString, 9> &) override {}
+    [[nodiscard]] bool windowVisible() const override { return true; }
+
+private:
+    QStringList &m_log;
+};
+
+// Records what start-up and exit ask of the forms, in order. As the program's forms, they are
+// installed while they live and install a loaded window within that.
 class FakeForms : public ProgramForms {
 public:
-    explicit FakeForms(QStringList &log) : m_log(log) {}
+    explicit FakeForms(QStringList &log) : m_installed(WindowSide{.forms = this}), m_log(log), m_window(log) {}
 
-    bool MainFormLoaded() const override { return loaded; }
+    bool MainFormLoaded() const override { return m_side.has_value(); }
     void LoadMainWindow() override
     {
-        loaded = true;
         m_log << "load";
+        m_side.emplace(WindowSide{.forms = this, .view = &m_window, .lifecycle = &m_window});
     }
     void UnloadAllForms() override
     {
-        loaded = false;
+        m_side.reset();
         m_log << "unload";
     }
     void RemoveTrayIcon() override { m_log << "tray off"; }
-    void RefreshTrayTip() override { m_log << "tray on"; }
-    void FillRecentMenu() override { m_log << "recent menu"; }
     void SetLayoutButtonsVisible(bool visible) override { m_log << QStringLiteral("layout buttons %1").arg(visible); }
     void SetFontSize(int points) override { m_log << QStringLiteral("font %1").arg(points); }
     bool WindowAtScreenEdge() const override { return atEdge; }
     void StartHideTimer() override { m_log << "hide timer"; }
-    void ShowMainWindow(bool slideUp) override { m_log << QStringLiteral("show %1").arg(slideUp); }
     bool TrayAvailable() const override { return tray; }
     void ShowMainWindowMinimised() override { m_log << "show minimised"; }
-    void ShowStartPage(bool force, bool showWindow) override
-    {
-        m_log << QStringLiteral("start page %1 %2").arg(force).arg(showWindow);
-    }
     void CheckUpdates() override { m_log << "check updates"; }
-    CommandTarget *commandTarget() override { return nullptr; }
 
-    bool loaded = false;
     bool atEdge = false;
     bool tray = true;
 
 private:
+    WindowSideGuard m_installed;
     QStringList &m_log;
+    LoggingWindow m_window;
+    std::optional<WindowSideGuard> m_side;
 };
 
 // Start-up and exit in private folders, with the process services recorded instead of run.
@@ -269,7 +295,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/run"));
         ASSERT_TRUE(QFile::setPermissions(m_dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_main.Mode = WindowMode::Main;
-        mdlMain::SetForms(&m_forms);
         m_state.arguments = [this] { return m_arguments; };
         m_state.startDetached = [this](const QString &program, const QStringList &arguments) {
             const bool lockFree = InstanceLock(QStringLiteral("Korvanlet")).tryLock();
@@ -284,7 +309,6 @@ protected:
     }
     void TearDown() override
     {
-        mdlMain::SetForms(nullptr);
         for (const auto &[name, value] : m_savedEnv) {
             if (value.isNull())
                 qunsetenv(name);
@@ -331,14 +355,14 @@ TEST_F(StartupTest, FirstStartWithoutDatabaseShowsTheStartPageAndServesTheChanne
 {
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.StartupDone);
-    EXPECT_EQ(m_main.Mode, WindowMode::None);
+    EXPECT_EQ(m_main.Mode, WindowMode::Start);
     const QPalette palette = QGuiApplication::palette();
     if (palette.color(QPalette::Base) == Qt::white && palette.color(QPalette::Text) == Qt::black) {
         EXPECT_EQ(m_main.ColorGrey, QColor(102, 102, 102));
     }
     EXPECT_EQ(m_log.filter(QRegularExpression("^start KorvanletStarter ")).size(), 1);
-    EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8",
-                                          "start page 0 1", "check updates", "show 1"}));
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "tray on", "recent menu", "layout buttons 0", "font 8", "show",
+                                          "to front", "start page", "check updates", "show", "to front"}));
     ASSERT_TRUE(m_state.commandForm);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(m_state.WeakPasswords.value(0), QStringLiteral("123"));
@@ -352,8 +376,9 @@ TEST_F(StartupTest, HiddenStartPutsNoTrayIconAndShowsNothingButTheStartPage)
     ASSERT_TRUE(mdlMain::Main());
     EXPECT_TRUE(m_state.HiddenStart);
     EXPECT_TRUE(m_main.HiddenStart);
-    EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8",
-                                          "start page 0 1", "check updates"}));
+    // The start page is the first show: the tray icon goes up with it.
+    EXPECT_EQ(windowSteps(), (QStringList{"load", "recent menu", "layout buttons 0", "font 8", "tray on", "show",
+                                          "to front", "start page", "check updates"}));
 }
 
 TEST_F(StartupTest, TestModeReachesTheDatabaseLayer)
@@ -376,8 +401,8 @@ TEST_F(StartupTest, TrailingHAtAScreenEdgeShowsInPlaceAndHidesAgain)
     m_arguments = {"/h"};
     m_forms.atEdge = true;
     ASSERT_TRUE(mdlMain::Main());
-    EXPECT_EQ(windowSteps().mid(windowSteps().indexOf("start page 0 1")),
-              (QStringList{"start page 0 1", "check updates", "show 0", "hide timer"}));
+    EXPECT_EQ(windowSteps().mid(windowSteps().indexOf("start page")),
+              (QStringList{"start page", "check updates", "show", "hide timer"}));
 }
 
 TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBack)
@@ -395,7 +420,8 @@ TEST_F(StartupTest, ReRunRebuildsTheFormsButKeepsTheChannelAndReadsTheSettingsBa
     EXPECT_EQ(m_state.commandForm.get(), server);
     EXPECT_TRUE(m_state.commandForm->IsServing());
     EXPECT_EQ(windowSteps(), (QStringList{"tray off", "unload", "load", "tray on", "recent menu", "layout buttons 0",
-                                          "font 11", "start page 0 1", "check updates", "show 1"}));
+                                          "font 11", "show", "to front", "start page", "check updates", "show",
+                                          "to front"}));
     EXPECT_EQ(m_db.RecentFiles, QStringList{"/c/z.db"});
 }
 

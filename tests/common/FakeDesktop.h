@@ -50,14 +50,17 @@ public:
     QList<bool> slideTimer;
     int wheels = 0;
 
-    RecordingShellHooks() { Shell::setHooks(this); }
-    ~RecordingShellHooks() override { Shell::setHooks(nullptr); }
+    RecordingShellHooks() : m_previous(Shell::setHooks(this)) {}
+    ~RecordingShellHooks() override { Shell::setHooks(m_previous); }
     RecordingShellHooks(const RecordingShellHooks &) = delete;
     RecordingShellHooks &operator=(const RecordingShellHooks &) = delete;
 
     void setSlideTimerEnabled(bool enabled) override { slideTimer.append(enabled); }
     [[nodiscard]] QWidget *ownerWindow() const override { return nullptr; }
     void wheel() override { ++wheels; }
+
+private:
+    ShellHooks *m_previous;
 };
 
 } // namespace TestSupport

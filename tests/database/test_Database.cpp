@@ -439,6 +439,7 @@ TEST_F(DatabaseTest, QuickPin)
 
     open(path(), QStringLiteral("1234"));
     EXPECT_EQ(state.MasterPassword, Password);
+    EXPECT_FALSE(opened.quickPinRejected);
 
     // Numbers as the runtime reads them are no PIN: four ASCII digits only.
     for (const QString &entry : {QStringLiteral("12.0"), QStringLiteral(" 012"), QStringLiteral("1e01")}) {
@@ -454,13 +455,13 @@ TEST_F(DatabaseTest, QuickPin)
     create({record(QStringLiteral("b"))}, QStringLiteral("other.dat"));
     open(path(QStringLiteral("other.dat")), QStringLiteral("1234"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    EXPECT_EQ(state.QuickPin, 0); // the wrong password costs the PIN
+    EXPECT_TRUE(opened.quickPinRejected); // the wrong password costs the PIN
 
     open(path(), Password);
     keepQuickPin(1234);
     open(path(), QStringLiteral("9999"));
     EXPECT_TRUE(state.MasterPassword.isEmpty());
-    EXPECT_EQ(state.QuickPin, 0);
+    EXPECT_TRUE(opened.quickPinRejected);
 
     open(path(), Password);
     keepQuickPin(1234);

@@ -12,6 +12,7 @@
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,12 +74,14 @@ protected:
         form = std::make_unique<frmMain>();
         form->Form_Load();
         panels = std::make_unique<LifecyclePanels>(*form);
+        side.emplace(TestSupport::MainWindowSide(*form, panels.get()));
         form->show();
         QApplication::setActiveWindow(form.get());
     }
 
     void TearDown() override
     {
+        side.reset();
         panels.reset();
         form->UnloadByProgram();
         form.reset();
@@ -174,6 +178,7 @@ protected:
     TestSupport::FakeDesktop desktop;
     std::unique_ptr<frmMain> form;
     std::unique_ptr<LifecyclePanels> panels;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
@@ -824,9 +829,11 @@ TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
 // The new-file menu speaks the chosen language; a random name sends the focus to the password.
 TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePassword)
 {
+    side.reset();
     panels.reset();
     mdlLocalize::LoadLanguage(1);
     panels = std::make_unique<LifecyclePanels>(*form);
+    side.emplace(TestSupport::MainWindowSide(*form, panels.get()));
     QAction *random = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFRandom"));
     QAction *select = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFSelect"));
     ASSERT_NE(random, nullptr);

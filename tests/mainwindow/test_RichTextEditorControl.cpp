@@ -1,5 +1,6 @@
 #include "mainwindow/RichTextEditorControl.h"
 
+#include "app/WindowSide.h"
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
@@ -40,14 +41,9 @@ protected:
         state.DatabasePath = dir.filePath(QStringLiteral("notes.dat"));
         state.MasterPassword = QStringLiteral("pass phrase");
         state.list.Records << QStringLiteral("Bank\r\nPIN: 1234\t") + VbDate::DateToStamp(45000.0);
-        mdlMain::SetView(&shell);
         main.clock = [] { return 0.0; };
         main.Mode = WindowMode::Main;
         mdlLocalize::LoadLanguage(0);
-    }
-    void TearDown() override
-    {
-        mdlMain::SetView(nullptr);
     }
 
     QTemporaryDir dir;
@@ -55,6 +51,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     RichEditorView shell;
+    const WindowSideGuard side{WindowSide{.view = &shell}};
     SettingsStore &settings = ctx->settings;
 };
 

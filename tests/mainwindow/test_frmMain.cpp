@@ -18,6 +18,7 @@
 #include "tools/frmCopyStack.h"
 
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <optional>
+
 namespace {
 
 class WindowFixture : public ::testing::Test {
@@ -48,12 +51,14 @@ protected:
         mdlLocalize::LoadLanguage(0);
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        side.emplace(TestSupport::MainWindowSide(*window));
         window->resize(300, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
     }
     void TearDown() override
     {
+        side.reset();
         window.reset();
     }
 
@@ -72,6 +77,7 @@ protected:
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     std::unique_ptr<frmMain> window;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(WindowFixture, ControlsCarryTheirNames)
@@ -471,13 +477,14 @@ protected:
         auto desktop = std::make_unique<SystemCopyStackDesktop>(window.get());
         stackWindow = desktop->window();
         stack = std::make_unique<CopyStackController>(std::move(desktop));
-        mdlMain::SetCopyStack(stack.get());
+        side.reset();
+        side.emplace(TestSupport::MainWindowSide(*window, nullptr, stack.get()));
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 1);
         mdlMain::SetMode(WindowMode::Main);
     }
     void TearDown() override
     {
-        mdlMain::SetCopyStack(nullptr);
+        side.reset();
         stack.reset();
         WindowFixture::TearDown();
     }

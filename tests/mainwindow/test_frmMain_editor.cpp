@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain_editor.h"
 
+#include "app/WindowSide.h"
 #include "app/AppContext.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
@@ -71,7 +72,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(state);
-        mdlMain::SetView(&view);
         main.clock = [] { return 0.0; };
         mdlLocalize::LoadLanguage(0);
         mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
@@ -107,7 +107,6 @@ protected:
     {
         view.editor = nullptr;
         editor.reset();
-        mdlMain::SetView(nullptr);
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -125,6 +124,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     StatusView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
     mdlTemplates::TemplatesState &templates = ctx->templates;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;

@@ -20,6 +20,7 @@
 #include "tools/frmPin.h"
 
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
+
+#include <optional>
 
 namespace {
 
@@ -62,6 +65,7 @@ protected:
         mdlLocalize::LoadLanguage(0);
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        side.emplace(TestSupport::MainWindowSide(*window));
         window->resize(400, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -76,6 +80,7 @@ protected:
     }
     void TearDown() override
     {
+        side.reset();
         window.reset();
     }
 
@@ -89,6 +94,7 @@ protected:
     RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     frmMainMenus *menus = nullptr;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
@@ -325,12 +331,15 @@ TEST_F(MenusWindow, ALongRecentPathKeepsTheMenuNarrowAndShowsInFullAsTheTip)
 TEST_F(MenusWindow, ExportSelectedWithoutSelectionTakesTheRecordAtTheCaret)
 {
     InstantEditor editor;
-    mdlMain::SetExportDesktop(&editor);
+    WindowSide withEditor = TestSupport::MainWindowSide(*window);
+    withEditor.exportDesktop = &editor;
+    side.reset();
+    side.emplace(withEditor);
     window->text->setSelStart(view.model().RecStart[2] + 1);
     db.CurrentRecord = 3;
     menus->mnuExportSel->trigger();
     menus->mnuExportAll->trigger();
-    mdlMain::SetExportDesktop(nullptr);
+    side.reset();
     ASSERT_EQ(editor.pasted.size(), 2);
     EXPECT_EQ(editor.pasted[0], QStringLiteral("Third one"));
     EXPECT_EQ(editor.pasted[1], QStringLiteral("Third one\n\n--------------------\n\nSite: www.example.com\nPassword: apple pie"));

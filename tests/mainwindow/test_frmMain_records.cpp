@@ -12,6 +12,7 @@
 
 #include "common/InertRecordsViewActions.h"
 #include "common/RichTextCells.h"
+#include "common/MainWindowSide.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+
+#include <optional>
 
 namespace {
 
@@ -69,6 +72,7 @@ protected:
         mdlLocalize::LoadLanguage(0);
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        side.emplace(TestSupport::MainWindowSide(*window));
         window->resize(400, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -82,6 +86,7 @@ protected:
     }
     void TearDown() override
     {
+        side.reset();
         window.reset();
         actions.reset();
     }
@@ -104,6 +109,7 @@ protected:
     RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<FakeActions> actions;
+    std::optional<WindowSideGuard> side;
     frmMainRecords *records = nullptr;
     double now = 1000;
 };

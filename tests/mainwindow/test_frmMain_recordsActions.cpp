@@ -26,6 +26,7 @@
 
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
+#include "common/MainWindowSide.h"
 #include "common/TestSupport.h"
 #include "tools/frmDicList.h"
 
@@ -55,6 +56,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString Password = QStringLiteral("correct horse battery");
@@ -73,6 +76,7 @@ protected:
         window = std::make_unique<frmMain>();
         window->Form_Load();
         panels = std::make_unique<LifecyclePanels>(*window);
+        side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
         window->resize(400, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -89,6 +93,7 @@ protected:
 
     void TearDown() override
     {
+        side.reset();
         panels.reset();
         window->UnloadByProgram();
         window->Form_Unload();
@@ -125,6 +130,7 @@ protected:
     RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<LifecyclePanels> panels;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)

@@ -19,6 +19,7 @@
 #include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -32,6 +33,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -81,7 +84,6 @@ class SearchBoxTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        mdlMain::SetView(&statusView);
         mainState.clock = [] { return 1000.0; };
         database.MasterPassword = QStringLiteral("pw");
         database.header.DatabaseId = QStringLiteral("ID1");
@@ -119,7 +121,6 @@ protected:
     {
         records.setHost(nullptr);
         search.reset();
-        mdlMain::SetView(nullptr);
     }
 
     void type(const QString &typed) { QTest::keyClicks(txtSearch, typed); }
@@ -141,6 +142,7 @@ protected:
     mdlMain::SearchState &searchState = ctx->searches;
     MainState &mainState = ctx->main;
     StatusView statusView;
+    const WindowSideGuard side{WindowSide{.view = &statusView}};
     RecordsView &records = ctx->recordsView;
     ViewHost viewHost;
     QWidget window;
@@ -496,6 +498,7 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
     {
         frmMain window;
         window.Form_Load();
+        std::optional<WindowSideGuard> side(TestSupport::MainWindowSide(window));
         window.resize(300, 560);
         window.show();
         mdlMain::SetMode(WindowMode::Main);
@@ -531,6 +534,7 @@ TEST(MainWindowSearchRow, CalculationAndSearchInTheWindow)
         EXPECT_FALSE(window.text->text().contains(QStringLiteral("alpha")));
         EXPECT_TRUE(window.imgCalc->isHidden());
         window.setRecordsActions(nullptr);
+        side.reset();
         window.Form_Unload();
     }
 }

@@ -14,6 +14,7 @@
 #include "common/FakeDesktop.h"
 
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -40,12 +42,14 @@ protected:
         mdlMain::Lifecycle().slideEnabled = nullptr;
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        side.emplace(TestSupport::MainWindowSide(*window));
         window->resize(300, 560);
         window->show();
         QApplication::setActiveWindow(window.get());
     }
     void TearDown() override
     {
+        side.reset();
         window.reset();
     }
 
@@ -56,6 +60,7 @@ protected:
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     std::unique_ptr<frmMain> window;
+    std::optional<WindowSideGuard> side;
     double now = 100;
     int locks = 0;
 };

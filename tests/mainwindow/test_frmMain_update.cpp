@@ -6,6 +6,7 @@
 #include "common/FakeDesktop.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TestSupport.h"
+#include "common/MainWindowSide.h"
 #include "database/DatabaseState.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using TestSupport::LoopbackHttpServer;
 
 namespace {
@@ -44,6 +47,7 @@ protected:
         startup.LastVersion = clsVersion(QStringLiteral("1.0.0"), site.url(QString()));
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        side.emplace(TestSupport::MainWindowSide(*window));
         window->resize(300, 560);
         window->show();
         // The notice is written to the status line that the records' panel shows.
@@ -52,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        side.reset();
         window.reset();
     }
 
@@ -78,6 +83,7 @@ protected:
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     std::unique_ptr<frmMain> window;
+    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(UpdateCheckWindow, NewerVersionIsAnnouncedAsPlainText)

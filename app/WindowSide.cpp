@@ -1,0 +1,35 @@
+#include "app/WindowSide.h"
+
+#include "app/CopyStackService.h"
+#include "app/mdlIcon.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_export.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_startup.h"
+#include "foundation/ShellHooks.h"
+
+namespace {
+
+// Installs every member of side and returns what was installed before.
+WindowSide install(const WindowSide &side)
+{
+    WindowSide previous;
+    previous.forms = mdlMain::SetForms(side.forms);
+    previous.view = mdlMain::SetView(side.view);
+    previous.lifecycle = mdlMain::SetLifecycleView(side.lifecycle);
+    previous.commands = mdlMain::SetCommandsView(side.commands);
+    previous.stack = mdlMain::SetCopyStack(side.stack);
+    previous.exportDesktop = mdlMain::SetExportDesktop(side.exportDesktop);
+    previous.host = mdlIcon::SetTrayHost(side.host);
+    previous.hooks = Shell::setHooks(side.hooks);
+    return previous;
+}
+
+} // namespace
+
+WindowSideGuard::WindowSideGuard(const WindowSide &side) : m_previous(install(side)) {}
+
+WindowSideGuard::~WindowSideGuard()
+{
+    install(m_previous);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+class CommandsView;
+class CopyStackService;
+class ExportDesktop;
+class LifecycleView;
+class MainView;
+class ProgramForms;
+class ShellHooks;
+class TrayHost;
+
+// The window side's implementations of the interfaces that application control and the
+// foundation call up through. A member left null is a part the caller has not got: application
+// control then changes state only there (the export desktop falls back to the system's).
+struct WindowSide {
+    ProgramForms *forms = nullptr;
+    MainView *view = nullptr;
+    LifecycleView *lifecycle = nullptr;
+    CommandsView *commands = nullptr;
+    CopyStackService *stack = nullptr;
+    ExportDesktop *exportDesktop = nullptr;
+    TrayHost *host = nullptr;
+    ShellHooks *hooks = nullptr;
+};
+
+// Installs a whole window side for its lifetime: mdlMain::Forms(), View(), Commands(),
+// CopyStack(), the lifecycle's view, the export desktop, the tray host and Shell::hooks() are then
+// its members. When it goes it puts back what was installed before, so a window that unloads, an
+// early return or a failed test assertion never leaves a part registered. The program installs
+// its forms for the run and, nested in that, every part of the main window while it is loaded.
+class WindowSideGuard {
+public:
+    explicit WindowSideGuard(const WindowSide &side);
+    ~WindowSideGuard();
+    WindowSideGuard(const WindowSideGuard &) = delete;
+    WindowSideGuard &operator=(const WindowSideGuard &) = delete;
+
+private:
+    WindowSide m_previous;
+};

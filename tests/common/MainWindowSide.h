@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/WindowSide.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
+
+namespace TestSupport {
+
+// The window side of a loaded main window as the program installs it: the window, its menus and,
+// where the test makes them, its password panels and copy stack.
+[[nodiscard]] inline WindowSide MainWindowSide(frmMain &window, LifecycleView *lifecycle = nullptr,
+                                               CopyStackService *stack = nullptr)
+{
+    return WindowSide{.view = &window,
+                      .lifecycle = lifecycle,
+                      .commands = window.Menus.get(),
+                      .stack = stack,
+                      .host = &window,
+                      .hooks = &window};
+}
+
+} // namespace TestSupport
