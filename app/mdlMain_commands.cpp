@@ -53,7 +53,7 @@ void RefreshCommands()
     const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
     in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
     in.editorHasSelection = view->editorSelLength() != 0;
-    in.quickPinAllowed = !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool();
+    in.quickPinAllowed = !mdlINI::SettingOn(Setting::DisallowQuickPin);
     const CommandState cs = ComputeCommandState(in);
     for (auto it = cs.buttonEnabled.cbegin(); it != cs.buttonEnabled.cend(); ++it)
         SetToolbarButtonEnabled(it.key(), it.value());
@@ -106,7 +106,7 @@ namespace mdlMain {
 void RestartAutoSaveTimer()
 {
     Database::State().EditDirty = true;
-    if (!mdlINI::Settings().value(Setting::AutoSave).toBool())
+    if (!mdlINI::SettingOn(Setting::AutoSave))
         return;
     if (MainView *view = View()) {
         view->SetAutoSaveTimer(false);

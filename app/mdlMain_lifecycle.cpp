@@ -33,11 +33,6 @@ constexpr int MinimumBits = 64;
 LifecycleView *g_lifecycleView = nullptr;
 ContextSlot<LifecycleServices> g_services("mdlMain::Lifecycle()");
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 QString pickRandom(const QStringList &items)
 {
     if (items.isEmpty())
@@ -48,7 +43,7 @@ QString pickRandom(const QStringList &items)
 // While locked only what the quick PIN needs stays in memory, and nothing when it is not allowed.
 void dropQuickPinWhenDisallowed()
 {
-    if (!settingOn(Setting::DisallowQuickPin))
+    if (!mdlINI::SettingOn(Setting::DisallowQuickPin))
         return;
     DatabaseState &db = Database::State();
     db.QuickPin = 0;
@@ -220,7 +215,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
     const LifecycleServices &services = Lifecycle();
     const bool slideEnabled = services.slideEnabled && services.slideEnabled();
     const bool visible = g_lifecycleView != nullptr && g_lifecycleView->windowVisible();
-    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(Setting::LockRestart),
+    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, mdlINI::SettingOn(Setting::LockRestart),
                                          slideEnabled, visible);
     if (road != LockRoad::Refocus) {
         if (!userPresent) {
@@ -259,7 +254,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
         ClipboardHelper().TakeBackHidden();
     if (!path.isEmpty() && services.pause)
         services.pause(500);
-    if (hide && settingOn(Setting::HideWhenLock))
+    if (hide && mdlINI::SettingOn(Setting::HideWhenLock))
         HideMainWindow();
 }
 
@@ -296,7 +291,7 @@ void ShowChangePassword()
 
 bool RefusedAsWeak(const QString &password)
 {
-    if (!settingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
+    if (!mdlINI::SettingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
         return false;
     static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
     return true;
@@ -346,7 +341,7 @@ PasswordChange ChangePassword(const QString &current, const QString &fresh, cons
         return PasswordChange::NotSaved;
     }
     CarrySearchesOver(old, password);
-    if (settingOn(Setting::DisallowQuickPin)) {
+    if (mdlINI::SettingOn(Setting::DisallowQuickPin)) {
         db.QuickPin = 0;
         db.QuickPinPassword.clear();
         db.QuickPinPath.clear();
@@ -372,7 +367,7 @@ QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool di
 void FillRecentMenu()
 {
     const QList<RecentMenuEntry> entries
-        = RecentMenuEntries(Database::State().RecentFiles, settingOn(Setting::DisallowRecent));
+        = RecentMenuEntries(Database::State().RecentFiles, mdlINI::SettingOn(Setting::DisallowRecent));
     if (g_lifecycleView != nullptr)
         g_lifecycleView->setRecentMenu(entries, !entries.isEmpty());
 }

@@ -15,11 +15,6 @@ namespace {
 ContextSlot<MainState> g_state("mdlMain::State()");
 MainView *g_view = nullptr;
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 } // namespace
 
 MainState &State()
@@ -128,9 +123,9 @@ void SetMode(WindowMode newMode, const QString &caption)
     state.Mode = newMode;
     ArrangeCaption();
     const DatabaseState &db = Database::State();
-    const bool pinAllowed = db.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin);
+    const bool pinAllowed = db.QuickPin >= 1 && !mdlINI::SettingOn(Setting::DisallowQuickPin);
     const ModeView view = ModeViewFor(newMode, caption, HasDatabasePath(), pinAllowed,
-                                      settingOn(Setting::AutoSave), state);
+                                      mdlINI::SettingOn(Setting::AutoSave), state);
     if (newMode == WindowMode::Main || newMode == WindowMode::Edit)
         ShowSearchPanel(false);
     if (g_view != nullptr)

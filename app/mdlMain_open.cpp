@@ -19,11 +19,6 @@
 namespace mdlMain {
 namespace {
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 // Before the read: the lock panel and the records view of the database being replaced go.
 void resetOpenWindow(bool clearSearch)
 {
@@ -143,7 +138,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);
     ShowOpenedRecords(clearSearch);
 
-    if (!settingOn(Setting::DisallowQuickPin)) {
+    if (!mdlINI::SettingOn(Setting::DisallowQuickPin)) {
         state.QuickPin = GetQuickPin();
         state.QuickPinPassword = outcome.password;
         state.QuickPinPath = outcome.path;
@@ -155,7 +150,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
     TellRecoveryFiles();
 
-    if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
+    if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
         const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")
                                  + mdlLocalize::Translate(Msg::ChangePasswordNow);
         if (api::AskQuestion(question) != 0)

@@ -116,11 +116,6 @@ void LoadCursors(StartupState &state)
     }
 }
 
-bool SettingTrue(const QString &key)
-{
-    return VbConv::ReadBool(mdlINI::Settings().text(key));
-}
-
 // A whole-number setting; a text that is no number reads as 0, a huge one is bounded.
 int SettingInt(const QString &key)
 {
@@ -401,11 +396,11 @@ bool Main()
     mdlINI::LoadSettings(mdlINI::SettingsFile());
     WatchSettingsWrites();
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
-    state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(Setting::SlideOut, 1).toString());
+    state.SlideOutOn = mdlINI::OptionOn(Setting::SlideOut, 1);
     state.LastVersion = clsVersion();
     DatabaseState &db = Database::State();
     db.RecentFiles.clear();
-    if (!SettingTrue(Setting::DisallowRecent))
+    if (!mdlINI::SettingOn(Setting::DisallowRecent))
         db.RecentFiles = SplitUnique(mdlINI::Settings().text(Setting::Recent), QLatin1Char('\t'));
 
     if (g_forms != nullptr) {
@@ -416,7 +411,7 @@ bool Main()
         g_forms->SetLayoutButtonsVisible(api::KeyboardLayouts().size() > 1);
         g_forms->SetFontSize(SettingInt(Setting::FontSize));
     }
-    state.AutoSaveOn = SettingTrue(Setting::AutoSave);
+    state.AutoSaveOn = mdlINI::SettingOn(Setting::AutoSave);
     if (g_forms != nullptr && state.commandForm)
         state.commandForm->SetTarget(g_forms->commandTarget());
 

@@ -54,7 +54,7 @@ void HideMainWindow()
         view->fadeOutAndHide();
     // A hidden or parked window never shows an unlocked database: the lock happens now, whatever
     // the window slide would do.
-    if (!NoDatabase() && mdlINI::GetOption(Setting::LockWhenHide, 1).toBool())
+    if (!NoDatabase() && mdlINI::OptionOn(Setting::LockWhenHide, 1))
         LockDatabase(false, true);
 }
 

@@ -23,11 +23,6 @@ namespace {
 
 constexpr qsizetype RecentSettingCount = 5;
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 bool isFourDigits(const QString &text)
 {
     return text.size() == 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -246,7 +241,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     password = Password;
     // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
     // wrong, the PIN is forgotten and the entry is tried as the password.
-    if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin)
+    if (isFourDigits(password) && state.QuickPin >= 1 && !mdlINI::SettingOn(Setting::DisallowQuickPin)
         && path == state.QuickPinPath) {
         if (password.toInt() != state.QuickPin && password != state.QuickPinPassword) {
             state.QuickPinPassword.clear();
@@ -272,7 +267,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
         state.DatabasePath.clear();
         const QString found = path.isEmpty() ? QString() : FindOnOtherVolume(path, state.volumeRoots());
         if (!found.isEmpty()) {
-            if (!settingOn(Setting::DisallowRecent)) {
+            if (!mdlINI::SettingOn(Setting::DisallowRecent)) {
                 state.RecentFiles.removeIf([&](const QString &p) {
                     return p.compare(path, Qt::CaseInsensitive) == 0 || p.compare(found, Qt::CaseInsensitive) == 0;
                 });
@@ -285,7 +280,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
         }
     }
     if (!api::PathExists(path)) {
-        if (settingOn(Setting::DisallowRecent))
+        if (mdlINI::SettingOn(Setting::DisallowRecent))
             return failed(OpenResult::FileMissing, Msg::DatabaseUnavailable);
         return failed(OpenResult::FileMissing, Msg::FileNotFound, api::CompactPath(path, true));
     }
@@ -323,7 +318,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     DatabaseFile::readHeaderFields(outcome.loaded.headerText, state.header);
     state.MasterPassword = password;
     mdlINI::SetOption(Setting::Database, path);
-    if (!settingOn(Setting::DisallowRecent)) {
+    if (!mdlINI::SettingOn(Setting::DisallowRecent)) {
         putFirstInRecentFiles(state, path);
         storeRecentFiles(state);
     }

@@ -140,6 +140,11 @@ void ResetSettings();
 
 // Adds key with the default when it is missing, then returns the stored value.
 QVariant GetOption(const QString &key, const QVariant &defaultValue);
+// A yes/no setting as the program reads one: True, False or a number (non-zero: on); missing or
+// other text is off. SettingOn never adds the key; OptionOn adds it with its default value when it
+// is missing, as GetOption does.
+[[nodiscard]] bool SettingOn(const QString &key);
+[[nodiscard]] bool OptionOn(const QString &key, const QVariant &defaultValue);
 // Stores the value (nothing for an empty key) and restarts the deferred write.
 void SetOption(const QString &key, const QVariant &value);
 

@@ -237,7 +237,7 @@ void MainForms::applySettings(bool reopen)
 {
     mdlMain::RunMainAgain([this, reopen] {
         // The login entry follows "autorun"; it starts the program in the tray.
-        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
+        const bool autorun = mdlINI::OptionOn(Setting::Autorun, 1);
         const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
                                                       QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
         if (!failure.isEmpty())

@@ -135,7 +135,7 @@ void frmMain::Form_Load()
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
     txtPath->setPlaceholderText(mdlLocalize::Translate(Msg::NewDatabasePathTitle));
     setMenuEnabled(QStringLiteral("mnuQuickPin"),
-                   !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool());
+                   !mdlINI::SettingOn(Setting::DisallowQuickPin));
     Gap = 10;
     pctSelector->setGeometry(0, pctSelector->y(), 5, pctSelector->height());
     for (QLabel *strip : {pctSelector, pctScrollTop, pctScrollBottom}) {
@@ -186,7 +186,7 @@ void frmMain::Form_Load()
         txtTags->setPalette(p);
     }
     txtTags->setPlaceholderText(mdlLocalize::Translate(Msg::ChooseTag));
-    ShowTags(mdlINI::GetOption(Setting::ShowTags, 1).toBool());
+    ShowTags(mdlINI::OptionOn(Setting::ShowTags, 1));
     for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, state.ColorGrey);

@@ -323,7 +323,7 @@ QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
 
 void LifecyclePanels::mnuQuickPin_Click()
 {
-    if (Database::State().QuickPin == 0 || mdlINI::Settings().value(Setting::DisallowQuickPin).toBool())
+    if (Database::State().QuickPin == 0 || mdlINI::SettingOn(Setting::DisallowQuickPin))
         return;
     if (!m_pin)
         m_pin = new frmPin(&m_form);

@@ -401,10 +401,10 @@ void frmMainRecords::CopyIco(bool useStored)
     if (useStored) {
         copyText = icon->property("Tag").toString();
     } else {
-        if (selLength >= 1 && mdlINI::GetOption(Setting::ShowCopySelectionIcon, 1).toBool()) {
+        if (selLength >= 1 && mdlINI::OptionOn(Setting::ShowCopySelectionIcon, 1)) {
             copyText = text->selText();
             icon->setToolTip(mdlLocalize::Translate(Msg::CopySelectionTip));
-        } else if (selLength < 1 && mdlINI::GetOption(Setting::ShowCopyLineIcon, 0).toBool()) {
+        } else if (selLength < 1 && mdlINI::OptionOn(Setting::ShowCopyLineIcon, 0)) {
             copyText = api::GetCurrentLine(*text, lineStart, lineLength);
             icon->setToolTip(mdlLocalize::Translate(Msg::CopyLineTip));
         }

@@ -99,7 +99,7 @@ void frmMain::ResizeTags(bool show)
 
 void frmMain::RefreshSkin()
 {
-    if (!mdlINI::Settings().value(Setting::Skin).toBool())
+    if (!mdlINI::SettingOn(Setting::Skin))
         return;
     // Only a regular file: a FIFO named as the skin would wait for a writer.
     QFile file;
