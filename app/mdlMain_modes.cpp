@@ -4,10 +4,9 @@
 
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
+#include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
-
-#include <QTime>
 
 namespace mdlMain {
 namespace {
@@ -21,7 +20,7 @@ MainState &State()
 {
     MainState &state = g_state.get();
     if (!state.clock)
-        state.clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+        state.clock = VbDate::Timer;
     return state;
 }
 

@@ -30,12 +30,6 @@ bool isFourDigits(const QString &text)
            });
 }
 
-int secondsSinceMidnight(double now)
-{
-    const double fraction = now - std::floor(now);
-    return int(std::lround(fraction * 86400.0)) % 86400;
-}
-
 QStringList listSetting(const QString &key)
 {
     QStringList items;
@@ -227,12 +221,11 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
                          const std::function<void(qint64 fileLength)> &beforeLongRead)
 {
     DatabaseState &state = State();
-    const double now = VbDate::Now();
-    const int secondsNow = secondsSinceMidnight(now);
+    const int secondsNow = int(VbDate::Timer());
     if (state.LastOpenTime && (secondsNow - *state.LastOpenTime < 1 || secondsNow < *state.LastOpenTime)) {
         state.sleep(1000);
     }
-    state.LastOpenTime = secondsSinceMidnight(VbDate::Now());
+    state.LastOpenTime = int(VbDate::Timer());
 
     OpenOutcome outcome;
     QString &path = outcome.path;
