@@ -27,9 +27,6 @@
 namespace mdlMain {
 namespace {
 
-// Bits of strength a new password needs while short passwords are disallowed.
-constexpr int MinimumBits = 64;
-
 LifecycleView *g_lifecycleView = nullptr;
 ContextSlot<LifecycleServices> g_services("mdlMain::Lifecycle()");
 
@@ -291,9 +288,9 @@ void ShowChangePassword()
 
 bool RefusedAsWeak(const QString &password)
 {
-    if (!mdlINI::SettingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
+    if (!mdlINI::SettingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= Crypto::MinimumPasswordStrength)
         return false;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, Crypto::MinimumPasswordStrength)));
     return true;
 }
 

@@ -150,8 +150,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
     TellRecoveryFiles();
 
-    if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
-        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")
+    if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < Crypto::MinimumPasswordStrength) {
+        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, Crypto::MinimumPasswordStrength) + QStringLiteral("\r\n\r\n")
                                  + mdlLocalize::Translate(Msg::ChangePasswordNow);
         if (api::AskQuestion(question) != 0)
             ShowChangePassword();

@@ -86,4 +86,7 @@ inline constexpr qsizetype KeyLength = 56;
 // codes and its distinct and repeated characters.
 [[nodiscard]] int PasswordStrength(const QString &text);
 
+// The strength a master password needs while short passwords are disallowed.
+inline constexpr int MinimumPasswordStrength = 64;
+
 } // namespace Crypto
