@@ -12,6 +12,7 @@
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_sort.h"
 #include "app/mdlMain_timers.h"
 #include "foundation/RichText.h"
 #include "foundation/api_text.h"
@@ -163,14 +164,13 @@ void frmMain::Form_Load()
                                         {ToolbarButton::Menu, Msg::MenuTip}};
     for (const auto &[button, message] : tips)
         setToolbarButtonTip(button, mdlLocalize::Translate(message));
-    // The sort tabs stand one below the other in the order 1, 0, 3, 4, 5, 2, 6; each keeps the
-    // tooltip of its own index.
-    const int order[] = {1, 0, 3, 4, 5, 2, 6};
+    // The sort tabs stand one below the other in their layout order; each keeps the tooltip of its
+    // own list mode.
     const QSize tabs = frmMainLayout::Design().pctSortTab;
     pctSortTab->resize(tabs);
     const int tabHeight = tabs.height() / 7;
     int y = 0;
-    for (const int index : order) {
+    for (const int index : mdlMain::SortTabOrder) {
         QLabel *tab = pctSort[static_cast<std::size_t>(index)];
         tab->setGeometry(0, y, pctSortTab->width(), tabHeight);
         y += tab->height();
