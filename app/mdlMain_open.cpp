@@ -7,6 +7,7 @@
 #include "app/mdlMain_events.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
+#include "app/mdlMain_sort.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -85,7 +86,7 @@ void ShowOpenedRecords(bool clearSearch)
         view->FillSearchList();
     const int sortMode = Database::StoredSortMode(Searches().CalcHistory.isEmpty());
     if (Database::State().list.Records.isEmpty()) {
-        showSortedList(1, clearSearch);
+        showSortedList(ListMode::DisplayOrder, clearSearch);
         ShowStartPage(false, true);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseFile.h"
+#include "database/ListMode.h"
 #include "database/RecordList.h"
 #include "foundation/Msg.h"
 
@@ -83,7 +84,7 @@ struct LoadedRecords {
 
 // The list an opened database shows first: its stored record order, or the calculator history
 // when that has something to show; the reminders and the deleted records are lists one visits.
-[[nodiscard]] int StoredSortMode(bool calcHistoryEmpty);
+[[nodiscard]] ListMode::Value StoredSortMode(bool calcHistoryEmpty);
 
 // The busy text of an open: "Database (<n> KB) ...".
 [[nodiscard]] QString LoadingText(qint64 fileLength);

@@ -357,12 +357,15 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     return result;
 }
 
-int StoredSortMode(bool calcHistoryEmpty)
+ListMode::Value StoredSortMode(bool calcHistoryEmpty)
 {
-    const int sortMode = mdlINI::GetOption(Setting::SortPrefix + State().header.DatabaseId, 1).toInt();
-    if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && calcHistoryEmpty))
-        return 1;
-    return sortMode;
+    const int sortMode =
+        mdlINI::GetOption(Setting::SortPrefix + State().header.DatabaseId, int(ListMode::DisplayOrder)).toInt();
+    // The reminders and the deleted records are never reopened, nor an empty calculator.
+    if (sortMode < 0 || sortMode >= ListMode::Count || sortMode == ListMode::Reminders || sortMode == ListMode::Deleted
+        || (sortMode == ListMode::Calculator && calcHistoryEmpty))
+        return ListMode::DisplayOrder;
+    return static_cast<ListMode::Value>(sortMode);
 }
 
 } // namespace Database

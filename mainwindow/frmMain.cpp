@@ -178,7 +178,7 @@ void frmMain::Form_Load()
     const Msg sortTips[] = {Msg::SortTabNewestFirst,      Msg::SortTabRecentlyUsed, Msg::SortTabReminders,
                             Msg::SortTabRecentlyChanged, Msg::SortTabOldestFirst,  Msg::SortTabDeleted,
                             Msg::SortTabCalculator};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < mdlMain::ListMode::Count; ++i)
         pctSort[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(sortTips[i]));
     {
         QPalette p = txtTags->palette();

@@ -2,6 +2,7 @@
 
 #include "app/MainView.h"
 #include "app/mdlIcon.h"
+#include "database/ListMode.h"
 #include "foundation/ShellHooks.h"
 #include "mainwindow/frmMain_keys.h"
 #include "mainwindow/frmMain_layout.h"
@@ -211,7 +212,7 @@ public:
     QTableView *lstSearch = nullptr;
     RichText *text = nullptr;
     QWidget *pctSortTab = nullptr;
-    std::array<QLabel *, 7> pctSort{};
+    std::array<QLabel *, Database::ListMode::Count> pctSort{};
     QLabel *pctSelector = nullptr, *pctScrollTop = nullptr, *pctScrollBottom = nullptr, *pctCopyIco = nullptr;
     QWidget *pctFileStart = nullptr, *pctFS = nullptr;
     QLabel *pctFS1 = nullptr, *pctFS2 = nullptr, *pctFS3 = nullptr;
