@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MouseCursor.h"
 #include "app/WindowMode.h"
 
 #include <QColor>
@@ -68,8 +69,8 @@ public:
     virtual void showLockNotice(bool show, const QString &text) = 0;
     // Link clicks in the records view are ignored while this one-shot timer runs.
     virtual void startPreventClickTimer(int milliseconds) = 0;
-    // Pointer over the records view and the tag box: 0 the arrow, 1 the pointing hand.
-    virtual void setMouseCursor(int kind) = 0;
+    // Pointer over the records view.
+    virtual void setMouseCursor(MouseCursor kind) = 0;
     // Puts the tray icon up with a tip.
     virtual void showTrayIcon(const QString &tip) = 0;
     // The search box's text and its search timer.

@@ -126,7 +126,7 @@ void ReportSettingsWrite(bool ok, const QString &reason);
 void WatchSettingsWrites();
 void PreventClicks();
 // 0 the arrow, 1 the pointing hand; other values do nothing.
-void SetMouseCursor(int kind);
+void SetMouseCursor(MouseCursor kind);
 void RefreshTrayTip();
 // "Korvanlet (" & hot-key text & ")"; "Korvanlet" without a hot key.
 [[nodiscard]] QString TrayTip(const QString &hotKeyText);

@@ -157,10 +157,8 @@ void PreventClicks()
         view->startPreventClickTimer(100);
 }
 
-void SetMouseCursor(int kind)
+void SetMouseCursor(MouseCursor kind)
 {
-    if (kind != 0 && kind != 1)
-        return;
     if (MainView *view = View())
         view->setMouseCursor(kind);
 }

@@ -110,7 +110,7 @@ public:
     void stopInfoTimer() override;
     void showLockNotice(bool show, const QString &text) override;
     void startPreventClickTimer(int milliseconds) override;
-    void setMouseCursor(int kind) override;
+    void setMouseCursor(MouseCursor kind) override;
     void showTrayIcon(const QString &tip) override;
     // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
     void RemoveTrayIcon();

@@ -521,7 +521,7 @@ void frmMainEditor::txtTags_MouseMove(QPoint point)
         return;
     // A tag shows the cursor of the records view's links; the rest of the box the text cursor.
     if (!TagAt(m_txtTags->charAt(point)).isEmpty())
-        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursors[0]);
+        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursor(MouseCursor::Arrow));
     else
         m_txtTags->viewport()->setCursor(Qt::IBeamCursor);
 }

@@ -214,11 +214,10 @@ void frmMain::startPreventClickTimer(int milliseconds)
     tmrPreventClick.start(milliseconds);
 }
 
-void frmMain::setMouseCursor(int kind)
+void frmMain::setMouseCursor(MouseCursor kind)
 {
-    // The program's own two cursors, loaded by start-up.
-    const QCursor &cursor = mdlMain::Startup().cursors[kind == 1 ? 1 : 0];
-    text->viewport()->setCursor(cursor);
+    // The program's own cursors, loaded by start-up.
+    text->viewport()->setCursor(mdlMain::Startup().cursor(kind));
 }
 
 void frmMain::showTrayIcon(const QString &tip)

@@ -37,7 +37,7 @@ public:
     void stopInfoTimer() override {}
     void showLockNotice(bool, const QString &) override {}
     void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
+    void setMouseCursor(MouseCursor) override {}
     void showTrayIcon(const QString &) override {}
     void clearSearchBox() override {}
     void resetOpenWindow() override {}
