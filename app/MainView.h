@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuEntry.h"
 #include "app/MouseCursor.h"
 #include "app/WindowMode.h"
 
@@ -106,7 +107,7 @@ public:
     virtual void setToolbarButtonEnabled(int button, bool enabled) = 0;
     virtual void setToolbarButtonPressed(int button, bool pressed) = 0;
     virtual void setToolbarButtonTip(int button, const QString &tip) = 0;
-    virtual void setMenuEnabled(const QString &entry, bool enabled) = 0;
+    virtual void setMenuEnabled(MenuEntry entry, bool enabled) = 0;
     // The backup icons of the info bar: the one numbered shown (0 to 2; -1 none) with its tip.
     virtual void setBackupIcon(int shown, const QString &tip) = 0;
     // Selection length of the record editor.

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -58,7 +59,7 @@ struct CommandState {
     QHash<int, bool> buttonEnabled; // by toolbar button number
     bool lockPressed = false;
     QString deleteTip; // empty: the tip stays
-    QHash<QString, bool> menuEnabled;
+    QMap<MenuEntry, bool> menuEnabled;
 };
 
 // What the command state depends on.

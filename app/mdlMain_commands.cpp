@@ -27,15 +27,15 @@ CommandState ComputeCommandState(const CommandInputs &in)
     cs.lockPressed = in.noDatabase && in.hasDatabasePath;
 
     auto &menu = cs.menuEnabled;
-    menu[QStringLiteral("mnuChange")] = !in.noDatabase && !edit;
-    for (const char *entry : {"mnuStartPage", "mnuCreate", "mnuOpen", "mnuAbout", "mnuExit"})
-        menu[QString::fromLatin1(entry)] = !edit;
-    menu[QStringLiteral("mnuBackupRestore")] = true;
-    menu[QStringLiteral("mnuRestore")] = true;
-    for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo"})
-        menu[QString::fromLatin1(entry)] = main;
-    menu[QStringLiteral("mnuQuickPin")] = main && in.quickPinAllowed;
-    menu[QStringLiteral("mnuSettings")] =
+    menu[MenuEntry::Change] = !in.noDatabase && !edit;
+    for (const MenuEntry entry : {MenuEntry::StartPage, MenuEntry::Create, MenuEntry::Open, MenuEntry::About, MenuEntry::Exit})
+        menu[entry] = !edit;
+    menu[MenuEntry::BackupRestore] = true;
+    menu[MenuEntry::Restore] = true;
+    for (const MenuEntry entry : {MenuEntry::Backup, MenuEntry::Upload, MenuEntry::Tools, MenuEntry::FileInfo})
+        menu[entry] = main;
+    menu[MenuEntry::QuickPin] = main && in.quickPinAllowed;
+    menu[MenuEntry::Settings] =
         main || in.mode == WindowMode::Lock || in.mode == WindowMode::Start;
     return cs;
 }

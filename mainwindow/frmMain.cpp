@@ -135,7 +135,7 @@ void frmMain::Form_Load()
     // Without a saved placement: a tall, narrow window against the left screen edge.
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
     txtPath->setPlaceholderText(mdlLocalize::Translate(Msg::NewDatabasePathTitle));
-    setMenuEnabled(QStringLiteral("mnuQuickPin"),
+    setMenuEnabled(MenuEntry::QuickPin,
                    !mdlINI::SettingOn(Setting::DisallowQuickPin));
     Gap = 10;
     pctSelector->setGeometry(0, pctSelector->y(), 5, pctSelector->height());

@@ -130,7 +130,7 @@ public:
     void setToolbarButtonEnabled(int button, bool enabled) override;
     void setToolbarButtonPressed(int button, bool pressed) override;
     void setToolbarButtonTip(int button, const QString &tip) override;
-    void setMenuEnabled(const QString &entry, bool enabled) override;
+    void setMenuEnabled(MenuEntry menuEntry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
     void setBackupIcon(int shown, const QString &tip) override;
     void FillSearchList() override;

@@ -368,8 +368,9 @@ void frmMain::setToolbarButtonTip(int button, const QString &tip)
         action->setToolTip(tip);
 }
 
-void frmMain::setMenuEnabled(const QString &entry, bool enabled)
+void frmMain::setMenuEnabled(MenuEntry menuEntry, bool enabled)
 {
+    const QString entry = QString::fromLatin1(MenuObjectName(menuEntry));
     m_menuEnabled.insert(entry, enabled);
     // Every rendering refreshes the entries: the window's tree is searched only for an entry not
     // found yet or deleted since.

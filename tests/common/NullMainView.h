@@ -56,7 +56,7 @@ public:
     void setToolbarButtonEnabled(int, bool) override {}
     void setToolbarButtonPressed(int, bool) override {}
     void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
+    void setMenuEnabled(MenuEntry, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
     void FillSearchList() override {}
     [[nodiscard]] EditorControl *RecordEditor() override { return nullptr; }
