@@ -121,8 +121,9 @@ void ShowStatusWhenSeen(const QString &message);
 void ShowLockNotice(bool show, const QString &text);
 // The message for a settings file that could not be written, with the system's reason.
 [[nodiscard]] QString SettingsWriteFailure(const QString &reason);
-// After a write of the settings file: a failure stays in the status line with the system's reason.
-void ReportSettingsWrite(bool ok, const QString &reason);
+// After a write of the settings file: a failure of the cipher library is shown in a box, and a
+// failure stays in the status line with the system's reason.
+void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherError);
 // Reports every later write of the installed settings store through ReportSettingsWrite.
 void WatchSettingsWrites();
 void PreventClicks();

@@ -4,6 +4,7 @@
 
 #include "app/mdlMain_edit.h"
 #include "foundation/api_desktop.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/api_text.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -138,8 +139,10 @@ QString SettingsWriteFailure(const QString &reason)
     return api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason);
 }
 
-void ReportSettingsWrite(bool ok, const QString &reason)
+void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherError)
 {
+    if (!cipherError.isEmpty())
+        api::ReportError(nullptr, cipherError);
     if (!ok)
         ShowStatus(SettingsWriteFailure(reason), true, true);
 }

@@ -80,8 +80,9 @@ public:
     void deferredWriteTick();
 
 signals:
-    // After every attempt to write the file, with its outcome and, on failure, the system's reason.
-    void written(bool ok, const QString &reason);
+    // After every attempt to write the file, with its outcome and, on failure, the system's reason
+    // or the message of a failure of the cipher library.
+    void written(bool ok, const QString &reason, const QString &cipherError);
 
 private:
     SettingsDictionary settings_;
