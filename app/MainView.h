@@ -1,6 +1,8 @@
 #pragma once
 
-#include "foundation/WindowMode.h"
+#include "app/MenuEntry.h"
+#include "app/MouseCursor.h"
+#include "app/WindowMode.h"
 
 #include <QColor>
 #include <QString>
@@ -69,8 +71,8 @@ public:
     virtual void showLockNotice(bool show, const QString &text) = 0;
     // Link clicks in the records view are ignored while this one-shot timer runs.
     virtual void startPreventClickTimer(int milliseconds) = 0;
-    // Pointer over the records view and the tag box: 0 the arrow, 1 the pointing hand.
-    virtual void setMouseCursor(int kind) = 0;
+    // Pointer over the records view.
+    virtual void setMouseCursor(MouseCursor kind) = 0;
     // Puts the tray icon up with a tip.
     virtual void showTrayIcon(const QString &tip) = 0;
     // The search box's text and its search timer.
@@ -106,7 +108,7 @@ public:
     virtual void setToolbarButtonEnabled(int button, bool enabled) = 0;
     virtual void setToolbarButtonPressed(int button, bool pressed) = 0;
     virtual void setToolbarButtonTip(int button, const QString &tip) = 0;
-    virtual void setMenuEnabled(const QString &entry, bool enabled) = 0;
+    virtual void setMenuEnabled(MenuEntry entry, bool enabled) = 0;
     // The backup icons of the info bar: the one numbered shown (0 to 2; -1 none) with its tip.
     virtual void setBackupIcon(int shown, const QString &tip) = 0;
     // Selection length of the record editor.

@@ -5,6 +5,7 @@
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_lifecycle.h"
 #include "foundation/Crypto.h"
+#include "foundation/api_dialogs.h"
 
 #include <QCoreApplication>
 
@@ -132,7 +133,10 @@ StartRole RelayToRunningCopy(InstanceLock &lock, const QString &databasePath, bo
         return StartRole::Primary;
     if (lockSwitch || !lock.heldElsewhere())
         return StartRole::Beside;
-    const QString hex = Crypto::EncryptToHex(databasePath, Crypto::BuiltInPassPhrase());
+    QString cipherError;
+    const QString hex = Crypto::EncryptToHex(databasePath, Crypto::BuiltInPassPhrase(), cipherError);
+    if (!cipherError.isEmpty())
+        api::ReportError(nullptr, cipherError);
     SendDdeCommand(hex.isEmpty() ? QStringLiteral("1") : hex);
     return StartRole::Relayed;
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -58,7 +59,7 @@ struct CommandState {
     QHash<int, bool> buttonEnabled; // by toolbar button number
     bool lockPressed = false;
     QString deleteTip; // empty: the tip stays
-    QHash<QString, bool> menuEnabled;
+    QMap<MenuEntry, bool> menuEnabled;
 };
 
 // What the command state depends on.
@@ -125,13 +126,14 @@ void ShowLockNotice(bool show, const QString &text);
 void ReportWithoutWindow(const QString &message);
 // The message for a settings file that could not be written, with the system's reason.
 [[nodiscard]] QString SettingsWriteFailure(const QString &reason);
-// After a write of the settings file: a failure stays in the status line with the system's reason.
-void ReportSettingsWrite(bool ok, const QString &reason);
+// After a write of the settings file: a failure of the cipher library is shown in a box, and a
+// failure stays in the status line with the system's reason.
+void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherError);
 // Reports every later write of the installed settings store through ReportSettingsWrite.
 void WatchSettingsWrites();
 void PreventClicks();
 // 0 the arrow, 1 the pointing hand; other values do nothing.
-void SetMouseCursor(int kind);
+void SetMouseCursor(MouseCursor kind);
 void RefreshTrayTip();
 // "Korvanlet (" & hot-key text & ")"; "Korvanlet" without a hot key.
 [[nodiscard]] QString TrayTip(const QString &hotKeyText);

@@ -28,15 +28,15 @@ CommandState ComputeCommandState(const CommandInputs &in)
     cs.lockPressed = in.noDatabase && in.hasDatabasePath;
 
     auto &menu = cs.menuEnabled;
-    menu[QStringLiteral("mnuChange")] = !in.noDatabase && !edit;
-    for (const char *entry : {"mnuStartPage", "mnuCreate", "mnuOpen", "mnuAbout", "mnuExit"})
-        menu[QString::fromLatin1(entry)] = !edit;
-    menu[QStringLiteral("mnuBackupRestore")] = true;
-    menu[QStringLiteral("mnuRestore")] = true;
-    for (const char *entry : {"mnuBackup", "mnuUpload", "mnuTools", "mnuFileInfo"})
-        menu[QString::fromLatin1(entry)] = main;
-    menu[QStringLiteral("mnuQuickPin")] = main && in.quickPinAllowed;
-    menu[QStringLiteral("mnuSettings")] =
+    menu[MenuEntry::Change] = !in.noDatabase && !edit;
+    for (const MenuEntry entry : {MenuEntry::StartPage, MenuEntry::Create, MenuEntry::Open, MenuEntry::About, MenuEntry::Exit})
+        menu[entry] = !edit;
+    menu[MenuEntry::BackupRestore] = true;
+    menu[MenuEntry::Restore] = true;
+    for (const MenuEntry entry : {MenuEntry::Backup, MenuEntry::Upload, MenuEntry::Tools, MenuEntry::FileInfo})
+        menu[entry] = main;
+    menu[MenuEntry::QuickPin] = main && in.quickPinAllowed;
+    menu[MenuEntry::Settings] =
         main || in.mode == WindowMode::Lock || in.mode == WindowMode::Start;
     return cs;
 }
@@ -54,7 +54,7 @@ void RefreshCommands()
     const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
     in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
     in.editorHasSelection = view->editorSelLength() != 0;
-    in.quickPinAllowed = !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool();
+    in.quickPinAllowed = !mdlINI::SettingOn(Setting::DisallowQuickPin);
     const CommandState cs = ComputeCommandState(in);
     for (auto it = cs.buttonEnabled.cbegin(); it != cs.buttonEnabled.cend(); ++it)
         SetToolbarButtonEnabled(it.key(), it.value());
@@ -107,7 +107,7 @@ namespace mdlMain {
 void RestartAutoSaveTimer()
 {
     MarkEditChanged();
-    if (!mdlINI::Settings().value(Setting::AutoSave).toBool())
+    if (!mdlINI::SettingOn(Setting::AutoSave))
         return;
     if (MainView *view = View()) {
         view->SetAutoSaveTimer(false);

@@ -10,7 +10,6 @@
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
 #include "foundation/SettingKeys.h"
-#include "foundation/VbConv.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -27,11 +26,6 @@ namespace {
 const QString EditUndoMode = QStringLiteral("Edit");
 const QColor TagColor(0, 150, 150);
 const QColor ChooseTagColor(255, 0, 0);
-
-bool autoSaveOn()
-{
-    return VbConv::ReadBool(mdlINI::GetOption(Setting::AutoSave, 1).toString());
-}
 
 EditorControl *recordEditor()
 {
@@ -210,7 +204,7 @@ void SaveEditedRecord(bool CloseEditor)
     }
     // A failed write has told its reason in a box; the status line never calls it saved.
     const bool written = !SaveDatabase(std::nullopt, QString(), std::nullopt, false, true).isEmpty();
-    if (written && autoSaveOn())
+    if (written && mdlINI::OptionOn(Setting::AutoSave, 1))
         ShowStatus(mdlLocalize::Translate(Msg::SavedAutomatically));
     // A reminder the user meant to set and did not get is told, after the save's own messages.
     if (committed.unreadEventDate)
@@ -233,7 +227,7 @@ void EndEdit()
         view->ClosePickList();
     if (state.EditDirty) {
         int answer = 6;
-        if (!autoSaveOn()) {
+        if (!mdlINI::OptionOn(Setting::AutoSave, 1)) {
             answer = api::AskQuestion(mdlLocalize::Translate(Msg::SaveChangesQuestion),
                                       api::GetBaseName(QCoreApplication::applicationFilePath()), true, false, true);
             // A lock or the end of the session settled the edit while the question was open.

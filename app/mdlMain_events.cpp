@@ -6,7 +6,6 @@
 #include "database/DatabaseState.h"
 #include "database/Database_events.h"
 #include "foundation/SettingKeys.h"
-#include "foundation/VbConv.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
 #include "foundation/api_text.h"
@@ -55,7 +54,7 @@ bool CheckEventsAtMinute(std::optional<qint64> &lastMinute)
 
 void PlayEventSound()
 {
-    if (!VbConv::ReadBool(mdlINI::GetOption(Setting::EventsSound, 1).toString()))
+    if (!mdlINI::OptionOn(Setting::EventsSound, 1))
         return;
     const QString file = mdlINI::GetOption(Setting::EventsSoundFile,
                                            api::ProgramFolder() + api::PathSeparator + QStringLiteral("event.wav"))

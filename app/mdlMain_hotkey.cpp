@@ -284,7 +284,7 @@ HotKeySetting HotKeyOfSettings()
 
 bool HotKeysOn()
 {
-    return VbConv::ReadBool(mdlINI::Settings().text(Setting::UseHotKeys));
+    return mdlINI::SettingOn(Setting::UseHotKeys);
 }
 
 bool Grabbable(const HotKeySetting &hotKey)

@@ -28,16 +28,8 @@
 namespace mdlMain {
 namespace {
 
-// Bits of strength a new password needs while short passwords are disallowed.
-constexpr int MinimumBits = 64;
-
 LifecycleView *g_lifecycleView = nullptr;
 ContextSlot<LifecycleServices> g_services("mdlMain::Lifecycle()");
-
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
 
 QString pickRandom(const QStringList &items)
 {
@@ -49,7 +41,7 @@ QString pickRandom(const QStringList &items)
 // While locked only what the quick PIN needs stays in memory, and nothing when it is not allowed.
 void dropQuickPinWhenDisallowed()
 {
-    if (settingOn(Setting::DisallowQuickPin))
+    if (mdlINI::SettingOn(Setting::DisallowQuickPin))
         ForgetQuickPin();
 }
 
@@ -119,7 +111,7 @@ int GetQuickPin()
 
 void KeepQuickPin(const QString &password, const QString &path)
 {
-    if (settingOn(Setting::DisallowQuickPin)) {
+    if (mdlINI::SettingOn(Setting::DisallowQuickPin)) {
         ForgetQuickPin();
         return;
     }
@@ -139,7 +131,7 @@ void ForgetQuickPin()
 
 bool QuickPinShowable()
 {
-    return Database::State().QuickPin != 0 && !settingOn(Setting::DisallowQuickPin);
+    return Database::State().QuickPin != 0 && !mdlINI::SettingOn(Setting::DisallowQuickPin);
 }
 
 std::array<QString, 9> ShuffledPinCaptions(RandomSource &random)
@@ -239,7 +231,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
     const LifecycleServices &services = Lifecycle();
     const bool slideEnabled = services.slideEnabled && services.slideEnabled();
     const bool visible = g_lifecycleView != nullptr && g_lifecycleView->windowVisible();
-    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, settingOn(Setting::LockRestart),
+    const LockRoad road = ChooseLockRoad(mode, hide, allowRestart, mdlINI::SettingOn(Setting::LockRestart),
                                          slideEnabled, visible);
     if (road != LockRoad::Refocus) {
         if (!userPresent) {
@@ -278,7 +270,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
         ClipboardHelper().TakeBackHidden();
     if (!path.isEmpty() && services.pause)
         services.pause(500);
-    if (hide && settingOn(Setting::HideWhenLock))
+    if (hide && mdlINI::SettingOn(Setting::HideWhenLock))
         HideMainWindow();
 }
 
@@ -315,9 +307,9 @@ void ShowChangePassword()
 
 bool RefusedAsWeak(const QString &password)
 {
-    if (!settingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= MinimumBits)
+    if (!mdlINI::SettingOn(Setting::DisallowShortPasswords) || Crypto::PasswordStrength(password) >= Crypto::MinimumPasswordStrength)
         return false;
-    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, MinimumBits)));
+    static_cast<void>(api::ReportError(nullptr, mdlLocalize::Translate(Msg::PasswordTooWeak, Crypto::MinimumPasswordStrength)));
     return true;
 }
 
@@ -433,7 +425,7 @@ QList<RecentMenuEntry> RecentMenuEntries(const QStringList &recentFiles, bool di
 void FillRecentMenu()
 {
     const QList<RecentMenuEntry> entries
-        = RecentMenuEntries(Database::State().RecentFiles, settingOn(Setting::DisallowRecent));
+        = RecentMenuEntries(Database::State().RecentFiles, mdlINI::SettingOn(Setting::DisallowRecent));
     if (g_lifecycleView != nullptr)
         g_lifecycleView->setRecentMenu(entries, !entries.isEmpty());
 }

@@ -4,11 +4,9 @@
 
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
+#include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
-
-#include <QTime>
-#include <utility>
 
 namespace mdlMain {
 namespace {
@@ -16,18 +14,13 @@ namespace {
 ContextSlot<MainState> g_state("mdlMain::State()");
 MainView *g_view = nullptr;
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 } // namespace
 
 MainState &State()
 {
     MainState &state = g_state.get();
     if (!state.clock)
-        state.clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+        state.clock = VbDate::Timer;
     return state;
 }
 
@@ -129,9 +122,9 @@ void SetMode(WindowMode newMode, const QString &caption)
     state.Mode = newMode;
     ArrangeCaption();
     const DatabaseState &db = Database::State();
-    const bool pinAllowed = db.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin);
+    const bool pinAllowed = db.QuickPin >= 1 && !mdlINI::SettingOn(Setting::DisallowQuickPin);
     const ModeView view = ModeViewFor(newMode, caption, HasDatabasePath(), pinAllowed,
-                                      settingOn(Setting::AutoSave), state);
+                                      mdlINI::SettingOn(Setting::AutoSave), state);
     if (newMode == WindowMode::Main || newMode == WindowMode::Edit)
         ShowSearchPanel(false);
     if (g_view != nullptr)

@@ -7,6 +7,7 @@
 #include "app/mdlMain_events.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
+#include "app/mdlMain_sort.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "foundation/Crypto.h"
@@ -18,11 +19,6 @@
 
 namespace mdlMain {
 namespace {
-
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
 
 // Before the read: the lock panel and the records view of the database being replaced go.
 void resetOpenWindow(bool clearSearch)
@@ -92,7 +88,7 @@ void ShowOpenedRecords(bool clearSearch)
         view->FillSearchList();
     const int sortMode = Database::StoredSortMode(Searches().CalcHistory.isEmpty());
     if (Database::State().list.Records.isEmpty()) {
-        showSortedList(1, clearSearch);
+        showSortedList(ListMode::DisplayOrder, clearSearch);
         ShowStartPage(false, true);
         return;
     }
@@ -155,8 +151,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
     TellRecoveryFiles();
 
-    if (settingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < 64) {
-        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, 64) + QStringLiteral("\r\n\r\n")
+    if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < Crypto::MinimumPasswordStrength) {
+        const QString question = mdlLocalize::Translate(Msg::PasswordTooWeak, Crypto::MinimumPasswordStrength) + QStringLiteral("\r\n\r\n")
                                  + mdlLocalize::Translate(Msg::ChangePasswordNow);
         if (api::AskQuestion(question) != 0)
             ShowChangePassword();

@@ -5,7 +5,6 @@
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
 #include "foundation/SettingKeys.h"
-#include "foundation/VbConv.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -43,7 +42,7 @@ void ConfirmDeleteRecords()
     const DatabaseState &state = Database::State();
     if (state.CurrentRecord < 1 || state.list.IsRecordDeleted(RecordIndex::fromNumber(state.CurrentRecord)))
         return;
-    if (!VbConv::ReadBool(mdlINI::GetOption(Setting::DeleteWithoutPrompt, 0).toString())
+    if (!mdlINI::OptionOn(Setting::DeleteWithoutPrompt, 0)
         && api::AskQuestion(mdlLocalize::Translate(Msg::DeleteSelectedQuestion), QString(), true) == 0)
         return;
     DeleteRecords();

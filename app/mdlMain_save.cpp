@@ -37,6 +37,13 @@ QString recoveryFileName(const QString &databasePath, const QDateTime &now)
            + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
+// A failure of the cipher library is told first, before what became of the save.
+void tellCipherError(const Database::SaveOutcome &outcome)
+{
+    if (!outcome.cipherError.isEmpty())
+        api::ReportError(nullptr, outcome.cipherError);
+}
+
 } // namespace
 
 QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &Path,
@@ -49,6 +56,7 @@ QString SaveDatabase(const std::optional<QString> &RecordsText, const QString &P
 
 void ShowSaveOutcome(const Database::SaveOutcome &outcome)
 {
+    tellCipherError(outcome);
     if (outcome.result == Database::SaveResult::Failed)
         api::ReportError(nullptr, outcome.text);
     if (outcome.result == Database::SaveResult::Saved)
@@ -73,6 +81,7 @@ bool SaveBeforeLeaving(bool userPresent)
     // the changes could go to.
     if (outcome.result == Database::SaveResult::NotWritten)
         return !db.OpenInProgress;
+    tellCipherError(outcome);
     if (outcome.refreshBackupStatus)
         RefreshBackupStatus();
     if (userPresent) {
@@ -105,6 +114,7 @@ QString WriteRecoveryFile()
     for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
         path = folder + u'/' + QString::number(n) + u'-' + name;
     const Database::SaveOutcome written = Database::WriteDatabaseCopy(path);
+    tellCipherError(written);
     return written.result == Database::SaveResult::Saved ? written.path : QString();
 }
 

@@ -4,6 +4,7 @@
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"
 #include "tools/clsMath.h"
 
@@ -39,7 +40,10 @@ bool LooksLikeHistoryText(const QString &text)
 // Stores the history of the open database under its id, encrypted with password.
 void storeHistory(const KeyedList<QString> &history, const QString &password)
 {
-    const QString stored = Crypto::EncryptToHex(SearchHistoryText(history), password);
+    QString cipherError;
+    const QString stored = Crypto::EncryptToHex(SearchHistoryText(history), password, cipherError);
+    if (!cipherError.isEmpty())
+        api::ReportError(nullptr, cipherError);
     if (!stored.isEmpty())
         mdlINI::SetOption(SearchSettingKey(Database::State().header.DatabaseId), stored);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mdlMain_view.h"
+#include "database/ListMode.h"
 
 #include <QList>
 #include <QString>
@@ -11,19 +12,12 @@ class RecordList;
 
 namespace mdlMain {
 
-// List modes of the records view (the sort tabs).
-namespace ListMode {
-inline constexpr int NumberDescending = 0;
-inline constexpr int DisplayOrder = 1;
-inline constexpr int Reminders = 2;
-inline constexpr int ByDate = 3;
-inline constexpr int NumberAscending = 4;
-inline constexpr int Deleted = 5;
-inline constexpr int Calculator = 6;
-} // namespace ListMode
+namespace ListMode = Database::ListMode;
 
-// Order in which the main window lays out the sort tabs.
-inline constexpr int SortTabOrder[] = {1, 0, 3, 4, 5, 2, 6};
+// Order in which the main window lays out the sort tabs, top to bottom.
+inline constexpr ListMode::Value SortTabOrder[ListMode::Count] = {
+    ListMode::DisplayOrder, ListMode::NumberDescending, ListMode::ByDate,    ListMode::NumberAscending,
+    ListMode::Deleted,      ListMode::Reminders,        ListMode::Calculator};
 
 // Mode 1's base list: the display order from its top, then every other record from the
 // highest number down, each once; reversed, so that walking it from the end lists the top first.

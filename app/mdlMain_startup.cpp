@@ -120,11 +120,6 @@ void LoadCursors(StartupState &state)
     }
 }
 
-bool SettingTrue(const QString &key)
-{
-    return VbConv::ReadBool(mdlINI::Settings().text(key));
-}
-
 // A whole-number setting; a text that is no number reads as 0, a huge one is bounded.
 int SettingInt(const QString &key)
 {
@@ -410,11 +405,11 @@ bool Main()
     mdlINI::LoadSettings(mdlINI::SettingsFile());
     WatchSettingsWrites();
     RegisterDefaults([](int language) { mdlLocalize::LoadLanguage(language); });
-    state.SlideOutOn = VbConv::ReadBool(mdlINI::GetOption(Setting::SlideOut, 1).toString());
+    state.SlideOutOn = mdlINI::OptionOn(Setting::SlideOut, 1);
     state.LastVersion = clsVersion();
     DatabaseState &db = Database::State();
     db.RecentFiles.clear();
-    if (!SettingTrue(Setting::DisallowRecent))
+    if (!mdlINI::SettingOn(Setting::DisallowRecent))
         db.RecentFiles = SplitUnique(mdlINI::Settings().text(Setting::Recent), QLatin1Char('\t'));
 
     if (g_forms != nullptr) {
@@ -425,7 +420,7 @@ bool Main()
         g_forms->SetLayoutButtonsVisible(api::KeyboardLayouts().size() > 1);
         g_forms->SetFontSize(SettingInt(Setting::FontSize));
     }
-    state.AutoSaveOn = SettingTrue(Setting::AutoSave);
+    state.AutoSaveOn = mdlINI::SettingOn(Setting::AutoSave);
     if (g_forms != nullptr && state.commandForm)
         state.commandForm->SetTarget(g_forms->MainFormLoaded() ? &state.commands : nullptr);
 
@@ -447,7 +442,7 @@ bool Main()
 void ApplySettings(const std::function<void()> &reopen)
 {
     RunMainAgain([reopen] {
-        const bool autorun = mdlINI::GetOption(Setting::Autorun, 1).toBool();
+        const bool autorun = mdlINI::OptionOn(Setting::Autorun, 1);
         const QString failure = Autostart::SetEnabled(autorun, QStringLiteral("Korvanlet"),
                                                       QCoreApplication::applicationFilePath(), {QStringLiteral("/h")});
         if (!failure.isEmpty())

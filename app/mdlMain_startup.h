@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildSettings.h"
+#include "app/MouseCursor.h"
 #include "app/frmCmd.h"
 #include "platform/CommandChannel.h"
 #include "tools/clsVersion.h"
@@ -73,9 +74,10 @@ struct StartupState {
     int VkPrimaryButton = 1;
     int VkSecondaryButton = 2;
 
-    // The two mouse cursors of the program's pictures: 0 the arrow, 1 the pointing hand; the
-    // system's own shapes when a picture is missing.
+    // The two mouse cursors of the program's pictures, in the order of MouseCursor; the system's
+    // own shapes when a picture is missing.
     std::array<QCursor, 2> cursors{QCursor(Qt::ArrowCursor), QCursor(Qt::PointingHandCursor)};
+    [[nodiscard]] const QCursor &cursor(MouseCursor kind) const { return cursors[static_cast<size_t>(kind)]; }
     // Words and extensions of random database names; weak-password patterns, most common first.
     QStringList NameWords;
     QStringList NameExtensions;

@@ -11,7 +11,6 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
-#include "foundation/VbConv.h"
 #include "foundation/api_input.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -40,11 +39,6 @@ namespace mdlMain {
 namespace {
 
 ContextSlot<TimerState> g_timers("mdlMain::Timers()");
-
-bool optionOn(const QString &key)
-{
-    return VbConv::ReadBool(mdlINI::GetOption(key, 0).toString());
-}
 
 } // namespace
 
@@ -87,7 +81,7 @@ void tmrAct_Timer()
     double y = 0;
     api::GetCursorXY(x, y);
     // Every mode with an unlocked database counts: the change panel and the start page leave it open too.
-    if (timers.idle.tick(timers.bootClock(), QPoint(int(x), int(y)), optionOn(QStringLiteral("LockNoActivity")),
+    if (timers.idle.tick(timers.bootClock(), QPoint(int(x), int(y)), mdlINI::OptionOn(QStringLiteral("LockNoActivity"), 0),
                          GetLockAfterMinutes(), !NoDatabase()))
         LockDatabase(true, true, false);
 }

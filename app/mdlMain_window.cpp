@@ -4,6 +4,7 @@
 
 #include "app/mdlMain_edit.h"
 #include "foundation/api_desktop.h"
+#include "foundation/api_dialogs.h"
 #include "foundation/api_text.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
@@ -55,7 +56,7 @@ void HideMainWindow()
         view->fadeOutAndHide();
     // A hidden or parked window never shows an unlocked database: the lock happens now, whatever
     // the window slide would do.
-    if (!NoDatabase() && mdlINI::GetOption(Setting::LockWhenHide, 1).toBool())
+    if (!NoDatabase() && mdlINI::OptionOn(Setting::LockWhenHide, 1))
         LockDatabase(false, true);
 }
 
@@ -151,8 +152,10 @@ QString SettingsWriteFailure(const QString &reason)
     return api::WithReason(mdlLocalize::Translate(Msg::CannotWriteSettings, file), reason);
 }
 
-void ReportSettingsWrite(bool ok, const QString &reason)
+void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherError)
 {
+    if (!cipherError.isEmpty())
+        api::ReportError(nullptr, cipherError);
     if (!ok)
         ShowStatus(SettingsWriteFailure(reason), true, true);
 }
@@ -170,10 +173,8 @@ void PreventClicks()
         view->startPreventClickTimer(100);
 }
 
-void SetMouseCursor(int kind)
+void SetMouseCursor(MouseCursor kind)
 {
-    if (kind != 0 && kind != 1)
-        return;
     if (MainView *view = View())
         view->setMouseCursor(kind);
 }

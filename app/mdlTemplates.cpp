@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QTime>
 
 #include <cmath>
 
@@ -27,11 +26,6 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString BlankCrLf = QStringLiteral(" \r\n");
 
 ContextSlot<TemplatesState> g_state("mdlTemplates::State()");
-
-double secondsSinceMidnight()
-{
-    return QTime(0, 0).msecsTo(QTime::currentTime()) / 1000.0;
-}
 
 QString TrimBlankLines(QStringView text)
 {
@@ -203,7 +197,7 @@ QString ExpandValue(const QString &Value, bool &generated)
     if (Value != QLatin1String("{Generate}"))
         return Value;
     TemplatesState &s = State();
-    const double now = s.clock ? s.clock() : secondsSinceMidnight();
+    const double now = s.clock ? s.clock() : VbDate::Timer();
     if (s.Generated && std::fabs(now - s.GenerateTime) < 1.0)
         s.GenerateLength = static_cast<int>(std::min<double>(std::nearbyint(s.GenerateLength * 1.3), MaxGenerateLength));
     else

@@ -1,21 +1,36 @@
-# One static library per subsystem folder. Sources are picked up by glob so that adding a
-# module is adding its files; CONFIGURE_DEPENDS re-runs the glob on every build.
+# The program's layers, lowest first. A layer may include its own headers and those of the layers
+# below it, nothing above.
+set(KORVANLET_LAYERS platform foundation database tools app mainwindow)
+
+# An include root that holds exactly the given source folders (symbolic links into the source
+# tree), so that "folder/File.h" resolves for those folders and for no other.
+function(korvanlet_include_root root)
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder ${ARGN})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# One static library per layer folder. Sources are picked up by glob so that adding a module is
+# adding its files; CONFIGURE_DEPENDS re-runs the glob on every build. The library compiles against
+# an include root of its own layer and the layers below, so an include that points up does not
+# compile; PUBLIC lists what its headers need, PRIVATE what only its sources use.
 function(korvanlet_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  list(FIND KORVANLET_LAYERS ${layer} index)
+  if(index LESS 0)
+    message(FATAL_ERROR "${layer} is not one of the layers ${KORVANLET_LAYERS}")
+  endif()
+  list(SUBLIST KORVANLET_LAYERS 0 ${index} below)
+  set(root ${PROJECT_BINARY_DIR}/include/${layer})
+  korvanlet_include_root(${root} ${below} ${layer})
+
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    set(scope PUBLIC)
-  else()
-    add_library(${name} INTERFACE)
-    set(scope INTERFACE)
-  endif()
-  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} ${scope} ${ARG_DEPENDS})
-  if(sources)
-    korvanlet_autogen_follows_sources(${name} "${sources}")
-  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  korvanlet_autogen_follows_sources(${name} "${sources}")
 endfunction()
 
 # AUTOMOC with Ninja re-runs only when a file it already knows changes, so a Q_OBJECT header that

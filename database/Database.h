@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseFile.h"
+#include "database/ListMode.h"
 #include "database/RecordList.h"
 #include "foundation/Msg.h"
 
@@ -87,7 +88,7 @@ struct LoadedRecords {
 
 // The list an opened database shows first: its stored record order, or the calculator history
 // when that has something to show; the reminders and the deleted records are lists one visits.
-[[nodiscard]] int StoredSortMode(bool calcHistoryEmpty);
+[[nodiscard]] ListMode::Value StoredSortMode(bool calcHistoryEmpty);
 
 // The busy text of an open: "Database (<n> KB) ...".
 [[nodiscard]] QString LoadingText(qint64 fileLength);
@@ -108,6 +109,9 @@ struct SaveOutcome {
     std::optional<Msg> message;
     QString text;
     QString reason;
+    // A failure of the cipher library (of the image, or of the reminder block, which a save goes
+    // on without): its message, which application control shows before anything else.
+    QString cipherError;
     // Saved by a compacting save: the records were renumbered, lists show them anew.
     bool compacted = false;
     // The backup icon shows the file's state afresh.
@@ -154,8 +158,10 @@ struct SavePlan {
                                                bool Compact);
 // The encrypted image of the header, the plan's records, the reminder cut-off and the display
 // order, the reminder block and its length, as the file holds them before its trailer; nothing
-// when the image cannot be encrypted.
-[[nodiscard]] std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan);
+// when the image cannot be encrypted. cipherError receives the message of a failure of the cipher
+// library ("" when there was none).
+[[nodiscard]] std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan,
+                                                     QString &cipherError);
 
 // Where a database on a removable volume that is gone may be now: the same path below another
 // of the given volume roots, the first that exists; empty when none.

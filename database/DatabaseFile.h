@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Crypto.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -49,7 +51,7 @@ class Cipher {
 public:
     virtual ~Cipher() = default;
     // Current format; pads and encrypts in place.
-    [[nodiscard]] virtual bool encrypt(QByteArray &data, const QString &password) const = 0;
+    [[nodiscard]] virtual Crypto::EncryptResult encrypt(QByteArray &data, const QString &password) const = 0;
     // Decrypts and unpads in place; a wrong password "succeeds" with garbage.
     [[nodiscard]] virtual bool decrypt(QByteArray &data, const QString &password, bool newFormat) const = 0;
 };

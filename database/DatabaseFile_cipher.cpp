@@ -8,7 +8,7 @@ namespace {
 
 class CryptoCipher : public Cipher {
 public:
-    bool encrypt(QByteArray &data, const QString &password) const override
+    Crypto::EncryptResult encrypt(QByteArray &data, const QString &password) const override
     {
         return Crypto::EncryptBytes(data, password);
     }

@@ -23,22 +23,11 @@ namespace {
 
 constexpr qsizetype RecentSettingCount = 5;
 
-bool settingOn(const QString &key)
-{
-    return mdlINI::Settings().value(key).toBool();
-}
-
 bool isFourDigits(const QString &text)
 {
     return text.size() == 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
                return c >= u'0' && c <= u'9';
            });
-}
-
-int secondsSinceMidnight(double now)
-{
-    const double fraction = now - std::floor(now);
-    return int(std::lround(fraction * 86400.0)) % 86400;
 }
 
 QStringList listSetting(const QString &key)
@@ -232,12 +221,11 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
                          const std::function<void(qint64 fileLength)> &beforeLongRead)
 {
     DatabaseState &state = State();
-    const double now = VbDate::Now();
-    const int secondsNow = secondsSinceMidnight(now);
+    const int secondsNow = int(VbDate::Timer());
     if (state.LastOpenTime && (secondsNow - *state.LastOpenTime < 1 || secondsNow < *state.LastOpenTime)) {
         state.sleep(1000);
     }
-    state.LastOpenTime = secondsSinceMidnight(VbDate::Now());
+    state.LastOpenTime = int(VbDate::Timer());
 
     OpenOutcome outcome;
     QString &path = outcome.path;
@@ -246,7 +234,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     password = Password;
     // A 4-digit entry is the quick PIN of this database: right, it stands for the kept password;
     // wrong, the PIN is rejected and the entry is tried as the password.
-    if (isFourDigits(password) && state.QuickPin >= 1 && !settingOn(Setting::DisallowQuickPin)
+    if (isFourDigits(password) && state.QuickPin >= 1 && !mdlINI::SettingOn(Setting::DisallowQuickPin)
         && path == state.QuickPinPath) {
         if (password.toInt() != state.QuickPin && password != state.QuickPinPassword) {
             outcome.quickPinRejected = true;
@@ -271,7 +259,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
         state.DatabasePath.clear();
         const QString found = path.isEmpty() ? QString() : FindOnOtherVolume(path, state.volumeRoots());
         if (!found.isEmpty()) {
-            if (!settingOn(Setting::DisallowRecent)) {
+            if (!mdlINI::SettingOn(Setting::DisallowRecent)) {
                 state.RecentFiles.removeIf([&](const QString &p) {
                     return p.compare(path, Qt::CaseInsensitive) == 0 || p.compare(found, Qt::CaseInsensitive) == 0;
                 });
@@ -284,7 +272,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
         }
     }
     if (!api::PathExists(path)) {
-        if (settingOn(Setting::DisallowRecent))
+        if (mdlINI::SettingOn(Setting::DisallowRecent))
             return failed(OpenResult::FileMissing, Msg::DatabaseUnavailable);
         return failed(OpenResult::FileMissing, Msg::FileNotFound, api::CompactPath(path, true));
     }
@@ -321,7 +309,7 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     DatabaseFile::readHeaderFields(outcome.loaded.headerText, state.header);
     state.MasterPassword = password;
     mdlINI::SetOption(Setting::Database, path);
-    if (!settingOn(Setting::DisallowRecent)) {
+    if (!mdlINI::SettingOn(Setting::DisallowRecent)) {
         putFirstInRecentFiles(state, path);
         storeRecentFiles(state);
     }
@@ -365,12 +353,15 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     return result;
 }
 
-int StoredSortMode(bool calcHistoryEmpty)
+ListMode::Value StoredSortMode(bool calcHistoryEmpty)
 {
-    const int sortMode = mdlINI::GetOption(Setting::SortPrefix + State().header.DatabaseId, 1).toInt();
-    if (sortMode < 0 || sortMode > 6 || sortMode == 2 || sortMode == 5 || (sortMode == 6 && calcHistoryEmpty))
-        return 1;
-    return sortMode;
+    const int sortMode =
+        mdlINI::GetOption(Setting::SortPrefix + State().header.DatabaseId, int(ListMode::DisplayOrder)).toInt();
+    // The reminders and the deleted records are never reopened, nor an empty calculator.
+    if (sortMode < 0 || sortMode >= ListMode::Count || sortMode == ListMode::Reminders || sortMode == ListMode::Deleted
+        || (sortMode == ListMode::Calculator && calcHistoryEmpty))
+        return ListMode::DisplayOrder;
+    return static_cast<ListMode::Value>(sortMode);
 }
 
 } // namespace Database

@@ -254,8 +254,9 @@ std::optional<SavePlan> PlanSave(const DatabaseState &state, const std::optional
     return plan;
 }
 
-std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan)
+std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePlan &plan, QString &cipherError)
 {
+    cipherError.clear();
     const DatabaseFile::Cipher &cipher = DatabaseFile::defaultCipher();
     const QList<RecordIndex> &order = plan.compacted ? plan.compacted->order : state.list.RecOrder.items();
     QList<int> orderIndexes;
@@ -264,8 +265,12 @@ std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePla
         orderIndexes.append(order.at(i).value());
     QByteArray image = DatabaseFile::buildImage(DatabaseFile::buildHeaderText(state.header), plan.recordsText,
                                                 state.EventCutoff, orderIndexes);
-    if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength || !cipher.encrypt(image, plan.key))
+    if (qint64(image.size()) + 8 > DatabaseFile::MaxPayloadLength)
         return std::nullopt;
+    if (const Crypto::EncryptResult encrypted = cipher.encrypt(image, plan.key); !encrypted) {
+        cipherError = encrypted.error;
+        return std::nullopt;
+    }
 
     QList<double> kept;
     for (const clsEvent &event : state.indexes.Events) {
@@ -276,8 +281,10 @@ std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePla
     if (!kept.isEmpty()) {
         block = DatabaseFile::buildEventsBlock(kept);
         // Without its block the file still opens; only the locked reminder check misses them.
-        if (!cipher.encrypt(block, Crypto::BuiltInPassPhrase()))
+        if (const Crypto::EncryptResult encrypted = cipher.encrypt(block, Crypto::BuiltInPassPhrase()); !encrypted) {
+            cipherError = encrypted.error;
             block.clear();
+        }
     }
     return DatabaseFile::framePayload(image, block);
 }
@@ -305,12 +312,18 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
         state.header.DatabaseId = api::NewGUID();
     if (TouchDate)
         state.header.LastChangeDate = VbDate::Now();
-    const std::optional<QByteArray> payload = BuildPayload(state, *plan);
-    if (!payload)
-        return failedSave(state, Msg::CannotEncryptDatabase, QString(), true);
-    if (const std::optional<SaveOutcome> failed = writePlannedFile(state, *plan, *payload))
-        return *failed;
-    return applySaved(state, *plan);
+    QString cipherError;
+    const std::optional<QByteArray> payload = BuildPayload(state, *plan, cipherError);
+    SaveOutcome outcome;
+    if (!payload) {
+        outcome = failedSave(state, Msg::CannotEncryptDatabase, QString(), true);
+    } else if (const std::optional<SaveOutcome> failed = writePlannedFile(state, *plan, *payload)) {
+        outcome = *failed;
+    } else {
+        outcome = applySaved(state, *plan);
+    }
+    outcome.cipherError = cipherError;
+    return outcome;
 }
 
 } // namespace Database

@@ -2,7 +2,6 @@
 
 #include "BuildSettings.h"
 #include "foundation/Ansi.h"
-#include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
 #include "platform/CryptoLib.h"
 
@@ -91,10 +90,10 @@ void unpad(QByteArray &data)
     }
 }
 
-// The one message the cryptography shows: the library's status through the central error report.
-void reportCipherError(CryptoLib::Status status)
+// The one message of the cryptography, for the layer that tells the user: the library's status.
+EncryptResult cipherFailure(CryptoLib::Status status)
 {
-    api::ReportError(nullptr, QStringLiteral("CryptoAPI Error: ") + QString::number(static_cast<int>(status)));
+    return {false, QStringLiteral("CryptoAPI Error: ") + QString::number(static_cast<int>(status))};
 }
 
 } // namespace
@@ -146,10 +145,10 @@ bool DeriveKey(const QString &password, QByteArray &key, bool newFormat)
     return HexToBytes(chain, key);
 }
 
-bool BlowfishEncrypt(const QByteArray &key, QByteArray &data)
+EncryptResult BlowfishEncrypt(const QByteArray &key, QByteArray &data)
 {
     if (key.size() < MinimumKeyLength || data.isEmpty())
-        return false;
+        return {};
     QByteArray padded = data;
     pad(padded);
     const QByteArray iv = settingBytes(BuildSettings::CipherIvHex);
@@ -162,12 +161,10 @@ bool BlowfishEncrypt(const QByteArray &key, QByteArray &data)
         if (status == CryptoLib::Status::Ok && check != padded)
             status = CryptoLib::Status::Failed;
     }
-    if (status != CryptoLib::Status::Ok) {
-        reportCipherError(status);
-        return false;
-    }
+    if (status != CryptoLib::Status::Ok)
+        return cipherFailure(status);
     data = cipher;
-    return true;
+    return {true, QString()};
 }
 
 bool BlowfishDecrypt(const QByteArray &key, QByteArray &data, bool newFormat)
@@ -185,10 +182,12 @@ bool BlowfishDecrypt(const QByteArray &key, QByteArray &data, bool newFormat)
     return true;
 }
 
-bool EncryptBytes(QByteArray &data, const QString &password)
+EncryptResult EncryptBytes(QByteArray &data, const QString &password)
 {
     QByteArray key;
-    return DeriveKey(password, key, true) && BlowfishEncrypt(key, data);
+    if (!DeriveKey(password, key, true))
+        return {};
+    return BlowfishEncrypt(key, data);
 }
 
 bool DecryptBytes(QByteArray &data, const QString &password, bool newFormat)
@@ -197,12 +196,20 @@ bool DecryptBytes(QByteArray &data, const QString &password, bool newFormat)
     return DeriveKey(password, key, newFormat) && BlowfishDecrypt(key, data, newFormat);
 }
 
-QString EncryptToHex(const QString &text, const QString &password)
+QString EncryptToHex(const QString &text, const QString &password, QString &error)
 {
     QByteArray bytes = utf16leBytes(text);
-    if (!EncryptBytes(bytes, password))
+    const EncryptResult encrypted = EncryptBytes(bytes, password);
+    error = encrypted.error;
+    if (!encrypted)
         return {};
     return BytesToHex(bytes);
+}
+
+QString EncryptToHex(const QString &text, const QString &password)
+{
+    QString error;
+    return EncryptToHex(text, password, error);
 }
 
 QString DecryptFromHex(const QString &hex, const QString &password, bool newFormat)
@@ -225,8 +232,14 @@ QString DecryptFromHexAlt(const QString &hex, const QString &password, bool newF
 
 api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const QString &path)
 {
-    if (!data.isEmpty() && !EncryptBytes(data, password))
-        return {};
+    if (!data.isEmpty()) {
+        const EncryptResult encrypted = EncryptBytes(data, password);
+        if (!encrypted) {
+            api::WriteResult failed;
+            failed.cipherError = encrypted.error;
+            return failed;
+        }
+    }
     return api::WriteFileSafely(path, data);
 }
 

@@ -15,6 +15,15 @@
 // yields meaningless bytes); callers recognise it by the content.
 namespace Crypto {
 
+// How an encryption ended. A refusal (empty data, an empty password, a key too short) is no
+// error; a failure of the cipher library carries its message for the user ("CryptoAPI Error: "
+// and the library's status), which the layer that talks to the user shows.
+struct EncryptResult {
+    bool ok = false;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
 // Length of every derived key in bytes.
 inline constexpr qsizetype KeyLength = 56;
 
@@ -26,9 +35,9 @@ inline constexpr qsizetype KeyLength = 56;
 [[nodiscard]] QByteArray utf16leBytes(QStringView text);
 [[nodiscard]] QString textFromUtf16le(QByteArrayView bytes);
 
-// Pads and encrypts data in place in the new format. False (data untouched) for empty data or
-// an empty password.
-[[nodiscard]] bool EncryptBytes(QByteArray &data, const QString &password);
+// Pads and encrypts data in place in the new format. Not ok (data untouched) for empty data, an
+// empty password or a failure of the cipher library.
+[[nodiscard]] EncryptResult EncryptBytes(QByteArray &data, const QString &password);
 
 // Decrypts data in place in the given format and removes the padding. False (data untouched)
 // for empty data, a length that is not a multiple of 8, or an empty password in the new format.
@@ -39,16 +48,18 @@ inline constexpr qsizetype KeyLength = 56;
 [[nodiscard]] bool DeriveKey(const QString &password, QByteArray &key, bool newFormat);
 
 // Pads and enciphers data in place in the new format, then checks that the cipher text reads
-// back. False, data untouched, for a key of fewer than 4 bytes, empty data, a library failure or
-// a failed check; the last two are also reported as "CryptoAPI Error: " and the status.
-[[nodiscard]] bool BlowfishEncrypt(const QByteArray &key, QByteArray &data);
+// back. Not ok, data untouched, for a key of fewer than 4 bytes, empty data, a library failure or
+// a failed check; the last two carry the library's status in their error.
+[[nodiscard]] EncryptResult BlowfishEncrypt(const QByteArray &key, QByteArray &data);
 
 // Deciphers data in place and removes the padding. False, data untouched, for a key of fewer
 // than 4 bytes, empty data or a length that is not a multiple of 8.
 [[nodiscard]] bool BlowfishDecrypt(const QByteArray &key, QByteArray &data, bool newFormat);
 
 // Text encrypted in the new format as hexadecimal text; "" for an empty text or when
-// encryption fails.
+// encryption fails. error receives the message of a failure of the cipher library ("" when there
+// was none); the form without it is for callers that have nobody to tell.
+[[nodiscard]] QString EncryptToHex(const QString &text, const QString &password, QString &error);
 [[nodiscard]] QString EncryptToHex(const QString &text, const QString &password);
 
 // Hexadecimal text decrypted in the given format; "" when the hex text is malformed or
@@ -61,7 +72,7 @@ inline constexpr qsizetype KeyLength = 56;
 
 // Encrypts data in place (when not empty) and replaces the file at path with it through a
 // temporary file, mode 0600. On failure the old file stays as it was and nothing unencrypted
-// is written.
+// is written; a failure of the cipher library leaves its message in the result's cipherError.
 [[nodiscard]] api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const QString &path);
 
 // Reads the whole file into data and decrypts it in place. False when the file cannot be read
@@ -85,5 +96,8 @@ inline constexpr qsizetype KeyLength = 56;
 // Strength score of a password in bits (0 or more), from the character classes of its ANSI
 // codes and its distinct and repeated characters.
 [[nodiscard]] int PasswordStrength(const QString &text);
+
+// The strength a master password needs while short passwords are disallowed.
+inline constexpr int MinimumPasswordStrength = 64;
 
 } // namespace Crypto

@@ -122,11 +122,21 @@ double fromDateTime(const QDateTime &dateTime)
     return fromDateTime(local.date(), local.time());
 }
 
+QDateTime currentDateTime()
+{
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
 double Now()
 {
-    const QDateTime now = clock() ? clock()() : QDateTime::currentDateTime();
+    const QDateTime now = currentDateTime();
     const QTime time = now.time();
     return fromDateTime(now.date(), QTime(time.hour(), time.minute(), time.second()));
+}
+
+double Timer()
+{
+    return currentDateTime().time().msecsSinceStartOfDay() / 1000.0;
 }
 
 void setClock(std::function<QDateTime()> newClock)

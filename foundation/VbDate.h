@@ -43,7 +43,11 @@ inline constexpr double MaxDate = 2958465.999988426;
 // The current local date and time in whole seconds, like the runtime's Now.
 [[nodiscard]] double Now();
 
-// Replaces the clock Now reads (tests); an empty function restores the system clock.
+// Seconds since local midnight with their milliseconds, from the clock Now reads, like the
+// runtime's Timer.
+[[nodiscard]] double Timer();
+
+// Replaces the clock Now and Timer read (tests); an empty function restores the system clock.
 void setClock(std::function<QDateTime()> clock);
 
 // The 8 little-endian bytes of a value, and back. Shorter input is padded with zero bytes and

@@ -62,6 +62,9 @@ struct DisplayFolders {
 struct WriteResult {
     bool ok = false;
     QString reason;
+    // A failure of the cipher library that kept an encrypted file from being written: its
+    // message for the user.
+    QString cipherError{};
     explicit operator bool() const { return ok; }
 };
 

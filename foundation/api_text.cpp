@@ -2,14 +2,15 @@
 
 #include "foundation/Ansi.h"
 #include "foundation/VbConv.h"
+#include "foundation/VbDate.h"
 #include "platform/Checksum.h"
 #include "platform/Sound.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QElapsedTimer>
 #include <QThread>
-#include <QTime>
 
 namespace api {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 constexpr double SecondsPerDay = 86400.0;
 
 double g_lastTimer = 0.0;
-
-double secondsSinceMidnight()
-{
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-}
 
 std::optional<QPalette::ColorRole> systemColorRole(OleColor colour)
 {
@@ -120,7 +116,7 @@ double ColorToHexRGB(OleColor colour)
 
 double TimerStamp()
 {
-    g_lastTimer = secondsSinceMidnight();
+    g_lastTimer = VbDate::Timer();
     return g_lastTimer;
 }
 
@@ -136,11 +132,13 @@ double TimerElapsed(double start, double now)
 
 void Pause(double seconds, const bool &abort, int intervalMs)
 {
-    const double start = secondsSinceMidnight();
+    // Time actually waited, not the time of day, which tests may hold still.
+    QElapsedTimer waited;
+    waited.start();
     do {
         QThread::msleep(static_cast<unsigned long>(std::max(intervalMs, 0)));
         QCoreApplication::processEvents();
-    } while (TimerElapsed(start, secondsSinceMidnight()) <= seconds && !abort);
+    } while (waited.elapsed() <= seconds * 1000.0 && !abort);
 }
 
 void Pause(double seconds)

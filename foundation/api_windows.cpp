@@ -177,7 +177,7 @@ void RestoreFormPosition(QWidget *form, bool visibleWanted, bool showAnyway, std
     const QString name = form->objectName();
     const int current = FormWindowState(form);
 
-    const bool saved = VbConv::ReadBool(mdlINI::GetOption(stateKey(name, current, "Set"), false).toString());
+    const bool saved = mdlINI::OptionOn(stateKey(name, current, "Set"), false);
     if (!saved) {
         if (visibleWanted)
             form->show();

@@ -1,6 +1,7 @@
 #include "foundation/mdlINI.h"
 
 #include "foundation/ContextSlot.h"
+#include "foundation/VbConv.h"
 
 #include <QLocale>
 
@@ -213,6 +214,16 @@ QVariant GetOption(const QString &key, const QVariant &defaultValue)
     SettingsDictionary &settings = Settings();
     settings.add(key, defaultValue);
     return settings.value(key);
+}
+
+bool SettingOn(const QString &key)
+{
+    return VbConv::ReadBool(Settings().text(key));
+}
+
+bool OptionOn(const QString &key, const QVariant &defaultValue)
+{
+    return VbConv::ReadBool(GetOption(key, defaultValue).toString());
 }
 
 void SetOption(const QString &key, const QVariant &value)

@@ -80,8 +80,9 @@ public:
     void deferredWriteTick();
 
 signals:
-    // After every attempt to write the file, with its outcome and, on failure, the system's reason.
-    void written(bool ok, const QString &reason);
+    // After every attempt to write the file, with its outcome and, on failure, the system's reason
+    // or the message of a failure of the cipher library.
+    void written(bool ok, const QString &reason, const QString &cipherError);
 
 private:
     SettingsDictionary settings_;
@@ -140,6 +141,11 @@ void ResetSettings();
 
 // Adds key with the default when it is missing, then returns the stored value.
 QVariant GetOption(const QString &key, const QVariant &defaultValue);
+// A yes/no setting as the program reads one: True, False or a number (non-zero: on); missing or
+// other text is off. SettingOn never adds the key; OptionOn adds it with its default value when it
+// is missing, as GetOption does.
+[[nodiscard]] bool SettingOn(const QString &key);
+[[nodiscard]] bool OptionOn(const QString &key, const QVariant &defaultValue);
 // Stores the value (nothing for an empty key) and restarts the deferred write.
 void SetOption(const QString &key, const QVariant &value);
 

@@ -47,7 +47,7 @@ api::WriteResult SettingsStore::save()
         QByteArray bytes = Crypto::utf16leBytes(mdlINI::BuildSettingsText(settings_));
         result = Crypto::EncryptToFile(bytes, Crypto::BuiltInPassPhrase(), file_);
     }
-    emit written(result.ok, result.reason);
+    emit written(result.ok, result.reason, result.cipherError);
     return result;
 }
 

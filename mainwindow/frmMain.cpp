@@ -12,6 +12,7 @@
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_sort.h"
 #include "app/mdlMain_timers.h"
 #include "foundation/RichText.h"
 #include "foundation/api_text.h"
@@ -132,8 +133,8 @@ void frmMain::Form_Load()
     // Without a saved placement: a tall, narrow window against the left screen edge.
     api::RestoreFormPosition(this, false, false, -1, std::nullopt, frmMainLayout::MinWidth, frmMainLayout::MinHeight);
     txtPath->setPlaceholderText(mdlLocalize::Translate(Msg::NewDatabasePathTitle));
-    setMenuEnabled(QStringLiteral("mnuQuickPin"),
-                   !mdlINI::Settings().value(Setting::DisallowQuickPin).toBool());
+    setMenuEnabled(MenuEntry::QuickPin,
+                   !mdlINI::SettingOn(Setting::DisallowQuickPin));
     Gap = 10;
     pctSelector->setGeometry(0, pctSelector->y(), 5, pctSelector->height());
     for (QLabel *strip : {pctSelector, pctScrollTop, pctScrollBottom}) {
@@ -161,14 +162,13 @@ void frmMain::Form_Load()
                                         {ToolbarButton::Menu, Msg::MenuTip}};
     for (const auto &[button, message] : tips)
         setToolbarButtonTip(button, mdlLocalize::Translate(message));
-    // The sort tabs stand one below the other in the order 1, 0, 3, 4, 5, 2, 6; each keeps the
-    // tooltip of its own index.
-    const int order[] = {1, 0, 3, 4, 5, 2, 6};
+    // The sort tabs stand one below the other in their layout order; each keeps the tooltip of its
+    // own list mode.
     const QSize tabs = frmMainLayout::Design().pctSortTab;
     pctSortTab->resize(tabs);
     const int tabHeight = tabs.height() / 7;
     int y = 0;
-    for (const int index : order) {
+    for (const int index : mdlMain::SortTabOrder) {
         QLabel *tab = pctSort[static_cast<std::size_t>(index)];
         tab->setGeometry(0, y, pctSortTab->width(), tabHeight);
         y += tab->height();
@@ -176,7 +176,7 @@ void frmMain::Form_Load()
     const Msg sortTips[] = {Msg::SortTabNewestFirst,      Msg::SortTabRecentlyUsed, Msg::SortTabReminders,
                             Msg::SortTabRecentlyChanged, Msg::SortTabOldestFirst,  Msg::SortTabDeleted,
                             Msg::SortTabCalculator};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < mdlMain::ListMode::Count; ++i)
         pctSort[static_cast<std::size_t>(i)]->setToolTip(mdlLocalize::Translate(sortTips[i]));
     {
         QPalette p = txtTags->palette();
@@ -184,7 +184,7 @@ void frmMain::Form_Load()
         txtTags->setPalette(p);
     }
     txtTags->setPlaceholderText(mdlLocalize::Translate(Msg::ChooseTag));
-    ShowTags(mdlINI::GetOption(Setting::ShowTags, 1).toBool());
+    ShowTags(mdlINI::OptionOn(Setting::ShowTags, 1));
     for (QLabel *label : {lblWWW, Label9, Label11, Label12}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, state.ColorGrey);

@@ -2,6 +2,7 @@
 
 #include "app/MainView.h"
 #include "app/mdlIcon.h"
+#include "database/ListMode.h"
 #include "foundation/ShellHooks.h"
 #include "mainwindow/frmMain_keys.h"
 #include "mainwindow/frmMain_layout.h"
@@ -112,7 +113,7 @@ public:
     void stopInfoTimer() override;
     void showLockNotice(bool show, const QString &text) override;
     void startPreventClickTimer(int milliseconds) override;
-    void setMouseCursor(int kind) override;
+    void setMouseCursor(MouseCursor kind) override;
     void showTrayIcon(const QString &tip) override;
     // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
     void RemoveTrayIcon();
@@ -132,7 +133,7 @@ public:
     void setToolbarButtonEnabled(int button, bool enabled) override;
     void setToolbarButtonPressed(int button, bool pressed) override;
     void setToolbarButtonTip(int button, const QString &tip) override;
-    void setMenuEnabled(const QString &entry, bool enabled) override;
+    void setMenuEnabled(MenuEntry menuEntry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
     void setBackupIcon(int shown, const QString &tip) override;
     void FillSearchList() override;
@@ -214,7 +215,7 @@ public:
     QTableView *lstSearch = nullptr;
     RichText *text = nullptr;
     QWidget *pctSortTab = nullptr;
-    std::array<QLabel *, 7> pctSort{};
+    std::array<QLabel *, Database::ListMode::Count> pctSort{};
     QLabel *pctSelector = nullptr, *pctScrollTop = nullptr, *pctScrollBottom = nullptr, *pctCopyIco = nullptr;
     QWidget *pctFileStart = nullptr, *pctFS = nullptr;
     QLabel *pctFS1 = nullptr, *pctFS2 = nullptr, *pctFS3 = nullptr;

@@ -8,7 +8,6 @@
 #include "app/mdlTemplates.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
-#include "foundation/VbConv.h"
 #include "foundation/api_richtext.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlINI.h"
@@ -36,11 +35,6 @@ constexpr int UndoDelayMs = 1000;
 constexpr int DateAboveCaret = 3;
 constexpr qreal TotalPointSize = 15;
 
-bool SettingOn(const QString &key, int fallback)
-{
-    return VbConv::ReadBool(mdlINI::GetOption(key, fallback).toString());
-}
-
 // Exactly Ctrl: Shift and Alt must be up.
 bool OnlyCtrl(Qt::KeyboardModifiers modifiers)
 {
@@ -61,7 +55,7 @@ QStringList ParamNameList()
 frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *window)
     : m_txtEdit(txtEdit), m_txtTags(txtTags), m_window(window), m_editorControl(txtEdit)
 {
-    AutoSaveOn = SettingOn(Setting::AutoSave, 1);
+    AutoSaveOn = mdlINI::OptionOn(Setting::AutoSave, 1);
     tmrAutoSave.setSingleShot(true);
     tmrAutoSave.setInterval(AutoSaveDelayMs);
     tmrUndoRec.setSingleShot(true);
@@ -90,7 +84,7 @@ frmMainEditor::~frmMainEditor()
 void frmMainEditor::Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, const std::array<QLabel *, 2> &exp,
                            std::function<void(bool)> showTags)
 {
-    AutoSaveOn = SettingOn(Setting::AutoSave, 1);
+    AutoSaveOn = mdlINI::OptionOn(Setting::AutoSave, 1);
     pctSave = save;
     pctParamIco = paramIco;
     m_showTags = std::move(showTags);
@@ -183,7 +177,7 @@ void frmMainEditor::txtEdit_Change()
         return;
     const DatabaseState &db = Database::State();
     mdlMain::MarkEditChanged();
-    if (!SettingOn(Setting::AutoSave, 1) && pctSave)
+    if (!mdlINI::OptionOn(Setting::AutoSave, 1) && pctSave)
         pctSave->setVisible(true);
     if (AutoSaveOn)
         tmrAutoSave.start(AutoSaveDelayMs);
@@ -247,7 +241,7 @@ void frmMainEditor::ColumnCalculator()
 
 void frmMainEditor::EmptyLastLine()
 {
-    if (!SettingOn(Setting::EmptyLine, 1))
+    if (!mdlINI::OptionOn(Setting::EmptyLine, 1))
         return;
     const QString text = api::GetRichTextW(m_txtEdit, false);
     if (text.endsWith(CrLf))
@@ -347,7 +341,7 @@ void frmMainEditor::txtEdit_SelChange()
     const int column = api::GetLineStart(m_txtEdit) + 1;
     // The empty line that "EmptyLine" keeps at the end is the editor's, not the user's: not counted.
     int length = m_txtEdit.textLength();
-    if (SettingOn(Setting::EmptyLine, 1) && length >= 2 && api::GetRichTextW(m_txtEdit, false).endsWith(CrLf))
+    if (mdlINI::OptionOn(Setting::EmptyLine, 1) && length >= 2 && api::GetRichTextW(m_txtEdit, false).endsWith(CrLf))
         length -= 2;
     const int lines = m_txtEdit.lineFromChar(length) + 1;
     const int chars = length - 2 * (lines - 1);
@@ -463,7 +457,7 @@ void frmMainEditor::ParamIco()
     if (!pctParamIco)
         return;
     const RecordIndexes &indexes = Database::State().indexes;
-    const bool wanted = SettingOn(Setting::ShowSupertagsIcon, 1) &&
+    const bool wanted = mdlINI::OptionOn(Setting::ShowSupertagsIcon, 1) &&
                         EditorAids::ParamIconWanted(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                     !indexes.ParamNames.isEmpty(),
                                                     [&indexes](const QString &name) { return indexes.ParamExists(name); });
@@ -525,7 +519,7 @@ void frmMainEditor::txtTags_MouseMove(QPoint point)
         return;
     // A tag shows the cursor of the records view's links; the rest of the box the text cursor.
     if (!TagAt(m_txtTags->charAt(point)).isEmpty())
-        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursors[0]);
+        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursor(MouseCursor::Arrow));
     else
         m_txtTags->viewport()->setCursor(Qt::IBeamCursor);
 }

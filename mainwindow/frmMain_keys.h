@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/WindowMode.h"
+#include "app/WindowMode.h"
 
 #include <QString>
 #include <Qt>

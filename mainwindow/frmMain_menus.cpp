@@ -138,34 +138,34 @@ void frmMainMenus::buildMainMenu()
 {
     mnuMain = new QMenu(&m_form);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuStartPage = entry(mnuMain, "mnuStartPage", QStringLiteral("Start page"));
+    mnuStartPage = entry(mnuMain, MenuObjectName(MenuEntry::StartPage), QStringLiteral("Start page"));
     separator(mnuMain, "mnuStartPagesep");
-    mnuCreate = entry(mnuMain, "mnuCreate", QStringLiteral("Create database"));
+    mnuCreate = entry(mnuMain, MenuObjectName(MenuEntry::Create), QStringLiteral("Create database"));
     mnuCreate->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    mnuOpen = entry(mnuMain, "mnuOpen", QStringLiteral("Open database"));
+    mnuOpen = entry(mnuMain, MenuObjectName(MenuEntry::Open), QStringLiteral("Open database"));
     mnuOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     // The window's own key handling runs Ctrl+N and Ctrl+O; here they are shown, and act only
     // while the menu is open.
     for (QAction *action : {mnuCreate, mnuOpen})
         action->setShortcutContext(Qt::WidgetShortcut);
-    mnuBackupRestore = submenu(mnuMain, "mnuBackupRestore", QStringLiteral("Backup && Restore"));
-    mnuBackup = entry(mnuBackupRestore, "mnuBackup", QStringLiteral("Backup settings"));
-    mnuUpload = entry(mnuBackupRestore, "mnuUpload", QStringLiteral("Backup now"));
-    mnuRestore = entry(mnuBackupRestore, "mnuRestore", QStringLiteral("Restore database"));
+    mnuBackupRestore = submenu(mnuMain, MenuObjectName(MenuEntry::BackupRestore), QStringLiteral("Backup && Restore"));
+    mnuBackup = entry(mnuBackupRestore, MenuObjectName(MenuEntry::Backup), QStringLiteral("Backup settings"));
+    mnuUpload = entry(mnuBackupRestore, MenuObjectName(MenuEntry::Upload), QStringLiteral("Backup now"));
+    mnuRestore = entry(mnuBackupRestore, MenuObjectName(MenuEntry::Restore), QStringLiteral("Restore database"));
     separator(mnuMain, "mnusep2");
-    mnuTools = submenu(mnuMain, "mnuTools", QStringLiteral("Tools"));
+    mnuTools = submenu(mnuMain, MenuObjectName(MenuEntry::Tools), QStringLiteral("Tools"));
     mnuExport = submenu(mnuTools, "mnuExport", QStringLiteral("Export to .txt"));
     mnuExportSel = entry(mnuExport, "mnuExportSel", QStringLiteral("Export selected records"));
     mnuExportAll = entry(mnuExport, "mnuExportAll", QStringLiteral("Export all records"));
     mnuPurge = entry(mnuTools, "mnuPurge", QStringLiteral("Remove deleted records"));
-    mnuChange = entry(mnuTools, "mnuChange", QStringLiteral("Change password"));
-    mnuFileInfo = entry(mnuTools, "mnuFileInfo", QStringLiteral("File Info"));
-    mnuQuickPin = entry(mnuTools, "mnuQuickPin", QStringLiteral("Show my QuickPin"));
-    mnuSettings = entry(mnuMain, "mnuSettings", QStringLiteral("Settings"));
-    mnuAbout = entry(mnuMain, "mnuAbout", QStringLiteral("About Korvanlet"));
+    mnuChange = entry(mnuTools, MenuObjectName(MenuEntry::Change), QStringLiteral("Change password"));
+    mnuFileInfo = entry(mnuTools, MenuObjectName(MenuEntry::FileInfo), QStringLiteral("File Info"));
+    mnuQuickPin = entry(mnuTools, MenuObjectName(MenuEntry::QuickPin), QStringLiteral("Show my QuickPin"));
+    mnuSettings = entry(mnuMain, MenuObjectName(MenuEntry::Settings), QStringLiteral("Settings"));
+    mnuAbout = entry(mnuMain, MenuObjectName(MenuEntry::About), QStringLiteral("About Korvanlet"));
     mnuseprecent = separator(mnuMain, "mnuseprecent");
     separator(mnuMain, "mnuSep1");
-    mnuExit = entry(mnuMain, "mnuExit", QStringLiteral("Exit"));
+    mnuExit = entry(mnuMain, MenuObjectName(MenuEntry::Exit), QStringLiteral("Exit"));
 
     connect(mnuStartPage, &QAction::triggered, this, [] { mdlMain::ShowStartPage(false, true); });
     connect(mnuCreate, &QAction::triggered, this, [] { mdlMain::NewDatabase(); });

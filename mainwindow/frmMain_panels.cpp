@@ -393,7 +393,7 @@ void frmMain::buildMain()
     // One picture per list mode, in the order of the modes.
     const Glyph sortGlyphs[] = {Glyph::Number, Glyph::Clock, Glyph::Bell, Glyph::Pencil,
                                 Glyph::NumberAscending, Glyph::Trash, Glyph::Calc};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < Database::ListMode::Count; ++i) {
         QLabel *tab = picture(pctSortTab, QStringLiteral("pctSort"), sortGlyphs[i], QSize(14, 14));
         tab->setCursor(Qt::PointingHandCursor);
         pctSort[static_cast<std::size_t>(i)] = tab;

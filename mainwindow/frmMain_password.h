@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Crypto.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ namespace PasswordMeter {
 struct Reading {
     QString caption;
     int bits = 0; // 0 for a password of the weak list
-    [[nodiscard]] bool weak() const { return bits < 64; }
+    [[nodiscard]] bool weak() const { return bits < Crypto::MinimumPasswordStrength; }
 };
 
 // A password of the weak list (patterns, the most common first) reads as its place in the list;

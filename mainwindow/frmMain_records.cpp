@@ -42,20 +42,20 @@ HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
 {
     switch (kind) {
     case LinkKind::Address:
-        return {Msg::OpenLinkHint, true, 0};
+        return {Msg::OpenLinkHint, true, MouseCursor::Arrow};
     case LinkKind::Tag:
-        return {Msg::SearchTagHint, false, 0};
+        return {Msg::SearchTagHint, false, MouseCursor::Arrow};
     case LinkKind::Action:
-        return {std::nullopt, false, 0};
+        return {std::nullopt, false, MouseCursor::Arrow};
     default:
         break;
     }
     // Copyable values: the hint names what a click and a Ctrl+click do with the copy stack.
     if (allowCopyStack == 1)
-        return {ctrl ? Msg::CopyStackCtrlRecordHint : Msg::CopyStackAddOrRecordHint, true, 1};
+        return {ctrl ? Msg::CopyStackCtrlRecordHint : Msg::CopyStackAddOrRecordHint, true, MouseCursor::Hand};
     if (allowCopyStack == 2)
-        return {ctrl ? Msg::CopyStackCtrlAddHint : Msg::CopyStackRecordOrAddHint, true, 1};
-    return {Msg::CopyValueHint, true, 1};
+        return {ctrl ? Msg::CopyStackCtrlAddHint : Msg::CopyStackRecordOrAddHint, true, MouseCursor::Hand};
+    return {Msg::CopyValueHint, true, MouseCursor::Hand};
 }
 
 frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view)
@@ -401,10 +401,10 @@ void frmMainRecords::CopyIco(bool useStored)
     if (useStored) {
         copyText = icon->property("Tag").toString();
     } else {
-        if (selLength >= 1 && mdlINI::GetOption(Setting::ShowCopySelectionIcon, 1).toBool()) {
+        if (selLength >= 1 && mdlINI::OptionOn(Setting::ShowCopySelectionIcon, 1)) {
             copyText = text->selText();
             icon->setToolTip(mdlLocalize::Translate(Msg::CopySelectionTip));
-        } else if (selLength < 1 && mdlINI::GetOption(Setting::ShowCopyLineIcon, 0).toBool()) {
+        } else if (selLength < 1 && mdlINI::OptionOn(Setting::ShowCopyLineIcon, 0)) {
             copyText = api::GetCurrentLine(*text, lineStart, lineLength);
             icon->setToolTip(mdlLocalize::Translate(Msg::CopyLineTip));
         }

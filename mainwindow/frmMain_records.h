@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MouseCursor.h"
 #include "app/RecordsView.h"
 #include "foundation/Msg.h"
 
@@ -51,8 +52,7 @@ struct HoverHint {
     // Nothing clears the status line.
     std::optional<Msg> message;
     bool withKindName = false;
-    // Cursor shape for SetMouseCursor.
-    int cursor = 0;
+    MouseCursor cursor = MouseCursor::Arrow;
 };
 
 // By link kind, the setting "allowcopystack" and whether Ctrl is held.
@@ -89,7 +89,7 @@ public:
     double LastViewClickTime = 0;
     QString HoverTarget;
     QString HoverKindName;
-    int HoverCursor = 0;
+    MouseCursor HoverCursor = MouseCursor::Arrow;
 
     // RecordsViewHost
     RichText *recordsView() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ListMode.h"
 #include "mainwindow/frmMain_records.h"
 
 #include <QAbstractTableModel>
@@ -85,7 +86,7 @@ public:
         QTableView *lstSearch = nullptr;
         QWidget *pctClearSearch = nullptr;
         QWidget *pctDropdown = nullptr;
-        std::array<QWidget *, 7> pctSort{};
+        std::array<QWidget *, Database::ListMode::Count> pctSort{};
         // The search row's icon: a magnifier for a search, a calculator for a calculation.
         QWidget *imgSearch = nullptr;
         QWidget *imgCalc = nullptr;

@@ -78,7 +78,7 @@ void frmMain::tmrSlide_Timer()
         sampled.keyboardHeld = m_pointerWatch->focusIn(ownWindows());
     }
     sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
-    sampled.lockWhenHide = mdlINI::GetOption(Setting::LockWhenHide, 1).toBool();
+    sampled.lockWhenHide = mdlINI::OptionOn(Setting::LockWhenHide, 1);
     const SlideActions actions = slide.Tmr(sampled, steadySeconds());
     if (actions.moveTo)
         move(*actions.moveTo);

@@ -99,7 +99,7 @@ void frmMain::ResizeTags(bool show)
 
 void frmMain::RefreshSkin()
 {
-    if (!mdlINI::Settings().value(Setting::Skin).toBool())
+    if (!mdlINI::SettingOn(Setting::Skin))
         return;
     // Only a regular file: a FIFO named as the skin would wait for a writer.
     QFile file;
@@ -214,11 +214,10 @@ void frmMain::startPreventClickTimer(int milliseconds)
     tmrPreventClick.start(milliseconds);
 }
 
-void frmMain::setMouseCursor(int kind)
+void frmMain::setMouseCursor(MouseCursor kind)
 {
-    // The program's own two cursors, loaded by start-up.
-    const QCursor &cursor = mdlMain::Startup().cursors[kind == 1 ? 1 : 0];
-    text->viewport()->setCursor(cursor);
+    // The program's own cursors, loaded by start-up.
+    text->viewport()->setCursor(mdlMain::Startup().cursor(kind));
 }
 
 void frmMain::showTrayIcon(const QString &tip)
@@ -369,8 +368,9 @@ void frmMain::setToolbarButtonTip(int button, const QString &tip)
         action->setToolTip(tip);
 }
 
-void frmMain::setMenuEnabled(const QString &entry, bool enabled)
+void frmMain::setMenuEnabled(MenuEntry menuEntry, bool enabled)
 {
+    const QString entry = QString::fromLatin1(MenuObjectName(menuEntry));
     m_menuEnabled.insert(entry, enabled);
     // Every rendering refreshes the entries: the window's tree is searched only for an entry not
     // found yet or deleted since.

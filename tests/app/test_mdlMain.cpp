@@ -27,7 +27,7 @@ public:
     ModeView lastMode;
     int infoTimer = 0; // running interval, 0 stopped
     QHash<int, bool> enabled;
-    QHash<QString, bool> menus;
+    QMap<MenuEntry, bool> menus;
     int pressedCalls = 0;
     int selLength = 0;
 
@@ -43,7 +43,7 @@ public:
     bool toolbarButtonEnabled(int button) const override { return enabled.value(button, false); }
     void setToolbarButtonEnabled(int button, bool on) override { enabled[button] = on; }
     void setToolbarButtonPressed(int, bool) override { ++pressedCalls; }
-    void setMenuEnabled(const QString &entry, bool on) override { menus[entry] = on; }
+    void setMenuEnabled(MenuEntry entry, bool on) override { menus[entry] = on; }
     int editorSelLength() const override { return selLength; }
     void bringToFront() override { calls << QStringLiteral("front"); }
     void fadeOutAndHide() override { calls << QStringLiteral("hide"); }
@@ -156,7 +156,7 @@ TEST_F(MainFixture, SetModeRefreshesCommandsAndLayoutEveryTime)
     EXPECT_EQ(view.calls.count(QStringLiteral("Form_Resize")), 2);
     EXPECT_EQ(view.calls.count(QStringLiteral("applyMode")), 2);
     // The menus were refreshed for "Main".
-    EXPECT_TRUE(view.menus.value(QStringLiteral("mnuTools")));
+    EXPECT_TRUE(view.menus.value(MenuEntry::Tools));
     EXPECT_TRUE(view.calls.contains(QStringLiteral("fileStart 0")));
 }
 
@@ -223,11 +223,11 @@ TEST_P(Commands, FollowModeDatabaseAndSelection)
         buttons += cs.buttonEnabled.value(b) ? QString::number(b) : QStringLiteral("-");
     EXPECT_EQ(buttons, QString::fromLatin1(r.buttons));
     EXPECT_EQ(cs.lockPressed, r.pressed);
-    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuSettings")), r.settings);
-    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuTools")), r.tools);
-    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuStartPage")), r.startPage);
-    EXPECT_EQ(cs.menuEnabled.value(QStringLiteral("mnuExit")), r.startPage);
-    EXPECT_TRUE(cs.menuEnabled.value(QStringLiteral("mnuRestore")));
+    EXPECT_EQ(cs.menuEnabled.value(MenuEntry::Settings), r.settings);
+    EXPECT_EQ(cs.menuEnabled.value(MenuEntry::Tools), r.tools);
+    EXPECT_EQ(cs.menuEnabled.value(MenuEntry::StartPage), r.startPage);
+    EXPECT_EQ(cs.menuEnabled.value(MenuEntry::Exit), r.startPage);
+    EXPECT_TRUE(cs.menuEnabled.value(MenuEntry::Restore));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,8 +254,8 @@ TEST_F(MainFixture, QuickPinEntryFollowsTheSettingThatDisallowsIt)
     for (const bool disallowed : {false, true}) {
         mdlINI::Settings().set(Setting::DisallowQuickPin, disallowed ? 1 : 0);
         mdlMain::RefreshCommands();
-        ASSERT_TRUE(view.menus.contains(QStringLiteral("mnuQuickPin")));
-        EXPECT_EQ(view.menus.value(QStringLiteral("mnuQuickPin")), !disallowed) << disallowed;
+        ASSERT_TRUE(view.menus.contains(MenuEntry::QuickPin));
+        EXPECT_EQ(view.menus.value(MenuEntry::QuickPin), !disallowed) << disallowed;
         ++reached;
     }
     EXPECT_EQ(reached, 2);

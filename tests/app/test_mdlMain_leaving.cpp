@@ -311,3 +311,32 @@ TEST_F(LeavingTest, IdleLockKeepsTheDatabaseWhenNothingCanBeWritten)
 }
 
 } // namespace
+
+namespace {
+
+// The cryptography shows nothing itself: the message of a failure of the cipher library that a
+// save or a settings write brings back is shown by application control, before the save's own.
+TEST(CipherFailure, IsShownByApplicationControlBeforeTheOutcomeOfTheSave)
+{
+    TestSupport::FakeDesktop desktop;
+    AppContextGuard ctx;
+    Database::SaveOutcome outcome;
+    outcome.result = Database::SaveResult::Failed;
+    outcome.text = QStringLiteral("The database could not be encrypted.");
+    outcome.cipherError = QStringLiteral("CryptoAPI Error: 4");
+    mdlMain::ShowSaveOutcome(outcome);
+    mdlMain::ReportSettingsWrite(false, QString(), QStringLiteral("CryptoAPI Error: 5"));
+    // A save that went on without its reminder block still tells of the failure.
+    Database::SaveOutcome saved;
+    saved.result = Database::SaveResult::Saved;
+    saved.cipherError = QStringLiteral("CryptoAPI Error: 6");
+    mdlMain::ShowSaveOutcome(saved);
+
+    QStringList shown;
+    for (const auto &box : desktop.boxes->shown)
+        shown.append(box.text);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("CryptoAPI Error: 4"), QStringLiteral("The database could not be encrypted."),
+                                  QStringLiteral("CryptoAPI Error: 5"), QStringLiteral("CryptoAPI Error: 6")}));
+}
+
+} // namespace

@@ -173,6 +173,26 @@ TEST_F(TemplatesTest, GenerateGrowsWithinASecond)
     EXPECT_EQ(ExpandValue(QStringLiteral("{Generate}"), generated).size(), MaxGenerateLength);
 }
 
+// Without clocks of their own, the generator and the main module read the program's clock, which
+// the tests hold still.
+TEST_F(TemplatesTest, SecondsSinceMidnightComeFromTheProgramClock)
+{
+    state.clock = nullptr;
+    main.clock = nullptr;
+    QTime at;
+    VbDate::setClock([&at] { return QDateTime(QDate(2031, 2, 3), at); });
+    QList<qsizetype> lengths;
+    bool generated = false;
+    for (const QTime t : {QTime(10, 0, 0), QTime(10, 0, 0, 500), QTime(10, 0, 5)}) {
+        at = t;
+        lengths.append(ExpandValue(QStringLiteral("{Generate}"), generated).size());
+    }
+    const double mainClock = mdlMain::State().clock();
+    VbDate::setClock({});
+    EXPECT_EQ(lengths, QList<qsizetype>({14, 18, 14}));
+    EXPECT_EQ(mainClock, 36005.0);
+}
+
 TEST_F(TemplatesTest, NowIsTheClocksDateWithFourDigitYear)
 {
     VbDate::setClock([] { return QDateTime(QDate(2031, 2, 3), QTime(9, 7, 0)); });

@@ -37,7 +37,7 @@ public:
     void stopInfoTimer() override {}
     void showLockNotice(bool, const QString &) override {}
     void startPreventClickTimer(int) override {}
-    void setMouseCursor(int) override {}
+    void setMouseCursor(MouseCursor) override {}
     void showTrayIcon(const QString &) override {}
     void clearSearchBox() override {}
     void resetOpenWindow() override {}
@@ -56,7 +56,7 @@ public:
     void setToolbarButtonEnabled(int, bool) override {}
     void setToolbarButtonPressed(int, bool) override {}
     void setToolbarButtonTip(int, const QString &) override {}
-    void setMenuEnabled(const QString &, bool) override {}
+    void setMenuEnabled(MenuEntry, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
     void FillSearchList() override {}
     [[nodiscard]] EditorControl *RecordEditor() override { return nullptr; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/WindowMode.h"
+#include "app/WindowMode.h"
 
 #include <QByteArray>
 #include <QList>

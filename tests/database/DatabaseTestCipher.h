@@ -13,12 +13,12 @@ public:
     bool transparent = false;
     bool failEncrypt = false;
 
-    bool encrypt(QByteArray &data, const QString &password) const override
+    Crypto::EncryptResult encrypt(QByteArray &data, const QString &password) const override
     {
         if (failEncrypt || data.isEmpty() || password.isEmpty())
-            return false;
+            return {};
         data = encrypted(data, password, true);
-        return true;
+        return {true, QString()};
     }
 
     bool decrypt(QByteArray &data, const QString &password, bool newFormat) const override

@@ -348,8 +348,10 @@ TEST_F(DatabaseTest, SavePlanChangesNothing)
     }
     const std::optional<SavePlan> plan = PlanSave(state, std::nullopt, path(), std::nullopt, false);
     ASSERT_TRUE(plan);
-    const std::optional<QByteArray> payload = BuildPayload(state, *plan);
+    QString cipherError;
+    const std::optional<QByteArray> payload = BuildPayload(state, *plan, cipherError);
     ASSERT_TRUE(payload);
+    EXPECT_EQ(cipherError, QString());
     EXPECT_FALSE(QFile::exists(path()));
     ASSERT_EQ(WriteDatabase(std::nullopt, path()).path, path());
     EXPECT_EQ(TestSupport::readAll(path()).left(payload->size()), *payload);

@@ -112,22 +112,27 @@ TEST_F(CryptoTest, RefusalsLeaveTheDataUntouched)
     EXPECT_EQ(data, QByteArray("plain text"));
 }
 
-TEST_F(CryptoTest, LibraryFailureWhileEncryptingIsReported)
+// The cryptography shows nothing itself: a failure of the library comes back with its message,
+// which the layer that talks to the user shows.
+TEST_F(CryptoTest, LibraryFailureWhileEncryptingIsReturnedWithItsMessage)
 {
     TestSupport::FakeDesktop desktop;
     QByteArray data("plain text");
     // Blowfish takes at most 56 key bytes.
-    EXPECT_FALSE(Crypto::BlowfishEncrypt(QByteArray(57, 'k'), data));
+    const Crypto::EncryptResult failed = Crypto::BlowfishEncrypt(QByteArray(57, 'k'), data);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.error, QStringLiteral("CryptoAPI Error: 1"));
     EXPECT_EQ(data, QByteArray("plain text"));
-    ASSERT_EQ(desktop.boxes->shown.size(), 1);
-    EXPECT_EQ(desktop.boxes->shown[0].text, QStringLiteral("CryptoAPI Error: 1"));
-    EXPECT_TRUE(desktop.boxes->shown[0].caption.endsWith(QStringLiteral(" - Error")));
-    EXPECT_EQ(desktop.boxes->shown[0].style, 48);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
 
-    // Decrypting shows nothing.
+    // A refusal is no library failure.
+    const Crypto::EncryptResult refused = Crypto::BlowfishEncrypt(QByteArray("abc"), data);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.error.isEmpty());
+
     data = QByteArray(16, 'x');
     EXPECT_FALSE(Crypto::BlowfishDecrypt(QByteArray(57, 'k'), data, true));
-    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty());
 }
 
 TEST_F(CryptoTest, UnpaddingCutsBeforeTheLastNonZeroByteAmongTheLastNine)

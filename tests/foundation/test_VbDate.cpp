@@ -1,4 +1,5 @@
 #include "foundation/VbDate.h"
+#include "foundation/api_text.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,18 @@ TEST(VbDate, NowIsLocalWallClockInWholeSeconds)
     const QDateTime read = *VbDate::toDateTime(now);
     EXPECT_LE(read, after);
     EXPECT_GE(read, before.addMSecs(-before.time().msec()));
+}
+
+// Every reading of the seconds since midnight goes through the clock the tests set.
+TEST(VbDate, TimerAndTimerStampReadTheClockWithMilliseconds)
+{
+    VbDate::setClock([] { return QDateTime(QDate(2024, 1, 15), QTime(13, 45, 7, 250)); });
+    EXPECT_EQ(VbDate::Timer(), 49507.25);
+    EXPECT_EQ(api::TimerStamp(), 49507.25);
+    EXPECT_EQ(api::LastTimer(), 49507.25);
+    VbDate::setClock([] { return QDateTime(QDate(2024, 1, 16), QTime(0, 0, 0, 5)); });
+    EXPECT_EQ(VbDate::Timer(), 0.005);
+    VbDate::setClock({});
 }
 
 TEST(VbDate, GeneralDateTextDropsTheEmptyHalf)

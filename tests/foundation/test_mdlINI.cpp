@@ -56,6 +56,35 @@ TEST_F(SettingsTest, GetOptionStoresFirstDefaultOnly)
     EXPECT_FALSE(store.deferredWritePending()) << "reading registers a default but schedules no write";
 }
 
+// Yes/no settings as they come from the code and, as text, from the file.
+TEST_F(SettingsTest, YesNoSettingsReadTrueFalseAndNumbers)
+{
+    const struct {
+        QVariant stored;
+        bool on;
+    } cases[] = {{true, true},   {false, false},  {1, true},      {0, false},        {-1, true},
+                 {"True", true}, {"false", false}, {"-1", true},  {" 1 ", true},     {"0.0", false},
+                 {"0", false},   {"", false},      {"yes", false}, {QVariant(), false}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        mdlINI::SetOption("AutoSave", c.stored);
+        EXPECT_EQ(mdlINI::SettingOn("autosave"), c.on) << c.stored.toString().toStdString();
+        EXPECT_EQ(mdlINI::OptionOn("AUTOSAVE", 1), c.on) << "a stored value wins over the default";
+        ++reached;
+    }
+    EXPECT_EQ(reached, int(std::size(cases)));
+}
+
+TEST_F(SettingsTest, OptionOnAddsItsDefaultAndSettingOnAddsNothing)
+{
+    EXPECT_FALSE(mdlINI::SettingOn("EmptyLine"));
+    EXPECT_FALSE(mdlINI::Settings().contains("EmptyLine"));
+    EXPECT_TRUE(mdlINI::OptionOn("EmptyLine", 1));
+    EXPECT_FALSE(mdlINI::OptionOn("ShowTags", false));
+    EXPECT_EQ(mdlINI::BuildSettingsText(mdlINI::Settings()), "EmptyLine=1\r\nShowTags=False\r\n");
+    EXPECT_TRUE(mdlINI::SettingOn("emptyline"));
+}
+
 TEST_F(SettingsTest, SetOptionWithEmptyKeyStoresNothingButSchedulesWrite)
 {
     mdlINI::SetOption("", 3);

@@ -130,10 +130,12 @@ TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
         in.noDatabase = false;
         in.hasDatabasePath = true;
         const CommandState expected = mdlMain::ComputeCommandState(in);
+        EXPECT_EQ(expected.menuEnabled.size(), MenuEntryCount);
         for (auto it = expected.menuEnabled.cbegin(); it != expected.menuEnabled.cend(); ++it) {
-            auto *action = window->findChild<QAction *>(it.key());
-            ASSERT_NE(action, nullptr) << it.key().toStdString();
-            EXPECT_EQ(action->isEnabled(), it.value()) << it.key().toStdString();
+            const char *name = MenuObjectName(it.key());
+            auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(action->isEnabled(), it.value()) << name;
         }
     }
 }

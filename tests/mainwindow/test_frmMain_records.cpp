@@ -248,16 +248,16 @@ TEST(HoverHint, ByKindSettingAndCtrl)
         int kind, setting;
         bool ctrl;
         std::optional<Msg> message;
-        int cursor;
+        MouseCursor cursor;
     } rows[] = {
-        {LinkKind::Address, 0, false, Msg::OpenLinkHint, 0},
-        {LinkKind::Tag, 1, true, Msg::SearchTagHint, 0},
-        {LinkKind::Action, 2, false, std::nullopt, 0},
-        {LinkKind::Value, 1, false, Msg::CopyStackAddOrRecordHint, 1},
-        {LinkKind::Email, 1, true, Msg::CopyStackCtrlRecordHint, 1},
-        {LinkKind::Value, 2, false, Msg::CopyStackRecordOrAddHint, 1},
-        {LinkKind::Value, 2, true, Msg::CopyStackCtrlAddHint, 1},
-        {LinkKind::Email, 0, true, Msg::CopyValueHint, 1},
+        {LinkKind::Address, 0, false, Msg::OpenLinkHint, MouseCursor::Arrow},
+        {LinkKind::Tag, 1, true, Msg::SearchTagHint, MouseCursor::Arrow},
+        {LinkKind::Action, 2, false, std::nullopt, MouseCursor::Arrow},
+        {LinkKind::Value, 1, false, Msg::CopyStackAddOrRecordHint, MouseCursor::Hand},
+        {LinkKind::Email, 1, true, Msg::CopyStackCtrlRecordHint, MouseCursor::Hand},
+        {LinkKind::Value, 2, false, Msg::CopyStackRecordOrAddHint, MouseCursor::Hand},
+        {LinkKind::Value, 2, true, Msg::CopyStackCtrlAddHint, MouseCursor::Hand},
+        {LinkKind::Email, 0, true, Msg::CopyValueHint, MouseCursor::Hand},
     };
     for (const auto &row : rows) {
         const HoverHint hint = HoverHintFor(row.kind, row.setting, row.ctrl);
