@@ -39,6 +39,19 @@ bool sameSubset(const std::optional<QList<int>> &a, const std::optional<QList<in
     return std::equal(a->cbegin(), a->cend(), b->cbegin(), b->cend());
 }
 
+// The memo serves a search over the same walk whose words each begin with the last search's
+// words in turn: a record holding the longer words holds the shorter ones. A kept record is
+// listed whether it matches or not, so such a rendering tests every record.
+bool extendsMemo(const FilterMemo &memo, const ViewRequest &request, const RecordList &records,
+                 const QStringList &words)
+{
+    const auto startsWith = [](const QString &before, const QString &now) { return now.startsWith(before); };
+    return memo.valid && request.keepRecord <= 0 && memo.records.constData() == records.Records.constData()
+           && memo.records.size() == records.Records.size() && memo.ascending == request.ascending
+           && sameSubset(memo.subset, request.subset) && memo.words.size() <= words.size()
+           && std::equal(memo.words.cbegin(), memo.words.cend(), words.cbegin(), startsWith);
+}
+
 void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
 {
     for (const Link &link : model.links.links()) {
@@ -117,15 +130,8 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     for (const QString &word : std::as_const(model.searchWords))
         matchers.append(CaseBlindMatcher(word));
 
-    // The memo serves a search over the same walk whose words each begin with the last
-    // search's words in turn: a record holding the longer words holds the shorter ones. A kept
-    // record is listed whether it matches or not, so such a rendering tests every record.
     FilterMemo *memo = request.list.kind == ViewList::Kind::Text && records ? context.memo : nullptr;
-    const bool extends = memo && memo->valid && request.keepRecord <= 0 && memo->records.constData() == records->Records.constData()
-                         && memo->records.size() == recordCount && memo->ascending == request.ascending
-                         && sameSubset(memo->subset, request.subset) && memo->words.size() <= model.searchWords.size()
-                         && std::equal(memo->words.cbegin(), memo->words.cend(), model.searchWords.cbegin(),
-                                       [](const QString &before, const QString &now) { return now.startsWith(before); });
+    const bool extends = memo && extendsMemo(*memo, request, *records, model.searchWords);
     QList<qsizetype> candidates;
     qsizetype scanFrom = 0;
     if (extends) {

@@ -175,8 +175,10 @@ TEST_F(LazyRecordsViewTest, ShowsWhatTheWholeRenderingShows)
             EXPECT_EQ(RichTextDocument::text(shown), wholeText.left(offsets));
             EXPECT_EQ(looks(shown), firstLooks(looks(*whole), positions));
             for (int p = 0; p <= positions; p += 17)
-                ASSERT_EQ(RichTextDocument::offsetFromPosition(shown, p), RichTextDocument::offsetFromPosition(*whole, p));
-            EXPECT_EQ(host.control.textCursor().position(), RichTextDocument::positionFromOffset(*whole, model.caretTarget));
+                ASSERT_EQ(RichTextDocument::offsetFromPosition(shown, p),
+                          RichTextDocument::offsetFromPosition(*whole, p));
+            EXPECT_EQ(host.control.textCursor().position(),
+                      RichTextDocument::positionFromOffset(*whole, model.caretTarget));
             if (list.keep > 0) {
                 EXPECT_EQ(view.GetRecordAtCaret(), list.keep);
             }
@@ -218,7 +220,8 @@ TEST_F(LazyRecordsViewTest, SelectionBeyondTheWrittenPartUsesTheWholeTextsOffset
     host.control.setSelection(model.RecStart[number], model.RecEnd[number] - model.RecStart[number]);
     EXPECT_FALSE(host.control.isComplete());
     EXPECT_EQ(host.control.selStart(), model.RecStart[number]);
-    EXPECT_EQ(host.control.selText(), model.displayText.mid(model.RecStart[number], model.RecEnd[number] - model.RecStart[number]));
+    const int length = model.RecEnd[number] - model.RecStart[number];
+    EXPECT_EQ(host.control.selText(), model.displayText.mid(model.RecStart[number], length));
     EXPECT_EQ(view.UpdateSelection(), 1);
     EXPECT_EQ(view.SelRecords, QList<int>{number});
     EXPECT_EQ(db.CurrentRecord, number + 1);

@@ -300,7 +300,8 @@ TEST(FilterMemo, ExtendedSearchListsWhatAFreshSearchLists)
             fresh.memo = nullptr;
             for (qsizetype length = 0; length <= text.size(); ++length) {
                 SCOPED_TRACE(text.left(length).toStdString());
-                const ViewRequest request{ViewList::search(text.left(length)), walk.keep, 0, walk.ascending, walk.subset};
+                const ViewRequest request{ViewList::search(text.left(length)), walk.keep, 0, walk.ascending,
+                                          walk.subset};
                 const ViewModel extended = BuildView(request, remembering);
                 const ViewModel expected = BuildView(request, fresh);
                 expectSameView(extended, expected);

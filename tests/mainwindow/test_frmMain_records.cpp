@@ -211,7 +211,8 @@ TEST_F(RecordsWindow, ClickOnARecordWrittenWhileScrollingSelectsIt)
 {
     db.list.Records.clear();
     for (int i = 0; i < 200; ++i)
-        db.list.Records.append(record(QStringLiteral("Note %1\r\nLogin: user%1\r\nPassword*: pass%1\r\nMore text.").arg(i)));
+        db.list.Records.append(
+            record(QStringLiteral("Note %1\r\nLogin: user%1\r\nPassword*: pass%1\r\nMore text.").arg(i)));
     view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
     QApplication::processEvents();
     const QTextDocument &shown = *window->text->document();
