@@ -166,6 +166,7 @@ void RecordsView::retireModel(mdlMain::ViewModel model)
 
 void RecordsView::ShowModel(mdlMain::ViewModel model)
 {
+    model.masks = MaskedValueSpans(model);
     retireModel(std::move(model));
     Database::State().list.ShownRecordNumbers.clear();
     SearchMatchIndex = -1;
@@ -334,7 +335,7 @@ void RecordsView::UpdateSelectionText(int &pos)
         ContextRecord = number - 1;
         ContextPos = StoredOffset(m_model.edits.value(ContextRecord), offset);
     }
-    const QList<SearchMatch> masks = MaskedValueSpans(m_model);
+    const QList<SearchMatch> &masks = m_model.masks;
     if (length >= 1) {
         ContextKind = 0;
         ContextLinkName.clear();

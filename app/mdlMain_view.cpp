@@ -236,7 +236,8 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
                       context.colorGrey);
     // A match touching a masked value colours the whole mask, so that the colouring never tells
     // which characters of a hidden value matched.
-    const QList<SearchMatch> masks = MaskedValueSpans(model);
+    model.masks = MaskedValueSpans(model);
+    const QList<SearchMatch> &masks = model.masks;
     for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
         const QString &word = model.searchWords[j];
         qsizetype from = 0;

@@ -123,6 +123,8 @@ struct ViewModel {
     QList<FormatRun> runs;
     QStringList searchWords;
     QList<SearchMatch> SearchMatches;
+    // The masked values, as MaskedValueSpans finds them.
+    QList<SearchMatch> masks;
     int NoteCount = 0;
     bool truncated = false;
     bool FileInfoShown = false;
