@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using namespace mdlMain;
 
@@ -132,7 +134,8 @@ void RecordsView::render(const ViewRequest &request)
     context.now = VbDate::Now();
     context.eventCutoff = db.EventCutoff;
     context.colorGrey = mdlMain::State().ColorGrey;
-    m_model = BuildView(request, context);
+    context.memo = &m_filterMemo;
+    retireModel(BuildView(request, context));
     db.list.ShownRecordNumbers.clear();
     for (const int number : std::as_const(m_model.ShownRecordNumbers))
         db.list.ShownRecordNumbers.append(RecordIndex(number));
@@ -140,7 +143,7 @@ void RecordsView::render(const ViewRequest &request)
 
     SettingSelection = true;
     if (control)
-        ShowViewDocument(*control, RenderViewDocument(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, m_host->TextMargin())),
                          m_model.caretTarget);
     SettingSelection = false;
     m_lastSelection.reset();
@@ -154,14 +157,22 @@ void RecordsView::render(const ViewRequest &request)
     UpdateSelection();
 }
 
+void RecordsView::retireModel(mdlMain::ViewModel model)
+{
+    auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
+    if (RichText *control = this->control())
+        control->keepUntilPainted(std::move(previous));
+}
+
 void RecordsView::ShowModel(mdlMain::ViewModel model)
 {
-    m_model = std::move(model);
+    model.masks = MaskedValueSpans(model);
+    retireModel(std::move(model));
     Database::State().list.ShownRecordNumbers.clear();
     SearchMatchIndex = -1;
     SettingSelection = true;
     if (RichText *control = this->control())
-        ShowViewDocument(*control, RenderViewDocument(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, m_host->TextMargin())),
                          m_model.caretTarget);
     SettingSelection = false;
     m_lastSelection.reset();
@@ -234,6 +245,7 @@ QList<RecordIndex> RecordsView::SelectedRecords() const
 void RecordsView::ForgetShownText()
 {
     m_model = mdlMain::ViewModel();
+    m_filterMemo = mdlMain::FilterMemo();
     ShownList = mdlMain::ViewList();
     SelRecords.clear();
     SelRecordCount = 0;
@@ -323,7 +335,7 @@ void RecordsView::UpdateSelectionText(int &pos)
         ContextRecord = number - 1;
         ContextPos = StoredOffset(m_model.edits.value(ContextRecord), offset);
     }
-    const QList<SearchMatch> masks = MaskedValueSpans(m_model);
+    const QList<SearchMatch> &masks = m_model.masks;
     if (length >= 1) {
         ContextKind = 0;
         ContextLinkName.clear();

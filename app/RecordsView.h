@@ -170,9 +170,12 @@ public:
 
 private:
     void render(const mdlMain::ViewRequest &request);
+    // Makes the model the shown one; the previous one is freed after the view's next paint.
+    void retireModel(mdlMain::ViewModel model);
 
     RecordsViewHost *m_host = nullptr;
     mdlMain::ViewModel m_model;
+    mdlMain::FilterMemo m_filterMemo;
     bool m_rendering = false;
     std::optional<mdlMain::ViewRequest> m_pending;
     std::optional<std::pair<int, int>> m_lastSelection;

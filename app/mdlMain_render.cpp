@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace mdlMain {
@@ -46,6 +47,10 @@ QTextCharFormat formatOf(const FormatRun &run)
 // square of its length. Such a document wraps anywhere instead: the long run breaks at the same
 // places and lays out in one pass; other words of that document may then break at a line's end.
 constexpr qsizetype LongestWrappedRun = 2000;
+
+// Text written before a view is shown, beyond the caret's record: about a screenful of records.
+// The control writes more as the view's height needs.
+constexpr int StartLength = 3000;
 
 bool hasOverlongRun(QStringView text)
 {
@@ -82,8 +87,57 @@ RenderStyle StyleFor(const RichText &control, int indent)
     return style;
 }
 
-std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const ViewModel &model,
-                                                  const RenderStyle &style)
+ViewDocumentWriter::ViewDocumentWriter(const ViewModel &model, const RenderStyle &style)
+    : m_text(model.displayText),
+      m_separators(model.separatorOffsets),
+      m_runs(model.runs),
+      m_style(style)
+{
+}
+
+bool ViewDocumentWriter::writeTo(QTextCursor &cursor, int upTo)
+{
+    const int length = static_cast<int>(m_text.size());
+    const int separatorLength = static_cast<int>(SeparatorMark.size());
+    const QTextCharFormat plain;
+    cursor.beginEditBlock();
+    while (m_pos < length) {
+        // Parts end after a record's separator, where a whole rendering has the same state.
+        if (m_pos > upTo && m_separator > 0 && m_pos == m_separators[m_separator - 1] + separatorLength)
+            break;
+        if (m_separator < m_separators.size() && m_pos == m_separators[m_separator]) {
+            cursor.insertBlock();
+            RichTextSeparator::insert(cursor, m_style.separatorLine, m_style.separatorBackground);
+            cursor.insertBlock();
+            m_pos += separatorLength;
+            ++m_separator;
+            continue;
+        }
+        while (m_run < m_runs.size() && m_runs[m_run].start + m_runs[m_run].length <= m_pos)
+            ++m_run;
+        const bool inRun = m_run < m_runs.size() && m_runs[m_run].start <= m_pos;
+        int next = length;
+        if (m_separator < m_separators.size())
+            next = std::min(next, m_separators[m_separator]);
+        if (m_run < m_runs.size())
+            next = std::min(next, inRun ? m_runs[m_run].start + m_runs[m_run].length : m_runs[m_run].start);
+        // A CR LF is one paragraph break: never split it between two pieces.
+        if (next < length && next > m_pos && m_text[next - 1] == u'\r' && m_text[next] == u'\n')
+            ++next;
+        next = std::max(next, m_pos + 1);
+        RichTextDocument::insertText(cursor, QStringView(m_text).mid(m_pos, next - m_pos),
+                                     inRun ? formatOf(m_runs[m_run]) : plain);
+        m_pos = next;
+    }
+    cursor.endEditBlock();
+    return m_pos >= length;
+}
+
+namespace {
+
+// Writes the model's text up to a program offset into a fresh document set up like the control's.
+std::unique_ptr<QTextDocument> writeViewDocument(const RichText &control, const ViewModel &model,
+                                                 const RenderStyle &style, ViewDocumentWriter &writer, int upTo)
 {
     // Written before the document has a layout, which would otherwise follow every insertion;
     // the control's settings and the separator's drawing are added afterwards.
@@ -94,47 +148,13 @@ std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const
     block.setLeftMargin(style.indent);
     block.setLineHeight(style.lineHeightPercent, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(block);
-
-    const QString &text = model.displayText;
-    const int length = static_cast<int>(text.size());
-    const int separatorLength = static_cast<int>(SeparatorMark.size());
-    const QTextCharFormat plain;
-    qsizetype run = 0;
-    qsizetype separator = 0;
-    int pos = 0;
-    cursor.beginEditBlock();
-    while (pos < length) {
-        if (separator < model.separatorOffsets.size() && pos == model.separatorOffsets[separator]) {
-            cursor.insertBlock();
-            RichTextSeparator::insert(cursor, style.separatorLine, style.separatorBackground);
-            cursor.insertBlock();
-            pos += separatorLength;
-            ++separator;
-            continue;
-        }
-        while (run < model.runs.size() && model.runs[run].start + model.runs[run].length <= pos)
-            ++run;
-        const bool inRun = run < model.runs.size() && model.runs[run].start <= pos;
-        int next = length;
-        if (separator < model.separatorOffsets.size())
-            next = std::min(next, model.separatorOffsets[separator]);
-        if (run < model.runs.size())
-            next = std::min(next, inRun ? model.runs[run].start + model.runs[run].length
-                                        : model.runs[run].start);
-        // A CR LF is one paragraph break: never split it between two pieces.
-        if (next < length && next > pos && text[next - 1] == u'\r' && text[next] == u'\n')
-            ++next;
-        next = std::max(next, pos + 1);
-        RichTextDocument::insertText(cursor, QStringView(text).mid(pos, next - pos),
-                                     inRun ? formatOf(model.runs[run]) : plain);
-        pos = next;
-    }
-    cursor.endEditBlock();
+    static_cast<void>(writer.writeTo(cursor, upTo));
     const std::unique_ptr<QTextDocument> like = control.newDocument();
     doc->setDefaultFont(like->defaultFont());
     QTextOption option = like->defaultTextOption();
     if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere || option.wrapMode() == QTextOption::WrapAnywhere)
-        option.setWrapMode(hasOverlongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(hasOverlongRun(model.displayText) ? QTextOption::WrapAnywhere
+                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(option);
     doc->setDocumentMargin(like->documentMargin());
     doc->setUseDesignMetrics(like->useDesignMetrics());
@@ -143,13 +163,34 @@ std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const
     return doc;
 }
 
-void ShowViewDocument(RichText &control, std::unique_ptr<QTextDocument> doc, int target)
+} // namespace
+
+std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const ViewModel &model,
+                                                  const RenderStyle &style)
 {
-    control.swapDocument(std::move(doc));
+    ViewDocumentWriter writer(model, style);
+    return writeViewDocument(control, model, style, writer, INT_MAX);
+}
+
+ViewDocumentStart RenderViewDocumentStart(const RichText &control, const ViewModel &model,
+                                          const RenderStyle &style)
+{
+    auto writer = std::make_unique<ViewDocumentWriter>(model, style);
+    ViewDocumentStart start;
+    start.doc = writeViewDocument(control, model, style, *writer, std::max(model.caretTarget, 0) + StartLength);
+    if (!writer->isWhole())
+        start.tail = std::move(writer);
+    return start;
+}
+
+void ShowViewDocument(RichText &control, ViewDocumentStart start, int target)
+{
+    control.swapDocument(std::move(start.doc), std::move(start.tail));
     control.setSelStart(target);
     QScrollBar *bar = control.verticalScrollBar();
     if (target <= 0) {
         bar->setValue(0);
+        control.fillView();
         return;
     }
     // The control lays a new document out lazily; asking for the target's block lays out the
@@ -173,6 +214,7 @@ void ShowViewDocument(RichText &control, std::unique_ptr<QTextDocument> doc, int
     const int value = static_cast<int>(top);
     bar->setMaximum(std::max(bar->maximum(), value));
     bar->setValue(value);
+    control.fillView();
 }
 
 } // namespace mdlMain

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mdlMain_view.h"
+#include "foundation/RichText.h"
 
 #include <QColor>
 #include <QPalette>
@@ -8,7 +9,6 @@
 #include <memory>
 
 class QTextDocument;
-class RichText;
 
 namespace mdlMain {
 
@@ -36,7 +36,35 @@ struct RenderStyle {
                                                                 const ViewModel &model,
                                                                 const RenderStyle &style);
 
-// Shows the document in the control, puts the caret on target and scrolls its line to the top.
-void ShowViewDocument(RichText &control, std::unique_ptr<QTextDocument> doc, int target);
+// Writes a view model's document in parts, each ending after a record's separator, with the
+// same pieces as RenderViewDocument writes in one pass. It holds the texts and runs it writes.
+class ViewDocumentWriter final : public RichTextTail {
+public:
+    ViewDocumentWriter(const ViewModel &model, const RenderStyle &style);
+    bool writeTo(QTextCursor &cursor, int upTo) override;
+    [[nodiscard]] bool isWhole() const { return m_pos >= m_text.size(); }
+
+private:
+    QString m_text;
+    QList<int> m_separators;
+    QList<FormatRun> m_runs;
+    RenderStyle m_style;
+    int m_pos = 0;
+    qsizetype m_run = 0;
+    qsizetype m_separator = 0;
+};
+
+// A view's document as first shown: the records down to the caret target and about a screenful
+// more, and the writer of the rest (none when the document is whole).
+struct ViewDocumentStart {
+    std::unique_ptr<QTextDocument> doc;
+    std::unique_ptr<ViewDocumentWriter> tail;
+};
+[[nodiscard]] ViewDocumentStart RenderViewDocumentStart(const RichText &control, const ViewModel &model,
+                                                        const RenderStyle &style);
+
+// Shows the document in the control, puts the caret on target and scrolls its line to the top;
+// the control writes the rest of the document as the view needs it and when idle.
+void ShowViewDocument(RichText &control, ViewDocumentStart start, int target);
 
 } // namespace mdlMain

@@ -31,6 +31,27 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
+// Two optional record lists are equal (compared element by element: empty lists may hold no data).
+bool sameSubset(const std::optional<QList<int>> &a, const std::optional<QList<int>> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::equal(a->cbegin(), a->cend(), b->cbegin(), b->cend());
+}
+
+// The memo serves a search over the same walk whose words each begin with the last search's
+// words in turn: a record holding the longer words holds the shorter ones. A kept record is
+// listed whether it matches or not, so such a rendering tests every record.
+bool extendsMemo(const FilterMemo &memo, const ViewRequest &request, const RecordList &records,
+                 const QStringList &words)
+{
+    const auto startsWith = [](const QString &before, const QString &now) { return now.startsWith(before); };
+    return memo.valid && request.keepRecord <= 0 && memo.records.constData() == records.Records.constData()
+           && memo.records.size() == records.Records.size() && memo.ascending == request.ascending
+           && sameSubset(memo.subset, request.subset) && memo.words.size() <= words.size()
+           && std::equal(memo.words.cbegin(), memo.words.cend(), words.cbegin(), startsWith);
+}
+
 void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
 {
     for (const Link &link : model.links.links()) {
@@ -109,12 +130,31 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     for (const QString &word : std::as_const(model.searchWords))
         matchers.append(CaseBlindMatcher(word));
 
+    FilterMemo *memo = request.list.kind == ViewList::Kind::Text && records ? context.memo : nullptr;
+    const bool extends = memo && extendsMemo(*memo, request, *records, model.searchWords);
+    QList<qsizetype> candidates;
+    qsizetype scanFrom = 0;
+    if (extends) {
+        candidates = std::move(memo->matched);
+        scanFrom = memo->scanned;
+    }
+    if (memo) {
+        memo->records = records->Records;
+        memo->words = model.searchWords;
+        memo->ascending = request.ascending;
+        memo->subset = request.subset;
+        memo->matched.clear();
+        memo->scanned = 0;
+        memo->valid = false;
+    }
+
     QStringList shownTexts;
     QStringList plainTexts;
     QList<int> deletedShown;
     int offset = 0;
     const qsizetype n = walk.size();
-    for (qsizetype step = 0; step < n; ++step) {
+    // Lists the record at a step of the walk when it passes; false once the list is full.
+    const auto consider = [&](qsizetype step) {
         const int number = walk[request.ascending ? step : n - 1 - step];
         QString text;
         bool deleted = false;
@@ -122,21 +162,24 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
             text = context.fileInfoText;
         } else {
             if (!records || number < 0 || number >= recordCount)
-                continue;
+                return true;
             // The filter reads the records in place; only a listed record is copied. The whole
             // record string holds its body, so a word missing from it is missing from the body.
             const bool kept = number == request.keepRecord - 1;
-            if (!kept && !matchesAll(records->Records[number], matchers))
-                continue;
+            const bool holdsWords = (kept && !memo) || matchesAll(records->Records[number], matchers);
+            if (memo && holdsWords)
+                memo->matched.append(step);
+            if (!kept && !holdsWords)
+                return true;
             const QStringView body = records->RecordBody(RecordIndex(number), deleted);
             if (deleted != context.showingDeleted || body.isEmpty())
-                continue;
+                return true;
             if (!kept && !matchesAll(body, matchers))
-                continue;
+                return true;
             text = body.toString();
         }
         if (text.isEmpty())
-            continue;
+            return true;
 
         QString plain;
         QList<TextEdit> edits;
@@ -157,8 +200,27 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         }
         if (model.ShownRecordNumbers.size() == MaxShownRecords) {
             model.truncated = true;
-            break;
+            return false;
         }
+        return true;
+    };
+    qsizetype step = 0;
+    bool open = true;
+    if (extends) {
+        for (const qsizetype matched : std::as_const(candidates)) {
+            step = matched + 1;
+            open = consider(matched);
+            if (!open)
+                break;
+        }
+        if (open)
+            step = scanFrom;
+    }
+    for (; open && step < n; ++step)
+        open = consider(step);
+    if (memo) {
+        memo->scanned = step;
+        memo->valid = true;
     }
     model.FileInfoShown = fileInfo && !shownTexts.isEmpty();
     model.links.TrimLinks();
@@ -174,7 +236,8 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
                       context.colorGrey);
     // A match touching a masked value colours the whole mask, so that the colouring never tells
     // which characters of a hidden value matched.
-    const QList<SearchMatch> masks = MaskedValueSpans(model);
+    model.masks = MaskedValueSpans(model);
+    const QList<SearchMatch> &masks = model.masks;
     for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
         const QString &word = model.searchWords[j];
         qsizetype from = 0;

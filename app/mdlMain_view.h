@@ -57,6 +57,20 @@ struct ViewRequest {
     std::optional<QList<int>> subset;
 };
 
+// What the last search's filter found, so that a search that only adds to it (one more letter
+// typed, one more word) tests only the records that matched before. Valid while the record
+// strings are the very same (the memo shares them: a change to the list detaches it from them).
+struct FilterMemo {
+    QStringList records;
+    QStringList words;
+    bool ascending = false;
+    std::optional<QList<int>> subset;
+    // Steps of the walk below `scanned` whose record string holds every word, in walk order.
+    QList<qsizetype> matched;
+    qsizetype scanned = 0;
+    bool valid = false;
+};
+
 // What a rendering reads besides the request.
 struct ViewContext {
     const RecordList *records = nullptr;
@@ -70,6 +84,8 @@ struct ViewContext {
     double eventCutoff = 0;
     // Deleted records and acknowledged reminders.
     QColor colorGrey = QColor(102, 102, 102);
+    // The filter's memory between searches; none: every search tests every record.
+    FilterMemo *memo = nullptr;
 };
 
 inline const QColor ColorDarkBlue{0, 0, 204};
@@ -107,6 +123,8 @@ struct ViewModel {
     QList<FormatRun> runs;
     QStringList searchWords;
     QList<SearchMatch> SearchMatches;
+    // The masked values, as MaskedValueSpans finds them.
+    QList<SearchMatch> masks;
     int NoteCount = 0;
     bool truncated = false;
     bool FileInfoShown = false;

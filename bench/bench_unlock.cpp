@@ -264,8 +264,9 @@ void BM_Unlock(benchmark::State &run)
 }
 
 // One search step as the program runs it after the typing delay: the search box's text, then
-// the list built, filtered, written into the view and swapped in. Two words of the same kind take
-// turns, so every step replaces the list the step before it showed.
+// the list built, filtered, written into the view and swapped in, and the events that follow,
+// which lay out and paint what the view shows and free the list the step before it showed. Two
+// words of the same kind take turns, so every step replaces that list.
 void BM_Keystroke(benchmark::State &run, const char *word, const char *otherWord)
 {
     const int count = int(run.range(0));

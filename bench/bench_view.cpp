@@ -119,16 +119,18 @@ void BM_WriteDocument(benchmark::State &state)
 }
 BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
 
-// The full rendering into the records view: model, document, swap, caret and scroll. Argument 0:
-// the caret stays on top (typing a search); 1: a record in the middle is kept and scrolled to the
-// top, which lays the text out down to it.
+// The rendering into the records view: model, the document down to a screenful below the visible
+// part, swap, caret and scroll. Argument 0: the caret stays on top (typing a search); 1: a record
+// in the middle is kept and scrolled to the top, which writes and lays the text out down to it.
+// The replaced document and model are freed outside the timing, after the view's paint.
 void BM_FullRender(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.view.ShowRecords(mdlMain::ViewList::search(kSearch), true, state.range(0) ? 500 : 0);
         state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.host.control.viewport()->repaint();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         if (f.view.NoteCount() != kRecords)
             state.SkipWithError("not every record listed");

@@ -4,14 +4,30 @@
 #include "foundation/RichTextSeparator.h"
 #include "foundation/clsClipBoard.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+
+namespace {
+
+// The tail of a document is written once the view has stood still this long (ms), so that a
+// user typing a search never waits for text nobody sees...
+constexpr int TailIdleDelay = 200;
+// ...and then in steps of about this long (ms), each between two events.
+constexpr qint64 TailIdleStep = 4;
+// A replaced document waits for the next paint at most this long (ms).
+constexpr int RetiredLongest = 1000;
+
+} // namespace
 
 RichText::RichText(QWidget *parent)
     : QTextEdit(parent)
@@ -19,6 +35,11 @@ RichText::RichText(QWidget *parent)
     // Pasted rich text could bring tables and frames, whose markers break the offset mapping.
     setAcceptRichText(false);
     attachDocument();
+    m_tailTimer.setSingleShot(true);
+    connect(&m_tailTimer, &QTimer::timeout, this, &RichText::writeIdle);
+    m_freeTimer.setSingleShot(true);
+    connect(&m_freeTimer, &QTimer::timeout, this, [this] { m_retired.clear(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichText::fillView);
 }
 
 void RichText::attachDocument()
@@ -68,11 +89,14 @@ void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCh
 
 QString RichText::text() const
 {
+    completeTo();
     return RichTextDocument::text(*document());
 }
 
 void RichText::setText(const QString &text)
 {
+    m_tail.reset();
+    m_tailTimer.stop();
     const bool hadText = !m_raw.isEmpty();
     QTextCursor cursor(document());
     {
@@ -93,6 +117,7 @@ void RichText::setText(const QString &text)
 
 int RichText::textLength() const
 {
+    completeTo();
     return RichTextDocument::offsetLength(*document());
 }
 
@@ -104,6 +129,7 @@ QString RichText::selText() const
 
 void RichText::setSelText(const QString &text)
 {
+    completeTo();
     QTextCursor cursor = textCursor();
     const bool changes = cursor.hasSelection() || !text.isEmpty();
     writeText(cursor, text, cursor.charFormat());
@@ -135,7 +161,9 @@ void RichText::setSelLength(int length)
 
 void RichText::setSelection(int start, int length)
 {
-    const int total = textLength();
+    completeTo(static_cast<int>(std::min<qint64>(qint64(start) + std::max(length, 0), INT_MAX)));
+    // Whole, or written beyond the selection's end.
+    const int total = RichTextDocument::offsetLength(*document());
     const int first = std::clamp(start, 0, total);
     const int last = first + std::clamp(length, 0, total - first);
     QTextCursor cursor(document());
@@ -195,6 +223,7 @@ int RichText::offsetFromPosition(int position) const
 
 int RichText::positionFromOffset(int offset) const
 {
+    completeTo(offset);
     return RichTextDocument::positionFromOffset(*document(), offset);
 }
 
@@ -242,10 +271,12 @@ std::unique_ptr<QTextDocument> RichText::newDocument() const
     return doc;
 }
 
-void RichText::swapDocument(std::unique_ptr<QTextDocument> doc)
+void RichText::swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<RichTextTail> tail)
 {
     if (!doc)
         return;
+    m_tail.reset();
+    m_tailTimer.stop();
     const QString oldRaw = m_raw;
     const QPointer<QTextDocument> old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
@@ -266,12 +297,103 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc)
     if (blank)
         blank->deleteLater();
     attachDocument();
-    // QTextEdit deletes a replaced document that is its child; the first one belongs to its
-    // internal control and stays with it.
-    if (old && old->parent() == this)
-        old->deleteLater();
+    // A replaced document of ours is freed after the new one is painted; the first one belongs
+    // to the internal control and stays with it.
+    if (old && old->parent() == this) {
+        old->setParent(nullptr);
+        keepUntilPainted(std::shared_ptr<QTextDocument>(old.data()));
+    }
     if (m_raw != oldRaw)
         Q_EMIT charactersChanged();
+    m_tail = std::move(tail);
+    if (m_tail) {
+        m_tailTimer.start(TailIdleDelay);
+        fillView();
+    }
+}
+
+void RichText::completeTo(int offset) const
+{
+    // Writing the tail adds no text to what the control stands for, only to what it holds.
+    if (m_tail)
+        const_cast<RichText *>(this)->writeTail(offset);
+}
+
+void RichText::writeTail(int upTo)
+{
+    if (!m_tail || RichTextDocument::offsetLength(*document()) > upTo)
+        return;
+    const QTextCursor before = textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    bool whole = false;
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        whole = m_tail->writeTo(end, upTo);
+    }
+    if (whole) {
+        m_tail.reset();
+        m_tailTimer.stop();
+    }
+    // A caret at the end of the written part would otherwise be pushed along.
+    const QTextCursor after = textCursor();
+    if (after.anchor() != anchor || after.position() != position) {
+        QTextCursor cursor(document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+}
+
+void RichText::fillView()
+{
+    if (!m_tail || m_filling)
+        return;
+    const QScopedValueRollback filling(m_filling, true);
+    const qreal needed = verticalScrollBar()->value() + 2.0 * viewport()->height();
+    QTextDocument *doc = document();
+    while (m_tail && doc->documentLayout()->blockBoundingRect(doc->lastBlock()).bottom() < needed)
+        writeTail(RichTextDocument::offsetLength(*doc));
+}
+
+void RichText::writeIdle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_tail && clock.elapsed() < TailIdleStep)
+        writeTail(RichTextDocument::offsetLength(*document()));
+    if (m_tail)
+        m_tailTimer.start(0);
+}
+
+void RichText::keepUntilPainted(std::shared_ptr<void> object)
+{
+    m_retired.push_back(std::move(object));
+    m_freeTimer.start(isVisible() ? RetiredLongest : 0);
+}
+
+void RichText::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that reach the end of the text or select all of it need all of it.
+    if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument
+                   || event == QKeySequence::SelectEndOfDocument))
+        completeTo();
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichText::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (!m_retired.empty())
+        m_freeTimer.start(0);
+}
+
+void RichText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fillView();
 }
 
 QMimeData *RichText::createMimeDataFromSelection() const

@@ -2,12 +2,25 @@
 
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 class QMimeData;
 class QTextCursor;
 class QTextDocument;
+
+// The rest of a document that is shown before it is whole (see RichText::swapDocument).
+class RichTextTail {
+public:
+    virtual ~RichTextTail() = default;
+    // Appends the document's next pieces at the cursor, which stands at the document's end,
+    // until its text reaches at least the program offset upTo or the document is whole;
+    // returns true when the document is whole.
+    virtual bool writeTo(QTextCursor &cursor, int upTo) = 0;
+};
 
 // The one rich-text control of the program (records view, editor, search box, tag box, pick
 // list). It speaks the program's text: CR LF line breaks counted as two characters, and 0-based
@@ -80,15 +93,31 @@ public:
     // off screen and handed to swapDocument(). It has no layout yet, so filling it lays nothing
     // out; it gets one, drawing separators, when swapped in.
     [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
-    // Shows the given document in place of the current one, which is deleted. Fires
-    // charactersChanged when the text differs.
-    void swapDocument(std::unique_ptr<QTextDocument> doc);
+    // Shows the given document in place of the current one, which is deleted once the new one
+    // has been painted. Fires charactersChanged when the text differs. With a tail the document
+    // is the start of the text: the control writes the rest as far as the view and a screenful
+    // below it need, as far as a caller's offset reaches, and the remainder when idle. Every
+    // method that takes or gives offsets or the text sees the whole text.
+    void swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<RichTextTail> tail = nullptr);
+    // Writes the document's tail up to the given program offset (all of it by default).
+    void completeTo(int offset = INT_MAX) const;
+    // The document is whole: no tail is left to write.
+    [[nodiscard]] bool isComplete() const { return !m_tail; }
+    // Writes the tail until the laid out text reaches a screenful below the visible part (the
+    // control does so itself on scrolling and resizing).
+    void fillView();
+    // Keeps an object (what the previous rendering used) alive until the control has painted
+    // what replaced it, so that freeing it never delays the new view.
+    void keepUntilPainted(std::shared_ptr<void> object);
 
 protected:
     // Copy, cut, drag and paste carry the program's text exactly (no-break spaces, lone line
     // breaks) with the clipboard's line breaks.
     [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 Q_SIGNALS:
     // Characters were added or removed, by the user or the program; formatting alone never fires.
@@ -99,10 +128,22 @@ private:
     void onContentsChange(int from, int removed, int added);
     [[nodiscard]] QString rawText(int from, int to) const;
     void writeText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format);
+    // Writes the tail up to a program offset, keeping the selection where it is.
+    void writeTail(int upTo);
+    // One step of writing the tail while the program is idle.
+    void writeIdle();
 
     // The document's raw text as last seen, to tell a character change from a format change
     // (QTextDocument reports both through contentsChange).
     QString m_raw;
-    // Set while setText/setSelText write, which fire charactersChanged once themselves.
+    // Set while setText/setSelText write, which fire charactersChanged once themselves, and
+    // while the tail is written, which adds no characters to the program's text.
     bool m_writing = false;
+    // What is left to write of the shown document; empty when it is whole.
+    std::unique_ptr<RichTextTail> m_tail;
+    QTimer m_tailTimer;
+    bool m_filling = false;
+    // Replaced documents and what else waits for the next paint to be freed.
+    std::vector<std::shared_ptr<void>> m_retired;
+    QTimer m_freeTimer;
 };

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace {
 
 using namespace mdlMain;
@@ -225,6 +229,135 @@ TEST(QuickSortText, SortsByOffsetThenLength)
     for (const SearchMatch &s : m)
         encoded.append(s.encoded());
     EXPECT_EQ(encoded, (QList<double>{5.006, 12.001, 12.003, 30.004}));
+}
+
+// Records of the characters that fold in unusual ways (Kelvin sign, long s, dotted and dotless i,
+// sharp s, fullwidth letters, a surrogate pair, NUL, line breaks), with deleted and empty ones,
+// more than one rendering lists.
+RecordList trickyRecords(int count)
+{
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("K"),
+                              QStringLiteral("\u212a"), QStringLiteral("s"), QStringLiteral("S"),
+                              QStringLiteral("\u017f"), QStringLiteral("i"), QStringLiteral("I"),
+                              QStringLiteral("\u0130"), QStringLiteral("\u0131"), QStringLiteral("\u00df"),
+                              QStringLiteral("\uff33"), QStringLiteral("\U0001F600"), QString(QChar(u'\0')),
+                              QStringLiteral("\r\n"), QStringLiteral(" "), QStringLiteral("7"), QStringLiteral("ss"),
+                              QStringLiteral("\u00e9"), QStringLiteral("="), QStringLiteral("\r\n=")};
+    RecordList records;
+    quint32 seed = 7;
+    for (int i = 0; i < count; ++i) {
+        QString body = QStringLiteral("R%1 ").arg(i);
+        seed = seed * 1103515245u + 12345u;
+        const int length = static_cast<int>((seed >> 16) % 24);
+        for (int j = 0; j < length; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            body += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        if (i % 97 == 5)
+            body.clear();
+        records.Records.append(record(body, 45000, i % 13 == 4));
+    }
+    return records;
+}
+
+void expectSameView(const ViewModel &a, const ViewModel &b)
+{
+    EXPECT_EQ(a.ShownRecordNumbers, b.ShownRecordNumbers);
+    EXPECT_EQ(a.displayText, b.displayText);
+    EXPECT_EQ(a.ViewText, b.ViewText);
+    EXPECT_EQ(a.RecStart, b.RecStart);
+    EXPECT_EQ(a.RecEnd, b.RecEnd);
+    EXPECT_EQ(a.SearchMatches, b.SearchMatches);
+    EXPECT_EQ(a.runs, b.runs);
+    EXPECT_EQ(a.truncated, b.truncated);
+    EXPECT_EQ(a.caretTarget, b.caretTarget);
+}
+
+// Typing a search letter by letter: every step filtered from the last step's matches lists
+// exactly what a fresh filter of all records lists, across truncated lists, deleted records,
+// both walking orders, a subset, a kept record and a record changed between two steps.
+TEST(FilterMemo, ExtendedSearchListsWhatAFreshSearchLists)
+{
+    RecordList records = trickyRecords(1300);
+    const QString typed[] = {QStringLiteral("kiss"), QStringLiteral("ss a"), QStringLiteral("\u212aI\u017fS"),
+                             QStringLiteral("=="), QStringLiteral("a\U0001F600"), QStringLiteral("i s k"),
+                             QStringLiteral("7a k"), QStringLiteral("zz"), QStringLiteral("A  "),
+                             QStringLiteral("\u00e9s"), QStringLiteral("\u0130i"), QStringLiteral("\u00dfs"),
+                             QStringLiteral("R1")};
+    struct Walk {
+        bool ascending;
+        std::optional<QList<int>> subset;
+        bool showingDeleted;
+        int keep;
+    };
+    QList<int> subset;
+    for (int i = 1299; i >= 0; i -= 3)
+        subset.append(i);
+    const Walk walks[] = {{false, std::nullopt, false, 0}, {true, std::nullopt, false, 0},
+                          {false, subset, false, 0},        {false, std::nullopt, true, 0},
+                          {false, std::nullopt, false, 634}};
+    int steps = 0;
+    int expectedSteps = 0;
+    int truncated = 0;
+    for (const Walk &walk : walks) {
+        for (const QString &text : typed) {
+            expectedSteps += static_cast<int>(text.size()) + 1;
+            FilterMemo memo;
+            ViewContext remembering;
+            remembering.records = &records;
+            remembering.showingDeleted = walk.showingDeleted;
+            remembering.memo = &memo;
+            ViewContext fresh = remembering;
+            fresh.memo = nullptr;
+            for (qsizetype length = 0; length <= text.size(); ++length) {
+                SCOPED_TRACE(text.left(length).toStdString());
+                const ViewRequest request{ViewList::search(text.left(length)), walk.keep, 0, walk.ascending,
+                                          walk.subset};
+                const ViewModel extended = BuildView(request, remembering);
+                const ViewModel expected = BuildView(request, fresh);
+                expectSameView(extended, expected);
+                // The memo after an extended search is the one a fresh search leaves.
+                FilterMemo again;
+                ViewContext alone = remembering;
+                alone.memo = &again;
+                static_cast<void>(BuildView(request, alone));
+                EXPECT_EQ(std::vector<qsizetype>(memo.matched.cbegin(), memo.matched.cend()),
+                          std::vector<qsizetype>(again.matched.cbegin(), again.matched.cend()));
+                EXPECT_EQ(memo.scanned, again.scanned);
+                truncated += expected.truncated;
+                ++steps;
+                // A record changed between two steps is seen by the next one.
+                if (length == 1 && text == QStringLiteral("kiss")) {
+                    records.Records[1290] = record(QStringLiteral("KISS changed"));
+                    records.Records[3] = record(QStringLiteral("kiss too"));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(steps, expectedSteps);
+    EXPECT_EQ(steps, 5 * 52);
+    EXPECT_GT(truncated, 10);
+}
+
+// The memo is what an extended search reads: a match taken out of it stays unlisted.
+TEST(FilterMemo, ExtendedSearchTestsOnlyTheRememberedMatches)
+{
+    RecordList records;
+    for (int i = 0; i < 6; ++i)
+        records.Records.append(record(QStringLiteral("note %1 kiss").arg(i)));
+    FilterMemo memo;
+    ViewContext context;
+    context.records = &records;
+    context.memo = &memo;
+    const auto shown = [&](const QString &text) {
+        return BuildView(ViewRequest{ViewList::search(text), 0, 0, false, std::nullopt}, context).ShownRecordNumbers;
+    };
+    EXPECT_EQ(shown(QStringLiteral("ki")), (QList<int>{5, 4, 3, 2, 1, 0}));
+    ASSERT_EQ(memo.matched.size(), 6);
+    memo.matched.removeAt(1);
+    EXPECT_EQ(shown(QStringLiteral("kis")), (QList<int>{5, 3, 2, 1, 0}));
+    // Not an extension: every record is tested again.
+    EXPECT_EQ(shown(QStringLiteral("note")), (QList<int>{5, 4, 3, 2, 1, 0}));
 }
 
 } // namespace

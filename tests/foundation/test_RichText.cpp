@@ -300,8 +300,8 @@ TEST(RichText, SwappedDocumentKeepsTheControlsSettingsAndSeparators)
     EXPECT_EQ(view.document(), first.data());
     EXPECT_TRUE(view.text().isEmpty());
     showWithSeparator(view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull()) << "a replaced document is freed";
+    // A control that is not shown paints nothing: the replaced document goes with the next events.
+    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 1000)) << "a replaced document is freed";
     EXPECT_NE(view.document()->documentLayout()->handlerForObject(RichTextSeparator::ObjectType),
               nullptr);
 }

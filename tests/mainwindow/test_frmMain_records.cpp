@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
 #include "foundation/VbDate.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
@@ -208,6 +209,44 @@ TEST_F(RecordsWindow, SelectorStripShowsWhereTheRangeCrossesTheViewsEdges)
     view.PositionCopyIcon();
     EXPECT_FALSE(window->pctScrollTop->isVisibleTo(window.get()));
     EXPECT_FALSE(window->pctScrollBottom->isVisibleTo(window.get()));
+}
+
+// A long list is shown a screenful at a time: scrolling down writes the records below, and a click
+// on one of them puts the caret on it with the whole list's offsets.
+TEST_F(RecordsWindow, ClickOnARecordWrittenWhileScrollingSelectsIt)
+{
+    db.list.Records.clear();
+    for (int i = 0; i < 200; ++i)
+        db.list.Records.append(
+            record(QStringLiteral("Note %1\r\nLogin: user%1\r\nPassword*: pass%1\r\nMore text.").arg(i)));
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    QApplication::processEvents();
+    const QTextDocument &shown = *window->text->document();
+    const int firstWritten = RichTextDocument::offsetLength(shown);
+    ASSERT_FALSE(window->text->isComplete());
+    // The first record that was not written at first, scrolled into view step by step.
+    int number = 0;
+    while (view.model().RecStart[number] <= firstWritten)
+        ++number;
+    const int target = view.model().RecStart[number] + 1;
+    QScrollBar *bar = window->text->verticalScrollBar();
+    int scrolls = 0;
+    while (RichTextDocument::offsetLength(shown) <= target + 20 && scrolls < 50) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        ++scrolls;
+    }
+    ASSERT_GT(RichTextDocument::offsetLength(shown), target + 20);
+    EXPECT_GE(scrolls, 1);
+    const QPoint at = cellOf(target);
+    if (at.y() > window->text->viewport()->height() - 10)
+        bar->setValue(bar->value() + at.y() - window->text->viewport()->height() / 2);
+    QApplication::processEvents();
+    QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, cellOf(target));
+    EXPECT_EQ(window->text->selStart(), target);
+    EXPECT_EQ(view.ContextRecord, number);
+    EXPECT_EQ(db.CurrentRecord, number + 1);
+    EXPECT_EQ(view.GetRecordAtCaret(), number + 1);
 }
 
 // The selector strip follows the selected record when the view scrolls.

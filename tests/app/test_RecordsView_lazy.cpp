@@ -1,0 +1,245 @@
+#include "app/AppContext.h"
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_render.h"
+#include "database/DatabaseState.h"
+#include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlLocalize.h"
+
+#include "common/InertRecordsViewHost.h"
+#include "common/NullMainView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mdlMain;
+
+QString record(const QString &body)
+{
+    return body + u'\t' + VbDate::DateToStamp(45000.5);
+}
+
+// Notes with every kind of link, a masked value, a reminder and running text; every seventh one
+// long enough to wrap over many lines.
+QStringList notes(int count)
+{
+    QStringList records;
+    for (int i = 0; i < count; ++i) {
+        QString body = QStringLiteral("Site %1 www.site%1.com\r\nLogin: user%1\r\nPassword*: secret%1\r\n"
+                                      "Event: 1/%2/2020 10:00 AM\r\nTags: t%1, common\r\nSome text about note %1.")
+                           .arg(i)
+                           .arg(i % 28 + 1);
+        if (i % 7 == 3)
+            body += QStringLiteral(" word").repeated(300);
+        records.append(record(body));
+    }
+    return records;
+}
+
+class TestHost : public TestSupport::InertRecordsViewHost {
+public:
+    RichText *recordsView() override { return &control; }
+    RichText control;
+};
+
+// A document as runs of one look (paragraph and character format, stand-ins, objects), each
+// paragraph break one position of the paragraph's look.
+struct Run {
+    QString look;
+    int length = 0;
+    friend bool operator==(const Run &, const Run &) = default;
+};
+
+void addRun(QList<Run> &runs, const QString &look, int length)
+{
+    if (!runs.isEmpty() && runs.last().look == look)
+        runs.last().length += length;
+    else
+        runs.append({look, length});
+}
+
+QList<Run> looks(const QTextDocument &doc)
+{
+    QList<Run> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat paragraph = block.blockFormat();
+        const QString paragraphLook = QStringLiteral("%1/%2/%3")
+                                          .arg(paragraph.leftMargin())
+                                          .arg(paragraph.lineHeight())
+                                          .arg(paragraph.lineHeightType());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            addRun(runs,
+                   paragraphLook + QStringLiteral("|%1|%2|%3|%4|%5|%6")
+                                       .arg(fragment.text(), format.foreground().color().name())
+                                       .arg(format.fontWeight())
+                                       .arg(format.fontUnderline())
+                                       .arg(format.objectType())
+                                       .arg(format.intProperty(RichTextDocument::OriginalCharProperty)),
+                   fragment.length());
+        }
+        if (block.next().isValid())
+            addRun(runs, paragraphLook, 1);
+    }
+    return runs;
+}
+
+// The looks of a document's first `length` positions.
+QList<Run> firstLooks(QList<Run> runs, int length)
+{
+    QList<Run> out;
+    for (const Run &run : runs) {
+        if (length <= 0)
+            break;
+        out.append({run.look, std::min(run.length, length)});
+        length -= run.length;
+    }
+    return out;
+}
+
+using StatusView = TestSupport::NullMainView;
+
+class LazyRecordsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdlLocalize::LoadLanguage(0);
+        mdlMain::SetView(&window);
+        state.clock = [this] { return now += 2; };
+        view.setHost(&host);
+        host.control.show();
+    }
+    void TearDown() override
+    {
+        view.setHost(nullptr);
+        mdlMain::SetView(nullptr);
+    }
+
+    AppContextGuard ctx;
+    DatabaseState &db = ctx->database;
+    MainState &state = ctx->main;
+    double now = 1000;
+    StatusView window;
+    RecordsView &view = ctx->recordsView;
+    TestHost host;
+};
+
+// The view shows a screenful below what is visible and the rest later, scrolled to or idle; what
+// it shows is, position for position, what a whole rendering shows: texts, formats, masks,
+// separators, offsets and the caret. For several lists and view sizes, while partial and once
+// whole (written on demand or when idle).
+TEST_F(LazyRecordsViewTest, ShowsWhatTheWholeRenderingShows)
+{
+    struct List {
+        const char *name;
+        int records;
+        QString search;
+        int keep;
+    };
+    const List lists[] = {{"all", 300, QString(), 0},
+                          {"search", 300, QStringLiteral("user1 secret"), 0},
+                          {"kept deep in the list", 300, QString(), 151},
+                          {"few", 3, QString(), 0}};
+    const QSize sizes[] = {{400, 200}, {260, 700}, {900, 120}};
+    int cases = 0;
+    int partial = 0;
+    for (const List &list : lists) {
+        for (const QSize &size : sizes) {
+            SCOPED_TRACE(std::string(list.name) + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            db.list.Records = notes(list.records);
+            host.control.resize(size);
+            view.ShowRecords(ViewList::search(list.search), true, list.keep);
+            const ViewModel &model = view.model();
+            const std::unique_ptr<QTextDocument> whole =
+                RenderViewDocument(host.control, model, StyleFor(host.control, host.TextMargin()));
+            const QString wholeText = RichTextDocument::text(*whole);
+            const QTextDocument &shown = *host.control.document();
+
+            // As first shown: the start of the whole text, in the same looks and offsets.
+            const int positions = shown.characterCount() - 1;
+            const int offsets = RichTextDocument::offsetLength(shown);
+            EXPECT_EQ(RichTextDocument::text(shown), wholeText.left(offsets));
+            EXPECT_EQ(looks(shown), firstLooks(looks(*whole), positions));
+            for (int p = 0; p <= positions; p += 17)
+                ASSERT_EQ(RichTextDocument::offsetFromPosition(shown, p),
+                          RichTextDocument::offsetFromPosition(*whole, p));
+            EXPECT_EQ(host.control.textCursor().position(),
+                      RichTextDocument::positionFromOffset(*whole, model.caretTarget));
+            if (list.keep > 0) {
+                EXPECT_EQ(view.GetRecordAtCaret(), list.keep);
+            }
+            if (!host.control.isComplete()) {
+                ++partial;
+                EXPECT_LT(offsets, wholeText.size());
+                // Written down to a screenful below the visible part.
+                const qreal bottom = shown.documentLayout()->blockBoundingRect(shown.lastBlock()).bottom();
+                EXPECT_GE(bottom, host.control.verticalScrollBar()->value() + 2.0 * host.control.viewport()->height());
+            }
+
+            // Once whole: every position as the whole rendering has it.
+            if (cases % 2 == 0)
+                host.control.completeTo();
+            else
+                EXPECT_TRUE(QTest::qWaitFor([this] { return host.control.isComplete(); }, 20000));
+            EXPECT_TRUE(host.control.isComplete());
+            EXPECT_EQ(host.control.text(), wholeText);
+            EXPECT_EQ(looks(*host.control.document()), looks(*whole));
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, 12);
+    // Every list of 300 notes starts partial in every size.
+    EXPECT_EQ(partial, 9);
+}
+
+// A selection or caret set by the program beyond the written part (a search match stepped to, a
+// record selected) writes the text down to it first, so its offsets are the whole text's.
+TEST_F(LazyRecordsViewTest, SelectionBeyondTheWrittenPartUsesTheWholeTextsOffsets)
+{
+    db.list.Records = notes(300);
+    host.control.resize(400, 200);
+    view.ShowRecords(ViewList::search(QString()));
+    ASSERT_FALSE(host.control.isComplete());
+    const ViewModel &model = view.model();
+    const int number = 20;
+    ASSERT_GT(model.RecStart[number], RichTextDocument::offsetLength(*host.control.document()));
+    host.control.setSelection(model.RecStart[number], model.RecEnd[number] - model.RecStart[number]);
+    EXPECT_FALSE(host.control.isComplete());
+    EXPECT_EQ(host.control.selStart(), model.RecStart[number]);
+    const int length = model.RecEnd[number] - model.RecStart[number];
+    EXPECT_EQ(host.control.selText(), model.displayText.mid(model.RecStart[number], length));
+    EXPECT_EQ(view.UpdateSelection(), 1);
+    EXPECT_EQ(view.SelRecords, QList<int>{number});
+    EXPECT_EQ(db.CurrentRecord, number + 1);
+}
+
+// The document a rendering replaces lives until the new one has been painted, then goes.
+TEST_F(LazyRecordsViewTest, ReplacedDocumentIsFreedAfterThePaint)
+{
+    db.list.Records = notes(20);
+    host.control.resize(400, 200);
+    view.ShowRecords(ViewList::search(QString()));
+    const QPointer<QTextDocument> first = host.control.document();
+    view.ShowRecords(ViewList::search(QStringLiteral("user1")));
+    ASSERT_NE(host.control.document(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first.isNull());
+    host.control.viewport()->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
+}
+
+} // namespace
