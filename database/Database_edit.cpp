@@ -74,6 +74,8 @@ CommittedRecord CommitRecordText(QStringView text)
     } else {
         state.list.Records[index.value()] = body + QLatin1Char('\t') + VbDate::NowStamp();
         RemoveRecordEvents(index);
+        // The record's tags and parameters go after the lists an open may still be building.
+        state.indexes.EnsureLists();
         state.indexes.IndexRecord(state.list, index,
                                   RecordIndexes::Tags | RecordIndexes::Params | RecordIndexes::Event);
         state.indexes.SortTagLists();

@@ -52,7 +52,7 @@ bool OnlyCtrl(Qt::KeyboardModifiers modifiers)
 QStringList ParamNameList()
 {
     QStringList names;
-    for (const QString &name : Database::State().indexes.ParamNames)
+    for (const QString &name : Database::IndexLists().ParamNames)
         names.append(name);
     return names;
 }
@@ -448,7 +448,7 @@ void frmMainEditor::DeleteText()
 
 void frmMainEditor::DropDownList(bool Force)
 {
-    const RecordIndexes &indexes = Database::State().indexes;
+    const RecordIndexes &indexes = Database::IndexLists();
     const auto request = EditorAids::DropDownCandidates(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                         Force, ParamNameList(), indexes.ParamValues);
     if (!request) {
@@ -464,7 +464,7 @@ void frmMainEditor::ParamIco()
 {
     if (!pctParamIco)
         return;
-    const RecordIndexes &indexes = Database::State().indexes;
+    const RecordIndexes &indexes = Database::IndexLists();
     const bool wanted = SettingOn(Setting::ShowSupertagsIcon, 1) &&
                         EditorAids::ParamIconWanted(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                     !indexes.ParamNames.isEmpty(),
