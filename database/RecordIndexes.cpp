@@ -352,21 +352,21 @@ void RecordIndexes::SortCollection(KeyedList<QString> &collection)
 {
     if (collection.isEmpty())
         return;
-    // The texts move with keys made once; the order is that of api::SortText.
-    const QList<QString> &items = collection.items();
+    // The texts move with keys made once; the order is that of api::SortText. The old keys go
+    // before the new ones are made, so that the two sets are never held at once.
+    const QList<QString> items = collection.items();
+    collection.clear();
     QList<std::pair<SortKey, qsizetype>> rows;
     rows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         rows.append({SortKey(items[i]), i});
     api::hoareSort(rows, -1, -1,
                    [](const std::pair<SortKey, qsizetype> &row) -> const SortKey & { return row.first; });
-    KeyedList<QString> sorted;
-    sorted.reserve(items.size());
+    collection.reserve(items.size());
     for (const auto &row : std::as_const(rows)) {
         const QString &text = items[row.second];
-        sorted.add(keyOf(u'_', text), text);
+        collection.add(keyOf(u'_', text), text);
     }
-    collection = std::move(sorted);
 }
 
 void RecordIndexes::clear()
