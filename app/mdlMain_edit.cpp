@@ -72,7 +72,7 @@ void fillTagStrip(DatabaseState &state, MainView *view)
     state.TagPositions.clear();
     const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
     QStringList entries;
-    for (const QString &tag : state.indexes.TagNames)
+    for (const QString &tag : Database::IndexLists().TagNames)
         entries << tag;
     entries << mdlLocalize::Translate(Msg::ChooseTag);
     int offset = int(label.size());

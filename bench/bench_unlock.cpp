@@ -406,6 +406,8 @@ int openAndReport(const QString &path, int count)
     s.state.Mode = WindowMode::Lock;
     mdlMain::OpenDatabase(path, Password, true);
     QApplication::processEvents();
+    // The lists built while the program is idle count too.
+    static_cast<void>(Database::IndexLists());
     const auto [resident, peak] = residentMegabytes();
     std::printf("memory/%d: resident %.1f MB, peak %.1f MB (window without a database %.1f MB)\n", count,
                 resident, peak, before);

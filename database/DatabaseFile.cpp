@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -260,6 +261,25 @@ namespace {
 bool holdsDamagedSeparator(const QString &record)
 {
     const QString &separator = DatabaseSeparator();
+    // Such a window holds seven characters of the separator in a row (the changed one leaves
+    // 14 around it), all of them ASCII: a record without such a run needs no closer look.
+    static const std::array<bool, 128> inSeparator = [&separator] {
+        std::array<bool, 128> in{};
+        for (const QChar c : separator) {
+            if (c.unicode() < in.size())
+                in[c.unicode()] = true;
+        }
+        return in;
+    }();
+    int run = 0;
+    for (const QChar c : record) {
+        const char16_t u = c.unicode();
+        run = u < 128 && inSeparator[u] ? run + 1 : 0;
+        if (run == 7)
+            break;
+    }
+    if (run < 7)
+        return false;
     constexpr qsizetype Half = 7;
     const qsizetype length = separator.size();
     const auto damagedAt = [&](qsizetype start) {

@@ -46,6 +46,13 @@ DatabaseState &State()
     return g_state.get();
 }
 
+const RecordIndexes &IndexLists()
+{
+    RecordIndexes &indexes = State().indexes;
+    indexes.EnsureLists();
+    return indexes;
+}
+
 DatabaseState *SetState(DatabaseState *state)
 {
     return g_state.install(state);

@@ -74,8 +74,10 @@ CommittedRecord CommitRecordText(QStringView text)
     } else {
         state.list.Records[index.value()] = body + QLatin1Char('\t') + VbDate::NowStamp();
         RemoveRecordEvents(index);
-        // The record's tags and values replace those of its earlier text, so that a word the
-        // auto-save caught half typed is not offered after the record lost it.
+        // The record's tags and parameters go after the lists an open may still be building; its
+        // tags and values replace those of its earlier text, so that a word the auto-save caught
+        // half typed is not offered after the record lost it.
+        state.indexes.EnsureLists();
         state.indexes.ForgetRecord(index);
         state.indexes.IndexRecord(state.list, index,
                                   RecordIndexes::Tags | RecordIndexes::Params | RecordIndexes::Event);

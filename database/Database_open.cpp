@@ -324,8 +324,6 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     const DatabaseFile::LoadedDatabase &loaded = opened.loaded;
     // The records' reminder lines replace the bare dates of the block.
     state.indexes.Events.clear();
-    for (const QString &name : listSetting(Setting::DefaultParams))
-        state.indexes.ParamNames.add(QStringLiteral("k") + name, name);
     state.list.Records = DatabaseFile::splitRecords(loaded.recordsText);
     LoadedRecords result;
     result.damage = DatabaseFile::findDamage(loaded.headerText, state.list.Records, loaded.orderEntries);
@@ -339,17 +337,15 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     }
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
-    state.indexes.reserve(state.list.Records.size());
+    // The reminders are checked as the records show; the other lists are built meanwhile.
     for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
         const QString &record = state.list.Records.at(i);
         if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
             continue;
-        state.indexes.IndexRecord(state.list, RecordIndex{int(i)}, RecordIndexes::AllParts);
+        state.indexes.IndexRecordEvent(state.list, RecordIndex{int(i)});
     }
-    for (const QString &tag : listSetting(Setting::DefaultTags))
-        state.indexes.AddDefaultTag(tag);
-    state.indexes.SortTagLists();
-    RecordIndexes::SortCollection(state.indexes.SiteNames);
+    state.indexes.BuildListsLater(state.list.Records, listSetting(Setting::DefaultParams),
+                                  listSetting(Setting::DefaultTags));
     return result;
 }
 

@@ -185,13 +185,88 @@ void ParamValueList::clear()
     m_pairs.clear();
 }
 
+// The records one idle turn indexes: a few milliseconds of work.
+constexpr qsizetype RecordsPerStep = 1000;
+
+struct RecordIndexes::PendingLists {
+    RecordList records;
+    QStringList defaultTags;
+    qsizetype next = 0;
+    std::unique_ptr<RecordIndexes> built = std::make_unique<RecordIndexes>();
+};
+
+RecordIndexes::RecordIndexes() = default;
+RecordIndexes::~RecordIndexes() = default;
+
+void RecordIndexes::BuildListsLater(const QStringList &records, const QStringList &defaultParams,
+                                    const QStringList &defaultTags)
+{
+    m_pending = std::make_unique<PendingLists>();
+    m_pending->records.Records = records;
+    m_pending->defaultTags = defaultTags;
+    RecordIndexes &built = *m_pending->built;
+    for (const QString &name : defaultParams)
+        built.ParamNames.add(keyOf(u'k', name), name);
+    built.reserve(records.size());
+    if (!m_buildTimer) {
+        m_buildTimer = std::make_unique<QTimer>();
+        m_buildTimer->setInterval(0);
+        QObject::connect(m_buildTimer.get(), &QTimer::timeout, [this] { BuildListsStep(RecordsPerStep); });
+    }
+    m_buildTimer->start();
+}
+
+void RecordIndexes::EnsureLists()
+{
+    if (m_pending)
+        BuildListsStep(m_pending->records.Records.size());
+}
+
+void RecordIndexes::BuildListsStep(qsizetype records)
+{
+    if (!m_pending)
+        return;
+    PendingLists &pending = *m_pending;
+    RecordIndexes &built = *pending.built;
+    const QStringList &texts = pending.records.Records;
+    const qsizetype end = std::min(texts.size(), pending.next + records);
+    for (; pending.next < end; ++pending.next) {
+        const QString &record = texts.at(pending.next);
+        if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
+            continue;
+        built.IndexRecord(pending.records, RecordIndex{int(pending.next)}, Tags | Params | Site);
+    }
+    if (pending.next < texts.size())
+        return;
+    for (const QString &tag : std::as_const(pending.defaultTags))
+        built.AddDefaultTag(tag);
+    built.SortTagLists();
+    SortCollection(built.SiteNames);
+    TagNames = std::move(built.TagNames);
+    TagNames2 = std::move(built.TagNames2);
+    ParamNames = std::move(built.ParamNames);
+    ParamValues = std::move(built.ParamValues);
+    SiteNames = std::move(built.SiteNames);
+    m_tagsSeen = std::move(built.m_tagsSeen);
+    m_tagKeyOf = std::move(built.m_tagKeyOf);
+    m_tagKeys = std::move(built.m_tagKeys);
+    m_tagUses = std::move(built.m_tagUses);
+    m_defaultTag = std::move(built.m_defaultTag);
+    m_recordTags = std::move(built.m_recordTags);
+    m_paramNamesSeen = std::move(built.m_paramNamesSeen);
+    m_pending.reset();
+    if (m_buildTimer)
+        m_buildTimer->stop();
+}
+
 void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, unsigned parts)
 {
     if (!records.isValid(index))
         return;
     const QString &record = records.Records.at(index.value());
     const QStringView text(record);
-    const QStringView body = records.RecordBody(index);
+    // Only parameter lines and the site need the body's bounds.
+    const QStringView body = (parts & (Params | Site)) != 0 ? records.RecordBody(index) : QStringView();
     if ((parts & Site) != 0)
         addSite(body);
     // The body's place in the record string: it follows the deleted mark, if any.
@@ -343,25 +418,28 @@ void RecordIndexes::SortCollection(KeyedList<QString> &collection)
 {
     if (collection.isEmpty())
         return;
-    // The texts move with keys made once; the order is that of api::SortText.
-    const QList<QString> &items = collection.items();
+    // The texts move with keys made once; the order is that of api::SortText. The old keys go
+    // before the new ones are made, so that the two sets are never held at once.
+    const QList<QString> items = collection.items();
+    collection.clear();
     QList<std::pair<SortKey, qsizetype>> rows;
     rows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         rows.append({SortKey(items[i]), i});
     api::hoareSort(rows, -1, -1,
                    [](const std::pair<SortKey, qsizetype> &row) -> const SortKey & { return row.first; });
-    KeyedList<QString> sorted;
-    sorted.reserve(items.size());
+    collection.reserve(items.size());
     for (const auto &row : std::as_const(rows)) {
         const QString &text = items[row.second];
-        sorted.add(keyOf(u'_', text), text);
+        collection.add(keyOf(u'_', text), text);
     }
-    collection = std::move(sorted);
 }
 
 void RecordIndexes::clear()
 {
+    m_pending.reset();
+    if (m_buildTimer)
+        m_buildTimer->stop();
     TagNames.clear();
     TagNames2.clear();
     ParamNames.clear();

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTimer>
+
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,8 +59,17 @@ private:
 // indexed again replace those it gave before, and a tag that no record gives any more leaves the
 // tag lists (a default tag stays in TagNames); parameter names and sites only grow while the
 // database stays open. The next open builds them all anew.
+//
+// An open builds the reminders at once and the other lists (tags, parameters, sites) in slices
+// while the program is idle, so that the records show first; EnsureLists finishes them at once
+// when they are needed before that.
 class RecordIndexes {
 public:
+    RecordIndexes();
+    ~RecordIndexes();
+    RecordIndexes(const RecordIndexes &) = delete;
+    RecordIndexes &operator=(const RecordIndexes &) = delete;
+
     // What IndexRecord adds; any combination.
     enum Part : unsigned { Tags = 1, Params = 2, Event = 4, Site = 8, AllParts = 15 };
 
@@ -104,10 +116,26 @@ public:
     // "_" & item; of items with equal keys the first is kept.
     static void SortCollection(KeyedList<QString> &collection);
 
-    // Empties every index.
+    // Builds the tag, parameter and site lists of these records as an open has them (the default
+    // parameter names first, then what the live records hold, then the default tags, a
+    // parameter value of "Tags" each; the tag and site lists sorted) from a copy of the record
+    // strings (shared, not copied: a changed record gets a string of its own), a slice of
+    // records per turn of the event loop; the built lists then replace the present ones.
+    void BuildListsLater(const QStringList &records, const QStringList &defaultParams, const QStringList &defaultTags);
+    // True while lists started by BuildListsLater are not in place yet.
+    [[nodiscard]] bool ListsPending() const { return m_pending != nullptr; }
+    // Builds the rest of the lists started by BuildListsLater at once and puts them in place.
+    void EnsureLists();
+    // One turn of the build started by BuildListsLater: the next records up to the given count,
+    // then, after the last, the lists put in place.
+    void BuildListsStep(qsizetype records);
+
+    // Empties every index; lists still being built are waited for and dropped.
     void clear();
 
 private:
+    struct PendingLists;
+
     void addTags(QStringView value, std::vector<int> &uses);
     void addParamLine(QStringView line, int owner);
     void addSite(QStringView body);
@@ -125,4 +153,7 @@ private:
     QHash<int, std::vector<int>> m_recordTags;
     // Parameter name spellings indexed already: a spelling met again is in ParamNames.
     TextPool m_paramNamesSeen;
+    std::unique_ptr<PendingLists> m_pending;
+    // Runs BuildListsStep while lists are pending; made by the first BuildListsLater.
+    std::unique_ptr<QTimer> m_buildTimer;
 };

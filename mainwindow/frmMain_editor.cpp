@@ -45,7 +45,7 @@ bool OnlyCtrl(Qt::KeyboardModifiers modifiers)
 QStringList ParamNameList()
 {
     QStringList names;
-    for (const QString &name : Database::State().indexes.ParamNames)
+    for (const QString &name : Database::IndexLists().ParamNames)
         names.append(name);
     return names;
 }
@@ -440,7 +440,7 @@ void frmMainEditor::DeleteText()
 
 void frmMainEditor::DropDownList(bool Force)
 {
-    const RecordIndexes &indexes = Database::State().indexes;
+    const RecordIndexes &indexes = Database::IndexLists();
     const auto request = EditorAids::DropDownCandidates(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                         Force, ParamNameList(), indexes.ParamValues);
     if (!request) {
@@ -456,7 +456,7 @@ void frmMainEditor::ParamIco()
 {
     if (!pctParamIco)
         return;
-    const RecordIndexes &indexes = Database::State().indexes;
+    const RecordIndexes &indexes = Database::IndexLists();
     const bool wanted = mdlINI::OptionOn(Setting::ShowSupertagsIcon, 1) &&
                         EditorAids::ParamIconWanted(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart(),
                                                     !indexes.ParamNames.isEmpty(),

@@ -321,7 +321,15 @@ void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
 
 void SearchBox::FillSearchList()
 {
-    const RecordIndexes &indexes = Database::State().indexes;
+    m_listStale = Database::State().indexes.ListsPending() && !m_controls.lstSearch->isVisible();
+    if (!m_listStale)
+        fillSearchListNow();
+}
+
+void SearchBox::fillSearchListNow()
+{
+    m_listStale = false;
+    const RecordIndexes &indexes = Database::IndexLists();
     // The saved searches stand out from the tags and sites.
     m_listModel->setLists(mdlMain::Searches().SearchHistory.items(), indexes.TagNames2.items(),
                           indexes.SiteNames.items(), mdlMain::State().ColorTeal);
@@ -339,6 +347,8 @@ void SearchBox::LoadSearches()
 void SearchBox::ToggleSearchDropDown()
 {
     QTableView *list = m_controls.lstSearch;
+    if (m_listStale && !list->isVisible())
+        fillSearchListNow();
     const int third = static_cast<int>(list->width() / 3.1);
     list->setColumnWidth(0, third);
     list->setColumnWidth(1, third);

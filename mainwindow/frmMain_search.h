@@ -117,7 +117,8 @@ public:
     // The next background picture of the program's "skin" folder, stored and painted.
     void pctSearchClick();
 
-    // Drop list (application control's procedures for it).
+    // Drop list (application control's procedures for it). While an open still builds the tag and
+    // site lists, the list is filled when it drops down.
     void FillSearchList();
     void LoadSearches();
     void ToggleSearchDropDown();
@@ -137,8 +138,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fillSearchListNow();
+
     Controls m_controls;
     SearchListModel *m_listModel = nullptr;
+    // The list's contents wait for the tag and site lists of an open.
+    bool m_listStale = false;
     QWidget *m_listViewport = nullptr;
     SearchBoxHost *m_host = nullptr;
 };

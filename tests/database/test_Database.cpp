@@ -259,7 +259,7 @@ TEST_F(DatabaseTest, RecordsAndOrderRoundTrip)
     open(path(), Password);
     EXPECT_EQ(state.list.Records, records);
     EXPECT_EQ(state.list.RecOrder.items(), (QList<RecordIndex>{RecordIndex(3), RecordIndex(0), RecordIndex(2)}));
-    EXPECT_TRUE(state.indexes.SiteNames.count() >= 2);
+    EXPECT_TRUE(Database::IndexLists().SiteNames.count() >= 2);
 }
 
 TEST_F(DatabaseTest, Compaction)
@@ -428,7 +428,7 @@ TEST_F(DatabaseTest, OpenOutcomes)
     EXPECT_EQ(opened.result, OpenResult::Opened);
     EXPECT_EQ(state.RecentFiles.first(), path());
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Database")), path());
-    EXPECT_EQ(state.indexes.ParamNames.count(), 1);
+    EXPECT_EQ(Database::IndexLists().ParamNames.count(), 1);
     EXPECT_GE(sleeps, 1); // opens in the same second wait
 }
 

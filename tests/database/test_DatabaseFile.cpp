@@ -639,6 +639,11 @@ TEST(DatabaseFile, FindDamageTable)
          {sound, QStringLiteral("Login: jane\u7a31\u0c02") + QString(DatabaseSeparator()).replace(9, 1, QChar(u'P'))
                      + sound},
          {}, {1}, 0, false},
+        // The changed character in the middle leaves seven of the separator on either side.
+        {"run together, middle changed", header,
+         {QStringLiteral("Login: jane\u7a31\u0c02") + QString(DatabaseSeparator()).replace(7, 1, QChar(u'P')) + sound,
+          QStringLiteral("Login: jane\u7a31\u0c02") + QString(DatabaseSeparator()).replace(14, 1, QChar(u'P')) + sound},
+         {}, {0, 1}, 0, false},
         {"separator typed into a record", header,
          {QStringLiteral("Note ") + BreakSeparator(DatabaseSeparator() + DatabaseSeparator()) + QChar(u'\t') + stamp},
          {}, {}, 0, false},

@@ -337,7 +337,7 @@ TEST_F(RecordIndexesAsBefore, OpenCommitDeleteAndRestoreIndexAsBefore)
     ASSERT_GE(before.SiteNames.count(), 10);
     {
         SCOPED_TRACE("open");
-        expectSame(state.indexes, before);
+        expectSame(Database::IndexLists(), before);
     }
 
     // Commits of an existing record, a new one and one emptied, then a deletion and a restore.
@@ -382,6 +382,53 @@ TEST_F(RecordIndexesAsBefore, OpenCommitDeleteAndRestoreIndexAsBefore)
         expectSame(state.indexes, before);
     }
     EXPECT_EQ(steps, 4);
+}
+
+// The tag, parameter and site lists an open builds on the side come out as the lists built at
+// once, whether a committed record comes before or after they are taken; a lock drops them.
+TEST_F(RecordIndexesAsBefore, ListsBuiltLaterEqualListsBuiltAtOnce)
+{
+    state.list.Records = variedRecords();
+    ASSERT_FALSE(Database::WriteDatabase(std::nullopt, path(), Password, false, true).path.isEmpty());
+    const struct {
+        const char *name;
+        bool takenFirst;
+        int recordNumber; // 0: a new record
+    } cases[] = {
+        {"taken, then a record changed", true, 2},
+        {"a record changed, then taken", false, 2},
+        {"taken, then a new record", true, 0},
+        {"a new record, then taken", false, 0},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_TRUE(state.indexes.ListsPending());
+        FormerIndexes before;
+        before.open(state.list, {QStringLiteral("Login"), QStringLiteral("Extra")},
+                    {QStringLiteral("home"), QStringLiteral("Default")});
+        if (c.takenFirst)
+            static_cast<void>(Database::IndexLists());
+        state.CurrentRecord = c.recordNumber;
+        const Database::CommittedRecord committed = Database::CommitRecordText(
+            QStringLiteral("http://later.example\r\nTags: Later, HOME\r\nLate name: v1, v2\r\nEvent: 6/7/2027"));
+        before.commit(state.list, committed.index);
+        EXPECT_FALSE(state.indexes.ListsPending());
+        expectSame(Database::IndexLists(), before);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
+
+    open();
+    ASSERT_TRUE(state.indexes.ListsPending());
+    state.ResetDatabaseState();
+    EXPECT_FALSE(state.indexes.ListsPending());
+    const RecordIndexes &locked = Database::IndexLists();
+    EXPECT_TRUE(locked.TagNames.isEmpty());
+    EXPECT_TRUE(locked.ParamNames.isEmpty());
+    EXPECT_EQ(locked.ParamValueCount(), 0);
+    EXPECT_TRUE(locked.SiteNames.isEmpty());
 }
 
 // The lists' sort gives the order api::SortText gives, equal keys included, for texts whose

@@ -415,8 +415,10 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_EQ(mode(), WindowMode::Main);
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
         EXPECT_EQ(mdlMain::Searches().SearchHistory.at(0), QStringLiteral("harbour"));
+        form->searchBox()->ToggleSearchDropDown();
         ASSERT_GE(form->lstSearch->model()->rowCount(), 1);
         EXPECT_EQ(form->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
+        form->searchBox()->ToggleSearchDropDown();
         ++reached;
     }
     EXPECT_EQ(reached, 2);

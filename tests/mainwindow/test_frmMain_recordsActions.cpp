@@ -347,6 +347,8 @@ TEST_F(WindowActions, ToolbarCopyAndCtrlCAgreeAfterAShortenedAddress)
 // and its half-typed text stay.
 TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
 {
+    // The lists the open builds take their place first, so that the name added here stays.
+    static_cast<void>(Database::IndexLists());
     db.indexes.ParamNames.add(QStringLiteral("kLogin"), QStringLiteral("Login"));
     frmDicList &list = window->Editor->PickList();
     list.keepOpen = [] { return true; };
@@ -495,6 +497,63 @@ TEST_F(WindowActions, WatchdogAfterAnEditKeepsTheChangesAndHandsOver)
     EXPECT_EQ(handedOver, 2);
 }
 
+// Right after an unlock, while the tag, parameter and site lists are still being built, the
+// search drop-down, the tag strip and the editor's pick list get them complete.
+TEST_F(WindowActions, ListsAskedForRightAfterAnUnlockAreComplete)
+{
+    constexpr int Count = 40;
+    const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+    db.ResetDatabaseState();
+    for (int i = 0; i < Count; ++i)
+        db.list.Records << QStringLiteral("site%1.example\r\nName%1: value\r\nTags: tag%1").arg(i) + stamp;
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path(), Password).path, path());
+    frmDicList &pickList = window->Editor->PickList();
+    pickList.keepOpen = [] { return true; };
+
+    enum class Reader { DropDown, TagStrip, PickList };
+    int reached = 0;
+    for (const Reader reader : {Reader::DropDown, Reader::TagStrip, Reader::PickList}) {
+        SCOPED_TRACE(int(reader));
+        state.Mode = WindowMode::Lock;
+        mdlMain::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(db.MasterPassword, Password);
+        ASSERT_TRUE(db.indexes.ListsPending());
+        if (reader == Reader::DropDown) {
+            window->searchBox()->ToggleSearchDropDown();
+            ASSERT_TRUE(window->lstSearch->isVisible());
+            const QAbstractItemModel *model = window->lstSearch->model();
+            ASSERT_EQ(model->rowCount(), Count);
+            QStringList tags;
+            QStringList sites;
+            for (int row = 0; row < Count; ++row) {
+                tags << model->index(row, 1).data().toString();
+                sites << model->index(row, 2).data().toString();
+            }
+            EXPECT_TRUE(tags.contains(QStringLiteral("tag%1").arg(Count - 1)));
+            EXPECT_TRUE(sites.contains(QStringLiteral("site%1.example").arg(Count - 1)));
+            window->searchBox()->ToggleSearchDropDown();
+        } else {
+            db.CurrentRecord = 0;
+            mdlMain::BeginEdit(QString());
+            ASSERT_EQ(state.Mode, WindowMode::Edit);
+            if (reader == Reader::TagStrip) {
+                EXPECT_EQ(db.TagPositions.size(), Count + 1);
+                EXPECT_TRUE(window->txtTags->text().contains(QStringLiteral("tag%1").arg(Count - 1)));
+            } else {
+                window->txtEdit->setFocus();
+                QTest::keyClicks(window->txtEdit, QStringLiteral("Name%1").arg(Count - 1));
+                ASSERT_TRUE(pickList.isVisible());
+                EXPECT_EQ(pickList.Rich->text(), QStringLiteral("Name%1").arg(Count - 1));
+                QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+            }
+            QTest::keyClick(window->txtEdit, Qt::Key_Escape);
+            ASSERT_EQ(state.Mode, WindowMode::Main);
+        }
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
+
 // The editor's pop-up menu offers Cut and Copy with a selection, Paste with text on the
 // clipboard, Undo and Redo when there is a state to go to.
 TEST_F(WindowActions, EditorMenuEnablesWhatCanAct)
@@ -585,12 +644,15 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
         ASSERT_EQ(state.Mode, WindowMode::Main);
         ASSERT_EQ(db.DatabasePath, file);
     };
+    // What the list shows when it drops down.
     const auto listed = [&] {
+        window->searchBox()->ToggleSearchDropDown();
         QString cells;
         const QAbstractItemModel *model = window->lstSearch->model();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
                 cells += model->index(r, c).data().toString() + u'|';
+        window->searchBox()->ToggleSearchDropDown();
         return cells;
     };
 
@@ -635,6 +697,8 @@ TEST_F(WindowActions, SearchDropDownRowsAreTheSearchesTagsAndSitesSideBySide)
                                 {"two", "b", "beta.example"},
                                 {"", "C", "gamma.example"},
                                 {"", "", "Zeta"}};
+    window->searchBox()->ToggleSearchDropDown();
+    ASSERT_TRUE(window->lstSearch->isVisible());
     const QAbstractItemModel *model = window->lstSearch->model();
     ASSERT_EQ(model->rowCount(), 4);
     ASSERT_EQ(model->columnCount(), 3);
@@ -653,7 +717,6 @@ TEST_F(WindowActions, SearchDropDownRowsAreTheSearchesTagsAndSitesSideBySide)
     EXPECT_EQ(cells, 12);
     EXPECT_FALSE(model->index(4, 0).data().isValid());
 
-    window->searchBox()->ToggleSearchDropDown();
     window->lstSearch->setCurrentIndex(model->index(3, 2));
     QTest::keyClick(window->lstSearch, Qt::Key_Return);
     EXPECT_EQ(window->txtSearch->text(), QStringLiteral("Zeta"));
