@@ -67,6 +67,7 @@ private:
 };
 
 ContextSlot<RecordsView> g_installed("RecordsView::instance()");
+RecordsViewHost *g_host = nullptr;
 
 } // namespace
 
@@ -76,15 +77,25 @@ RecordsView::RecordsView()
     m_model.RecEnd = {-1};
 }
 
-void RecordsView::setHost(RecordsViewHost *host)
+RecordsViewHost *RecordsView::SetHost(RecordsViewHost *host)
 {
-    m_host = host;
+    return std::exchange(g_host, host);
+}
+
+RecordsViewHost *RecordsView::host()
+{
+    return g_host;
+}
+
+RichText *RecordsView::control()
+{
+    return g_host != nullptr ? g_host->recordsView() : nullptr;
 }
 
 void RecordsView::focusControl() const
 {
-    if (m_host != nullptr)
-        m_host->focusRecordsView();
+    if (g_host != nullptr)
+        g_host->focusRecordsView();
 }
 
 void RecordsView::ShowRecords(const ViewRequest &request)
@@ -117,8 +128,8 @@ void RecordsView::ShowRecords(const ViewList &list, bool redraw, int keepRecord,
 
 void RecordsView::render(const ViewRequest &request)
 {
-    if (m_host != nullptr)
-        m_host->hideCopyIcon();
+    if (g_host != nullptr)
+        g_host->hideCopyIcon();
     ShownList = request.list;
     ResetViewSelection();
     mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Searching), false, false);
@@ -130,7 +141,7 @@ void RecordsView::render(const ViewRequest &request)
     context.showingDeleted = sort.ShowingDeleted;
     context.endings = DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
     if (request.list.kind == ViewList::Kind::FileInfo)
-        context.fileInfoText = m_host != nullptr ? m_host->FileInfoText() : QString();
+        context.fileInfoText = g_host != nullptr ? g_host->FileInfoText() : QString();
     context.now = VbDate::Now();
     context.eventCutoff = db.EventCutoff;
     context.colorGrey = mdlMain::State().ColorGrey;
@@ -143,7 +154,7 @@ void RecordsView::render(const ViewRequest &request)
 
     SettingSelection = true;
     if (control)
-        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, g_host->TextMargin())),
                          m_model.caretTarget);
     SettingSelection = false;
     m_lastSelection.reset();
@@ -172,7 +183,7 @@ void RecordsView::ShowModel(mdlMain::ViewModel model)
     SearchMatchIndex = -1;
     SettingSelection = true;
     if (RichText *control = this->control())
-        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, m_host->TextMargin())),
+        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, g_host->TextMargin())),
                          m_model.caretTarget);
     SettingSelection = false;
     m_lastSelection.reset();
@@ -208,7 +219,7 @@ void RecordsView::SortList(const std::optional<ViewList> &list, int record, int 
 void RecordsView::ShowListed(const std::optional<QList<RecordIndex>> &list, bool redraw, int keepRecord,
                              int caretPos, bool ascending)
 {
-    ViewList what = ViewList::search(m_host != nullptr ? m_host->searchBoxText() : QString());
+    ViewList what = ViewList::search(g_host != nullptr ? g_host->searchBoxText() : QString());
     if (list) {
         QList<int> numbers;
         numbers.reserve(list->size());
@@ -260,8 +271,8 @@ void RecordsView::ForgetShownText()
     ContextHidden = false;
     SelectedShown.clear();
     m_lastSelection.reset();
-    if (m_host != nullptr)
-        m_host->hideCopyIcon();
+    if (g_host != nullptr)
+        g_host->hideCopyIcon();
 }
 
 void RecordsView::ResetViewSelection()
@@ -399,8 +410,8 @@ void RecordsView::SelectRecordRange()
         SettingSelection = false;
         m_lastSelection.reset();
     }
-    if (m_host != nullptr)
-        m_host->CopyIco(false);
+    if (g_host != nullptr)
+        g_host->CopyIco(false);
 }
 
 void RecordsView::PositionCopyIcon()
@@ -417,8 +428,8 @@ void RecordsView::PositionCopyIcon()
         placement.height = std::min(bottom, viewHeight) - placement.top;
         placement.selectorVisible = placement.height > 0;
     }
-    if (m_host != nullptr)
-        m_host->placeSelector(placement);
+    if (g_host != nullptr)
+        g_host->placeSelector(placement);
 }
 
 void RecordsView::UpdateSearchMatchIndex(int caret)

@@ -66,11 +66,13 @@ public:
     // (app/AppContext.h) is the one caller.
     static RecordsView *setInstance(RecordsView *view);
 
-    void setHost(RecordsViewHost *host);
+    // Registers the window side of the view (nullptr: none) and returns the one registered
+    // before. The window side's guard (app/WindowSide.h) is the one caller.
+    static RecordsViewHost *SetHost(RecordsViewHost *host);
     // The registered host; nullptr without a main window.
-    [[nodiscard]] RecordsViewHost *host() const { return m_host; }
+    [[nodiscard]] static RecordsViewHost *host();
     // The records view control; nullptr without a main window.
-    [[nodiscard]] RichText *control() const { return m_host != nullptr ? m_host->recordsView() : nullptr; }
+    [[nodiscard]] static RichText *control();
     // Gives the records view control the focus, when there is one.
     void focusControl() const;
 
@@ -173,7 +175,6 @@ private:
     // Makes the model the shown one; the previous one is freed after the view's next paint.
     void retireModel(mdlMain::ViewModel model);
 
-    RecordsViewHost *m_host = nullptr;
     mdlMain::ViewModel m_model;
     mdlMain::FilterMemo m_filterMemo;
     bool m_rendering = false;

@@ -1,11 +1,13 @@
 #include "app/WindowSide.h"
 
 #include "app/CopyStackService.h"
+#include "app/RecordsView.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlTemplates.h"
 #include "foundation/ShellHooks.h"
 
 namespace {
@@ -22,6 +24,8 @@ WindowSide install(const WindowSide &side)
     previous.exportDesktop = mdlMain::SetExportDesktop(side.exportDesktop);
     previous.host = mdlIcon::SetTrayHost(side.host);
     previous.hooks = Shell::setHooks(side.hooks);
+    previous.records = RecordsView::SetHost(side.records);
+    previous.editor = mdlTemplates::SetEditor(side.editor);
     return previous;
 }
 

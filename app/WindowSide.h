@@ -6,6 +6,8 @@ class ExportDesktop;
 class LifecycleView;
 class MainView;
 class ProgramForms;
+class RecordsViewHost;
+class RichText;
 class ShellHooks;
 class TrayHost;
 
@@ -21,13 +23,17 @@ struct WindowSide {
     ExportDesktop *exportDesktop = nullptr;
     TrayHost *host = nullptr;
     ShellHooks *hooks = nullptr;
+    RecordsViewHost *records = nullptr;
+    // The record editor that templates are inserted into.
+    RichText *editor = nullptr;
 };
 
 // Installs a whole window side for its lifetime: mdlMain::Forms(), View(), Commands(),
-// CopyStack(), the lifecycle's view, the export desktop, the tray host and Shell::hooks() are then
-// its members. When it goes it puts back what was installed before, so a window that unloads, an
-// early return or a failed test assertion never leaves a part registered. The program installs
-// its forms for the run and, nested in that, every part of the main window while it is loaded.
+// CopyStack(), the lifecycle's view, the export desktop, the tray host, Shell::hooks(),
+// RecordsView::host() and mdlTemplates::Editor() are then its members. When it goes it puts back
+// what was installed before, so a window that unloads, an early return or a failed test assertion
+// never leaves a part registered. The program installs its forms for the run and, nested in that,
+// every part of the main window while it is loaded.
 class WindowSideGuard {
 public:
     explicit WindowSideGuard(const WindowSide &side);

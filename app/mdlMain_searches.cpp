@@ -1,9 +1,12 @@
 #include "app/mdlMain_searches.h"
 #include "foundation/SettingKeys.h"
 
+#include "app/RecordsView.h"
+#include "app/mdlMain.h"
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
+#include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"
 #include "tools/clsMath.h"
@@ -151,6 +154,38 @@ int SearchListHeight(int rowHeight, qsizetype rows)
 {
     const qint64 height = qint64(rowHeight) * rows + 4;
     return static_cast<int>(std::min<qint64>(height, SearchListMaxHeight));
+}
+
+void RestartSearchMatches()
+{
+    RecordsView::instance().SearchMatchIndex = -1;
+}
+
+void StepToNextSearchMatch()
+{
+    RecordsView &view = RecordsView::instance();
+    const int count = view.SearchMatchCount();
+    // Nothing to step through: no match to select and no counter to show.
+    if (count == 0)
+        return;
+    int index = view.SearchMatchIndex + 1;
+    if (index > count - 1 || index < 0)
+        index = 0;
+    view.SearchMatchIndex = index;
+    const SearchMatch match = view.model().SearchMatches.at(index);
+    view.SettingSelection = true;
+    if (RichText *records = view.control())
+        records->setSelection(match.start, match.length);
+    view.UpdateSelection();
+    ShowStatus(SearchMatchStatus(index, count, view.NoteCount()), true, false);
+    view.SettingSelection = false;
+}
+
+QString SearchMatchStatus(int index, int count, int noteCount)
+{
+    return QString::number(index + 1) + QStringLiteral(" of ")
+           + (count >= 100 ? QStringLiteral(" first ") : QString()) + QString::number(count)
+           + QStringLiteral(" in ") + QString::number(noteCount) + QStringLiteral(" notes");
 }
 
 } // namespace mdlMain

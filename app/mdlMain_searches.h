@@ -57,4 +57,13 @@ void CarrySearchesOver(const QString &oldPassword, const QString &newPassword);
 // Height of the drop list in pixels for rows of rowHeight.
 [[nodiscard]] int SearchListHeight(int rowHeight, qsizetype rows);
 
+// Enter in the search box steps through the matches of the shown search. A changed search text
+// starts the stepping again at the first match.
+void RestartSearchMatches();
+// Selects the match after the one stepped to last (after the last match: the first again) and
+// shows its place in the status line; does nothing without a match.
+void StepToNextSearchMatch();
+// The status line's text while stepping: "2 of 3 in 2 notes".
+[[nodiscard]] QString SearchMatchStatus(int index, int count, int noteCount);
+
 } // namespace mdlMain

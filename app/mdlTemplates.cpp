@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace mdlTemplates {
 
@@ -26,6 +27,7 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString BlankCrLf = QStringLiteral(" \r\n");
 
 ContextSlot<TemplatesState> g_state("mdlTemplates::State()");
+RichText *g_editor = nullptr;
 
 QString TrimBlankLines(QStringView text)
 {
@@ -63,11 +65,6 @@ bool ReadPiece(const QString &piece, int id, clsTemplate &t)
     return true;
 }
 
-RichText *Editor()
-{
-    return State().Editor;
-}
-
 bool InEditMode()
 {
     return mdlMain::State().Mode == WindowMode::Edit;
@@ -83,6 +80,16 @@ TemplatesState &State()
 TemplatesState *SetState(TemplatesState *state)
 {
     return g_state.install(state);
+}
+
+RichText *SetEditor(RichText *editor)
+{
+    return std::exchange(g_editor, editor);
+}
+
+RichText *Editor()
+{
+    return g_editor;
 }
 
 QList<clsTemplate> ParseTemplates(const QString &fileText)

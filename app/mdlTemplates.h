@@ -47,8 +47,6 @@ struct TemplatesState {
     bool Generated = false;
     // While set, the record editor's change handler does nothing.
     bool IgnoreEditChange = false;
-    // The record editor the insertions write into; null while there is no main window.
-    RichText *Editor = nullptr;
     // Seconds since midnight; tests set their own.
     std::function<double()> clock;
     // A random password of the given length; tests set their own.
@@ -59,6 +57,12 @@ struct TemplatesState {
 // Installs a state (nullptr: none) and returns the one installed before. The context guard
 // (app/AppContext.h) is the one caller.
 TemplatesState *SetState(TemplatesState *state);
+// Registers the record editor the insertions write into (nullptr: none, as while there is no
+// main window) and returns the one registered before. The window side's guard
+// (app/WindowSide.h) is the one caller.
+RichText *SetEditor(RichText *editor);
+// The registered record editor; nullptr without a main window.
+[[nodiscard]] RichText *Editor();
 
 // Longest password that repeated "{Generate}" clicks grow to.
 inline constexpr int MaxGenerateLength = 1024;

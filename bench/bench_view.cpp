@@ -2,6 +2,7 @@
 // every record, so that the full 1000 records are listed and every word is coloured 100 times.
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_view.h"
 #include "database/DatabaseState.h"
@@ -54,15 +55,11 @@ struct Fixture {
         db.EventCutoff = 45000;
         host.control.resize(800, 600);
         host.control.show();
-        view.setHost(&host);
-    }
-    ~Fixture()
-    {
-        view.setHost(nullptr);
     }
     AppContextGuard ctx;
     DatabaseState &db = ctx->database;
     BenchHost host;
+    const WindowSideGuard side{WindowSide{.records = &host}};
     RecordsView view;
 };
 

@@ -12,6 +12,7 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_records.h"
 #include "platform/TrayIcon.h"
 
 namespace {
@@ -54,7 +55,9 @@ void MainForms::LoadMainWindow()
                                     .commands = m_window->Menus.get(),
                                     .stack = m_copyStack.get(),
                                     .host = m_window.get(),
-                                    .hooks = m_window.get()});
+                                    .hooks = m_window.get(),
+                                    .records = m_window->records(),
+                                    .editor = m_window->txtEdit});
     m_window->startTimers();
     QObject::connect(m_window->Menus.get(), &frmMainMenus::settingsRequested, m_window.get(),
                      [this] { ShowSettings(); });

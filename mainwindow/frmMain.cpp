@@ -237,11 +237,8 @@ void frmMain::setRecordsActions(RecordsViewActions *actions)
     if (!actions && Menus)
         actions = &Menus->recordsActions();
     m_recordsActions = actions;
-    if (!m_loaded)
-        return;
-    // The old handlers let go of the view before the new ones take it.
-    m_records.reset();
-    m_records = std::make_unique<frmMainRecords>(*this, *m_recordsActions);
+    if (m_records)
+        m_records->setActions(*m_recordsActions);
 }
 
 void frmMain::wheel()

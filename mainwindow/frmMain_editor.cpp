@@ -72,14 +72,9 @@ frmMainEditor::frmMainEditor(RichText &txtEdit, RichText *txtTags, QWidget *wind
         m_txtTags->viewport()->setMouseTracking(true);
         m_tagsControl = std::make_unique<RichTextEditorControl>(*m_txtTags);
     }
-    mdlTemplates::State().Editor = &m_txtEdit;
 }
 
-frmMainEditor::~frmMainEditor()
-{
-    if (mdlTemplates::State().Editor == &m_txtEdit)
-        mdlTemplates::State().Editor = nullptr;
-}
+frmMainEditor::~frmMainEditor() = default;
 
 void frmMainEditor::Attach(QWidget *save, QWidget *paramIco, QToolBar *TBE, const std::array<QLabel *, 2> &exp,
                            std::function<void(bool)> showTags)

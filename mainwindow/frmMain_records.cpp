@@ -59,10 +59,9 @@ HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
 }
 
 frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view)
-    : QObject(&form), m_form(form), m_actions(actions), m_view(view)
+    : QObject(&form), m_form(form), m_actions(&actions), m_view(view)
 {
     clock = [] { return api::TimerStamp(); };
-    m_view.setHost(this);
     RichText *text = m_form.text;
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setContextMenuPolicy(Qt::NoContextMenu);
@@ -81,9 +80,9 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }
 
-frmMainRecords::~frmMainRecords()
+void frmMainRecords::setActions(RecordsViewActions &actions)
 {
-    m_view.setHost(nullptr);
+    m_actions = &actions;
 }
 
 bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -94,10 +93,10 @@ bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_actions.BeginEdit(QString());
+        m_actions->BeginEdit(QString());
         return true;
     case Qt::Key_Space:
-        m_actions.EditAtPosition(QString(), 0);
+        m_actions->EditAtPosition(QString(), 0);
         return true;
     case Qt::Key_Up: {
         QTextCursor cursor = m_form.text->textCursor();
@@ -107,7 +106,7 @@ bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     case Qt::Key_Delete:
-        m_actions.ConfirmDeleteRecords();
+        m_actions->ConfirmDeleteRecords();
         return true;
     case Qt::Key_F5:
         m_view.ShowSortedList(m_view.sort.SortMode, true, true, false);
@@ -119,16 +118,16 @@ bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return false;
     switch (key) {
     case Qt::Key_Down:
-        m_actions.ToggleSearchDropDown();
+        m_actions->ToggleSearchDropDown();
         return true;
     case Qt::Key_Z:
-        m_actions.UndoDeletion();
+        m_actions->UndoDeletion();
         return true;
     case Qt::Key_C:
-        m_actions.mnuPopCopy_Click();
+        m_actions->mnuPopCopy_Click();
         return true;
     case Qt::Key_V:
-        m_actions.PasteClipboard();
+        m_actions->PasteClipboard();
         return true;
     default:
         return InsertKeyCode(key);
@@ -139,10 +138,10 @@ bool frmMainRecords::InsertKeyCode(int key)
 {
     if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde)
         return false;
-    const QString name = m_actions.templateForHotKey(QChar(key).toLower());
+    const QString name = m_actions->templateForHotKey(QChar(key).toLower());
     if (name.isEmpty())
         return false;
-    m_actions.InsertTemplate(name);
+    m_actions->InsertTemplate(name);
     return true;
 }
 
@@ -156,7 +155,7 @@ bool frmMainRecords::text_KeyPress(const QString &typed, int key, Qt::KeyboardMo
     if (Database::State().list.Records.isEmpty()) {
         if (backspace)
             return false;
-        m_actions.BeginEdit(typed);
+        m_actions->BeginEdit(typed);
         m_form.txtEdit->setSelStart(1);
         return true;
     }
@@ -189,8 +188,8 @@ bool frmMainRecords::text_MouseDown(Qt::MouseButton button, const QPoint &pos)
 void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, const QPoint &globalPos)
 {
     if (button == Qt::RightButton) {
-        m_actions.ShowTextContextMenu(2);
-        m_actions.popupContextMenu(globalPos);
+        m_actions->ShowTextContextMenu(2);
+        m_actions->popupContextMenu(globalPos);
         return;
     }
     LastViewClickTime = clock();
@@ -210,10 +209,10 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
         const bool copies = !target.isEmpty() && kind != LinkKind::Address && kind != LinkKind::Tag
                             && kind != LinkKind::Action;
         if (copies) {
-            if (clsClipBoard *clipboard = m_actions.clipboard())
+            if (clsClipBoard *clipboard = m_actions->clipboard())
                 clipboard->Store();
         }
-        m_actions.ShowTextContextMenu(1);
+        m_actions->ShowTextContextMenu(1);
     }
     CopyIco(false);
 }
@@ -223,10 +222,10 @@ bool frmMainRecords::text_DblClick()
     if (settingInt(Setting::DoubleClickEdits) != 0 || m_view.GetRecordAtCaret() == 0)
         return false;
     if (std::abs(clock() - LastViewClickTime) < DoubleClickSeconds) {
-        if (clsClipBoard *clipboard = m_actions.clipboard())
+        if (clsClipBoard *clipboard = m_actions->clipboard())
             clipboard->Restore();
     }
-    m_actions.BeginEdit(QString());
+    m_actions->BeginEdit(QString());
     return true;
 }
 
@@ -280,7 +279,7 @@ void frmMainRecords::Wheel()
 
 void frmMainRecords::pctCopyIco_Click()
 {
-    if (clsClipBoard *clipboard = m_actions.clipboard())
+    if (clsClipBoard *clipboard = m_actions->clipboard())
         clipboard->Copy(m_form.pctCopyIco->property("Tag").toString().trimmed(), true);
     m_form.pctCopyIco->hide();
     mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Copied), false, false);
@@ -360,7 +359,7 @@ bool frmMainRecords::eventFilter(QObject *watched, QEvent *event)
         auto *drop = static_cast<QDropEvent *>(event);
         if (!drop->mimeData()->hasUrls())
             return false;
-        m_actions.OpenDroppedFile(*drop->mimeData());
+        m_actions->OpenDroppedFile(*drop->mimeData());
         drop->acceptProposedAction();
         return true;
     }
@@ -468,15 +467,15 @@ void frmMainRecords::focusSearchBox()
 
 void frmMainRecords::ShowCalcHistory(const QString &expr, const QString &result)
 {
-    m_actions.ShowCalcHistory(expr, result);
+    m_actions->ShowCalcHistory(expr, result);
 }
 
 bool frmMainRecords::ShowCalculation()
 {
-    return m_actions.ShowCalculation();
+    return m_actions->ShowCalculation();
 }
 
 QString frmMainRecords::FileInfoText()
 {
-    return m_actions.FileInfoText();
+    return m_actions->FileInfoText();
 }

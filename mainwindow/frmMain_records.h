@@ -59,14 +59,15 @@ struct HoverHint {
 [[nodiscard]] HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl);
 
 // The records view `text` of the main window: its key, mouse, selection and drop handlers, and
-// the window side of the records view (RecordsViewHost). The main window creates one after its
-// controls exist; it registers itself as the records view's host until it is destroyed.
+// the window side of the records view (RecordsViewHost). The main window creates one when it
+// loads and keeps it until it unloads; the window side's guard registers it as the view's host.
 class frmMainRecords : public QObject, public RecordsViewHost {
     Q_OBJECT
 
 public:
     frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view = RecordsView::instance());
-    ~frmMainRecords() override;
+    // The handlers act through these from now on.
+    void setActions(RecordsViewActions &actions);
 
     // Handlers; the Boolean ones return true when they took the event.
     bool text_KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -112,6 +113,6 @@ protected:
 
 private:
     frmMain &m_form;
-    RecordsViewActions &m_actions;
+    RecordsViewActions *m_actions;
     RecordsView &m_view;
 };

@@ -40,13 +40,6 @@ std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1)
     return SearchColumns{{part(0.1), part(0.1), part(0.8)}, 2};
 }
 
-QString SearchMatchStatus(int index, int count, int noteCount)
-{
-    return QString::number(index + 1) + QStringLiteral(" of ")
-           + (count >= 100 ? QStringLiteral(" first ") : QString()) + QString::number(count)
-           + QStringLiteral(" in ") + QString::number(noteCount) + QStringLiteral(" notes");
-}
-
 QString NextSkinFile(const QString &current, const QString &folder, int count)
 {
     qint64 n = static_cast<qint64>(VbConv::Val(QFileInfo(current).completeBaseName())) + 1;
@@ -143,8 +136,7 @@ void SearchBox::txtSearch_Change()
     const bool hasText = m_controls.txtSearch->textLength() > 0;
     m_controls.pctClearSearch->setVisible(hasText);
     m_controls.pctDropdown->setVisible(!hasText);
-    // Stepping through the matches starts again at the first.
-    RecordsView::instance().SearchMatchIndex = -1;
+    mdlMain::RestartSearchMatches();
     tmrSearch.start(SearchDelay);
     tmrSearchList.start(SaveDelay);
     mdlMain::ShowStatus(mdlLocalize::Translate(Msg::Searching), false, false);
@@ -162,26 +154,10 @@ bool SearchBox::txtSearch_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         m_controls.lstSearch->hide();
-        RecordsView &view = RecordsView::instance();
-        if (m_controls.txtSearch->text() != view.LastSearchText) {
+        if (m_controls.txtSearch->text() != RecordsView::instance().LastSearchText)
             tmrSearch_Timer();
-            return true;
-        }
-        const int count = view.SearchMatchCount();
-        // Nothing to step through: no match to select and no counter to show.
-        if (count == 0)
-            return true;
-        int index = view.SearchMatchIndex + 1;
-        if (index > count - 1 || index < 0)
-            index = 0;
-        view.SearchMatchIndex = index;
-        const mdlMain::SearchMatch match = view.model().SearchMatches.at(index);
-        view.SettingSelection = true;
-        if (RichText *records = view.control())
-            records->setSelection(match.start, match.length);
-        view.UpdateSelection();
-        mdlMain::ShowStatus(SearchMatchStatus(index, count, view.NoteCount()), true, false);
-        view.SettingSelection = false;
+        else
+            mdlMain::StepToNextSearchMatch();
         return true;
     }
     if (m_host == nullptr)

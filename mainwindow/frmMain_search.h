@@ -44,9 +44,6 @@ struct SearchColumns {
 };
 [[nodiscard]] std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1);
 
-// The info line's text while stepping through the matches: "2 of 3 in 2 notes".
-[[nodiscard]] QString SearchMatchStatus(int index, int count, int noteCount);
-
 // The background picture after current (the "skinfile" setting) among count pictures named by
 // number in folder; the first when current names none or the last.
 [[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);

@@ -44,17 +44,11 @@ protected:
         mdlLocalize::LoadLanguage(0);
         // Every status message comes two seconds after the last, so none is held off.
         state.clock = [this] { return now += 2; };
-        view.setHost(&host);
         host.control.resize(400, 200);
         host.control.show();
         db.list.Records = {record("First\r\nurl: www.example.com"), record("Deleted one", true),
                            record("Second record\r\nPassword*: apple"), record("Third\r\nTags: x, y")};
     }
-    void TearDown() override
-    {
-        view.setHost(nullptr);
-    }
-
     QTextCharFormat formatAt(int offset)
     {
         QTextCursor cursor(host.control.document());
@@ -78,9 +72,9 @@ protected:
     MainState &state = ctx->main;
     double now = 1000;
     StatusView window;
-    const WindowSideGuard side{WindowSide{.view = &window}};
-    RecordsView &view = ctx->recordsView;
     TestHost host;
+    const WindowSideGuard side{WindowSide{.view = &window, .records = &host}};
+    RecordsView &view = ctx->recordsView;
 };
 
 TEST_F(RecordsViewTest, ControlOffsetsAgreeWithViewTextAndLinks)

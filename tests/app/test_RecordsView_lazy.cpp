@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
@@ -117,15 +118,8 @@ protected:
     void SetUp() override
     {
         mdlLocalize::LoadLanguage(0);
-        mdlMain::SetView(&window);
         state.clock = [this] { return now += 2; };
-        view.setHost(&host);
         host.control.show();
-    }
-    void TearDown() override
-    {
-        view.setHost(nullptr);
-        mdlMain::SetView(nullptr);
     }
 
     AppContextGuard ctx;
@@ -133,8 +127,9 @@ protected:
     MainState &state = ctx->main;
     double now = 1000;
     StatusView window;
-    RecordsView &view = ctx->recordsView;
     TestHost host;
+    const WindowSideGuard side{WindowSide{.view = &window, .records = &host}};
+    RecordsView &view = ctx->recordsView;
 };
 
 // The view shows a screenful below what is visible and the rest later, scrolled to or idle; what

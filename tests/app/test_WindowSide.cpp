@@ -1,8 +1,12 @@
 #include "app/WindowSide.h"
 
 #include "app/CopyStackService.h"
+#include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlTemplates.h"
+#include "common/InertRecordsViewHost.h"
 #include "common/NullMainView.h"
+#include "foundation/RichText.h"
 #include "foundation/ShellHooks.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +28,11 @@ public:
 };
 
 // Whether the installed parts are these.
-::testing::AssertionResult installed(MainView *view, CopyStackService *stack, ShellHooks *hooks)
+::testing::AssertionResult installed(MainView *view, CopyStackService *stack, ShellHooks *hooks,
+                                     RecordsViewHost *records, RichText *editor)
 {
-    if (mdlMain::View() != view || mdlMain::CopyStack() != stack || Shell::hooks() != hooks)
+    if (mdlMain::View() != view || mdlMain::CopyStack() != stack || Shell::hooks() != hooks
+        || RecordsView::host() != records || mdlTemplates::Editor() != editor)
         return ::testing::AssertionFailure() << "another part is installed";
     return ::testing::AssertionSuccess();
 }
@@ -39,17 +45,21 @@ TEST(WindowSideGuard, InstallsTheWholeSideAndPutsBackTheOneBefore)
     TestSupport::NullMainView innerView;
     EmptyStack stack;
     Hooks hooks;
-    ASSERT_TRUE(installed(nullptr, nullptr, nullptr));
+    TestSupport::InertRecordsViewHost outerRecords;
+    TestSupport::InertRecordsViewHost innerRecords;
+    RichText editor;
+    ASSERT_TRUE(installed(nullptr, nullptr, nullptr, nullptr, nullptr));
     {
-        const WindowSideGuard outer(WindowSide{.view = &outerView, .stack = &stack, .hooks = &hooks});
-        EXPECT_TRUE(installed(&outerView, &stack, &hooks));
+        const WindowSideGuard outer(WindowSide{
+            .view = &outerView, .stack = &stack, .hooks = &hooks, .records = &outerRecords, .editor = &editor});
+        EXPECT_TRUE(installed(&outerView, &stack, &hooks, &outerRecords, &editor));
         {
-            const WindowSideGuard inner(WindowSide{.view = &innerView});
-            EXPECT_TRUE(installed(&innerView, nullptr, nullptr));
+            const WindowSideGuard inner(WindowSide{.view = &innerView, .records = &innerRecords});
+            EXPECT_TRUE(installed(&innerView, nullptr, nullptr, &innerRecords, nullptr));
         }
-        EXPECT_TRUE(installed(&outerView, &stack, &hooks));
+        EXPECT_TRUE(installed(&outerView, &stack, &hooks, &outerRecords, &editor));
     }
-    EXPECT_TRUE(installed(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(installed(nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 } // namespace

@@ -170,7 +170,6 @@ protected:
     {
         mdlLocalize::LoadLanguage(0);
         state.clock = [this] { return now += 2; };
-        view.setHost(&host);
         host.control.resize(400, 300);
         db.MasterPassword = QStringLiteral("secret");
         db.list.Records = {record("Site\r\nurl: www.example.com\r\nuser: bob\r\npassword: apple\r\n\r\nother: x"),
@@ -180,7 +179,6 @@ protected:
     void TearDown() override
     {
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
-        view.setHost(nullptr);
     }
     // Puts the caret inside the first link of a kind, as a click does.
     const Link &clickOn(int kind, const QString &target = QString())
@@ -206,7 +204,7 @@ protected:
     ClickHost host;
     ClickCommands commands;
     RecordingStack stack;
-    const WindowSideGuard side{WindowSide{.view = &window, .commands = &commands, .stack = &stack}};
+    const WindowSideGuard side{WindowSide{.view = &window, .commands = &commands, .stack = &stack, .records = &host}};
 };
 
 TEST_F(ClickTest, ValueClickCopiesAndFeedsTheCopyStackBySettingAndCtrl)

@@ -524,7 +524,7 @@ TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
 
     openWith({QStringLiteral("One")});
     InfoPageHost infoPage;
-    records.setHost(&infoPage);
+    const WindowSideGuard withInfoPage{WindowSide{.view = &view, .records = &infoPage}};
     records.ShowRecords(mdlMain::ViewList::fileInfo());
     ASSERT_TRUE(records.model().FileInfoShown);
     state.CurrentRecord = 1;
@@ -536,7 +536,6 @@ TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
     state.list.Records[0].prepend(QChar(u'\0'));
     RestoreDeletedRecords();
     EXPECT_TRUE(state.list.IsRecordDeleted(RecordIndex(0)));
-    records.setHost(nullptr);
 }
 
 TEST_F(EditingTest, DeletionMarksLiveRecordsAndRecordsTheirIndexes)

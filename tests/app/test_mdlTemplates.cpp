@@ -1,6 +1,7 @@
 #include "app/mdlTemplates.h"
 
 #include "app/AppContext.h"
+#include "app/WindowSide.h"
 #include "app/mdlMain.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
@@ -27,7 +28,6 @@ protected:
     {
         main.Mode = WindowMode::Edit;
         main.clock = [] { return 0.0; };
-        state.Editor = &editor;
         state.clock = [this] { return now; };
         state.generatePassword = [](int length) { return QString(length, u'x'); };
     }
@@ -37,6 +37,7 @@ protected:
     TemplatesState &state = ctx->templates;
     MainState &main = ctx->main;
     RichText editor;
+    const WindowSideGuard side{WindowSide{.editor = &editor}};
     double now = 100.0;
 };
 

@@ -3,11 +3,13 @@
 #include "app/WindowSide.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_menus.h"
+#include "mainwindow/frmMain_records.h"
 
 namespace TestSupport {
 
-// The window side of a loaded main window as the program installs it: the window, its menus and,
-// where the test makes them, its password panels and copy stack.
+// The window side of a loaded main window as the program installs it: the window, its menus, its
+// records view and record editor and, where the test makes them, its password panels and copy
+// stack.
 [[nodiscard]] inline WindowSide MainWindowSide(frmMain &window, LifecycleView *lifecycle = nullptr,
                                                CopyStackService *stack = nullptr)
 {
@@ -16,7 +18,9 @@ namespace TestSupport {
                       .commands = window.Menus.get(),
                       .stack = stack,
                       .host = &window,
-                      .hooks = &window};
+                      .hooks = &window,
+                      .records = window.records(),
+                      .editor = window.txtEdit};
 }
 
 } // namespace TestSupport

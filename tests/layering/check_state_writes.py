@@ -1,33 +1,62 @@
 #!/usr/bin/env python3
-"""Checks that the window side (mainwindow/ and tools/) never writes to the database state: no
-member of DatabaseState is assigned, compound-assigned, incremented, decremented or changed by a
-mutating call there, whether the state is reached as Database::State(), as the application
-context's `database`, or through a reference bound to either, and no reference that could write is
-bound to it. Application control makes those changes. First checks itself on planted samples, then
-prints each write found and exits 1 when there is one."""
+"""Checks that the window side (mainwindow/ and tools/) never writes application state by hand: no
+member of the database state, the records view or the templates state is assigned,
+compound-assigned, incremented, decremented or changed by a mutating call there, whether the state
+is reached through its accessor, as the application context's field, or through a reference bound
+to either. No reference that could write may be bound to the database state at all; the records
+view is handed to the window by reference, whose calls are application control's procedures.
+Application control makes those changes. First checks itself on planted samples, then prints each
+write found and exits 1 when there is one."""
 import pathlib
 import re
 import sys
+from dataclasses import dataclass
 
 FOLDERS = ["mainwindow", "tools"]
-# How the state is reached: the model's accessor and the application context's field.
-REACH = r"(?:Database::State\(\)|(?:\w+(?:\.|->))?database)"
-# A reference bound to the state: `DatabaseState &db = ...`, `auto &db = Database::State()`.
-BINDING = re.compile(r"(?<!const )\b(?:DatabaseState|auto)\s*&\s*(\w+)\s*(?:=\s*" + REACH + r"|[,)])")
 DECLARATION = re.compile(r"^\s{4}(?!//)[\w:<>, ]+?[\s&*]+(\w+)(?:\s*=[^;]*)?;")
 ASSIGNMENT = r"(?:\s*(?:[-+*/%|&^]|<<|>>)?=(?!=)|\s*(?:\+\+|--))"
 # Calls that change a member: of Qt's containers and strings, of the undo stacks and of the lists.
 MUTATOR = (r"\.(?:clear|append|prepend|insert|remove\w*|take\w*|replace|fill|resize|squeeze|swap|reset|push_back"
            r"|emplace\w*|AddUndo|Back|Redo|UndoCurrent|setApplier|MoveKeyToTop|MoveRecordToNewIndex"
            r"|ResetDatabaseState)\s*\(")
-# A mutating call of the state itself.
-STATE_MUTATOR = r"\.(?:ResetDatabaseState)\s*\("
 
 
-def state_members(root: pathlib.Path) -> set:
-    """The data members declared in the body of class DatabaseState."""
-    text = (root / "database" / "DatabaseState.h").read_text(encoding="utf-8")
-    body = text[text.index("class DatabaseState {"):]
+@dataclass(frozen=True)
+class State:
+    name: str
+    header: str
+    opening: str
+    # The type a reference to the state names.
+    type: str
+    # How the state is reached: its accessor and the application context's field.
+    reach: str
+    # Whether binding a reference that could write is a write in itself.
+    binding_writes: bool
+    # Mutating calls of the state itself.
+    state_mutator: str = ""
+
+    def binding(self) -> re.Pattern:
+        """A reference bound to the state: `DatabaseState &db = ...`, `auto &db = Database::State()`,
+        a parameter, or (where binding is allowed) a member."""
+        ends = r"[,)]" if self.binding_writes else r"[,);]"
+        return re.compile(r"(?<!const )\b(?:" + self.type + r"|auto)\s*&\s*(\w+)\s*(?:=\s*" + self.reach
+                          + r"|" + ends + r")")
+
+
+STATES = [
+    State("database state", "database/DatabaseState.h", "class DatabaseState {", "DatabaseState",
+          r"(?:Database::State\(\)|(?:\w+(?:\.|->))?database)", True, r"\.(?:ResetDatabaseState)\s*\("),
+    State("records view", "app/RecordsView.h", "class RecordsView {", "RecordsView",
+          r"(?:RecordsView::instance\(\)|(?:\w+(?:\.|->))?recordsView)", False),
+    State("templates state", "app/mdlTemplates.h", "struct TemplatesState {", r"(?:mdlTemplates::)?TemplatesState",
+          r"(?:mdlTemplates::State\(\)|(?:\w+(?:\.|->))?templates)", False),
+]
+
+
+def state_members(root: pathlib.Path, state: State) -> set:
+    """The data members declared in the body of the state's class."""
+    text = (root / state.header).read_text(encoding="utf-8")
+    body = text[text.index(state.opening):]
     body = body[:body.index("\n};")]
     members = set()
     for line in body.splitlines():
@@ -41,20 +70,25 @@ def strip_comments(line: str) -> str:
     return line.split("//", 1)[0]
 
 
-def writes(text: str, members: set) -> list:
-    """(line number, line) of each assignment to a member of the state in a source text."""
+def writes(text: str, state: State, members: set) -> list:
+    """(line number, line) of each write to a member of the state in a source text."""
     lines = [strip_comments(line) for line in text.splitlines()]
-    names = {match.group(1) for line in lines for match in BINDING.finditer(line)}
-    reach = REACH if not names else r"(?:" + REACH + r"|\b(?:" + "|".join(sorted(names)) + r"))"
+    binding = state.binding()
+    names = {match.group(1) for line in lines for match in binding.finditer(line)}
+    reach = state.reach if not names else r"(?:" + state.reach + r"|\b(?:" + "|".join(sorted(names)) + r"))"
     member = r"(?:" + "|".join(sorted(members)) + r")\b(?:\.\w+|\[[^\]]*\])*"
-    pattern = re.compile(r"(?:\+\+|--)\s*" + reach + r"\s*(?:\.|->)" + member
-                         + r"|" + reach + r"\s*(?:\.|->)" + member + r"(?:" + ASSIGNMENT + r"|" + MUTATOR + r")"
-                         + r"|" + reach + STATE_MUTATOR)
+    pattern = (r"(?:\+\+|--)\s*" + reach + r"\s*(?:\.|->)" + member
+               + r"|" + reach + r"\s*(?:\.|->)" + member + r"(?:" + ASSIGNMENT + r"|" + MUTATOR + r")")
+    if state.state_mutator:
+        pattern += r"|" + reach + state.state_mutator
+    found = re.compile(pattern)
     return [(number, line.strip()) for number, line in enumerate(lines, 1)
-            if pattern.search(line) or BINDING.search(line)]
+            if found.search(line) or (state.binding_writes and binding.search(line))]
 
 
-PLANTED = """
+# Per state: planted writes, one a line from line 2 on, and reads that are no writes.
+SAMPLES = {
+    "database state": ("""
 void a() { Database::State().EditDirty = true; }
 void b() { DatabaseState &db = Database::State(); db.QuickPin = 0; }
 void c(AppContext &ctx) { ctx.database.MasterPassword += QString(); }
@@ -64,46 +98,84 @@ void f() { Database::State().QuickPinPassword.clear(); }
 void g() { Database::State().EditUndo.Back(); }
 void h() { Database::State().list.MoveKeyToTop(RecordIndex(1)); }
 void i() { Database::State().ResetDatabaseState(); }
-"""
-CLEAN = """
+""", """
 bool f() { return Database::State().EditDirty == true; }
 int g() { const DatabaseState &db = Database::State(); const int pin = db.QuickPin; return pin; }
 void h() { int QuickPin = 0; QuickPin = 1; state.CurrentRecord = 2; list.clear(); }
 void i() { Database::State().EditDirty; } // Database::State().EditDirty = true in a comment
 QString j() { return Database::State().list.GetRecordText(RecordIndex(0)); }
 bool k() { return Database::State().EditUndo.flgSkipUndo(); }
-"""
+"""),
+    "records view": ("""
+void a() { RecordsView::instance().SearchMatchIndex = -1; }
+void b() { RecordsView &view = RecordsView::instance(); view.SettingSelection = true; }
+void c(AppContext &ctx) { ctx.recordsView.SelRecords.clear(); }
+void d(RecordsView &shown) { ++shown.SelRecordCount; }
+void e() { m_view.sort.SortMode = 2; } RecordsView &m_view;
+void f() { auto &view = RecordsView::instance(); view.LastSearchText += QString(); }
+""", """
+int a() { return RecordsView::instance().SearchMatchIndex + 1; }
+void b(RecordsView &view) { view.ShowRecords(list); view.UpdateSelection(); }
+void c() { const RecordsView &view = RecordsView::instance(); int SearchMatchIndex = view.SearchMatchIndex; }
+void d() { SearchMatchIndex = 0; other.SettingSelection = true; }
+"""),
+    "templates state": ("""
+void a() { mdlTemplates::State().IgnoreEditChange = true; }
+void b(AppContext &ctx) { ctx.templates.Templates.append(clsTemplate()); }
+void c() { mdlTemplates::TemplatesState &t = mdlTemplates::State(); t.GenerateLength++; }
+""", """
+bool a() { return mdlTemplates::State().IgnoreEditChange; }
+void b() { const mdlTemplates::TemplatesState &t = mdlTemplates::State(); int n = t.GenerateLength; }
+void c() { QList<int> templates; templates.clear(); }
+"""),
+}
 
 
-def self_test(members: set) -> list:
+def self_test(root: pathlib.Path) -> list:
     failures = []
-    found = writes(PLANTED, members)
-    if [number for number, _ in found] != list(range(2, 11)):
-        failures.append(f"planted assignments not all found: {found}")
-    if writes(CLEAN, members):
-        failures.append(f"reads taken for assignments: {writes(CLEAN, members)}")
+    for state in STATES:
+        members = state_members(root, state)
+        planted, clean = SAMPLES[state.name]
+        found = writes(planted, state, members)
+        if [number for number, _ in found] != list(range(2, planted.count("\n") + 1)):
+            failures.append(f"{state.name}: planted writes not all found: {found}")
+        if writes(clean, state, members):
+            failures.append(f"{state.name}: reads taken for writes: {writes(clean, state, members)}")
     return failures
+
+
+# Members the checker must read from each header, or it does not work.
+KNOWN_MEMBERS = {
+    "database state": {"EditDirty", "QuickPin", "MasterPassword", "header"},
+    "records view": {"SearchMatchIndex", "SettingSelection", "SelRecords", "sort"},
+    "templates state": {"Templates", "IgnoreEditChange", "GenerateLength"},
+}
 
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2]
-    members = state_members(root)
-    failures = self_test(members)
+    failures = self_test(root)
+    for state in STATES:
+        members = state_members(root, state)
+        if not KNOWN_MEMBERS[state.name] <= members:
+            failures.append(f"{state.name}: members read: {sorted(members)}")
     for line in failures:
         print("self-test:", line)
-    if failures or not {"EditDirty", "QuickPin", "MasterPassword", "header"} <= members:
-        print(f"the checker does not work (members read: {sorted(members)})")
+    if failures:
+        print("the checker does not work")
         return 1
     wrong = []
     checked = 0
     for folder in FOLDERS:
         for path in sorted((root / folder).glob("*.[ch]*")):
             checked += 1
-            for number, line in writes(path.read_text(encoding="utf-8"), members):
-                wrong.append(f"{path.relative_to(root)}:{number}: {line}")
+            text = path.read_text(encoding="utf-8")
+            for state in STATES:
+                for number, line in writes(text, state, state_members(root, state)):
+                    wrong.append(f"{path.relative_to(root)}:{number}: {state.name}: {line}")
     for line in wrong:
         print(line)
-    print(f"{checked} files checked, {len(wrong)} writes to the database state")
+    print(f"{checked} files checked, {len(wrong)} writes to application state")
     return 1 if wrong or checked == 0 else 0
 
 

@@ -9,6 +9,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlTemplates.h"
 #include "database/DatabaseState.h"
 #include "common/TestSupport.h"
 #include "common/FakeDesktop.h"
@@ -763,6 +764,22 @@ TEST(MainFormsCopyStack, TheLoadedWindowComesWithAnEmptyCopyStack)
         forms.UnloadAllForms();
         EXPECT_EQ(mdlMain::CopyStack(), nullptr);
     }
+}
+
+// The loaded window's records view and record editor are registered with the rest of its side and
+// go with it, so nothing is left pointing at an unloaded window.
+TEST(MainFormsWindowSide, TheLoadedWindowRegistersItsRecordsViewAndEditorUntilItUnloads)
+{
+    AppContextGuard ctx;
+    MainForms forms;
+    forms.LoadMainWindow();
+    frmMain *window = forms.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(RecordsView::control(), window->text);
+    EXPECT_EQ(mdlTemplates::Editor(), window->txtEdit);
+    forms.UnloadAllForms();
+    EXPECT_EQ(RecordsView::host(), nullptr);
+    EXPECT_EQ(mdlTemplates::Editor(), nullptr);
 }
 
 // Starting an edit ends a copy stack in progress: its queued values belong to the records view.

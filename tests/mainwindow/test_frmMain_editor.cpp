@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,7 @@ protected:
         txtEdit = new RichText(&window);
         txtEdit->setObjectName(QStringLiteral("txtEdit"));
         txtEdit->setGeometry(0, 20, 400, 280);
+        side.emplace(WindowSide{.view = &view, .editor = txtEdit});
         txtTags = new RichText(&window);
         txtTags->setGeometry(0, 0, 400, 20);
         pctParamIco = new QLabel(&window);
@@ -106,6 +109,7 @@ protected:
     void TearDown() override
     {
         view.editor = nullptr;
+        side.reset();
         editor.reset();
     }
 
@@ -124,7 +128,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     StatusView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    std::optional<WindowSideGuard> side;
     mdlTemplates::TemplatesState &templates = ctx->templates;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;

@@ -113,13 +113,11 @@ protected:
         viewHost.text = text;
         viewHost.box = txtSearch;
         viewHost.search = search.get();
-        records.setHost(&viewHost);
         window.resize(400, 600);
         window.show();
     }
     void TearDown() override
     {
-        records.setHost(nullptr);
         search.reset();
     }
 
@@ -142,9 +140,9 @@ protected:
     mdlMain::SearchState &searchState = ctx->searches;
     MainState &mainState = ctx->main;
     StatusView statusView;
-    const WindowSideGuard side{WindowSide{.view = &statusView}};
-    RecordsView &records = ctx->recordsView;
     ViewHost viewHost;
+    const WindowSideGuard side{WindowSide{.view = &statusView, .records = &viewHost}};
+    RecordsView &records = ctx->recordsView;
     QWidget window;
     RichText *txtSearch = nullptr;
     RichText *text = nullptr;
@@ -275,8 +273,8 @@ TEST_F(SearchBoxTest, EnterRunsAChangedSearchOrStepsThroughTheMatches)
     EXPECT_EQ(statusView.lastStatus(), status);
     EXPECT_EQ(records.SearchMatchIndex, -1);
 
-    EXPECT_EQ(SearchMatchStatus(4, 150, 80), QStringLiteral("5 of  first 150 in 80 notes"));
-    EXPECT_EQ(SearchMatchStatus(0, 99, 1), QStringLiteral("1 of 99 in 1 notes"));
+    EXPECT_EQ(mdlMain::SearchMatchStatus(4, 150, 80), QStringLiteral("5 of  first 150 in 80 notes"));
+    EXPECT_EQ(mdlMain::SearchMatchStatus(0, 99, 1), QStringLiteral("1 of 99 in 1 notes"));
 }
 
 TEST_F(SearchBoxTest, KeysOfTheSearchBox)
