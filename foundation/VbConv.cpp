@@ -52,7 +52,7 @@ std::optional<double> readNumber(const QLocale &locale, QStringView text)
     return std::nullopt;
 }
 
-int expandYear(const QString &digits)
+int expandYear(QStringView digits)
 {
     const int year = digits.toInt();
     if (digits.size() > 2)
@@ -83,24 +83,10 @@ int monthOfName(const QString &word, const QLocale &locale)
     return 0;
 }
 
-// Date in the order the user's short date format gives day, month and year.
-std::optional<QDate> parseDatePart(const QString &text, const QLocale &locale)
+// The date of the numbers read from a date part (and of the month named in it, 0 for none), in
+// the order the user's short date format gives day, month and year.
+std::optional<QDate> dateOfNumbers(const QList<QStringView> &numbers, int month, const QLocale &locale)
 {
-    QStringList numbers;
-    int month = 0;
-    static const QRegularExpression token(QStringLiteral("(\\d+)|([^\\d\\s/.,\\-]+)"));
-    for (auto it = token.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        if (match.hasCaptured(1)) {
-            numbers << match.captured(1);
-        } else {
-            if (month != 0)
-                return std::nullopt;
-            month = monthOfName(match.captured(2), locale);
-            if (month == 0)
-                return std::nullopt;
-        }
-    }
     const QString format = VbDate::shortDateFormat(locale);
     QList<QChar> order;
     for (const QChar field : format) {
@@ -142,6 +128,28 @@ std::optional<QDate> parseDatePart(const QString &text, const QLocale &locale)
     return date;
 }
 
+// Date of a date part: numbers and at most one month name, between blanks and the separators
+// "/", ".", ",", "-".
+std::optional<QDate> parseDatePart(const QString &text, const QLocale &locale)
+{
+    QList<QStringView> numbers;
+    int month = 0;
+    static const QRegularExpression token(QStringLiteral("(\\d+)|([^\\d\\s/.,\\-]+)"));
+    for (auto it = token.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.hasCaptured(1)) {
+            numbers << match.capturedView(1);
+        } else {
+            if (month != 0)
+                return std::nullopt;
+            month = monthOfName(match.captured(2), locale);
+            if (month == 0)
+                return std::nullopt;
+        }
+    }
+    return dateOfNumbers(numbers, month, locale);
+}
+
 enum class Meridiem { None, Am, Pm };
 
 // Strips an AM/PM marker from the end (or start) of a text.
@@ -161,6 +169,101 @@ Meridiem takeMeridiem(QString &text, bool atEnd, const QLocale &locale)
         }
     }
     return Meridiem::None;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The ASCII digits at position `at` of a text, at most `longest` of them; empty when there are
+// none or more.
+QStringView digitsAt(QStringView text, qsizetype at, qsizetype longest)
+{
+    qsizetype end = at;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    if (end == at || end - at > longest)
+        return {};
+    return text.sliced(at, end - at);
+}
+
+// The form dates are usually stored in: three numbers between single "/", "." or "-" and
+// optionally a blank, "h:mm" or "h:mm:ss" and whatever follows it (a marker), as in
+// "3/15/2027 10:30 AM" or "15.03.2027 10:30". Read directly, it gives the value the regular
+// expressions of CDate give. False when the text has another form (the ISO form among them):
+// CDate then reads it as a whole.
+bool readPlainDate(QStringView input, const QLocale &locale, std::optional<double> &value)
+{
+    QList<QStringView> numbers;
+    qsizetype at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QStringView number = digitsAt(input, at, 4);
+        if (number.isEmpty())
+            return false;
+        numbers << number;
+        at += number.size();
+        if (i == 2)
+            break;
+        if (at >= input.size() || (input[at] != u'/' && input[at] != u'.' && input[at] != u'-'))
+            return false;
+        // "yyyy-" starts the ISO form.
+        if (i == 0 && number.size() == 4 && input[at] == u'-')
+            return false;
+        ++at;
+    }
+    QTime time(0, 0);
+    if (at < input.size()) {
+        if (input[at] != u' ')
+            return false;
+        const qsizetype clockStart = at + 1;
+        const QStringView hour = digitsAt(input, clockStart, 2);
+        at = clockStart + hour.size();
+        if (hour.isEmpty() || at >= input.size() || input[at] != u':')
+            return false;
+        const QStringView minute = digitsAt(input, at + 1, 2);
+        if (minute.isEmpty())
+            return false;
+        at += 1 + minute.size();
+        QStringView second;
+        if (at < input.size() && input[at] == u':') {
+            second = digitsAt(input, at + 1, 2);
+            if (second.isEmpty())
+                return false;
+            at += 1 + second.size();
+        }
+        if (at < input.size() && input[at] != u' ')
+            return false;
+        // As CDate: a marker after the time, else one at the end of the date part, which CDate
+        // then reads as a whole.
+        QString after = input.sliced(at).toString();
+        Meridiem meridiem = takeMeridiem(after, false, locale);
+        if (!after.trimmed().isEmpty()) {
+            value = std::nullopt;
+            return true;
+        }
+        if (meridiem == Meridiem::None) {
+            QString before = input.first(clockStart).toString();
+            if (takeMeridiem(before, true, locale) != Meridiem::None)
+                return false;
+        }
+        int h = hour.toInt();
+        if (meridiem != Meridiem::None) {
+            if (h < 1 || h > 12) {
+                value = std::nullopt;
+                return true;
+            }
+            h = h % 12 + (meridiem == Meridiem::Pm ? 12 : 0);
+        }
+        time = QTime(h, minute.toInt(), second.toInt());
+        if (!time.isValid()) {
+            value = std::nullopt;
+            return true;
+        }
+    }
+    const auto date = dateOfNumbers(numbers, 0, locale);
+    value = date ? std::optional<double>(VbDate::fromDateTime(*date, time)) : std::nullopt;
+    return true;
 }
 
 // What a text can be settled as without asking a locale.
@@ -275,6 +378,8 @@ double Val(QStringView text)
 
 std::optional<double> CDate(QStringView text, const QLocale &locale)
 {
+    if (std::optional<double> value; readPlainDate(text.trimmed(), locale, value))
+        return value;
     const QString input = text.trimmed().toString();
     if (input.isEmpty())
         return std::nullopt;

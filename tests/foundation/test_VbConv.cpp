@@ -159,6 +159,50 @@ TEST(VbConv, CDateReadsBackGeneralDateText)
     }
 }
 
+// The usual stored forms ("3/15/2027 10:30 AM", "15.03.2027 10:30") are read the same as the
+// same text with a blank after its first separator, which takes CDate's general reading.
+TEST(VbConv, CDateReadsPlainFormsAsTheGeneralReadingDoes)
+{
+    const QLocale locales[] = {American, German, QLocale(QLocale::Russian, QLocale::Russia),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()};
+    const QStringList dates[] = {{"1", "15", "2024"}, {"15", "1", "2024"}, {"31", "02", "24"},  {"2", "30", "99"},
+                                 {"12", "31", "1930"}, {"13", "1", "2024"}, {"0", "1", "2024"}, {"1", "15", "12024"},
+                                 {"2024", "1", "15"},  {"1", "1", "29"},    {"29", "2", "2023"}};
+    const QString times[] = {QString(),
+                             QStringLiteral(" 10:30"),
+                             QStringLiteral(" 1:45:07"),
+                             QStringLiteral(" 12:00 AM"),
+                             QStringLiteral(" 1:45 pm"),
+                             QStringLiteral(" 13:45 PM"),
+                             QStringLiteral(" 10:30 later"),
+                             QStringLiteral(" 25:00"),
+                             QStringLiteral(" 10:61"),
+                             QStringLiteral(" 123:45"),
+                             QStringLiteral(" 10:30:5x")};
+    int dated = 0;
+    int refused = 0;
+    for (const QLocale &locale : locales) {
+        for (const QStringList &date : dates) {
+            for (const QChar separator : {u'/', u'.', u'-'}) {
+                for (const QString &time : times) {
+                    const QString text = date.join(separator) + time;
+                    QString general = text;
+                    general.insert(date[0].size() + 1, u' ');
+                    SCOPED_TRACE(locale.name().toStdString() + " " + text.toStdString());
+                    const std::optional<double> value = VbConv::CDate(text, locale);
+                    // "yyyy-" starts the ISO form, which a blank would end.
+                    if (date[0].size() < 4 || separator != u'-') {
+                        EXPECT_EQ(value, VbConv::CDate(general, locale));
+                    }
+                    ++(value ? dated : refused);
+                }
+            }
+        }
+    }
+    EXPECT_GT(dated, 200);
+    EXPECT_GT(refused, 600);
+}
+
 TEST(VbConv, DateWithoutYearTakesTheCurrentYear)
 {
     VbDate::setClock([] { return QDateTime(QDate(2031, 6, 1), QTime(8, 0)); });
