@@ -22,12 +22,8 @@ namespace {
 // The tail of a document is written once the view has stood still this long (ms), so that a
 // user typing a search never waits for text nobody sees...
 constexpr int TailIdleDelay = 200;
-// ...and then in steps of about this long (ms), each between two events...
+// ...and then in steps of about this long (ms), each between two events.
 constexpr qint64 TailIdleStep = 4;
-// ...until the document holds this many characters: a list of usual length becomes whole, so its
-// scroll bar is exact, while a long one (a thousand notes) holds only what was scrolled to, since
-// every written character costs memory for its text, formats and layout.
-constexpr int TailIdleLongest = 128 * 1024;
 // A replaced document waits for the next paint at most this long (ms).
 constexpr int RetiredLongest = 1000;
 
@@ -366,12 +362,9 @@ void RichText::writeIdle()
 {
     QElapsedTimer clock;
     clock.start();
-    int written = RichTextDocument::offsetLength(*document());
-    while (m_tail && written < TailIdleLongest && clock.elapsed() < TailIdleStep) {
-        writeTail(written);
-        written = RichTextDocument::offsetLength(*document());
-    }
-    if (m_tail && written < TailIdleLongest)
+    while (m_tail && clock.elapsed() < TailIdleStep)
+        writeTail(RichTextDocument::offsetLength(*document()));
+    if (m_tail)
         m_tailTimer.start(0);
 }
 

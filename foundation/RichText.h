@@ -96,9 +96,8 @@ public:
     // Shows the given document in place of the current one, which is deleted once the new one
     // has been painted. Fires charactersChanged when the text differs. With a tail the document
     // is the start of the text: the control writes the rest as far as the view and a screenful
-    // below it need, as far as a caller's offset reaches, and when idle the rest of a list of
-    // usual length (a long one as far as it is scrolled to or asked for). Every method that takes
-    // or gives offsets or the text sees the whole text.
+    // below it need, as far as a caller's offset reaches, and the remainder when idle. Every
+    // method that takes or gives offsets or the text sees the whole text.
     void swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<RichTextTail> tail = nullptr);
     // Writes the document's tail up to the given program offset (all of it by default).
     void completeTo(int offset = INT_MAX) const;

@@ -201,30 +201,6 @@ TEST_F(LazyRecordsViewTest, ShowsWhatTheWholeRenderingShows)
     EXPECT_EQ(partial, 9);
 }
 
-// Left idle, a long list (a thousand notes) is written only in part, so that its document costs
-// the memory of what was looked at rather than of the whole list; the rest is still written when
-// asked for.
-TEST_F(LazyRecordsViewTest, LongListLeftIdleIsWrittenOnlyInPart)
-{
-    db.list.Records = notes(1000);
-    host.control.resize(400, 200);
-    view.ShowRecords(ViewList::search(QString()));
-    const int whole = static_cast<int>(view.model().displayText.size());
-    int written = -1;
-    int waits = 0;
-    while (written != RichTextDocument::offsetLength(*host.control.document()) && waits < 100) {
-        written = RichTextDocument::offsetLength(*host.control.document());
-        QTest::qWait(300);
-        ++waits;
-    }
-    EXPECT_GE(waits, 2);
-    EXPECT_FALSE(host.control.isComplete());
-    EXPECT_LT(written, whole / 2);
-    host.control.completeTo();
-    EXPECT_TRUE(host.control.isComplete());
-    EXPECT_EQ(RichTextDocument::offsetLength(*host.control.document()), whole);
-}
-
 // A selection or caret set by the program beyond the written part (a search match stepped to, a
 // record selected) writes the text down to it first, so its offsets are the whole text's.
 TEST_F(LazyRecordsViewTest, SelectionBeyondTheWrittenPartUsesTheWholeTextsOffsets)
