@@ -322,7 +322,9 @@ DomainEndings DomainEndingsFrom(const QString &list)
 
 bool IsMaskedName(QStringView name)
 {
-    return name.contains(QStringLiteral("password"), Qt::CaseInsensitive) || name.contains(u'*');
+    // Case-blind comparison folds one code unit at a time, so a shorter name never holds the word.
+    static const QString word = QStringLiteral("password");
+    return name.contains(u'*') || (name.size() >= word.size() && name.contains(word, Qt::CaseInsensitive));
 }
 
 QString DetectLinks(const QString &recordText, int base, QString &plainText, bool isFileInfo,
