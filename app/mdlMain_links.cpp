@@ -166,7 +166,7 @@ void findValues(QString &text, int base, bool isFileInfo, LinkTable &links)
                 const QString value = line.mid(valueStart, valueLength).toString();
                 const QString kindName = name.toString();
                 if (!isFileInfo && IsMaskedName(kindName))
-                    text.replace(lineStart + valueStart, valueLength, QString(valueLength, u'*'));
+                    std::fill_n(text.begin() + lineStart + valueStart, valueLength, QChar(u'*'));
                 const QStringView trimmed = trimBlanks(value);
                 addSpan(links, base, lineStart + valueStart, valueLength, LinkKind::Value,
                         trimmed.size() == value.size() ? value : trimmed.toString(), kindName);
