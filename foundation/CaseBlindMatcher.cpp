@@ -123,8 +123,17 @@ __attribute__((target("avx2"))) __m256i hits256(const char16_t *at, const Probe2
                            _mm256_cmpeq_epi16(units, p.other));
 }
 
-// Sixteen places at a time from i while all sixteen may start the word; returns the first
-// place the word is found, or -1 with i at the first place left untested.
+// A byte mask of the sixteen places from at: two set bits for each where the word's first and
+// last characters stand.
+__attribute__((target("avx2"))) unsigned blockMask256(const char16_t *at, qsizetype m, const Probe256 &first,
+                                                      const Probe256 &last)
+{
+    return unsigned(_mm256_movemask_epi8(_mm256_and_si256(hits256(at, first), hits256(at + m - 1, last))));
+}
+
+// Sixteen places at a time from i, the last block ending at the last place; returns the first
+// place the word is found, or -1 with i past the last place (texts shorter than a block are left
+// to the narrower steps, from i).
 __attribute__((target("avx2"))) qsizetype scanAvx2(const char16_t *hay, qsizetype &i, qsizetype last,
                                                    qsizetype m, const CaseBlindMatcher::Probe &first,
                                                    const CaseBlindMatcher::Probe &lastChar,
@@ -132,17 +141,29 @@ __attribute__((target("avx2"))) qsizetype scanAvx2(const char16_t *hay, qsizetyp
 {
     const Probe256 f = probe256(first);
     const Probe256 l = probe256(lastChar);
-    for (; i + 15 <= last; i += 16) {
-        auto mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(hits256(hay + i, f), hits256(hay + i + m - 1, l))));
+    const auto firstMatch = [&](unsigned mask, qsizetype block) -> qsizetype {
         while (mask != 0) {
-            const qsizetype at = i + std::countr_zero(mask) / 2;
+            const qsizetype at = block + std::countr_zero(mask) / 2;
             if (matchesAt(hay + at))
                 return at;
             mask &= mask - 1;
             mask &= mask - 1;
         }
+        return -1;
+    };
+    for (; i + 15 <= last; i += 16) {
+        const qsizetype at = firstMatch(blockMask256(hay + i, m, f, l), i);
+        if (at >= 0)
+            return at;
     }
-    return -1;
+    // Fewer than sixteen places are left: one block ending at the last place tests them, its
+    // places before i (tested already) masked off.
+    const qsizetype block = last - 15;
+    if (i > last || block < 0)
+        return -1;
+    const unsigned untested = ~0u << (2 * (i - block));
+    i = last + 1;
+    return firstMatch(blockMask256(hay + block, m, f, l) & untested, block);
 }
 #endif
 

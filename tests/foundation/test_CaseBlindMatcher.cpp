@@ -53,8 +53,10 @@ TEST(CaseBlindMatcher, FindsWhatTheCaseInsensitiveMatcherFinds)
     }
 }
 
-// The matcher tests sixteen places at a time, then eight, and the rest one by one: a word is found
-// at every place of texts of every length around those blocks, in any spelling of its letters.
+// The matcher tests sixteen places at a time, the last block overlapping the one before it, and
+// shorter texts eight at a time and one by one: a word is found at every place of texts of every
+// length around those blocks, in any spelling of its letters, and never before where the search
+// starts.
 TEST(CaseBlindMatcher, FindsTheWordAtEveryPlaceOfShortTexts)
 {
     const QString spellings[] = {QStringLiteral("Kiss"), QStringLiteral("\u212aI\u017fS"), QStringLiteral("k")};
