@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 
 namespace mdlMain {
 
@@ -30,10 +31,21 @@ bool isCrLfAt(const QString &text, qsizetype i)
     return i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n';
 }
 
+// Index of the first occurrence of the pair first, second in text at or after from; -1 when
+// there is none. Searching for the first character runs much faster than a search for the pair.
+qsizetype indexOfPair(QStringView text, char16_t first, char16_t second, qsizetype from)
+{
+    for (qsizetype i = text.indexOf(QChar(first), from); i >= 0; i = text.indexOf(QChar(first), i + 1)) {
+        if (i + 1 < text.size() && text[i + 1] == QChar(second))
+            return i;
+    }
+    return -1;
+}
+
 // Index of the next CR LF at or after from, or the text's length.
 qsizetype lineEnd(const QString &text, qsizetype from)
 {
-    const qsizetype i = text.indexOf(QStringLiteral("\r\n"), from);
+    const qsizetype i = indexOfPair(text, u'\r', u'\n', from);
     return i < 0 ? text.size() : i;
 }
 
@@ -49,8 +61,16 @@ bool acceptedEnding(const QString &text, qsizetype endingStart, QStringView endi
 {
     const bool digits = std::all_of(ending.begin(), ending.end(),
                                     [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digits)
+    if (!digits) {
+        // An ASCII ending is lowered in place and looked up without a copy.
+        constexpr qsizetype Room = 32;
+        if (ending.size() <= Room && std::all_of(ending.begin(), ending.end(), [](QChar c) { return c.unicode() < 128; })) {
+            std::array<QChar, Room> lowered;
+            std::transform(ending.begin(), ending.end(), lowered.begin(), [](QChar c) { return c.toLower(); });
+            return endings.contains(QString::fromRawData(lowered.data(), ending.size()));
+        }
         return endings.contains(ending.toString().toLower());
+    }
     if (ending.size() > 3 || ending.toInt() >= 256)
         return false;
     // A numeric host only after a scheme: "http://10.0.0.1".
@@ -136,19 +156,20 @@ void findValues(QString &text, int base, bool isFileInfo, LinkTable &links)
     while (lineStart <= text.size()) {
         const qsizetype end = lineEnd(text, lineStart);
         const QStringView line = QStringView(text).mid(lineStart, end - lineStart);
-        const qsizetype colon = line.indexOf(u": ");
+        const qsizetype colon = indexOfPair(line, u':', u' ', 0);
         if (colon >= 0) {
             const QStringView name = line.left(colon);
             if (name.size() > 1 && name.count(u' ') <= 1 && !looksNumeric(name)) {
                 const qsizetype valueStart = colon + 2;
-                const qsizetype next = line.indexOf(u": ", valueStart);
+                const qsizetype next = indexOfPair(line, u':', u' ', valueStart);
                 const qsizetype valueLength = (next < 0 ? line.size() : next) - valueStart;
                 const QString value = line.mid(valueStart, valueLength).toString();
                 const QString kindName = name.toString();
                 if (!isFileInfo && IsMaskedName(kindName))
-                    text.replace(lineStart + valueStart, valueLength, QString(valueLength, u'*'));
+                    std::fill_n(text.begin() + lineStart + valueStart, valueLength, QChar(u'*'));
+                const QStringView trimmed = trimBlanks(value);
                 addSpan(links, base, lineStart + valueStart, valueLength, LinkKind::Value,
-                        trimBlanks(value).toString(), kindName);
+                        trimmed.size() == value.size() ? value : trimmed.toString(), kindName);
             }
         }
         lineStart = end + 2;
@@ -166,19 +187,16 @@ void addPath(const QString &text, int base, qsizetype first, qsizetype minLength
 void findPaths(const QString &text, int base, LinkTable &links)
 {
     // Drive paths ("C:\..."), letter by letter from A to Z.
-    if (text.contains(QStringLiteral(":\\"))) {
-        QList<qsizetype> starts;
-        for (qsizetype i = text.indexOf(QStringLiteral(":\\")); i >= 0;
-             i = text.indexOf(QStringLiteral(":\\"), i + 2)) {
-            const QChar letter = i > 0 ? text[i - 1].toUpper() : QChar();
-            if (letter >= u'A' && letter <= u'Z')
-                starts.append(i - 1);
-        }
-        std::stable_sort(starts.begin(), starts.end(),
-                         [&text](qsizetype a, qsizetype b) { return text[a].toUpper() < text[b].toUpper(); });
-        for (const qsizetype start : starts)
-            addPath(text, base, start, 3, links);
+    QList<qsizetype> starts;
+    for (qsizetype i = indexOfPair(text, u':', u'\\', 0); i >= 0; i = indexOfPair(text, u':', u'\\', i + 2)) {
+        const QChar letter = i > 0 ? text[i - 1].toUpper() : QChar();
+        if (letter >= u'A' && letter <= u'Z')
+            starts.append(i - 1);
     }
+    std::stable_sort(starts.begin(), starts.end(),
+                     [&text](qsizetype a, qsizetype b) { return text[a].toUpper() < text[b].toUpper(); });
+    for (const qsizetype start : starts)
+        addPath(text, base, start, 3, links);
     // Absolute paths at the start of a word: "/home/...", "~/...".
     if (!text.contains(u'/'))
         return;
@@ -219,7 +237,9 @@ void findActions(QString &text, QString &plainText, int base, int firstOfRecord,
     constexpr qsizetype ArgOffset = 11; // "[Action:", two digits, one blank
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype at = text.indexOf(marker, pos);
+        qsizetype at = text.indexOf(u'[', pos);
+        while (at >= 0 && !QStringView(text).mid(at).startsWith(marker))
+            at = text.indexOf(u'[', at + 1);
         if (at < 0)
             return;
         const qsizetype close = text.indexOf(u']', at + marker.size());
@@ -302,7 +322,9 @@ DomainEndings DomainEndingsFrom(const QString &list)
 
 bool IsMaskedName(QStringView name)
 {
-    return name.contains(QStringLiteral("password"), Qt::CaseInsensitive) || name.contains(u'*');
+    // Case-blind comparison folds one code unit at a time, so a shorter name never holds the word.
+    static const QString word = QStringLiteral("password");
+    return name.contains(u'*') || (name.size() >= word.size() && name.contains(word, Qt::CaseInsensitive));
 }
 
 QString DetectLinks(const QString &recordText, int base, QString &plainText, bool isFileInfo,

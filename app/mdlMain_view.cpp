@@ -25,6 +25,19 @@ namespace {
 const std::array<QColor, 4> SearchPalette = {QColor(255, 128, 0), QColor(0, 128, 255),
                                              QColor(0, 255, 128), QColor(128, 0, 255)};
 
+// Asks the memory for the first kilobyte of a text that a later step of the scan reads. The
+// record strings lie scattered over the heap, so without it the scan waits on each record's
+// first lines in turn; the processor's own prefetching carries on past the first kilobyte.
+void prefetchText(QStringView text)
+{
+    constexpr qsizetype Line = 64;
+    constexpr qsizetype Ahead = 1024;
+    const char *bytes = reinterpret_cast<const char *>(text.utf16());
+    const qsizetype size = std::min<qsizetype>(text.size() * qsizetype(sizeof(char16_t)), Ahead);
+    for (qsizetype at = 0; at < size; at += Line)
+        __builtin_prefetch(bytes + at);
+}
+
 bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
 {
     return std::all_of(words.begin(), words.end(),
@@ -216,8 +229,21 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         if (open)
             step = scanFrom;
     }
-    for (; open && step < n; ++step)
+    // How many steps ahead of the test the records are fetched.
+    constexpr qsizetype FetchAhead = 16;
+    const auto fetch = [&](qsizetype ahead) {
+        if (!records || fileInfo || ahead >= n)
+            return;
+        const int number = walk[request.ascending ? ahead : n - 1 - ahead];
+        if (number >= 0 && number < recordCount)
+            prefetchText(records->Records[number]);
+    };
+    for (qsizetype k = step; k < step + FetchAhead; ++k)
+        fetch(k);
+    for (; open && step < n; ++step) {
+        fetch(step + FetchAhead);
         open = consider(step);
+    }
     if (memo) {
         memo->scanned = step;
         memo->valid = true;

@@ -27,12 +27,23 @@ public:
         std::size_t count = 0;
     };
 
+    // The spellings of one character as the block scan tests them: a code unit u is one when
+    // (u | caseBit) == unit or u == other. A letter's two cases share one test that way.
+    struct Probe {
+        char16_t caseBit = 0;
+        char16_t unit = 0;
+        char16_t other = 0;
+    };
+
 private:
     [[nodiscard]] bool matchesAt(const char16_t *at) const;
+    [[nodiscard]] qsizetype scanBlocks(const char16_t *hay, qsizetype &i, qsizetype last) const;
 
     QString m_folded; // the word folded, when it is ASCII
     bool m_ascii = false;
     Spellings m_first;
     Spellings m_last;
+    Probe m_firstProbe;
+    Probe m_lastProbe;
     QStringMatcher m_fallback;
 };

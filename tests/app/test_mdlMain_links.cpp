@@ -73,6 +73,17 @@ TEST(DetectLinks, TableOfCases)
          {{106, 121, 2, "http://www.example.com", url}, {99, 101, 5, "1", ""}}},
         {"tags", "Tags: a, b", false, "Tags: a, b", "Tags: a, b",
          {{105, 109, 1, "a, b", "Tags"}, {104, 106, 6, "a", "tags"}, {107, 109, 6, "b", "tags"}}},
+        {"a lone CR stays inside the line", "Note: a\rb: c\r\nx", false, "Note: a\rb: c\r\nx",
+         "Note: a\rb: c\r\nx", {{105, 108, 1, "a\rb", "Note"}}},
+        {"ending in capitals", "see Example.COM", false, "see Example.COM", "see Example.COM",
+         {{103, 114, 2, "http://Example.COM", url}}},
+        {"bracket before a marker", "[x] [Action:02 Go]", false, "[x] Go", "[x] Go", {{103, 105, 5, "2", ""}}},
+        {"colon without a backslash before a drive path", "x:y D:\\f\\g", false, "x:y D:\\f\\g",
+         "x:y D:\\f\\g", {{103, 109, 2, "D:\\f\\g", "path"}}},
+        {"hidden value by a name in another spelling", "pa\u017f\u017fword: ab", false,
+         "pa\u017f\u017fword: **", "pa\u017f\u017fword: ab", {{109, 111, 1, "ab", "pa\u017f\u017fword"}}},
+        {"a name one letter short is shown", "Passwor: ab", false, "Passwor: ab", "Passwor: ab",
+         {{108, 110, 1, "ab", "Passwor"}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

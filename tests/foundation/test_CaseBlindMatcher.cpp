@@ -27,7 +27,9 @@ TEST(CaseBlindMatcher, FindsWhatTheCaseInsensitiveMatcherFinds)
                               QStringLiteral("I"), QStringLiteral("\u0130"), QStringLiteral("\u0131"),
                               QStringLiteral("\u00df"), QStringLiteral("\uff33"), QStringLiteral("\U0001F600"),
                               QString(QChar(u'\0')), QStringLiteral("\r\n"), QStringLiteral(" "),
-                              QStringLiteral("7"), QStringLiteral("ss"), QStringLiteral("\u00e9")};
+                              QStringLiteral("7"), QStringLiteral("ss"), QStringLiteral("\u00e9"),
+                              QStringLiteral("["), QStringLiteral("{"), QStringLiteral("@"), QStringLiteral("`"),
+                              QStringLiteral("\u0141"), QStringLiteral("\u0161")};
     QString text;
     quint32 seed = 11;
     for (int i = 0; i < 3000; ++i) {
@@ -38,7 +40,8 @@ TEST(CaseBlindMatcher, FindsWhatTheCaseInsensitiveMatcherFinds)
                              QStringLiteral("kss"), QStringLiteral("s s"), QStringLiteral("i"),
                              QStringLiteral("7a"), QStringLiteral("\r\nK"), QStringLiteral("aaaa"),
                              QStringLiteral("\u00e9s"), QStringLiteral("\u0130"), QStringLiteral("\u00df"),
-                             QStringLiteral("zz"), QStringLiteral("a\U0001F600")};
+                             QStringLiteral("zz"), QStringLiteral("a\U0001F600"), QStringLiteral("["),
+                             QStringLiteral("@k"), QStringLiteral("{a"), QStringLiteral("s`")};
     for (const QString &word : words) {
         SCOPED_TRACE(word.toStdString());
         const QStringMatcher expected(word, Qt::CaseInsensitive);
@@ -50,15 +53,17 @@ TEST(CaseBlindMatcher, FindsWhatTheCaseInsensitiveMatcherFinds)
     }
 }
 
-// The matcher tests eight places at a time and the rest one by one: a word is found at every
-// place of texts of every length around those blocks, in any spelling of its letters.
+// The matcher tests sixteen places at a time, the last block overlapping the one before it, and
+// shorter texts eight at a time and one by one: a word is found at every place of texts of every
+// length around those blocks, in any spelling of its letters, and never before where the search
+// starts.
 TEST(CaseBlindMatcher, FindsTheWordAtEveryPlaceOfShortTexts)
 {
     const QString spellings[] = {QStringLiteral("Kiss"), QStringLiteral("\u212aI\u017fS"), QStringLiteral("k")};
     int reached = 0;
     for (const QString &spelled : spellings) {
         const CaseBlindMatcher matcher(spelled.size() == 1 ? QStringLiteral("K") : QStringLiteral("kiSs"));
-        for (qsizetype length = spelled.size(); length <= 40; ++length) {
+        for (qsizetype length = spelled.size(); length <= 80; ++length) {
             for (qsizetype at = 0; at + spelled.size() <= length; ++at) {
                 QString text(length, u'x');
                 text.replace(at, spelled.size(), spelled);
@@ -68,7 +73,7 @@ TEST(CaseBlindMatcher, FindsTheWordAtEveryPlaceOfShortTexts)
             }
         }
     }
-    EXPECT_EQ(reached, 2 * (37 * 38 / 2) + 40 * 41 / 2);
+    EXPECT_EQ(reached, 2 * (77 * 78 / 2) + 80 * 81 / 2);
 }
 
 TEST(CaseBlindMatcher, EmptyWordAndShortText)
