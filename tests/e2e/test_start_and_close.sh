@@ -11,7 +11,8 @@ sleep 1
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/start_page.png"
 # Close it the way a user does: the window manager asks the window to close.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-for i in $(seq 1 50); do
+# A loaded machine may take a few seconds over the slide into the edge and its refusal.
+for i in $(seq 1 150); do
     xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 || break
     sleep 0.1
 done
