@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that the window side (mainwindow/ and tools/) never writes application state by hand: no
-member of the database state, the records view or the templates state is assigned,
+member of the database state, the records view, the templates state or the window modes is assigned,
 compound-assigned, incremented, decremented or changed by a mutating call there, whether the state
 is reached through its accessor, as the application context's field, or through a reference bound
 to either. No reference that could write may be bound to the database state at all; the records
@@ -50,6 +50,8 @@ STATES = [
           r"(?:RecordsView::instance\(\)|(?:\w+(?:\.|->))?recordsView)", False),
     State("templates state", "app/mdlTemplates.h", "struct TemplatesState {", r"(?:mdlTemplates::)?TemplatesState",
           r"(?:mdlTemplates::State\(\)|(?:\w+(?:\.|->))?templates)", False),
+    State("window modes", "app/mdlMain.h", "struct MainState {", r"(?:mdlMain::)?MainState",
+          r"(?:mdlMain::State\(\)|(?:\w+(?:\.|->))?main)", False),
 ]
 
 
@@ -128,6 +130,14 @@ bool a() { return mdlTemplates::State().IgnoreEditChange; }
 void b() { const mdlTemplates::TemplatesState &t = mdlTemplates::State(); int n = t.GenerateLength; }
 void c() { QList<int> templates; templates.clear(); }
 """),
+    "window modes": ("""
+void a() { mdlMain::State().Mode = WindowMode::Main; }
+void b(AppContext &ctx) { ctx.main.LockInfoShown = true; }
+void c() { MainState &modes = mdlMain::State(); modes.HiddenStart = false; }
+""", """
+bool a() { return mdlMain::State().Mode == WindowMode::Edit; }
+void b() { const MainState &modes = mdlMain::State(); WindowMode Mode = modes.Mode; Mode = WindowMode::Main; }
+"""),
 }
 
 
@@ -149,6 +159,7 @@ KNOWN_MEMBERS = {
     "database state": {"EditDirty", "QuickPin", "MasterPassword", "header"},
     "records view": {"SearchMatchIndex", "SettingSelection", "SelRecords", "sort"},
     "templates state": {"Templates", "IgnoreEditChange", "GenerateLength"},
+    "window modes": {"Mode", "LockInfoShown", "HiddenStart"},
 }
 
 
