@@ -190,7 +190,10 @@ QByteArray buildImage(const QString &headerText, const QString &recordsText, dou
     offsets[4] = offsets[3] + CutoffBytes;
     offsets[5] = offsets[4] + OrderBytes;
 
-    QByteArray image(offsets[5], '\0');
+    // Every byte is written below: the texts and the cutoff in full, the rest zeroed first.
+    QByteArray image(offsets[5], Qt::Uninitialized);
+    std::fill_n(image.data(), offsets[1], '\0');
+    std::fill_n(image.data() + offsets[4], OrderBytes, '\0');
     writeText(image, offsets[1], headerText);
     writeText(image, offsets[2], recordsText);
     writeDouble(image, offsets[3], eventCutoff);

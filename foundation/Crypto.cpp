@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -149,17 +150,27 @@ EncryptResult BlowfishEncrypt(const QByteArray &key, QByteArray &data)
 {
     if (key.size() < MinimumKeyLength || data.isEmpty())
         return {};
-    QByteArray padded = data;
-    pad(padded);
+    // One copy of the data: padded, then enciphered where it is.
+    QByteArray cipher;
+    cipher.reserve(data.size() + CryptoLib::BlowfishBlockSize);
+    cipher.append(data);
+    pad(cipher);
     const QByteArray iv = settingBytes(BuildSettings::CipherIvHex);
-    QByteArray cipher = padded;
     CryptoLib::Status status = CryptoLib::blowfishCbc(CryptoLib::Direction::Encrypt, key, iv, cipher);
     if (status == CryptoLib::Status::Ok) {
-        // Read the cipher text back before it replaces the data.
-        QByteArray check = cipher;
-        status = CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key, iv, check);
-        if (status == CryptoLib::Status::Ok && check != padded)
-            status = CryptoLib::Status::Failed;
+        // Read the cipher text back before it replaces the data: each deciphered piece must be
+        // the data, then the padding (0x01 and zeros).
+        const QByteArrayView plain(data);
+        status = CryptoLib::blowfishCbcDecryptPieces(key, iv, cipher, [&](qsizetype offset, QByteArrayView piece) {
+            const qsizetype fromData = std::clamp<qsizetype>(plain.size() - offset, 0, piece.size());
+            if (fromData > 0 && piece.first(fromData) != plain.sliced(offset, fromData))
+                return false;
+            for (qsizetype i = fromData; i < piece.size(); ++i) {
+                if (piece[i] != (offset + i == plain.size() ? '\x01' : '\0'))
+                    return false;
+            }
+            return true;
+        });
     }
     if (status != CryptoLib::Status::Ok)
         return cipherFailure(status);

@@ -5,8 +5,12 @@
 #include <botan/hash.h>
 #include <botan/pwdhash.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace CryptoLib {
 
@@ -75,6 +79,78 @@ Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, Q
     } catch (const std::exception &) {
         return Status::Failed;
     }
+}
+
+namespace {
+
+// Deciphers data[from, to) of a CBC message whose block before `from` (or the IV) is `chain`,
+// piece by piece, as blowfishCbcDecryptPieces hands them on.
+Status decryptRange(QByteArrayView key, QByteArrayView chain, QByteArrayView data, qsizetype from, qsizetype to,
+                    const std::function<bool(qsizetype offset, QByteArrayView piece)> &take)
+{
+    // Small enough to stay in the cache between deciphering and reading.
+    constexpr qsizetype PieceSize = 32 * 1024;
+    try {
+        const auto mode = Botan::Cipher_Mode::create_or_throw("Blowfish/CBC/NoPadding", Botan::DECRYPTION);
+        mode->set_key(bytes(key), static_cast<std::size_t>(key.size()));
+        mode->start(bytes(chain), static_cast<std::size_t>(chain.size()));
+        Botan::secure_vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(PieceSize, to - from)));
+        for (qsizetype offset = from; offset < to; offset += PieceSize) {
+            const auto length = static_cast<std::size_t>(std::min(PieceSize, to - offset));
+            std::copy_n(bytes(data) + offset, length, piece.begin());
+            // CBC keeps the last cipher block between calls, so the pieces chain as one message.
+            if (mode->process(piece.data(), length) != length)
+                return Status::Failed;
+            if (!take(offset, QByteArrayView(reinterpret_cast<const char *>(piece.data()), qsizetype(length))))
+                return Status::Failed;
+        }
+        return Status::Ok;
+    } catch (const std::exception &) {
+        return Status::Failed;
+    }
+}
+
+} // namespace
+
+Status blowfishCbcDecryptPieces(QByteArrayView key, QByteArrayView iv, QByteArrayView data,
+                                const std::function<bool(qsizetype offset, QByteArrayView piece)> &take)
+{
+    if (!validBlowfishKey(key))
+        return Status::BadKeyLength;
+    if (iv.size() != BlowfishBlockSize)
+        return Status::BadIvLength;
+    if (data.size() % BlowfishBlockSize != 0)
+        return Status::BadDataLength;
+    // Each block of CBC deciphers from itself and the cipher block before it, so the message
+    // splits into ranges deciphered side by side; a range worth a thread is a megabyte or more.
+    constexpr qsizetype RangePerThread = 1024 * 1024;
+    const qsizetype blocks = data.size() / BlowfishBlockSize;
+    const qsizetype ranges = std::clamp<qsizetype>(
+        std::min<qsizetype>(data.size() / RangePerThread, qsizetype(std::thread::hardware_concurrency())), 1, 8);
+    std::vector<Status> outcomes(std::size_t(ranges), Status::Ok);
+    const auto run = [&](qsizetype range) {
+        const qsizetype from = blocks * range / ranges * BlowfishBlockSize;
+        const qsizetype to = blocks * (range + 1) / ranges * BlowfishBlockSize;
+        const QByteArrayView chain = from == 0 ? iv : data.sliced(from - BlowfishBlockSize, BlowfishBlockSize);
+        outcomes[std::size_t(range)] = decryptRange(key, chain, data, from, to, take);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (qsizetype range = 1; range < ranges; ++range)
+            helpers.emplace_back(run, range);
+    } catch (const std::system_error &) {
+        // Without more threads the ranges left run here.
+        for (qsizetype range = qsizetype(helpers.size()) + 1; range < ranges; ++range)
+            run(range);
+    }
+    run(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const Status outcome : outcomes) {
+        if (outcome != Status::Ok)
+            return outcome;
+    }
+    return Status::Ok;
 }
 
 Status blowfishEcbDecrypt(QByteArrayView key, QByteArray &data)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <functional>
 
 // The cryptographic primitives the program builds its cipher formats from, over Botan.
 // Every call is self-contained: nothing is cached between calls.
@@ -28,6 +29,14 @@ inline constexpr qsizetype BlowfishBlockSize = 8;
 
 // Blowfish in CBC mode without padding, in place. On any failure data is left unchanged.
 [[nodiscard]] Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, QByteArray &data);
+
+// Deciphers data (Blowfish-CBC, whole blocks) piece by piece into small buffers of its own and
+// hands each piece with its offset to `take`, which returns false to stop (the result is then
+// Failed). The data stays as it is: a check of cipher text needs no copy of its size. A long
+// message is deciphered in ranges on several threads at once: `take` must be safe to call from
+// them together, and pieces of different ranges come in no set order.
+[[nodiscard]] Status blowfishCbcDecryptPieces(QByteArrayView key, QByteArrayView iv, QByteArrayView data,
+                                              const std::function<bool(qsizetype offset, QByteArrayView piece)> &take);
 
 // Blowfish in ECB mode (each block on its own), decryption only, in place. On any failure data is
 // left unchanged.

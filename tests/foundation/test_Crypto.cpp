@@ -48,7 +48,9 @@ TEST_F(CryptoTest, PaddingSizesAndRoundTrip)
     const struct {
         qsizetype plain;
         qsizetype cipher;
-    } cases[] = {{1, 8}, {7, 8}, {8, 16}, {9, 16}, {15, 16}, {16, 24}};
+    } cases[] = {{1, 8}, {7, 8}, {8, 16}, {9, 16}, {15, 16}, {16, 24},
+                 // The check after encrypting reads long data back in pieces and on several threads.
+                 {32 * 1024, 32 * 1024 + 8}, {3 * 1024 * 1024 + 5, 3 * 1024 * 1024 + 8}};
     for (const auto &c : cases) {
         QByteArray plain(c.plain, '\0');
         for (qsizetype i = 0; i < plain.size(); ++i)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace {
 
 QByteArray hex(const char *digits)
@@ -89,6 +93,52 @@ TEST(CryptoLibTest, RefusalsLeaveTheDataUnchanged)
             EXPECT_EQ(data, c.data) << c.name;
         }
     }
+}
+
+// Deciphering in pieces, and in ranges on several threads for long messages, hands on exactly
+// what deciphering the whole message gives, every byte once; a piece refused stops it as Failed.
+TEST(CryptoLibTest, BlowfishCbcPiecesAreTheWholeDecipheredMessage)
+{
+    const QByteArray key(56, '\x5C');
+    const QByteArray iv = hex("0011223344556677");
+    for (const qsizetype size : {qsizetype(8), qsizetype(32 * 1024 + 8), qsizetype(5 * 1024 * 1024 + 40)}) {
+        QByteArray cipher(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            cipher[i] = char(i * 131 % 251);
+        ASSERT_EQ(CryptoLib::blowfishCbc(CryptoLib::Direction::Encrypt, key, iv, cipher), CryptoLib::Status::Ok);
+        QByteArray whole = cipher;
+        ASSERT_EQ(CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key, iv, whole), CryptoLib::Status::Ok);
+
+        QByteArray pieces(size, '\0');
+        char *out = pieces.data();
+        std::vector<std::atomic<int>> seen(std::size_t(size / 8));
+        const CryptoLib::Status status =
+            CryptoLib::blowfishCbcDecryptPieces(key, iv, cipher, [&](qsizetype offset, QByteArrayView piece) {
+                std::copy(piece.begin(), piece.end(), out + offset);
+                for (qsizetype block = offset / 8; block < (offset + piece.size()) / 8; ++block)
+                    ++seen[std::size_t(block)];
+                return true;
+            });
+        EXPECT_EQ(status, CryptoLib::Status::Ok) << size;
+        EXPECT_TRUE(pieces == whole) << size;
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int> &n) { return n == 1; })) << size;
+        EXPECT_EQ(cipher.size(), size);
+
+        // The piece that holds the last block is refused.
+        EXPECT_EQ(CryptoLib::blowfishCbcDecryptPieces(
+                      key, iv, cipher,
+                      [&](qsizetype offset, QByteArrayView piece) { return offset + piece.size() < size; }),
+                  CryptoLib::Status::Failed)
+            << size;
+    }
+    const auto take = [](qsizetype, QByteArrayView) { return true; };
+    EXPECT_EQ(CryptoLib::blowfishCbcDecryptPieces(key, iv, QByteArray(), [](qsizetype, QByteArrayView) { return false; }),
+              CryptoLib::Status::Ok);
+    EXPECT_EQ(CryptoLib::blowfishCbcDecryptPieces(key, iv, QByteArray(12, 'd'), take), CryptoLib::Status::BadDataLength);
+    EXPECT_EQ(CryptoLib::blowfishCbcDecryptPieces(QByteArray(), iv, QByteArray(8, 'd'), take),
+              CryptoLib::Status::BadKeyLength);
+    EXPECT_EQ(CryptoLib::blowfishCbcDecryptPieces(key, QByteArray(7, 'i'), QByteArray(8, 'd'), take),
+              CryptoLib::Status::BadIvLength);
 }
 
 TEST(CryptoLibTest, Md5OfRfc1321TestSuite)
