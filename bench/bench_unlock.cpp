@@ -2,7 +2,9 @@
 // shown records, one search step after the typing delay, and a save; each against the floor of the
 // same bytes (key derivation and Blowfish-CBC through the library directly) measured in the same
 // run, at 1,000 to 100,000 records. The ratios to the floor are printed again at the end.
-// `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records.
+// `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records;
+// `--write-database PATH COUNT` writes a database of COUNT generated records with the password
+// "bench password 42", for measuring the real program over it.
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
@@ -156,6 +158,7 @@ public:
         saved = mdlMain::SaveDatabase(std::nullopt, path(), Password) == path();
         imageBytes = QFileInfo(path()).size();
         Open();
+        Settle();
     }
     ~Session()
     {
@@ -174,6 +177,15 @@ public:
     {
         state.Mode = WindowMode::Lock;
         mdlMain::OpenDatabase(path(), Password, true);
+        QApplication::processEvents();
+    }
+
+    // What the program does while idle after an open, done now: the lists completed and the
+    // whole list written into the view, so that no measurement pays for it.
+    void Settle()
+    {
+        static_cast<void>(Database::IndexLists());
+        window->text->completeTo();
         QApplication::processEvents();
     }
 
@@ -347,7 +359,8 @@ BENCHMARK(BM_Unlock)->Apply(counts);
 BENCHMARK_CAPTURE(BM_Keystroke, rare_word, "user777", "user778")->Apply(counts);
 BENCHMARK_CAPTURE(BM_Keystroke, no_match, "zzqxj", "xqjzz")->Apply(counts);
 BENCHMARK_CAPTURE(BM_Keystroke, every_record, "common", "note")->Apply(counts);
-BENCHMARK(BM_Save)->Apply(counts);
+// A few saves each: the system's write of a fresh file varies from one to the next.
+BENCHMARK(BM_Save)->Apply(counts)->Iterations(5);
 
 // The console's report, then once more each run's ratio to its floor, so that a short run (the
 // smoke test) shows them together.
@@ -426,6 +439,16 @@ int reportMemory(const QString &program)
     return failures == 0 ? 0 : 1;
 }
 
+// Writes a database of `count` generated records to `path`, as the benchmarks open it.
+int writeDatabase(const QString &path, int count)
+{
+    if (count <= 0)
+        return 1;
+    const Session s(count);
+    QFile::remove(path);
+    return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -437,6 +460,8 @@ int main(int argc, char **argv)
         return openAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     if (argc >= 2 && qstrcmp(argv[1], "--report-memory") == 0)
         return reportMemory(QCoreApplication::applicationFilePath());
+    if (argc >= 4 && qstrcmp(argv[1], "--write-database") == 0)
+        return writeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
