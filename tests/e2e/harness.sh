@@ -80,8 +80,9 @@ e2e_start_wm() {
     E2E_PIDS+=($!)
     # Ready once it announces itself on the root window: a window mapped before that is placed
     # by no one (at the screen's corner, where it counts as an edge panel).
+    # A loaded machine may take several seconds to start it.
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.2; return 0; }
         sleep 0.1
     done
@@ -228,11 +229,17 @@ e2e_window_shown() {
 }
 
 # e2e_wait_shown NAME yes|no [SECONDS]: succeeds once a window matching NAME is visible (yes) or
-# none is (no) within the limit.
+# none is (no) within the limit. A search by title can come up empty for a moment while the
+# window is still shown, so none counts only when a second search a moment later agrees.
 e2e_wait_shown() {
     local name="$1" want="$2" limit="${3:-5}" i
     for i in $(seq 1 $((limit * 10))); do
-        if e2e_window_shown "$name"; then [ "$want" = yes ] && return 0; else [ "$want" = no ] && return 0; fi
+        if e2e_window_shown "$name"; then
+            [ "$want" = yes ] && return 0
+        elif [ "$want" = no ]; then
+            sleep 0.1
+            e2e_window_shown "$name" || return 0
+        fi
         sleep 0.1
     done
     return 1

@@ -11,12 +11,9 @@ sleep 1
 [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHOTS/start_page.png"
 # Close it the way a user does: the window manager asks the window to close.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-# A loaded machine may take a few seconds over the slide into the edge and its refusal.
-for i in $(seq 1 150); do
-    xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1 && e2e_fail "the window stayed up after its close box"
+# A loaded machine may take a few seconds over the slide into the edge and its refusal. The window
+# itself is asked about: a search by title can come up empty for a moment while it is still shown.
+e2e_wait_unmapped "$win" 15 || e2e_fail "the window stayed up after its close box"
 kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended when its window was closed"
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
