@@ -6,6 +6,7 @@
 #include "platform/Checksum.h"
 #include "platform/Sound.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -8,6 +7,8 @@
 #include <concepts>
 #include <optional>
 #include <ranges>
+
+class QColor;
 
 // Text, number, colour, array and timing helpers.
 namespace api {
