@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks that the window side (mainwindow/ and tools/) never writes application state by hand: no
-member of the database state, the records view, the templates state or the window modes is assigned,
-compound-assigned, incremented, decremented or changed by a mutating call there, whether the state
-is reached through its accessor, as the application context's field, or through a reference bound
-to either. No reference that could write may be bound to the database state at all; the records
-view is handed to the window by reference, whose calls are application control's procedures.
-Application control makes those changes. First checks itself on planted samples, then prints each
-write found and exits 1 when there is one."""
+member of the database state, the records view, the templates state, the window modes, the start-up
+values or the searches is assigned, compound-assigned, incremented, decremented or changed by a
+mutating call there, whether the state is reached through its accessor, as the application
+context's field, or through a reference or pointer bound to either or to one of its members. No
+reference or pointer that could write may be bound to the database state or its members at all;
+the records view is handed to the window by reference, whose calls are application control's
+procedures. Application control makes those changes. First checks itself on planted samples, then
+prints each write found and exits 1 when there is one."""
 import pathlib
 import re
 import sys
@@ -14,9 +15,12 @@ from dataclasses import dataclass
 
 FOLDERS = ["mainwindow", "tools"]
 DECLARATION = re.compile(r"^\s{4}(?!//)[\w:<>, ]+?[\s&*]+(\w+)(?:\s*=[^;]*)?;")
+# A reference or pointer of any type that could write, bound by `=`: `clsSlide &s =`, `auto *p = &`.
+WRITABLE = r"(?<!const )(?<![\w:<>])[\w:<>]+\s*[&*]\s*(\w+)\s*=\s*&?\s*"
 ASSIGNMENT = r"(?:\s*(?:[-+*/%|&^]|<<|>>)?=(?!=)|\s*(?:\+\+|--))"
 # Calls that change a member: of Qt's containers and strings, of the undo stacks and of the lists.
-MUTATOR = (r"\.(?:clear|append|prepend|insert|remove\w*|take\w*|replace|fill|resize|squeeze|swap|reset|push_back"
+MUTATOR = (r"(?:\.|->)(?:clear|add\w*|append|prepend|insert|remove\w*|take\w*|replace|fill|resize|reserve"
+           r"|squeeze|swap|reset|push_back"
            r"|emplace\w*|AddUndo|Back|Redo|UndoCurrent|setApplier|MoveKeyToTop|MoveRecordToNewIndex"
            r"|ResetDatabaseState)\s*\(")
 
@@ -36,10 +40,10 @@ class State:
     state_mutator: str = ""
 
     def binding(self) -> re.Pattern:
-        """A reference bound to the state: `DatabaseState &db = ...`, `auto &db = Database::State()`,
-        a parameter, or (where binding is allowed) a member."""
+        """A reference or pointer bound to the state: `DatabaseState &db = ...`,
+        `auto *db = &Database::State()`, a parameter, or (where binding is allowed) a member."""
         ends = r"[,)]" if self.binding_writes else r"[,);]"
-        return re.compile(r"(?<!const )\b(?:" + self.type + r"|auto)\s*&\s*(\w+)\s*(?:=\s*" + self.reach
+        return re.compile(r"(?<!const )\b(?:" + self.type + r"|auto)\s*[&*]\s*(\w+)\s*(?:=\s*&?\s*" + self.reach
                           + r"|" + ends + r")")
 
 
@@ -52,6 +56,10 @@ STATES = [
           r"(?:mdlTemplates::State\(\)|(?:\w+(?:\.|->))?templates)", False),
     State("window modes", "app/mdlMain.h", "struct MainState {", r"(?:mdlMain::)?MainState",
           r"(?:mdlMain::State\(\)|(?:\w+(?:\.|->))?main)", False),
+    State("start-up values", "app/mdlMain_startup.h", "struct StartupState {", "StartupState",
+          r"(?:(?:mdlMain::)?\bStartup\(\)|(?:\w+(?:\.|->))?startup)", False),
+    State("searches", "app/mdlMain_searches.h", "struct SearchState {", r"(?:mdlMain::)?SearchState",
+          r"(?:(?:mdlMain::)?\bSearches\(\)|(?:\w+(?:\.|->))?searches)", False),
 ]
 
 
@@ -63,7 +71,8 @@ def state_members(root: pathlib.Path, state: State) -> set:
     members = set()
     for line in body.splitlines():
         match = DECLARATION.match(line)
-        if match and "(" not in line:
+        # A data member, not a method: no parenthesis before its initialiser.
+        if match and "(" not in line.split("=", 1)[0] and "operator" not in line:
             members.add(match.group(1))
     return members
 
@@ -79,13 +88,22 @@ def writes(text: str, state: State, members: set) -> list:
     names = {match.group(1) for line in lines for match in binding.finditer(line)}
     reach = state.reach if not names else r"(?:" + state.reach + r"|\b(?:" + "|".join(sorted(names)) + r"))"
     member = r"(?:" + "|".join(sorted(members)) + r")\b(?:\.\w+|\[[^\]]*\])*"
-    pattern = (r"(?:\+\+|--)\s*" + reach + r"\s*(?:\.|->)" + member
-               + r"|" + reach + r"\s*(?:\.|->)" + member + r"(?:" + ASSIGNMENT + r"|" + MUTATOR + r")")
+    write = r"(?:" + ASSIGNMENT + r"|" + MUTATOR + r")"
+    pattern = r"(?:\+\+|--)\s*" + reach + r"\s*(?:\.|->)" + member + r"|" + reach + r"\s*(?:\.|->)" + member + write
+    # A reference or pointer of any type bound to a member: `clsSlide &s = mdlMain::State().WindowSlide`.
+    member_binding = re.compile(WRITABLE + reach + r"\s*(?:\.|->)\s*" + member + r"\s*;")
+    aliases = {match.group(1) for line in lines for match in member_binding.finditer(line)}
+    if aliases:
+        # Through it, a write to the member itself or to any part of it.
+        alias = r"\*?\s*\b(?:" + "|".join(sorted(aliases)) + r")\b(?:\s*(?:\.|->)\s*\w+|\[[^\]]*\])*"
+        pattern += r"|(?:\+\+|--)\s*" + alias + r"|" + alias + write
     if state.state_mutator:
         pattern += r"|" + reach + state.state_mutator
     found = re.compile(pattern)
+    # The binding itself is no write through it.
     return [(number, line.strip()) for number, line in enumerate(lines, 1)
-            if found.search(line) or (state.binding_writes and binding.search(line))]
+            if found.search(member_binding.sub(";", line))
+            or (state.binding_writes and (binding.search(line) or member_binding.search(line)))]
 
 
 # Per state: planted writes, one a line from line 2 on, and reads that are no writes.
@@ -100,6 +118,9 @@ void f() { Database::State().QuickPinPassword.clear(); }
 void g() { Database::State().EditUndo.Back(); }
 void h() { Database::State().list.MoveKeyToTop(RecordIndex(1)); }
 void i() { Database::State().ResetDatabaseState(); }
+void j() { DatabaseState *db = &Database::State(); }
+void k() { auto &list = Database::State().list; }
+void l(AppContext &ctx) { RecordList *records = &ctx.database.list; }
 """, """
 bool f() { return Database::State().EditDirty == true; }
 int g() { const DatabaseState &db = Database::State(); const int pin = db.QuickPin; return pin; }
@@ -115,11 +136,15 @@ void c(AppContext &ctx) { ctx.recordsView.SelRecords.clear(); }
 void d(RecordsView &shown) { ++shown.SelRecordCount; }
 void e() { m_view.sort.SortMode = 2; } RecordsView &m_view;
 void f() { auto &view = RecordsView::instance(); view.LastSearchText += QString(); }
+void g() { RecordsView *view = &RecordsView::instance(); view->SearchMatchIndex = 0; }
+void h() { auto &sort = RecordsView::instance().sort; sort.SortMode = ListMode::Deleted; }
 """, """
 int a() { return RecordsView::instance().SearchMatchIndex + 1; }
 void b(RecordsView &view) { view.ShowRecords(list); view.UpdateSelection(); }
 void c() { const RecordsView &view = RecordsView::instance(); int SearchMatchIndex = view.SearchMatchIndex; }
 void d() { SearchMatchIndex = 0; other.SettingSelection = true; }
+void e() { const mdlMain::SortState &sort = RecordsView::instance().sort; ListMode m = sort.SortMode; m = ListMode::Deleted; }
+void f() { const RecordsView *view = &RecordsView::instance(); int i = view->SearchMatchIndex; }
 """),
     "templates state": ("""
 void a() { mdlTemplates::State().IgnoreEditChange = true; }
@@ -134,9 +159,37 @@ void c() { QList<int> templates; templates.clear(); }
 void a() { mdlMain::State().Mode = WindowMode::Main; }
 void b(AppContext &ctx) { ctx.main.LockInfoShown = true; }
 void c() { MainState &modes = mdlMain::State(); modes.HiddenStart = false; }
+void d() { clsSlide &s = mdlMain::State().WindowSlide; s.Parked = true; }
+void e() { MainState *modes = &mdlMain::State(); modes->Mode = WindowMode::Lock; }
+void f(AppContext &ctx) { auto *slide = &ctx.main.WindowSlide; slide->CloseAfterHide = false; }
+void g() { WindowMode &mode = mdlMain::State().Mode; mode = WindowMode::Main; }
+void h() { auto *modes = &mdlMain::State(); ++modes->LockInfoShown; }
 """, """
 bool a() { return mdlMain::State().Mode == WindowMode::Edit; }
 void b() { const MainState &modes = mdlMain::State(); WindowMode Mode = modes.Mode; Mode = WindowMode::Main; }
+void c() { const clsSlide &s = mdlMain::State().WindowSlide; bool parked = s.Parked; parked = false; }
+void d() { const MainState *modes = &mdlMain::State(); bool locked = modes->Mode == WindowMode::Lock; }
+"""),
+    "start-up values": ("""
+void a() { mdlMain::Startup().SlideOutOn = false; }
+void b() { StartupState &startup = mdlMain::Startup(); startup.SlideOutOn = !startup.SlideOutOn; }
+void c(AppContext &ctx) { ctx.startup.KeptPassword.clear(); }
+void d() { clsVersion &version = mdlMain::Startup().LastVersion; version.Major = 2; }
+void e() { StartupState *start = &mdlMain::Startup(); start->AutoSaveOn = true; }
+""", """
+bool a() { return mdlMain::Startup().SlideOutOn; }
+void b() { const StartupState &startup = mdlMain::Startup(); QString url = startup.VersionFileUrl; url = QString(); }
+void c() { const clsVersion &version = mdlMain::Startup().LastVersion; About->Form_Load(version); }
+"""),
+    "searches": ("""
+void a() { mdlMain::Searches().CalcHistory = QString(); }
+void b() { mdlMain::SearchState &s = mdlMain::Searches(); s.SearchHistory.clear(); }
+void c(AppContext &ctx) { ctx.searches.SearchHistory.addFirst(key, text); }
+void d() { auto &history = mdlMain::Searches().SearchHistory; history.remove(key); }
+void e() { mdlMain::SearchState *s = &mdlMain::Searches(); s->CalcHistory += text; }
+""", """
+QStringList a() { return mdlMain::Searches().SearchHistory.items(); }
+void b() { const auto &history = mdlMain::Searches().CalcHistory; QString shown = history; shown.clear(); }
 """),
 }
 
@@ -159,7 +212,18 @@ KNOWN_MEMBERS = {
     "database state": {"EditDirty", "QuickPin", "MasterPassword", "header"},
     "records view": {"SearchMatchIndex", "SettingSelection", "SelRecords", "sort"},
     "templates state": {"Templates", "IgnoreEditChange", "GenerateLength"},
-    "window modes": {"Mode", "LockInfoShown", "HiddenStart"},
+    "window modes": {"Mode", "LockInfoShown", "HiddenStart", "WindowSlide"},
+    "start-up values": {"SlideOutOn", "LastVersion", "KeptPassword", "VersionFileUrl"},
+    "searches": {"SearchHistory", "CalcHistory"},
+}
+
+
+# Writes the window side still makes today, by file and line text. Each entry goes once its write
+# has moved to application control; an entry that matches no write fails the check, so the list
+# only shrinks.
+WRITES_STILL_IN_THE_WINDOW = {
+    ("mainwindow/frmFix.cpp", "startup.SlideOutOn = !startup.SlideOutOn;"),
+    ("mainwindow/frmMain_slide.cpp", "slide.CloseAfterHide = false;"),
 }
 
 
@@ -176,17 +240,24 @@ def main() -> int:
         print("the checker does not work")
         return 1
     wrong = []
+    allowed = set()
     checked = 0
     for folder in FOLDERS:
         for path in sorted((root / folder).glob("*.[ch]*")):
             checked += 1
             text = path.read_text(encoding="utf-8")
+            name = path.relative_to(root).as_posix()
             for state in STATES:
                 for number, line in writes(text, state, state_members(root, state)):
-                    wrong.append(f"{path.relative_to(root)}:{number}: {state.name}: {line}")
+                    if (name, line) in WRITES_STILL_IN_THE_WINDOW:
+                        allowed.add((name, line))
+                    else:
+                        wrong.append(f"{name}:{number}: {state.name}: {line}")
+    wrong += [f"{name}: allowed write no longer found, drop it from the list: {line}"
+              for name, line in sorted(WRITES_STILL_IN_THE_WINDOW - allowed)]
     for line in wrong:
         print(line)
-    print(f"{checked} files checked, {len(wrong)} writes to application state")
+    print(f"{checked} files checked, {len(wrong)} writes to application state, {len(allowed)} still allowed")
     return 1 if wrong or checked == 0 else 0
 
 
