@@ -12,7 +12,7 @@
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
 #include "common/TestSupport.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
@@ -38,15 +38,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,38 +57,48 @@ const QString WeakPassword = QStringLiteral("abcdefgh"); // under 64 bits
 const QString FirstPassword = QStringLiteral("Blue-Kettle 47 Orchard!"); // well above 64 bits
 const QString SecondPassword = QStringLiteral("Quiet Harbour 93 Lantern?");
 
-class LifecyclePanelsTest : public ::testing::Test {
+// Calls act from the event loop each time a widget of type T shows: inside a modal box's own loop,
+// once the box stands on the screen. For the object's lifetime.
+template <typename T>
+class WhenShown : public QObject {
+public:
+    explicit WhenShown(std::function<void(T &)> act) : m_act(std::move(act)) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *widget = qobject_cast<T *>(watched); widget != nullptr && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this, shown = QPointer<T>(widget)] {
+                if (shown)
+                    m_act(*shown);
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void(T &)> m_act;
+};
+
+class LifecyclePanelsTest : public TestSupport::LoadedWindow {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(db);
-        main.clock = [] { return 0.0; };
-        mdlLocalize::LoadLanguage(0);
-        settings.settings().set(QStringLiteral("LastFolder"), dir.path());
-        settings.settings().set(QStringLiteral("LockWhenHide"), 0);
+        state.clock = [] { return 0.0; };
+        // The idle clock stands still unless a test moves it: a tick of the window's own timer
+        // while a busy machine sets up the test counts no idle time.
+        ctx->timers.bootClock = [this] { return now; };
+        store.settings().set(QStringLiteral("LastFolder"), dir.path());
+        store.settings().set(QStringLiteral("LockWhenHide"), 0);
         mdlMain::Lifecycle() = {};
         mdlMain::Lifecycle().nameWords = [] { return QStringList{QStringLiteral("Harbour")}; };
         mdlMain::Lifecycle().nameExtensions = [] { return QStringList{QStringLiteral("NOTES")}; };
         mdlMain::Lifecycle().weakPasswords = [] { return QStringList{QStringLiteral("123"), QStringLiteral("password")}; };
         mdlMain::Lifecycle().pause = [](int) {};
-        form = std::make_unique<frmMain>();
-        form->Form_Load();
-        panels = std::make_unique<LifecyclePanels>(*form);
-        side.emplace(TestSupport::MainWindowSide(*form, panels.get()));
-        form->show();
-        QApplication::setActiveWindow(form.get());
+        loadWindow({.size = std::nullopt, .panels = true});
     }
 
-    void TearDown() override
-    {
-        side.reset();
-        panels.reset();
-        form->UnloadByProgram();
-        form.reset();
-    }
-
-    WindowMode mode() const { return main.Mode; }
+    WindowMode mode() const { return state.Mode; }
 
     void click(QWidget *target) { QTest::mouseClick(target, Qt::LeftButton); }
 
@@ -119,30 +130,30 @@ protected:
     void fillCreatePanel(const QString &password, const QString &path = QString())
     {
         if (!path.isEmpty())
-            form->txtPath->setText(path);
-        type(form->txtCreatePassword, password);
-        type(form->txtCreateRepeat, password);
+            window->txtPath->setText(path);
+        type(window->txtCreatePassword, password);
+        type(window->txtCreateRepeat, password);
     }
 
     // The change panel filled in and confirmed with Enter.
     void changePassword(const QString &current, const QString &fresh)
     {
-        type(form->txtChangeCurPass, current);
-        type(form->txtChangeNewPass, fresh);
-        type(form->txtChangeRepeat, fresh);
-        enter(form->txtChangeRepeat);
+        type(window->txtChangeCurPass, current);
+        type(window->txtChangeNewPass, fresh);
+        type(window->txtChangeRepeat, fresh);
+        enter(window->txtChangeRepeat);
     }
 
     void lock()
     {
         QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_F4);
+        QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_F4);
     }
 
     void unlockWith(const QString &password)
     {
-        type(form->txtPassword, password);
-        enter(form->txtPassword);
+        type(window->txtPassword, password);
+        enter(window->txtPassword);
     }
 
     // Taps the PIN on the pad by the digits' captions.
@@ -150,7 +161,7 @@ protected:
     {
         for (const QChar digit : QString::number(pin)) {
             QPushButton *key = nullptr;
-            for (QPushButton *b : form->cmdPin) {
+            for (QPushButton *b : window->cmdPin) {
                 if (b->text() == QString(digit))
                     key = b;
             }
@@ -171,14 +182,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppContextGuard ctx;
-    DatabaseState &db = ctx->database;
-    MainState &main = ctx->main;
-    SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
-    std::unique_ptr<frmMain> form;
-    std::unique_ptr<LifecyclePanels> panels;
-    std::optional<WindowSideGuard> side;
+    double now = 1000;
 };
 
 TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
@@ -186,44 +191,44 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     mdlMain::ShowStartPage(true, true);
     EXPECT_EQ(mode(), WindowMode::Start);
 
-    click(form->Label2);
+    click(window->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
     const QString path = dir.path() + QStringLiteral("/Harbour.notes");
-    EXPECT_EQ(form->txtPath->text(), path);
-    EXPECT_FALSE(form->cmdCreate->isEnabled());
+    EXPECT_EQ(window->txtPath->text(), path);
+    EXPECT_FALSE(window->cmdCreate->isEnabled());
 
     // A weak password is refused while short passwords are disallowed.
-    settings.settings().set(QStringLiteral("disallowshortpasswords"), 1);
+    store.settings().set(QStringLiteral("disallowshortpasswords"), 1);
     fillCreatePanel(WeakPassword);
-    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    EXPECT_TRUE(window->cmdCreate->isEnabled());
     const int weakBits = Crypto::PasswordStrength(WeakPassword);
     ASSERT_LT(weakBits, 64);
-    EXPECT_TRUE(form->lblPassQ->text().startsWith(QString::number(weakBits) + QStringLiteral(" bits. Bruteforce time: \r\n")));
-    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    enter(form->txtCreateRepeat);
+    EXPECT_TRUE(window->lblPassQ->text().startsWith(QString::number(weakBits) + QStringLiteral(" bits. Bruteforce time: \r\n")));
+    EXPECT_EQ(window->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    enter(window->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::PasswordTooWeak, 64));
     EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_FALSE(QFile::exists(path));
 
-    type(form->txtCreatePassword, QStringLiteral("password"));
-    EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
-    type(form->txtCreatePassword, FirstPassword);
-    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
+    type(window->txtCreatePassword, QStringLiteral("password"));
+    EXPECT_EQ(window->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
+    type(window->txtCreatePassword, FirstPassword);
+    EXPECT_EQ(window->lblPassQ->palette().color(QPalette::WindowText), state.ColorLightBlue);
     // A repeat that differs: the press says so.
-    EXPECT_TRUE(form->cmdCreate->isEnabled());
-    enter(form->txtCreateRepeat);
+    EXPECT_TRUE(window->cmdCreate->isEnabled());
+    enter(window->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 2);
     EXPECT_EQ(desktop.boxes->shown.at(1).text, mdlLocalize::Translate(Msg::PasswordsDiffer));
     EXPECT_EQ(mode(), WindowMode::New);
-    type(form->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
-    EXPECT_TRUE(form->cmdCreate->isEnabled());
-    enter(form->txtCreateRepeat);
+    type(window->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
+    EXPECT_TRUE(window->cmdCreate->isEnabled());
+    enter(window->txtCreateRepeat);
     EXPECT_EQ(desktop.boxes->shown.size(), 2);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
-    EXPECT_TRUE(form->txtCreatePassword->text().isEmpty());
+    EXPECT_TRUE(window->txtCreatePassword->text().isEmpty());
     const int firstPin = db.QuickPin;
     EXPECT_EQ(firstPin, mdlMain::QuickPinFromDigest(Crypto::MD5Hex(FirstPassword)));
 
@@ -235,7 +240,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     // A wrong password: the message, still locked, and the quick PIN is forgotten.
     unlockWith(QStringLiteral("not the password"));
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
 
@@ -245,7 +250,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     // The quick-PIN dialog shows the PIN for the password.
     panels->mnuQuickPin_Click();
-    QPointer<frmPin> pinForm = form->findChild<frmPin *>();
+    QPointer<frmPin> pinForm = window->findChild<frmPin *>();
     ASSERT_TRUE(pinForm);
     pinForm->txtPass->setText(FirstPassword);
     click(pinForm->cmdEnter);
@@ -255,24 +260,24 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     lock();
     ASSERT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(form->pctPin->isVisible());
+    EXPECT_TRUE(window->pctPin->isVisible());
     tapPin(firstPin);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 
     // Change the password: the current one must match exactly.
-    click(form->lblFS.at(3));
+    click(window->lblFS.at(3));
     ASSERT_EQ(mode(), WindowMode::Change);
-    type(form->txtChangeCurPass, FirstPassword.toLower());
-    type(form->txtChangeNewPass, SecondPassword);
-    type(form->txtChangeRepeat, SecondPassword);
-    EXPECT_TRUE(form->cmdChange->isEnabled());
+    type(window->txtChangeCurPass, FirstPassword.toLower());
+    type(window->txtChangeNewPass, SecondPassword);
+    type(window->txtChangeRepeat, SecondPassword);
+    EXPECT_TRUE(window->cmdChange->isEnabled());
     panels->cmdChange_Click();
     EXPECT_EQ(desktop.boxes->shown.last().text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
-    type(form->txtChangeCurPass, FirstPassword);
-    EXPECT_TRUE(form->cmdChange->isEnabled());
-    enter(form->txtChangeRepeat);
+    type(window->txtChangeCurPass, FirstPassword);
+    EXPECT_TRUE(window->cmdChange->isEnabled());
+    enter(window->txtChangeRepeat);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     const int secondPin = mdlMain::QuickPinFromDigest(Crypto::MD5Hex(SecondPassword));
@@ -285,7 +290,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     lock();
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
 
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
     EXPECT_FALSE(fileOpensWith(path, FirstPassword));
@@ -310,44 +315,37 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(mode(), WindowMode::Main);
-    settings.settings().set(QStringLiteral("AutoSave"), 0);
-    settings.settings().set(QStringLiteral("LockNoActivity"), 1);
-    settings.settings().set(QStringLiteral("lockaftertime"), 0);
-    settings.settings().set(QStringLiteral("HideWhenLock"), 0);
+    store.settings().set(QStringLiteral("AutoSave"), 0);
+    store.settings().set(QStringLiteral("LockNoActivity"), 1);
+    store.settings().set(QStringLiteral("lockaftertime"), 0);
+    store.settings().set(QStringLiteral("HideWhenLock"), 0);
     mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(mode(), WindowMode::Edit);
-    QTest::keyClicks(form->txtEdit, QStringLiteral("Typed before the break"));
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Typed before the break"));
     ASSERT_TRUE(db.EditDirty);
 
     const api::ScopedDesktopState realBoxes(api::DesktopState::createReal());
-    double now = 1000;
-    ctx->timers.bootClock = [&now] { return now; };
     mdlMain::tmrAct_Timer();
-    int idleTicks = 0;
-    int ticksAfterLock = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        if (idleTicks == 0) {
-            ++idleTicks;
-            now += 61;
-            mdlMain::tmrAct_Timer();
-        } else if (++ticksAfterLock == 50 && box->button(QMessageBox::No) != nullptr) {
-            // A question left standing is answered No, as the user back at the desk would.
-            box->button(QMessageBox::No)->click();
+    // Once the question shows, the idle time runs out; a question the lock left standing is
+    // answered No, as the user back at the desk would.
+    int questions = 0;
+    int leftOpen = 0;
+    const WhenShown<QMessageBox> idleLock([&](QMessageBox &box) {
+        ++questions;
+        now += 61;
+        mdlMain::tmrAct_Timer();
+        if (box.isVisible()) {
+            ++leftOpen;
+            box.button(QMessageBox::No)->click();
         }
     });
-    ticker.start(20);
     mdlMain::EndEdit();
-    ticker.stop();
 
-    EXPECT_EQ(idleTicks, 1);
-    EXPECT_EQ(ticksAfterLock, 0) << "the question stayed open after the lock";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(leftOpen, 0) << "the question stayed open after the lock";
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(form->pctLock->isVisible());
-    EXPECT_FALSE(form->pctMain->isVisible());
+    EXPECT_TRUE(window->pctLock->isVisible());
+    EXPECT_FALSE(window->pctMain->isVisible());
     EXPECT_TRUE(db.MasterPassword.isEmpty());
     const ModelContextGuard own;
     TestSupport::MakeRepeatable(own->database);
@@ -390,9 +388,9 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_FALSE(HasFatalFailure());
 
         // A search that found a record, standing long enough to be kept.
-        form->txtSearch->setText(QStringLiteral("harbour"));
-        form->searchBox()->tmrSearch_Timer();
-        form->searchBox()->tmrSearchList_Timer();
+        window->txtSearch->setText(QStringLiteral("harbour"));
+        window->searchBox()->tmrSearch_Timer();
+        window->searchBox()->tmrSearchList_Timer();
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
 
         mdlMain::ShowChangePassword();
@@ -415,10 +413,10 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_EQ(mode(), WindowMode::Main);
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
         EXPECT_EQ(mdlMain::Searches().SearchHistory.at(0), QStringLiteral("harbour"));
-        form->searchBox()->ToggleSearchDropDown();
-        ASSERT_GE(form->lstSearch->model()->rowCount(), 1);
-        EXPECT_EQ(form->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
-        form->searchBox()->ToggleSearchDropDown();
+        window->searchBox()->ToggleSearchDropDown();
+        ASSERT_GE(window->lstSearch->model()->rowCount(), 1);
+        EXPECT_EQ(window->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
+        window->searchBox()->ToggleSearchDropDown();
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -429,7 +427,7 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
 // field, and what the user copied afterwards, stay.
 TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
 {
-    settings.settings().set(QStringLiteral("allowcopystack"), 0);
+    store.settings().set(QStringLiteral("allowcopystack"), 0);
     const QString secret = QStringLiteral("WXLmhTel3ymoPy");
     openDatabaseOf(dir.filePath(QStringLiteral("clip.dat")), QStringLiteral("Bank\r\nPassword*: WXLmhTel3ymoPy\r\nUser: keeper"));
     ASSERT_FALSE(HasFatalFailure());
@@ -469,14 +467,14 @@ TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
                 return l.kind == LinkKind::Value && l.target == row.click;
             });
             ASSERT_NE(link, links.cend());
-            form->tmrPreventClick.stop();
-            QTest::mouseClick(form->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*form->text, link->end));
+            window->tmrPreventClick.stop();
+            QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*window->text, link->end));
         } else {
             const qsizetype at = view.ViewText().indexOf(row.record);
             ASSERT_GE(at, 0);
-            form->text->setFocus();
-            form->text->setSelection(int(at), 0);
-            QTest::keyClick(form->text, Qt::Key_C, Qt::ControlModifier);
+            window->text->setFocus();
+            window->text->setSelection(int(at), 0);
+            QTest::keyClick(window->text, Qt::Key_C, Qt::ControlModifier);
         }
         ASSERT_EQ(clipboard->text(), row.copied);
         if (!row.copiedAfter.isEmpty())
@@ -495,15 +493,15 @@ TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
 TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
 {
     const QString documents = dir.filePath(QStringLiteral("home/Documents"));
-    settings.settings().set(QStringLiteral("LastFolder"), documents);
+    store.settings().set(QStringLiteral("LastFolder"), documents);
     mdlMain::ShowStartPage(true, true);
-    click(form->Label2);
+    click(window->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
     const QString path = documents + QStringLiteral("/Harbour.notes");
-    EXPECT_EQ(form->txtPath->text(), path);
+    EXPECT_EQ(window->txtPath->text(), path);
 
     fillCreatePanel(FirstPassword);
-    click(form->cmdCreate);
+    click(window->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, FirstPassword));
@@ -533,10 +531,10 @@ TEST_F(LifecyclePanelsTest, CreateAsksBeforeDroppingChangesThatCannotBeWritten)
 
     mdlMain::NewDatabase();
     ASSERT_EQ(mode(), WindowMode::New);
-    const QString created = form->txtPath->text();
+    const QString created = window->txtPath->text();
     fillCreatePanel(SecondPassword);
     desktop.boxes->answers = {MessageBoxAnswer::No};
-    click(form->cmdCreate);
+    click(window->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
     EXPECT_FALSE(QFile::exists(created));
@@ -555,7 +553,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 
     fillCreatePanel(SecondPassword, path);
     desktop.boxes->answers = {MessageBoxAnswer::No};
-    click(form->cmdCreate);
+    click(window->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::FileExistsReplace));
     EXPECT_EQ(mode(), WindowMode::New);
@@ -568,14 +566,14 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     EXPECT_TRUE(panels->OverwriteConfirmed);
     EXPECT_EQ(desktop.boxes->shown.size(), 2);
     // Typing in the path box brings the question back.
-    QTest::keyClick(form->txtPath, Qt::Key_End);
-    QTest::keyClicks(form->txtPath, QStringLiteral("x"));
-    QTest::keyClick(form->txtPath, Qt::Key_Backspace);
+    QTest::keyClick(window->txtPath, Qt::Key_End);
+    QTest::keyClicks(window->txtPath, QStringLiteral("x"));
+    QTest::keyClick(window->txtPath, Qt::Key_Backspace);
     EXPECT_FALSE(panels->OverwriteConfirmed);
     desktop.fileDialogs->answers = {{path}};
     desktop.boxes->answers = {MessageBoxAnswer::Yes};
     panels->SelectFileName();
-    click(form->cmdCreate);
+    click(window->cmdCreate);
     EXPECT_EQ(desktop.boxes->shown.size(), 3);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
@@ -589,7 +587,7 @@ TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
     mdlMain::SetMode(WindowMode::New);
     fillCreatePanel(SecondPassword, path);
     desktop.input->keysDown.insert(16); // Shift
-    click(form->cmdCreate);
+    click(window->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
@@ -602,7 +600,7 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     mdlMain::Lifecycle().slideEnabled = [] { return true; };
     mdlMain::Lifecycle().slideOutAndRestart = [&](bool) { ++slides; };
     mdlMain::Lifecycle().restartLocked = [&] { ++restarts; };
-    settings.settings().set(QStringLiteral("lockrestart"), 1);
+    store.settings().set(QStringLiteral("lockrestart"), 1);
     const QString path = dir.filePath(QStringLiteral("slide.dat"));
     ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
@@ -612,7 +610,7 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     EXPECT_EQ(slides, 1);
     EXPECT_EQ(restarts, 0);
 
-    settings.settings().set(QStringLiteral("LockWhenHide"), 1);
+    store.settings().set(QStringLiteral("LockWhenHide"), 1);
     mdlMain::HideMainWindow();
     EXPECT_FALSE(panels->windowVisible());
     EXPECT_EQ(slides, 1);
@@ -641,20 +639,20 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
                            (row.due ? QStringLiteral("Dentist\r\nEvent: 2020-01-20 10:00\t")
                                     : QStringLiteral("Dentist\t")) + stamp};
         ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
-        settings.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
+        store.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
         db.ResetDatabaseState();
         mdlMain::OpenDatabase(path, FirstPassword, true);
         ASSERT_EQ(mode(), WindowMode::Main);
         const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
         EXPECT_EQ(RecordsView::instance().sort.SortMode, row.opened);
-        EXPECT_EQ(main.LockInfoShown, row.due);
+        EXPECT_EQ(state.LockInfoShown, row.due);
         if (!row.due)
             continue;
-        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
-        EXPECT_FALSE(main.LockInfoShown);
-        EXPECT_FALSE(form->pctLockInfo->isVisibleTo(form.get()));
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        EXPECT_FALSE(state.LockInfoShown);
+        EXPECT_FALSE(window->pctLockInfo->isVisibleTo(window.get()));
         EXPECT_EQ(RecordsView::instance().sort.SortMode, row.afterEsc);
-        EXPECT_EQ(settings.settings().value(key).toInt(), row.afterEsc);
+        EXPECT_EQ(store.settings().value(key).toInt(), row.afterEsc);
     }
 }
 
@@ -665,24 +663,24 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     const QString path = dir.filePath(QStringLiteral("later.dat"));
     mdlMain::OpenDatabase(path, QString(), true);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
-    EXPECT_FALSE(form->txtPassword->isEnabled());
-    EXPECT_FALSE(form->cmdEnter->isEnabled());
-    EXPECT_TRUE(form->tmrTryFile.isActive());
+    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
+    EXPECT_FALSE(window->txtPassword->isEnabled());
+    EXPECT_FALSE(window->cmdEnter->isEnabled());
+    EXPECT_TRUE(window->tmrTryFile.isActive());
 
-    form->tmrTryFile.stop();
-    form->tmrTryFile_Timer();
-    EXPECT_TRUE(form->tmrTryFile.isActive()) << "still missing: tried again";
+    window->tmrTryFile.stop();
+    window->tmrTryFile_Timer();
+    EXPECT_TRUE(window->tmrTryFile.isActive()) << "still missing: tried again";
 
     db.list.Records = {QStringLiteral("Back\t") + VbDate::DateToStamp(45000.5)};
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     db.ResetDatabaseState();
-    form->tmrTryFile_Timer();
-    EXPECT_FALSE(form->tmrTryFile.isActive());
+    window->tmrTryFile_Timer();
+    EXPECT_FALSE(window->tmrTryFile.isActive());
     EXPECT_EQ(db.DatabasePath, path);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(form->lblErr->text().isEmpty());
-    EXPECT_TRUE(form->txtPassword->isEnabled());
+    EXPECT_TRUE(window->lblErr->text().isEmpty());
+    EXPECT_TRUE(window->txtPassword->isEnabled());
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
@@ -704,13 +702,13 @@ TEST_F(LifecyclePanelsTest, LineCountLeavesOutTheKeptEmptyLine)
     int reached = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.emptyLine);
-        settings.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
+        store.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
         mdlMain::EditAtPosition(QString(), 0);
         ASSERT_EQ(mode(), WindowMode::Edit);
-        QTest::keyClicks(form->txtEdit, row.typed);
-        EXPECT_EQ(form->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
-        EXPECT_TRUE(form->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
-            << form->lblInfo->text().toStdString();
+        QTest::keyClicks(window->txtEdit, row.typed);
+        EXPECT_EQ(window->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
+        EXPECT_TRUE(window->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
+            << window->lblInfo->text().toStdString();
         mdlMain::EndEdit();
         ++reached;
     }
@@ -724,8 +722,8 @@ TEST_F(LifecyclePanelsTest, OpenDialogStartsInTheDatabasesFolder)
     ASSERT_TRUE(other.isValid());
     const QString path = other.filePath(QStringLiteral("kept.dat"));
     openDatabaseOf(path, QStringLiteral("Harbour office"));
-    form->text->setFocus();
-    QTest::keyClick(form->text, Qt::Key_O, Qt::ControlModifier);
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(desktop.fileDialogs->requests.size(), 1);
     EXPECT_EQ(QDir(desktop.fileDialogs->requests.first().folder), QDir(other.path()));
     EXPECT_EQ(mode(), WindowMode::Main);
@@ -751,14 +749,14 @@ TEST_F(LifecyclePanelsTest, AnotherDatabaseStartsWithAnEmptySearchAndItsNameOnTh
         SCOPED_TRACE(c.name);
         openDatabaseOf(second, QStringLiteral("Harbour office"));
         openDatabaseOf(first, QStringLiteral("Harbour office"));
-        form->txtSearch->setText(QStringLiteral("harbour"));
-        form->searchBox()->tmrSearch_Timer();
+        window->txtSearch->setText(QStringLiteral("harbour"));
+        window->searchBox()->tmrSearch_Timer();
         mdlMain::OpenDatabase(c.reopened, QString(), false);
         ASSERT_EQ(mode(), WindowMode::Lock);
-        EXPECT_EQ(form->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
+        EXPECT_EQ(window->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
         unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        EXPECT_EQ(form->txtSearch->text(), c.search);
+        EXPECT_EQ(window->txtSearch->text(), c.search);
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -783,21 +781,21 @@ TEST_F(LifecyclePanelsTest, ANoticeWithoutATrayWaitsForTheStatusLine)
         ASSERT_EQ(mode(), WindowMode::Lock);
         if (c.hiding == WindowMode::Start)
             mdlMain::SetMode(WindowMode::Start);
-        form->lblInfo->clear();
+        window->lblInfo->clear();
         mdlIcon::ShowTrayBalloon(notice + QStringLiteral("\r\nClick to download"), false, false, QStringLiteral("download"), true);
         QTest::qWait(300);
-        EXPECT_FALSE(form->pctInfo->isVisible());
-        EXPECT_TRUE(form->lblInfo->text().isEmpty()) << "written where nobody sees it";
+        EXPECT_FALSE(window->pctInfo->isVisible());
+        EXPECT_TRUE(window->lblInfo->text().isEmpty()) << "written where nobody sees it";
         if (c.hiding == WindowMode::Start)
             mdlMain::SetMode(WindowMode::Lock);
         unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
-            << form->lblInfo->text().toStdString();
-        EXPECT_TRUE(form->pctInfo->isVisible());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return window->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
+            << window->lblInfo->text().toStdString();
+        EXPECT_TRUE(window->pctInfo->isVisible());
         QTest::qWait(300);
-        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
-        EXPECT_TRUE(main.waiting.messages.isEmpty());
+        EXPECT_EQ(window->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
+        EXPECT_TRUE(state.waiting.messages.isEmpty());
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -812,18 +810,18 @@ TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(db.MasterPassword, FirstPassword);
-    for (QWidget *shortcut : {static_cast<QWidget *>(form->lblFS.at(1)), static_cast<QWidget *>(form->pctFS2)}) {
+    for (QWidget *shortcut : {static_cast<QWidget *>(window->lblFS.at(1)), static_cast<QWidget *>(window->pctFS2)}) {
         SCOPED_TRACE(shortcut->objectName().toStdString());
         mdlMain::SetMode(WindowMode::Main);
         click(shortcut);
         ASSERT_EQ(mode(), WindowMode::Edit);
-        const QString text = form->txtEdit->text();
+        const QString text = window->txtEdit->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Password: "))) << text.toStdString();
         // A second click within a second gives a longer one.
-        EXPECT_GE(form->txtEdit->selText().size(), 14);
+        EXPECT_GE(window->txtEdit->selText().size(), 14);
         mdlMain::EndEdit();
     }
-    form->Menus->mnuRestore->trigger();
+    window->Menus->mnuRestore->trigger();
     ASSERT_EQ(desktop.shell->opened.size(), 1);
     EXPECT_EQ(desktop.shell->opened.at(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
 }
@@ -834,8 +832,8 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
     side.reset();
     panels.reset();
     mdlLocalize::LoadLanguage(1);
-    panels = std::make_unique<LifecyclePanels>(*form);
-    side.emplace(TestSupport::MainWindowSide(*form, panels.get()));
+    panels = std::make_unique<LifecyclePanels>(*window);
+    side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
     QAction *random = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFRandom"));
     QAction *select = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFSelect"));
     ASSERT_NE(random, nullptr);
@@ -845,13 +843,13 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
     mdlLocalize::LoadLanguage(0);
 
     mdlMain::ShowStartPage(true, true);
-    click(form->Label2);
+    click(window->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
-    form->txtPath->clear();
-    form->txtPath->setFocus();
+    window->txtPath->clear();
+    window->txtPath->setFocus();
     random->trigger();
-    EXPECT_TRUE(form->txtPath->text().endsWith(QStringLiteral(".notes")));
-    EXPECT_EQ(QApplication::focusWidget(), form->txtCreatePassword);
+    EXPECT_TRUE(window->txtPath->text().endsWith(QStringLiteral(".notes")));
+    EXPECT_EQ(QApplication::focusWidget(), window->txtCreatePassword);
 }
 
 struct CreateRule {
@@ -870,7 +868,7 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     openDatabaseOf(path, QStringLiteral("Harbour office"));
     mdlMain::ShowChangePassword();
     ASSERT_EQ(mode(), WindowMode::Change);
-    EXPECT_FALSE(form->cmdChange->isEnabled());
+    EXPECT_FALSE(window->cmdChange->isEnabled());
     const struct {
         const char *name;
         QString current;
@@ -884,11 +882,11 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     for (const auto &r : refusals) {
         SCOPED_TRACE(r.name);
         const qsizetype before = desktop.boxes->shown.size();
-        type(form->txtChangeCurPass, r.current);
-        type(form->txtChangeNewPass, SecondPassword);
-        type(form->txtChangeRepeat, r.repeat);
-        ASSERT_TRUE(form->cmdChange->isEnabled());
-        enter(form->txtChangeRepeat);
+        type(window->txtChangeCurPass, r.current);
+        type(window->txtChangeNewPass, SecondPassword);
+        type(window->txtChangeRepeat, r.repeat);
+        ASSERT_TRUE(window->cmdChange->isEnabled());
+        enter(window->txtChangeRepeat);
         ASSERT_EQ(desktop.boxes->shown.size(), before + 1);
         EXPECT_EQ(desktop.boxes->shown.last().text, r.told);
         EXPECT_EQ(mode(), WindowMode::Change);
@@ -900,16 +898,16 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     EXPECT_TRUE(TestSupport::waitUntil(
-        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
-        << form->lblInfo->text().toStdString();
+        [&] { return window->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
+        << window->lblInfo->text().toStdString();
 
     for (int visit = 0; visit < 2; ++visit) {
         mdlMain::NewDatabase();
         ASSERT_EQ(mode(), WindowMode::New);
-        EXPECT_TRUE(form->lblPassQ->text().isEmpty()) << visit;
-        type(form->txtCreatePassword, WeakPassword);
-        EXPECT_FALSE(form->lblPassQ->text().isEmpty());
-        QTest::keyClick(form->txtCreatePassword, Qt::Key_Escape);
+        EXPECT_TRUE(window->lblPassQ->text().isEmpty()) << visit;
+        type(window->txtCreatePassword, WeakPassword);
+        EXPECT_FALSE(window->lblPassQ->text().isEmpty());
+        QTest::keyClick(window->txtCreatePassword, Qt::Key_Escape);
         ASSERT_NE(mode(), WindowMode::New);
     }
 }
@@ -918,18 +916,18 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
 // from the first visit on; a wrong current password or a repeat that differs is told by the press.
 TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
 {
-    EXPECT_FALSE(form->cmdCreate->isEnabled()) << "empty boxes";
-    EXPECT_FALSE(form->cmdChange->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(window->cmdCreate->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(window->cmdChange->isEnabled()) << "empty boxes";
     const CreateRule rules[] = {
         {"/x/a.dat", "pw", "pw", true},   {"", "pw", "pw", false},        {"/x/a.dat", "   ", "   ", false},
         {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", true},  {"/x/a.dat", "", "", false},
         {"/x/a.dat", "pw", "", false},
     };
     for (const CreateRule &r : rules) {
-        form->txtPath->setText(QString::fromLatin1(r.path));
-        form->txtCreatePassword->setText(QString::fromLatin1(r.password));
-        form->txtCreateRepeat->setText(QString::fromLatin1(r.repeat));
-        EXPECT_EQ(form->cmdCreate->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+        window->txtPath->setText(QString::fromLatin1(r.path));
+        window->txtCreatePassword->setText(QString::fromLatin1(r.password));
+        window->txtCreateRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(window->cmdCreate->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
     }
     db.MasterPassword = QStringLiteral("Secret");
     const CreateRule changeRules[] = {
@@ -939,10 +937,10 @@ TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
         {"Secret", "new", "", false},      {"", "", "", false},
     };
     for (const CreateRule &r : changeRules) {
-        form->txtChangeCurPass->setText(QString::fromLatin1(r.path));
-        form->txtChangeNewPass->setText(QString::fromLatin1(r.password));
-        form->txtChangeRepeat->setText(QString::fromLatin1(r.repeat));
-        EXPECT_EQ(form->cmdChange->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+        window->txtChangeCurPass->setText(QString::fromLatin1(r.path));
+        window->txtChangeNewPass->setText(QString::fromLatin1(r.password));
+        window->txtChangeRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(window->cmdChange->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
     }
 }
 
@@ -951,16 +949,16 @@ TEST_F(LifecyclePanelsTest, PadSubmitsOnlyTheFourthCharacter)
     int opens = 0;
     db.DatabasePath = dir.filePath(QStringLiteral("missing.dat"));
     mdlMain::SetMode(WindowMode::Lock);
-    form->txtPassword->setText(QStringLiteral("123"));
-    QObject::connect(form->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
+    window->txtPassword->setText(QStringLiteral("123"));
+    QObject::connect(window->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
         if (text.isEmpty())
             ++opens;
     });
-    click(form->cmdPin.at(0));
+    click(window->cmdPin.at(0));
     EXPECT_EQ(opens, 1);
-    form->txtPassword->setText(QStringLiteral("1234"));
-    click(form->cmdPin.at(0));
-    EXPECT_EQ(form->txtPassword->text().size(), 5);
+    window->txtPassword->setText(QStringLiteral("1234"));
+    click(window->cmdPin.at(0));
+    EXPECT_EQ(window->txtPassword->text().size(), 5);
     EXPECT_EQ(opens, 1);
 }
 

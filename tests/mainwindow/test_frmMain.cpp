@@ -18,8 +18,7 @@
 #include "foundation/mdlLocalize.h"
 #include "tools/frmCopyStack.h"
 
-#include "common/TestSupport.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +44,9 @@
 
 namespace {
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public TestSupport::LoadedWindow {
 protected:
-    void SetUp() override
-    {
-        mdlLocalize::LoadLanguage(0);
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
-        window->resize(300, 560);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-    }
-    void TearDown() override
-    {
-        side.reset();
-        window.reset();
-    }
+    void SetUp() override { loadWindow(); }
 
     bool shown(QWidget *w) const { return w->isVisibleTo(window.get()); }
 
@@ -73,12 +58,6 @@ protected:
         QTest::keyClick(target, static_cast<Qt::Key>(key));
     }
 
-    AppContextGuard ctx;
-    MainState &state = ctx->main;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
-    std::unique_ptr<frmMain> window;
-    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(WindowFixture, ControlsCarryTheirNames)
@@ -103,6 +82,33 @@ TEST_F(WindowFixture, ControlsCarryTheirNames)
     EXPECT_EQ(window->findChildren<QLabel *>(QStringLiteral("pctSort")).size(), 7);
     EXPECT_EQ(window->findChildren<QLabel *>(QStringLiteral("pctCS")).size(), 4);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvanlet"));
+}
+
+// The sort tabs stand top to bottom as recently used, newest first, recently changed, oldest
+// first, deleted, reminders, calculator; each keeps the tooltip of its own list mode.
+TEST_F(WindowFixture, SortTabsStandInTheirOrderEachWithItsOwnTip)
+{
+    namespace ListMode = Database::ListMode;
+    const struct {
+        ListMode::Value mode;
+        Msg tip;
+    } topToBottom[] = {
+        {ListMode::DisplayOrder, Msg::SortTabRecentlyUsed},   {ListMode::NumberDescending, Msg::SortTabNewestFirst},
+        {ListMode::ByDate, Msg::SortTabRecentlyChanged},      {ListMode::NumberAscending, Msg::SortTabOldestFirst},
+        {ListMode::Deleted, Msg::SortTabDeleted},             {ListMode::Reminders, Msg::SortTabReminders},
+        {ListMode::Calculator, Msg::SortTabCalculator},
+    };
+    int above = -1;
+    int reached = 0;
+    for (const auto &row : topToBottom) {
+        SCOPED_TRACE(row.mode);
+        const QLabel *tab = window->pctSort[static_cast<std::size_t>(row.mode)];
+        EXPECT_GT(tab->y(), above);
+        above = tab->y();
+        EXPECT_EQ(tab->toolTip(), mdlLocalize::Translate(row.tip));
+        ++reached;
+    }
+    EXPECT_EQ(reached, ListMode::Count);
 }
 
 TEST_F(WindowFixture, EveryPlacedNameIsAControlOfTheWindow)

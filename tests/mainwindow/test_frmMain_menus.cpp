@@ -20,7 +20,7 @@
 #include "tools/frmPin.h"
 
 #include "common/TestSupport.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -58,17 +58,11 @@ public:
     QStringList pasted;
 };
 
-class MenusWindow : public ::testing::Test {
+class MenusWindow : public TestSupport::LoadedWindow {
 protected:
     void SetUp() override
     {
-        mdlLocalize::LoadLanguage(0);
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
-        window->resize(400, 560);
-        window->show();
-        QApplication::setActiveWindow(window.get());
+        loadWindow({.size = QSize(400, 560)});
         menus = window->Menus.get();
         db.MasterPassword = QStringLiteral("secret");
         db.DatabasePath = QStringLiteral("/nowhere/notes.db");
@@ -78,23 +72,11 @@ protected:
         view.ShowRecords(mdlMain::ViewList::search(QString()));
         QApplication::processEvents();
     }
-    void TearDown() override
-    {
-        side.reset();
-        window.reset();
-    }
 
     QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
 
     TestSupport::FakeDesktop desktop;
-    AppContextGuard ctx;
-    MainState &state = ctx->main;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
-    RecordsView &view = ctx->recordsView;
-    std::unique_ptr<frmMain> window;
     frmMainMenus *menus = nullptr;
-    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(MenusWindow, EveryEntryIsThereWithItsCaptionAndItsStateByMode)
@@ -264,22 +246,46 @@ TEST_F(MenusWindow, FileInfoPageShowsTheDatabasesFigures)
     EXPECT_TRUE(shown.contains(mdlLocalize::Translate(Msg::ReturnToRecords)));
 }
 
-TEST_F(MenusWindow, RecordMenuCopyAndQuickPin)
+TEST_F(MenusWindow, RecordMenuCopyWithNothingSelectedCopiesNothing)
 {
-    // Nothing selected, no record touched: nothing copied, the record still goes to the top.
     QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
     view.SelectedText.clear();
     view.SelRecordCount = 0;
     view.ContextRecord = 2;
     menus->mnuPopCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("previous"));
+}
+
+TEST_F(MenusWindow, RecordMenuCopyPutsTheRecordOnTopEvenWithNothingCopied)
+{
+    view.SelectedText.clear();
+    view.SelRecordCount = 0;
+    view.ContextRecord = 2;
+    menus->mnuPopCopy->trigger();
     ASSERT_EQ(db.list.RecOrder.count(), 1);
     EXPECT_EQ(db.list.RecOrder.at(0), RecordIndex(2));
     EXPECT_TRUE(db.list.Modified);
+}
 
-    db.QuickPin = 0;
-    menus->mnuQuickPin->trigger();
-    EXPECT_EQ(window->findChild<frmPin *>(), nullptr);
+// The quick PIN entry opens the PIN dialog only where there is a PIN and the setting allows it.
+TEST_F(MenusWindow, QuickPinEntryOpensThePinDialogOnlyWhereAllowed)
+{
+    const struct {
+        int pin;
+        bool disallowed;
+        bool opens;
+    } rows[] = {{0, false, false}, {1234, true, false}, {1234, false, true}};
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pin << " disallowed " << row.disallowed);
+        delete window->findChild<frmPin *>();
+        db.QuickPin = row.pin;
+        store.settings().set(QStringLiteral("disallowquickpin"), row.disallowed);
+        menus->mnuQuickPin->trigger();
+        EXPECT_EQ(window->findChild<frmPin *>() != nullptr, row.opens);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 TEST_F(MenusWindow, DeleteEntryRestoresADeletedRecord)

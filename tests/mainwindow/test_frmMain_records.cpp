@@ -13,7 +13,7 @@
 
 #include "common/InertRecordsViewActions.h"
 #include "common/RichTextCells.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +66,11 @@ QString record(const QString &body)
     return body + u'\t' + VbDate::DateToStamp(45000.5);
 }
 
-class RecordsWindow : public ::testing::Test {
+class RecordsWindow : public TestSupport::LoadedWindow {
 protected:
     void SetUp() override
     {
-        mdlLocalize::LoadLanguage(0);
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
-        window->resize(400, 560);
-        window->show();
-        QApplication::setActiveWindow(window.get());
+        loadWindow({.size = QSize(400, 560)});
         actions = std::make_unique<FakeActions>(*window);
         window->setRecordsActions(actions.get());
         records = window->records();
@@ -87,8 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        side.reset();
-        window.reset();
+        LoadedWindow::TearDown();
         actions.reset();
     }
 
@@ -103,14 +96,7 @@ protected:
         return none;
     }
 
-    AppContextGuard ctx;
-    MainState &state = ctx->main;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
-    RecordsView &view = ctx->recordsView;
-    std::unique_ptr<frmMain> window;
     std::unique_ptr<FakeActions> actions;
-    std::optional<WindowSideGuard> side;
     frmMainRecords *records = nullptr;
     double now = 1000;
 };

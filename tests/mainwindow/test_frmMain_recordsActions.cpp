@@ -26,7 +26,7 @@
 
 #include "common/FakeDesktop.h"
 #include "common/OpenDatabaseFile.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 #include "common/TestSupport.h"
 #include "tools/frmDicList.h"
 
@@ -63,23 +63,16 @@ namespace {
 const QString Password = QStringLiteral("correct horse battery");
 
 // The real window with its own records-view actions over an unlocked database of two records.
-class WindowActions : public ::testing::Test {
+class WindowActions : public TestSupport::LoadedWindow {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(db);
         state.clock = [] { return 0.0; };
-        mdlLocalize::LoadLanguage(0);
         mdlMain::Lifecycle() = {};
         mdlMain::Lifecycle().pause = [](int) {};
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        panels = std::make_unique<LifecyclePanels>(*window);
-        side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
-        window->resize(400, 560);
-        window->show();
-        QApplication::setActiveWindow(window.get());
+        loadWindow({.size = QSize(400, 560), .panels = true, .formUnload = true});
 
         const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
         db.ResetDatabaseState();
@@ -89,15 +82,6 @@ protected:
         mdlMain::OpenDatabase(path(), Password, false);
         ASSERT_EQ(db.MasterPassword, Password);
         QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        side.reset();
-        panels.reset();
-        window->UnloadByProgram();
-        window->Form_Unload();
-        window.reset();
     }
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
@@ -121,16 +105,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppContextGuard ctx;
-    DatabaseState &db = ctx->database;
-    MainState &state = ctx->main;
     mdlTemplates::TemplatesState &templates = ctx->templates;
-    SettingsStore &store = ctx->settings;
     TestSupport::FakeDesktop desktop;
-    RecordsView &view = ctx->recordsView;
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<LifecyclePanels> panels;
-    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)

@@ -14,7 +14,7 @@
 #include "common/FakeDesktop.h"
 
 #include "common/TestSupport.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -31,36 +31,19 @@
 namespace {
 
 // The real main window with its timers' ticks run by hand, on a fake desktop and idle clock.
-class WindowTimers : public ::testing::Test {
+class WindowTimers : public TestSupport::LoadedWindow {
 protected:
     void SetUp() override
     {
-        mdlLocalize::LoadLanguage(0);
         timers.bootClock = [this] { return now; };
         state.clock = [] { return 0.0; };
         mdlMain::Lifecycle().restartLocked = [this] { ++locks; };
         mdlMain::Lifecycle().slideEnabled = nullptr;
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
-        window->resize(300, 560);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-    }
-    void TearDown() override
-    {
-        side.reset();
-        window.reset();
+        loadWindow();
     }
 
     TestSupport::FakeDesktop desktop;
-    AppContextGuard ctx;
-    MainState &state = ctx->main;
     TimerState &timers = ctx->timers;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
-    std::unique_ptr<frmMain> window;
-    std::optional<WindowSideGuard> side;
     double now = 100;
     int locks = 0;
 };

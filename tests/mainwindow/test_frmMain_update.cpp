@@ -6,7 +6,7 @@
 #include "common/FakeDesktop.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TestSupport.h"
-#include "common/MainWindowSide.h"
+#include "common/LoadedWindow.h"
 #include "database/DatabaseState.h"
 #include "foundation/api_text.h"
 #include "foundation/mdlINI.h"
@@ -34,32 +34,21 @@ using TestSupport::LoopbackHttpServer;
 namespace {
 
 // The real main window with the maker's site on a loopback HTTPS server.
-class UpdateCheckWindow : public ::testing::Test {
+class UpdateCheckWindow : public TestSupport::LoadedWindow {
 protected:
     static void SetUpTestSuite() { LoopbackHttpServer::trustTestAuthority(); }
     void SetUp() override
     {
         ASSERT_TRUE(site.start());
         state.clock = [] { return 100.0; };
-        mdlLocalize::LoadLanguage(0);
         mdlINI::Settings().set(QStringLiteral("CheckUpdates"), 1);
         startup.VersionFileUrl = site.url(QStringLiteral("/version.html")).toString();
         startup.LastVersion = clsVersion(QStringLiteral("1.0.0"), site.url(QString()));
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
-        window->resize(300, 560);
-        window->show();
+        loadWindow();
         // The notice is written to the status line that the records' panel shows.
         mdlMain::SetMode(WindowMode::Main);
         window->lblInfo->clear();
     }
-    void TearDown() override
-    {
-        side.reset();
-        window.reset();
-    }
-
     void serveVersionFile(const QByteArray &text)
     {
         LoopbackHttpServer::Route route;
@@ -77,13 +66,7 @@ protected:
     TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
     TestSupport::FakeDesktop desktop;
     LoopbackHttpServer site{LoopbackHttpServer::Kind::Tls};
-    AppContextGuard ctx;
-    MainState &state = ctx->main;
     StartupState &startup = ctx->startup;
-    DatabaseState &db = ctx->database;
-    SettingsStore &store = ctx->settings;
-    std::unique_ptr<frmMain> window;
-    std::optional<WindowSideGuard> side;
 };
 
 TEST_F(UpdateCheckWindow, NewerVersionIsAnnouncedAsPlainText)
