@@ -41,4 +41,16 @@ TEST(TextPoolTest, NumbersTextsOnceThroughGrowth)
     EXPECT_EQ(pool.intern(u"a"), std::make_pair(0, true));
 }
 
+// Two texts whose hashes agree in all 32 bits ("gwzx" and "16cd" under FNV-1a over the code
+// units) are still two texts.
+TEST(TextPoolTest, TextsOfTheSameHashKeepTheirOwnNumbers)
+{
+    TextPool pool;
+    EXPECT_EQ(pool.intern(u"gwzx"), std::make_pair(0, true));
+    EXPECT_EQ(pool.find(u"16cd"), -1);
+    EXPECT_EQ(pool.intern(u"16cd"), std::make_pair(1, true));
+    EXPECT_EQ(pool.find(u"gwzx"), 0);
+    EXPECT_EQ(pool.view(1), u"16cd");
+}
+
 } // namespace

@@ -446,9 +446,28 @@ TEST_F(ChannelTest, SendingToAProgramThatDoesNotRunReturnsQuietly)
     EXPECT_FALSE(CommandChannel::IsRunning(QStringLiteral("NotRunning")));
 }
 
-TEST(ChannelFrame, ACommandOverTheLimitHasNoFrame)
+// A command is framed up to exactly the limit of its UTF-8 bytes, and refused beyond it.
+TEST(ChannelFrame, ACommandUpToTheLimitIsFramedAndOneByteMoreIsNot)
 {
-    EXPECT_TRUE(CommandChannel::Frame(QString(CommandChannel::MaxMessageBytes + 1, QLatin1Char('a'))).isEmpty());
+    constexpr qsizetype Limit = CommandChannel::MaxMessageBytes;
+    const struct {
+        QString command;
+        bool framed;
+    } rows[] = {
+        {QString(Limit - 1, u'a'), true},
+        {QString(Limit, u'a'), true},
+        {QString(Limit + 1, u'a'), false},
+        {QString(Limit / 2, u'\u00fc'), true},
+        {QString(Limit / 2, u'\u00fc') + u'a', false},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.command.toUtf8().size());
+        const QByteArray frame = CommandChannel::Frame(row.command);
+        EXPECT_EQ(frame.size(), row.framed ? 4 + row.command.toUtf8().size() : 0);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 5);
 }
 
 TEST(ChannelFrame, IsTheBigEndianLengthAndTheUtf8Text)

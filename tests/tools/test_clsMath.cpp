@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"exp(0)+1", u"2"},
         // division by zero is the one failure shown
         ExpressionCase{"1/0", u"\u221E", Zero}, ExpressionCase{"1/(2-2)", u"\u221E", Zero},
+        ExpressionCase{"0/0", u"\u221E", Zero}, ExpressionCase{"-1/0", u"\u221E", Zero},
         ExpressionCase{"0/5", u"0"},
         // errors with their numbers and the position where parsing stopped
         ExpressionCase{"--3", u"", Syntax, 2}, ExpressionCase{"2)", u"", Syntax, 2},

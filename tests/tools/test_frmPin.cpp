@@ -79,14 +79,31 @@ TEST_F(frmPinTest, ShowsThePinOnlyForTheExactPassword)
     EXPECT_EQ(form->txtPass->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(frmPinTest, NoPinOfAnotherDatabaseOrWithoutPin)
+// No PIN is shown for another database, without a PIN, or without the password kept for it, each
+// missing on its own, whatever is typed.
+TEST_F(frmPinTest, NoPinOfAnotherDatabaseOrWithoutPinOrKeptPassword)
 {
-    db.DatabasePath = QStringLiteral("/data/other.dat");
-    EXPECT_EQ(check(QStringLiteral("password")), mdlLocalize::Translate(Msg::WrongPassword));
-    db.DatabasePath = db.QuickPinPath;
-    db.QuickPin = 0;
-    db.QuickPinPassword.clear();
-    EXPECT_EQ(check(QString()), mdlLocalize::Translate(Msg::WrongPassword));
+    const struct {
+        const char *path;
+        int pin;
+        const char *kept;
+        const char *typed;
+    } rows[] = {
+        {"/data/other.dat", 5435, "password", "password"},
+        {"/data/notes.dat", 0, "password", "password"},
+        {"/data/notes.dat", 5435, "", ""},
+        {"/data/notes.dat", 0, "", ""},
+    };
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.path << " " << row.pin << " kept '" << row.kept << "'");
+        db.DatabasePath = QString::fromUtf8(row.path);
+        db.QuickPin = row.pin;
+        db.QuickPinPassword = QString::fromUtf8(row.kept);
+        EXPECT_EQ(check(QString::fromUtf8(row.typed)), mdlLocalize::Translate(Msg::WrongPassword));
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 } // namespace
