@@ -18,11 +18,12 @@ DECLARATION = re.compile(r"^\s{4}(?!//)[\w:<>, ]+?[\s&*]+(\w+)(?:\s*=[^;]*)?;")
 # A reference or pointer of any type that could write, bound by `=`: `clsSlide &s =`, `auto *p = &`.
 WRITABLE = r"(?<!const )(?<![\w:<>])[\w:<>]+\s*[&*]\s*(\w+)\s*=\s*&?\s*"
 ASSIGNMENT = r"(?:\s*(?:[-+*/%|&^]|<<|>>)?=(?!=)|\s*(?:\+\+|--))"
-# Calls that change a member: of Qt's containers and strings, of the undo stacks and of the lists.
+# Calls that change a member: of Qt's containers and strings, of the undo stacks, of the lists and
+# of the version read from the maker's site.
 MUTATOR = (r"(?:\.|->)(?:clear|add\w*|append|prepend|insert|remove\w*|take\w*|replace|fill|resize|reserve"
            r"|squeeze|swap|reset|push_back"
            r"|emplace\w*|AddUndo|Back|Redo|UndoCurrent|setApplier|MoveKeyToTop|MoveRecordToNewIndex"
-           r"|ResetDatabaseState)\s*\(")
+           r"|ResetDatabaseState|Read)\s*\(")
 
 
 @dataclass(frozen=True)
@@ -176,6 +177,7 @@ void b() { StartupState &startup = mdlMain::Startup(); startup.SlideOutOn = !sta
 void c(AppContext &ctx) { ctx.startup.KeptPassword.clear(); }
 void d() { clsVersion &version = mdlMain::Startup().LastVersion; version.Major = 2; }
 void e() { StartupState *start = &mdlMain::Startup(); start->AutoSaveOn = true; }
+void f() { clsVersion &version = mdlMain::Startup().LastVersion; if (!version.Read(text)) return; }
 """, """
 bool a() { return mdlMain::Startup().SlideOutOn; }
 void b() { const StartupState &startup = mdlMain::Startup(); QString url = startup.VersionFileUrl; url = QString(); }
@@ -223,6 +225,7 @@ KNOWN_MEMBERS = {
 # only shrinks.
 WRITES_STILL_IN_THE_WINDOW = {
     ("mainwindow/frmFix.cpp", "startup.SlideOutOn = !startup.SlideOutOn;"),
+    ("mainwindow/frmMain_update.cpp", "if (!version.Read(Ansi::fromAnsi(Data.bodies.value(0))) || !version.NeedUpdate)"),
     ("mainwindow/frmMain_slide.cpp", "slide.CloseAfterHide = false;"),
 }
 
