@@ -84,12 +84,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(db);
-        state.clock = [] { return 0.0; };
+        main.clock = [] { return 0.0; };
         // The idle clock stands still unless a test moves it: a tick of the window's own timer
         // while a busy machine sets up the test counts no idle time.
         ctx->timers.bootClock = [this] { return now; };
-        store.settings().set(QStringLiteral("LastFolder"), dir.path());
-        store.settings().set(QStringLiteral("LockWhenHide"), 0);
+        settings.settings().set(QStringLiteral("LastFolder"), dir.path());
+        settings.settings().set(QStringLiteral("LockWhenHide"), 0);
         mdlMain::Lifecycle() = {};
         mdlMain::Lifecycle().nameWords = [] { return QStringList{QStringLiteral("Harbour")}; };
         mdlMain::Lifecycle().nameExtensions = [] { return QStringList{QStringLiteral("NOTES")}; };
@@ -98,7 +98,7 @@ protected:
         loadWindow({.size = std::nullopt, .panels = true});
     }
 
-    WindowMode mode() const { return state.Mode; }
+    WindowMode mode() const { return main.Mode; }
 
     void click(QWidget *target) { QTest::mouseClick(target, Qt::LeftButton); }
 
@@ -130,30 +130,30 @@ protected:
     void fillCreatePanel(const QString &password, const QString &path = QString())
     {
         if (!path.isEmpty())
-            window->txtPath->setText(path);
-        type(window->txtCreatePassword, password);
-        type(window->txtCreateRepeat, password);
+            form->txtPath->setText(path);
+        type(form->txtCreatePassword, password);
+        type(form->txtCreateRepeat, password);
     }
 
     // The change panel filled in and confirmed with Enter.
     void changePassword(const QString &current, const QString &fresh)
     {
-        type(window->txtChangeCurPass, current);
-        type(window->txtChangeNewPass, fresh);
-        type(window->txtChangeRepeat, fresh);
-        enter(window->txtChangeRepeat);
+        type(form->txtChangeCurPass, current);
+        type(form->txtChangeNewPass, fresh);
+        type(form->txtChangeRepeat, fresh);
+        enter(form->txtChangeRepeat);
     }
 
     void lock()
     {
         QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_F4);
+        QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_F4);
     }
 
     void unlockWith(const QString &password)
     {
-        type(window->txtPassword, password);
-        enter(window->txtPassword);
+        type(form->txtPassword, password);
+        enter(form->txtPassword);
     }
 
     // Taps the PIN on the pad by the digits' captions.
@@ -161,7 +161,7 @@ protected:
     {
         for (const QChar digit : QString::number(pin)) {
             QPushButton *key = nullptr;
-            for (QPushButton *b : window->cmdPin) {
+            for (QPushButton *b : form->cmdPin) {
                 if (b->text() == QString(digit))
                     key = b;
             }
@@ -183,6 +183,10 @@ protected:
 
     QTemporaryDir dir;
     TestSupport::FakeDesktop desktop;
+    // The names these tests give the loaded window's parts.
+    std::unique_ptr<frmMain> &form = window;
+    MainState &main = state;
+    SettingsStore &settings = store;
     double now = 1000;
 };
 
@@ -191,44 +195,44 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     mdlMain::ShowStartPage(true, true);
     EXPECT_EQ(mode(), WindowMode::Start);
 
-    click(window->Label2);
+    click(form->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
     const QString path = dir.path() + QStringLiteral("/Harbour.notes");
-    EXPECT_EQ(window->txtPath->text(), path);
-    EXPECT_FALSE(window->cmdCreate->isEnabled());
+    EXPECT_EQ(form->txtPath->text(), path);
+    EXPECT_FALSE(form->cmdCreate->isEnabled());
 
     // A weak password is refused while short passwords are disallowed.
-    store.settings().set(QStringLiteral("disallowshortpasswords"), 1);
+    settings.settings().set(QStringLiteral("disallowshortpasswords"), 1);
     fillCreatePanel(WeakPassword);
-    EXPECT_TRUE(window->cmdCreate->isEnabled());
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
     const int weakBits = Crypto::PasswordStrength(WeakPassword);
     ASSERT_LT(weakBits, 64);
-    EXPECT_TRUE(window->lblPassQ->text().startsWith(QString::number(weakBits) + QStringLiteral(" bits. Bruteforce time: \r\n")));
-    EXPECT_EQ(window->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    enter(window->txtCreateRepeat);
+    EXPECT_TRUE(form->lblPassQ->text().startsWith(QString::number(weakBits) + QStringLiteral(" bits. Bruteforce time: \r\n")));
+    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    enter(form->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::PasswordTooWeak, 64));
     EXPECT_EQ(mode(), WindowMode::New);
     EXPECT_FALSE(QFile::exists(path));
 
-    type(window->txtCreatePassword, QStringLiteral("password"));
-    EXPECT_EQ(window->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
-    type(window->txtCreatePassword, FirstPassword);
-    EXPECT_EQ(window->lblPassQ->palette().color(QPalette::WindowText), state.ColorLightBlue);
+    type(form->txtCreatePassword, QStringLiteral("password"));
+    EXPECT_EQ(form->lblPassQ->text(), mdlLocalize::Translate(Msg::CommonPassword, 2));
+    type(form->txtCreatePassword, FirstPassword);
+    EXPECT_EQ(form->lblPassQ->palette().color(QPalette::WindowText), main.ColorLightBlue);
     // A repeat that differs: the press says so.
-    EXPECT_TRUE(window->cmdCreate->isEnabled());
-    enter(window->txtCreateRepeat);
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    enter(form->txtCreateRepeat);
     ASSERT_EQ(desktop.boxes->shown.size(), 2);
     EXPECT_EQ(desktop.boxes->shown.at(1).text, mdlLocalize::Translate(Msg::PasswordsDiffer));
     EXPECT_EQ(mode(), WindowMode::New);
-    type(window->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
-    EXPECT_TRUE(window->cmdCreate->isEnabled());
-    enter(window->txtCreateRepeat);
+    type(form->txtCreateRepeat, FirstPassword + QStringLiteral("  "));
+    EXPECT_TRUE(form->cmdCreate->isEnabled());
+    enter(form->txtCreateRepeat);
     EXPECT_EQ(desktop.boxes->shown.size(), 2);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
-    EXPECT_TRUE(window->txtCreatePassword->text().isEmpty());
+    EXPECT_TRUE(form->txtCreatePassword->text().isEmpty());
     const int firstPin = db.QuickPin;
     EXPECT_EQ(firstPin, mdlMain::QuickPinFromDigest(Crypto::MD5Hex(FirstPassword)));
 
@@ -240,7 +244,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     // A wrong password: the message, still locked, and the quick PIN is forgotten.
     unlockWith(QStringLiteral("not the password"));
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());
 
@@ -250,7 +254,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     // The quick-PIN dialog shows the PIN for the password.
     panels->mnuQuickPin_Click();
-    QPointer<frmPin> pinForm = window->findChild<frmPin *>();
+    QPointer<frmPin> pinForm = form->findChild<frmPin *>();
     ASSERT_TRUE(pinForm);
     pinForm->txtPass->setText(FirstPassword);
     click(pinForm->cmdEnter);
@@ -260,24 +264,24 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
 
     lock();
     ASSERT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(window->pctPin->isVisible());
+    EXPECT_TRUE(form->pctPin->isVisible());
     tapPin(firstPin);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
 
     // Change the password: the current one must match exactly.
-    click(window->lblFS.at(3));
+    click(form->lblFS.at(3));
     ASSERT_EQ(mode(), WindowMode::Change);
-    type(window->txtChangeCurPass, FirstPassword.toLower());
-    type(window->txtChangeNewPass, SecondPassword);
-    type(window->txtChangeRepeat, SecondPassword);
-    EXPECT_TRUE(window->cmdChange->isEnabled());
+    type(form->txtChangeCurPass, FirstPassword.toLower());
+    type(form->txtChangeNewPass, SecondPassword);
+    type(form->txtChangeRepeat, SecondPassword);
+    EXPECT_TRUE(form->cmdChange->isEnabled());
     panels->cmdChange_Click();
     EXPECT_EQ(desktop.boxes->shown.last().text, mdlLocalize::Translate(Msg::WrongPassword));
     EXPECT_EQ(db.MasterPassword, FirstPassword);
-    type(window->txtChangeCurPass, FirstPassword);
-    EXPECT_TRUE(window->cmdChange->isEnabled());
-    enter(window->txtChangeRepeat);
+    type(form->txtChangeCurPass, FirstPassword);
+    EXPECT_TRUE(form->cmdChange->isEnabled());
+    enter(form->txtChangeRepeat);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     const int secondPin = mdlMain::QuickPinFromDigest(Crypto::MD5Hex(SecondPassword));
@@ -290,7 +294,7 @@ TEST_F(LifecyclePanelsTest, FirstRoadOfANewUser)
     lock();
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::WrongPassword));
 
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
     EXPECT_FALSE(fileOpensWith(path, FirstPassword));
@@ -315,13 +319,13 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(mode(), WindowMode::Main);
-    store.settings().set(QStringLiteral("AutoSave"), 0);
-    store.settings().set(QStringLiteral("LockNoActivity"), 1);
-    store.settings().set(QStringLiteral("lockaftertime"), 0);
-    store.settings().set(QStringLiteral("HideWhenLock"), 0);
+    settings.settings().set(QStringLiteral("AutoSave"), 0);
+    settings.settings().set(QStringLiteral("LockNoActivity"), 1);
+    settings.settings().set(QStringLiteral("lockaftertime"), 0);
+    settings.settings().set(QStringLiteral("HideWhenLock"), 0);
     mdlMain::EditAtPosition(QString(), 0);
     ASSERT_EQ(mode(), WindowMode::Edit);
-    QTest::keyClicks(window->txtEdit, QStringLiteral("Typed before the break"));
+    QTest::keyClicks(form->txtEdit, QStringLiteral("Typed before the break"));
     ASSERT_TRUE(db.EditDirty);
 
     const api::ScopedDesktopState realBoxes(api::DesktopState::createReal());
@@ -344,8 +348,8 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(leftOpen, 0) << "the question stayed open after the lock";
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(window->pctLock->isVisible());
-    EXPECT_FALSE(window->pctMain->isVisible());
+    EXPECT_TRUE(form->pctLock->isVisible());
+    EXPECT_FALSE(form->pctMain->isVisible());
     EXPECT_TRUE(db.MasterPassword.isEmpty());
     const ModelContextGuard own;
     TestSupport::MakeRepeatable(own->database);
@@ -388,9 +392,9 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_FALSE(HasFatalFailure());
 
         // A search that found a record, standing long enough to be kept.
-        window->txtSearch->setText(QStringLiteral("harbour"));
-        window->searchBox()->tmrSearch_Timer();
-        window->searchBox()->tmrSearchList_Timer();
+        form->txtSearch->setText(QStringLiteral("harbour"));
+        form->searchBox()->tmrSearch_Timer();
+        form->searchBox()->tmrSearchList_Timer();
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
 
         mdlMain::ShowChangePassword();
@@ -413,10 +417,10 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
         ASSERT_EQ(mode(), WindowMode::Main);
         ASSERT_EQ(mdlMain::Searches().SearchHistory.count(), 1);
         EXPECT_EQ(mdlMain::Searches().SearchHistory.at(0), QStringLiteral("harbour"));
-        window->searchBox()->ToggleSearchDropDown();
-        ASSERT_GE(window->lstSearch->model()->rowCount(), 1);
-        EXPECT_EQ(window->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
-        window->searchBox()->ToggleSearchDropDown();
+        form->searchBox()->ToggleSearchDropDown();
+        ASSERT_GE(form->lstSearch->model()->rowCount(), 1);
+        EXPECT_EQ(form->lstSearch->model()->index(0, 0).data().toString(), QStringLiteral("harbour"));
+        form->searchBox()->ToggleSearchDropDown();
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -427,7 +431,7 @@ TEST_F(LifecyclePanelsTest, SavedSearchesFollowAChangeOfPassword)
 // field, and what the user copied afterwards, stay.
 TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
 {
-    store.settings().set(QStringLiteral("allowcopystack"), 0);
+    settings.settings().set(QStringLiteral("allowcopystack"), 0);
     const QString secret = QStringLiteral("WXLmhTel3ymoPy");
     openDatabaseOf(dir.filePath(QStringLiteral("clip.dat")), QStringLiteral("Bank\r\nPassword*: WXLmhTel3ymoPy\r\nUser: keeper"));
     ASSERT_FALSE(HasFatalFailure());
@@ -467,14 +471,14 @@ TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
                 return l.kind == LinkKind::Value && l.target == row.click;
             });
             ASSERT_NE(link, links.cend());
-            window->tmrPreventClick.stop();
-            QTest::mouseClick(window->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*window->text, link->end));
+            form->tmrPreventClick.stop();
+            QTest::mouseClick(form->text->viewport(), Qt::LeftButton, {}, TestSupport::cellOf(*form->text, link->end));
         } else {
             const qsizetype at = view.ViewText().indexOf(row.record);
             ASSERT_GE(at, 0);
-            window->text->setFocus();
-            window->text->setSelection(int(at), 0);
-            QTest::keyClick(window->text, Qt::Key_C, Qt::ControlModifier);
+            form->text->setFocus();
+            form->text->setSelection(int(at), 0);
+            QTest::keyClick(form->text, Qt::Key_C, Qt::ControlModifier);
         }
         ASSERT_EQ(clipboard->text(), row.copied);
         if (!row.copiedAfter.isEmpty())
@@ -493,15 +497,15 @@ TEST_F(LifecyclePanelsTest, LockTakesACopiedHiddenValueOffTheClipboard)
 TEST_F(LifecyclePanelsTest, CreateMakesTheMissingSuggestedFolder)
 {
     const QString documents = dir.filePath(QStringLiteral("home/Documents"));
-    store.settings().set(QStringLiteral("LastFolder"), documents);
+    settings.settings().set(QStringLiteral("LastFolder"), documents);
     mdlMain::ShowStartPage(true, true);
-    click(window->Label2);
+    click(form->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
     const QString path = documents + QStringLiteral("/Harbour.notes");
-    EXPECT_EQ(window->txtPath->text(), path);
+    EXPECT_EQ(form->txtPath->text(), path);
 
     fillCreatePanel(FirstPassword);
-    click(window->cmdCreate);
+    click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, FirstPassword));
@@ -531,10 +535,10 @@ TEST_F(LifecyclePanelsTest, CreateAsksBeforeDroppingChangesThatCannotBeWritten)
 
     mdlMain::NewDatabase();
     ASSERT_EQ(mode(), WindowMode::New);
-    const QString created = window->txtPath->text();
+    const QString created = form->txtPath->text();
     fillCreatePanel(SecondPassword);
     desktop.boxes->answers = {MessageBoxAnswer::No};
-    click(window->cmdCreate);
+    click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_TRUE(desktop.boxes->shown.first().text.contains(mdlLocalize::Translate(Msg::LoseUnsavedChanges)));
     EXPECT_FALSE(QFile::exists(created));
@@ -553,7 +557,7 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
 
     fillCreatePanel(SecondPassword, path);
     desktop.boxes->answers = {MessageBoxAnswer::No};
-    click(window->cmdCreate);
+    click(form->cmdCreate);
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::FileExistsReplace));
     EXPECT_EQ(mode(), WindowMode::New);
@@ -566,14 +570,14 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     EXPECT_TRUE(panels->OverwriteConfirmed);
     EXPECT_EQ(desktop.boxes->shown.size(), 2);
     // Typing in the path box brings the question back.
-    QTest::keyClick(window->txtPath, Qt::Key_End);
-    QTest::keyClicks(window->txtPath, QStringLiteral("x"));
-    QTest::keyClick(window->txtPath, Qt::Key_Backspace);
+    QTest::keyClick(form->txtPath, Qt::Key_End);
+    QTest::keyClicks(form->txtPath, QStringLiteral("x"));
+    QTest::keyClick(form->txtPath, Qt::Key_Backspace);
     EXPECT_FALSE(panels->OverwriteConfirmed);
     desktop.fileDialogs->answers = {{path}};
     desktop.boxes->answers = {MessageBoxAnswer::Yes};
     panels->SelectFileName();
-    click(window->cmdCreate);
+    click(form->cmdCreate);
     EXPECT_EQ(desktop.boxes->shown.size(), 3);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
@@ -587,7 +591,7 @@ TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
     mdlMain::SetMode(WindowMode::New);
     fillCreatePanel(SecondPassword, path);
     desktop.input->keysDown.insert(16); // Shift
-    click(window->cmdCreate);
+    click(form->cmdCreate);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty());
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
@@ -600,7 +604,7 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     mdlMain::Lifecycle().slideEnabled = [] { return true; };
     mdlMain::Lifecycle().slideOutAndRestart = [&](bool) { ++slides; };
     mdlMain::Lifecycle().restartLocked = [&] { ++restarts; };
-    store.settings().set(QStringLiteral("lockrestart"), 1);
+    settings.settings().set(QStringLiteral("lockrestart"), 1);
     const QString path = dir.filePath(QStringLiteral("slide.dat"));
     ASSERT_EQ(Database::WriteDatabase(QString(), path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
@@ -610,7 +614,7 @@ TEST_F(LifecyclePanelsTest, HidingLocksAtOnceTheSlideOnlyWhileTheWindowIsUp)
     EXPECT_EQ(slides, 1);
     EXPECT_EQ(restarts, 0);
 
-    store.settings().set(QStringLiteral("LockWhenHide"), 1);
+    settings.settings().set(QStringLiteral("LockWhenHide"), 1);
     mdlMain::HideMainWindow();
     EXPECT_FALSE(panels->windowVisible());
     EXPECT_EQ(slides, 1);
@@ -639,20 +643,20 @@ TEST_F(LifecyclePanelsTest, ReopenedListAndEscFromTheRemindersNotice)
                            (row.due ? QStringLiteral("Dentist\r\nEvent: 2020-01-20 10:00\t")
                                     : QStringLiteral("Dentist\t")) + stamp};
         ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
-        store.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
+        settings.settings().set(QStringLiteral("Sort_") + db.header.DatabaseId, row.stored);
         db.ResetDatabaseState();
         mdlMain::OpenDatabase(path, FirstPassword, true);
         ASSERT_EQ(mode(), WindowMode::Main);
         const QString key = QStringLiteral("Sort_") + db.header.DatabaseId;
         EXPECT_EQ(RecordsView::instance().sort.SortMode, row.opened);
-        EXPECT_EQ(state.LockInfoShown, row.due);
+        EXPECT_EQ(main.LockInfoShown, row.due);
         if (!row.due)
             continue;
-        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
-        EXPECT_FALSE(state.LockInfoShown);
-        EXPECT_FALSE(window->pctLockInfo->isVisibleTo(window.get()));
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
+        EXPECT_FALSE(main.LockInfoShown);
+        EXPECT_FALSE(form->pctLockInfo->isVisibleTo(form.get()));
         EXPECT_EQ(RecordsView::instance().sort.SortMode, row.afterEsc);
-        EXPECT_EQ(store.settings().value(key).toInt(), row.afterEsc);
+        EXPECT_EQ(settings.settings().value(key).toInt(), row.afterEsc);
     }
 }
 
@@ -663,24 +667,24 @@ TEST_F(LifecyclePanelsTest, MissingDatabaseIsTriedAgainUntilItIsBack)
     const QString path = dir.filePath(QStringLiteral("later.dat"));
     mdlMain::OpenDatabase(path, QString(), true);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_EQ(window->lblErr->text(), mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
-    EXPECT_FALSE(window->txtPassword->isEnabled());
-    EXPECT_FALSE(window->cmdEnter->isEnabled());
-    EXPECT_TRUE(window->tmrTryFile.isActive());
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::FileNotFound, api::CompactPath(path, true)));
+    EXPECT_FALSE(form->txtPassword->isEnabled());
+    EXPECT_FALSE(form->cmdEnter->isEnabled());
+    EXPECT_TRUE(form->tmrTryFile.isActive());
 
-    window->tmrTryFile.stop();
-    window->tmrTryFile_Timer();
-    EXPECT_TRUE(window->tmrTryFile.isActive()) << "still missing: tried again";
+    form->tmrTryFile.stop();
+    form->tmrTryFile_Timer();
+    EXPECT_TRUE(form->tmrTryFile.isActive()) << "still missing: tried again";
 
     db.list.Records = {QStringLiteral("Back\t") + VbDate::DateToStamp(45000.5)};
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     db.ResetDatabaseState();
-    window->tmrTryFile_Timer();
-    EXPECT_FALSE(window->tmrTryFile.isActive());
+    form->tmrTryFile_Timer();
+    EXPECT_FALSE(form->tmrTryFile.isActive());
     EXPECT_EQ(db.DatabasePath, path);
     EXPECT_EQ(mode(), WindowMode::Lock);
-    EXPECT_TRUE(window->lblErr->text().isEmpty());
-    EXPECT_TRUE(window->txtPassword->isEnabled());
+    EXPECT_TRUE(form->lblErr->text().isEmpty());
+    EXPECT_TRUE(form->txtPassword->isEnabled());
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, FirstPassword);
@@ -702,13 +706,13 @@ TEST_F(LifecyclePanelsTest, LineCountLeavesOutTheKeptEmptyLine)
     int reached = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.emptyLine);
-        store.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
+        settings.settings().set(QStringLiteral("EmptyLine"), row.emptyLine);
         mdlMain::EditAtPosition(QString(), 0);
         ASSERT_EQ(mode(), WindowMode::Edit);
-        QTest::keyClicks(window->txtEdit, row.typed);
-        EXPECT_EQ(window->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
-        EXPECT_TRUE(window->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
-            << window->lblInfo->text().toStdString();
+        QTest::keyClicks(form->txtEdit, row.typed);
+        EXPECT_EQ(form->txtEdit->text().endsWith(QStringLiteral("\r\n")), row.emptyLine == 1);
+        EXPECT_TRUE(form->lblInfo->text().endsWith(mdlLocalize::Translate(Msg::LinesAndCharacters, row.lines, row.chars)))
+            << form->lblInfo->text().toStdString();
         mdlMain::EndEdit();
         ++reached;
     }
@@ -722,8 +726,8 @@ TEST_F(LifecyclePanelsTest, OpenDialogStartsInTheDatabasesFolder)
     ASSERT_TRUE(other.isValid());
     const QString path = other.filePath(QStringLiteral("kept.dat"));
     openDatabaseOf(path, QStringLiteral("Harbour office"));
-    window->text->setFocus();
-    QTest::keyClick(window->text, Qt::Key_O, Qt::ControlModifier);
+    form->text->setFocus();
+    QTest::keyClick(form->text, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(desktop.fileDialogs->requests.size(), 1);
     EXPECT_EQ(QDir(desktop.fileDialogs->requests.first().folder), QDir(other.path()));
     EXPECT_EQ(mode(), WindowMode::Main);
@@ -749,14 +753,14 @@ TEST_F(LifecyclePanelsTest, AnotherDatabaseStartsWithAnEmptySearchAndItsNameOnTh
         SCOPED_TRACE(c.name);
         openDatabaseOf(second, QStringLiteral("Harbour office"));
         openDatabaseOf(first, QStringLiteral("Harbour office"));
-        window->txtSearch->setText(QStringLiteral("harbour"));
-        window->searchBox()->tmrSearch_Timer();
+        form->txtSearch->setText(QStringLiteral("harbour"));
+        form->searchBox()->tmrSearch_Timer();
         mdlMain::OpenDatabase(c.reopened, QString(), false);
         ASSERT_EQ(mode(), WindowMode::Lock);
-        EXPECT_EQ(window->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
+        EXPECT_EQ(form->lblEnter->text().section(u'\n', 0, 0), QFileInfo(c.reopened).fileName());
         unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        EXPECT_EQ(window->txtSearch->text(), c.search);
+        EXPECT_EQ(form->txtSearch->text(), c.search);
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -781,21 +785,21 @@ TEST_F(LifecyclePanelsTest, ANoticeWithoutATrayWaitsForTheStatusLine)
         ASSERT_EQ(mode(), WindowMode::Lock);
         if (c.hiding == WindowMode::Start)
             mdlMain::SetMode(WindowMode::Start);
-        window->lblInfo->clear();
+        form->lblInfo->clear();
         mdlIcon::ShowTrayBalloon(notice + QStringLiteral("\r\nClick to download"), false, false, QStringLiteral("download"), true);
         QTest::qWait(300);
-        EXPECT_FALSE(window->pctInfo->isVisible());
-        EXPECT_TRUE(window->lblInfo->text().isEmpty()) << "written where nobody sees it";
+        EXPECT_FALSE(form->pctInfo->isVisible());
+        EXPECT_TRUE(form->lblInfo->text().isEmpty()) << "written where nobody sees it";
         if (c.hiding == WindowMode::Start)
             mdlMain::SetMode(WindowMode::Lock);
         unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return window->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
-            << window->lblInfo->text().toStdString();
-        EXPECT_TRUE(window->pctInfo->isVisible());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
+            << form->lblInfo->text().toStdString();
+        EXPECT_TRUE(form->pctInfo->isVisible());
         QTest::qWait(300);
-        EXPECT_EQ(window->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
-        EXPECT_TRUE(state.waiting.messages.isEmpty());
+        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
+        EXPECT_TRUE(main.waiting.messages.isEmpty());
         ++reached;
     }
     EXPECT_EQ(reached, 2);
@@ -810,18 +814,18 @@ TEST_F(LifecyclePanelsTest, PasswordShortcutAndRestoreEntryAct)
     ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, FirstPassword, false, true).path, path);
     mdlMain::OpenDatabase(path, FirstPassword, true);
     ASSERT_EQ(db.MasterPassword, FirstPassword);
-    for (QWidget *shortcut : {static_cast<QWidget *>(window->lblFS.at(1)), static_cast<QWidget *>(window->pctFS2)}) {
+    for (QWidget *shortcut : {static_cast<QWidget *>(form->lblFS.at(1)), static_cast<QWidget *>(form->pctFS2)}) {
         SCOPED_TRACE(shortcut->objectName().toStdString());
         mdlMain::SetMode(WindowMode::Main);
         click(shortcut);
         ASSERT_EQ(mode(), WindowMode::Edit);
-        const QString text = window->txtEdit->text();
+        const QString text = form->txtEdit->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Password: "))) << text.toStdString();
         // A second click within a second gives a longer one.
-        EXPECT_GE(window->txtEdit->selText().size(), 14);
+        EXPECT_GE(form->txtEdit->selText().size(), 14);
         mdlMain::EndEdit();
     }
-    window->Menus->mnuRestore->trigger();
+    form->Menus->mnuRestore->trigger();
     ASSERT_EQ(desktop.shell->opened.size(), 1);
     EXPECT_EQ(desktop.shell->opened.at(0), QUrl(QString::fromUtf8(BuildSettings::RestoreUrl)));
 }
@@ -832,8 +836,8 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
     side.reset();
     panels.reset();
     mdlLocalize::LoadLanguage(1);
-    panels = std::make_unique<LifecyclePanels>(*window);
-    side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
+    panels = std::make_unique<LifecyclePanels>(*form);
+    side.emplace(TestSupport::MainWindowSide(*form, panels.get()));
     QAction *random = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFRandom"));
     QAction *select = panels->mnuNewFileMenu.findChild<QAction *>(QStringLiteral("mnuNFSelect"));
     ASSERT_NE(random, nullptr);
@@ -843,13 +847,13 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
     mdlLocalize::LoadLanguage(0);
 
     mdlMain::ShowStartPage(true, true);
-    click(window->Label2);
+    click(form->Label2);
     ASSERT_EQ(mode(), WindowMode::New);
-    window->txtPath->clear();
-    window->txtPath->setFocus();
+    form->txtPath->clear();
+    form->txtPath->setFocus();
     random->trigger();
-    EXPECT_TRUE(window->txtPath->text().endsWith(QStringLiteral(".notes")));
-    EXPECT_EQ(QApplication::focusWidget(), window->txtCreatePassword);
+    EXPECT_TRUE(form->txtPath->text().endsWith(QStringLiteral(".notes")));
+    EXPECT_EQ(QApplication::focusWidget(), form->txtCreatePassword);
 }
 
 struct CreateRule {
@@ -868,7 +872,7 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     openDatabaseOf(path, QStringLiteral("Harbour office"));
     mdlMain::ShowChangePassword();
     ASSERT_EQ(mode(), WindowMode::Change);
-    EXPECT_FALSE(window->cmdChange->isEnabled());
+    EXPECT_FALSE(form->cmdChange->isEnabled());
     const struct {
         const char *name;
         QString current;
@@ -882,11 +886,11 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     for (const auto &r : refusals) {
         SCOPED_TRACE(r.name);
         const qsizetype before = desktop.boxes->shown.size();
-        type(window->txtChangeCurPass, r.current);
-        type(window->txtChangeNewPass, SecondPassword);
-        type(window->txtChangeRepeat, r.repeat);
-        ASSERT_TRUE(window->cmdChange->isEnabled());
-        enter(window->txtChangeRepeat);
+        type(form->txtChangeCurPass, r.current);
+        type(form->txtChangeNewPass, SecondPassword);
+        type(form->txtChangeRepeat, r.repeat);
+        ASSERT_TRUE(form->cmdChange->isEnabled());
+        enter(form->txtChangeRepeat);
         ASSERT_EQ(desktop.boxes->shown.size(), before + 1);
         EXPECT_EQ(desktop.boxes->shown.last().text, r.told);
         EXPECT_EQ(mode(), WindowMode::Change);
@@ -898,16 +902,16 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     EXPECT_TRUE(TestSupport::waitUntil(
-        [&] { return window->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
-        << window->lblInfo->text().toStdString();
+        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
+        << form->lblInfo->text().toStdString();
 
     for (int visit = 0; visit < 2; ++visit) {
         mdlMain::NewDatabase();
         ASSERT_EQ(mode(), WindowMode::New);
-        EXPECT_TRUE(window->lblPassQ->text().isEmpty()) << visit;
-        type(window->txtCreatePassword, WeakPassword);
-        EXPECT_FALSE(window->lblPassQ->text().isEmpty());
-        QTest::keyClick(window->txtCreatePassword, Qt::Key_Escape);
+        EXPECT_TRUE(form->lblPassQ->text().isEmpty()) << visit;
+        type(form->txtCreatePassword, WeakPassword);
+        EXPECT_FALSE(form->lblPassQ->text().isEmpty());
+        QTest::keyClick(form->txtCreatePassword, Qt::Key_Escape);
         ASSERT_NE(mode(), WindowMode::New);
     }
 }
@@ -916,18 +920,18 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
 // from the first visit on; a wrong current password or a repeat that differs is told by the press.
 TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
 {
-    EXPECT_FALSE(window->cmdCreate->isEnabled()) << "empty boxes";
-    EXPECT_FALSE(window->cmdChange->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(form->cmdCreate->isEnabled()) << "empty boxes";
+    EXPECT_FALSE(form->cmdChange->isEnabled()) << "empty boxes";
     const CreateRule rules[] = {
         {"/x/a.dat", "pw", "pw", true},   {"", "pw", "pw", false},        {"/x/a.dat", "   ", "   ", false},
         {"/x/a.dat", "pw", "pw  ", true}, {"/x/a.dat", "pw", "Pw", true},  {"/x/a.dat", "", "", false},
         {"/x/a.dat", "pw", "", false},
     };
     for (const CreateRule &r : rules) {
-        window->txtPath->setText(QString::fromLatin1(r.path));
-        window->txtCreatePassword->setText(QString::fromLatin1(r.password));
-        window->txtCreateRepeat->setText(QString::fromLatin1(r.repeat));
-        EXPECT_EQ(window->cmdCreate->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+        form->txtPath->setText(QString::fromLatin1(r.path));
+        form->txtCreatePassword->setText(QString::fromLatin1(r.password));
+        form->txtCreateRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(form->cmdCreate->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
     }
     db.MasterPassword = QStringLiteral("Secret");
     const CreateRule changeRules[] = {
@@ -937,10 +941,10 @@ TEST_F(LifecyclePanelsTest, EnableRulesOfCreateAndChange)
         {"Secret", "new", "", false},      {"", "", "", false},
     };
     for (const CreateRule &r : changeRules) {
-        window->txtChangeCurPass->setText(QString::fromLatin1(r.path));
-        window->txtChangeNewPass->setText(QString::fromLatin1(r.password));
-        window->txtChangeRepeat->setText(QString::fromLatin1(r.repeat));
-        EXPECT_EQ(window->cmdChange->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
+        form->txtChangeCurPass->setText(QString::fromLatin1(r.path));
+        form->txtChangeNewPass->setText(QString::fromLatin1(r.password));
+        form->txtChangeRepeat->setText(QString::fromLatin1(r.repeat));
+        EXPECT_EQ(form->cmdChange->isEnabled(), r.enabled) << r.path << '|' << r.password << '|' << r.repeat;
     }
 }
 
@@ -949,16 +953,16 @@ TEST_F(LifecyclePanelsTest, PadSubmitsOnlyTheFourthCharacter)
     int opens = 0;
     db.DatabasePath = dir.filePath(QStringLiteral("missing.dat"));
     mdlMain::SetMode(WindowMode::Lock);
-    window->txtPassword->setText(QStringLiteral("123"));
-    QObject::connect(window->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
+    form->txtPassword->setText(QStringLiteral("123"));
+    QObject::connect(form->txtPassword, &QLineEdit::textChanged, [&](const QString &text) {
         if (text.isEmpty())
             ++opens;
     });
-    click(window->cmdPin.at(0));
+    click(form->cmdPin.at(0));
     EXPECT_EQ(opens, 1);
-    window->txtPassword->setText(QStringLiteral("1234"));
-    click(window->cmdPin.at(0));
-    EXPECT_EQ(window->txtPassword->text().size(), 5);
+    form->txtPassword->setText(QStringLiteral("1234"));
+    click(form->cmdPin.at(0));
+    EXPECT_EQ(form->txtPassword->text().size(), 5);
     EXPECT_EQ(opens, 1);
 }
 
