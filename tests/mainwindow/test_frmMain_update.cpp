@@ -49,6 +49,7 @@ protected:
         mdlMain::SetMode(WindowMode::Main);
         window->lblInfo->clear();
     }
+
     void serveVersionFile(const QByteArray &text)
     {
         LoopbackHttpServer::Route route;
