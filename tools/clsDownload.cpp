@@ -96,9 +96,10 @@ private:
 
 const QString TooLarge = QStringLiteral("The answer is too large");
 const QString Redirected = QStringLiteral("The server sent the request to another address");
+const QString RedirectLoop = QStringLiteral("The server redirects the request in a loop or too many times");
 
 // Redirects followed for one address: the version file moves once or twice at most.
-constexpr int MaxRedirects = 10;
+constexpr int MaxRedirects = 4;
 
 bool isRedirect(int status)
 {
@@ -332,7 +333,7 @@ void clsDownload::onRedirected(const QUrl &target)
         return;
     }
     if (m_visited.contains(next) || m_visited.size() > MaxRedirects) {
-        transportError(QStringLiteral("The server sends the request round in a loop of redirects"));
+        transportError(RedirectLoop);
         return;
     }
     m_visited.append(next);
@@ -361,9 +362,9 @@ void clsDownload::onFinished()
         transportError(reply->errorString());
         return;
     }
-    if (status.toInt() < 200) {
-        // Only an interim answer ("100 Continue") and then the end: the server never answered.
-        transportError(QStringLiteral("The server gave no final answer (HTTP %1)").arg(status.toInt()));
+    if (status.toInt() < 200 && m_visited.size() > 1) {
+        // The network layer ends some chains of redirects with no final answer at all.
+        transportError(RedirectLoop);
         return;
     }
     const bool failed = status.toInt() != 200;

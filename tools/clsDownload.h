@@ -25,7 +25,7 @@ struct HttpData {
 // followed only for a download and only to the scheme, host and port asked for; an upload is
 // never redirected nor sent a second time. An answer other than 200 keeps its body and names its
 // status text in RequestError; a transport error (no answer, an answer cut off or too large, a
-// time-out, a refused redirect) ends the batch at once.
+// time-out, a refused redirect, a loop of redirects) ends the batch at once.
 class clsDownload : public QObject {
     Q_OBJECT
 

@@ -321,7 +321,7 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
     const QString file = folder.filePath(QStringLiteral("n.db"));
     ASSERT_TRUE(TestSupport::writeAll(file, "encrypted"));
     const QString moved = QStringLiteral("The server sent the request to another address");
-    const QString loop = QStringLiteral("The server sends the request round in a loop of redirects");
+    const QString loop = QStringLiteral("The server redirects the request in a loop or too many times");
 
     const struct {
         const char *name;
@@ -329,7 +329,7 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
         int status;
         QString location;
         QString error; // empty: followed
-        QList<QByteArray> paths;
+        QList<QByteArray> paths; // empty: no more than the first and four redirects
     } cases[] = {
         {"page moved on the same site", false, 302, sameSite, {}, {"/start", "/target"}},
         {"page moved to another host", false, 302, otherHost, moved, {"/start"}},
@@ -338,6 +338,7 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
         {"page moved to itself", false, 302, link("/start"), loop, {"/start"}},
         {"page moved to itself keeping the method", false, 308, link("/start"), loop, {"/start"}},
         {"page moved round two addresses", false, 301, link("/back"), loop, {"/start", "/back"}},
+        {"page moved on and on", false, 302, link("/on1"), loop, {}},
         {"upload sent on to another host", true, 307, otherHost, moved, {"/start"}},
         {"upload turned into a GET", true, 302, sameSite, moved, {"/start"}},
         {"upload sent on on the same site", true, 307, sameSite, moved, {"/start"}},
@@ -348,6 +349,11 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
     back.reason = "Found";
     back.headers = {{"Location", "/start"}};
     server.setRoute("/back", back);
+    for (int step = 1; step <= 12; ++step) {
+        LoopbackHttpServer::Route on = back;
+        on.headers = {{"Location", "/on" + QByteArray::number(step + 1)}};
+        server.setRoute("/on" + QByteArray::number(step), on);
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         server.requests.clear();
@@ -367,7 +373,11 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
         const Completion &done = local.completions.first();
         EXPECT_EQ(done.failed, !c.error.isEmpty());
         EXPECT_EQ(local.http.RequestError(), c.error);
-        EXPECT_EQ(server.paths(), c.paths) << "nothing reaches an address refused";
+        if (c.paths.isEmpty()) {
+            EXPECT_LE(server.paths().size(), 5);
+        } else {
+            EXPECT_EQ(server.paths(), c.paths) << "nothing reaches an address refused";
+        }
         EXPECT_TRUE(otherPort.requests.isEmpty());
         if (c.error.isEmpty()) {
             EXPECT_EQ(done.data.bodies, QList<QByteArray>{"ok\t67\t"});
