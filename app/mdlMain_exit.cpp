@@ -24,8 +24,8 @@ void finishExit(bool restart, bool hidden)
 {
     StartupState &state = Startup();
     ProgramForms *forms = Forms();
-    // A hidden value the program put on the clipboard does not outlive it.
-    ClipboardHelper().TakeBackHidden();
+    // A hidden value the program put or selected on the clipboard does not outlive it.
+    TakeBackHiddenValues();
     if (state.commandForm)
         state.commandForm->SetTarget(nullptr);
     if (forms != nullptr) {

@@ -91,6 +91,15 @@ bool waitForForeignWindow(ExportDesktop &desktop, quint64 before)
     return false;
 }
 
+// Whether text holds the value of a hidden field of the record; an empty value is no secret.
+bool recordHoldsHiddenValue(const RecordList &list, RecordIndex record, const QString &text)
+{
+    const QList<ParamPair> pairs = RecordText::GetRecordTags(list.GetRecordText(record));
+    return std::any_of(pairs.cbegin(), pairs.cend(), [&text](const ParamPair &pair) {
+        return RecordText::IsHiddenParam(pair.Name) && !pair.Value.isEmpty() && text.contains(pair.Value);
+    });
+}
+
 } // namespace
 
 QStringList SystemExportDesktop::EditorCommand()
@@ -173,6 +182,18 @@ clsClipBoard &ClipboardHelper()
     return clipboard;
 }
 
+void TakeBackHiddenValues()
+{
+    ClipboardHelper().TakeBackHidden([](const QString &text) {
+        const RecordList &list = Database::State().list;
+        for (int index = 0; index < static_cast<int>(list.Records.size()); ++index) {
+            if (!list.Records[index].isEmpty() && recordHoldsHiddenValue(list, RecordIndex(index), text))
+                return true;
+        }
+        return false;
+    });
+}
+
 CommandsView *SetCommandsView(CommandsView *view)
 {
     return std::exchange(g_commands, view);
@@ -245,10 +266,7 @@ void CopyRecordsText(const QString &text, const QList<int> &records, bool hidden
         return;
     const RecordList &list = Database::State().list;
     const auto holdsHiddenValue = [&list, &text](int record) {
-        const QList<ParamPair> pairs = RecordText::GetRecordTags(list.GetRecordText(RecordIndex(record)));
-        return std::any_of(pairs.cbegin(), pairs.cend(), [&text](const ParamPair &pair) {
-            return RecordText::IsHiddenParam(pair.Name) && text.contains(pair.Value);
-        });
+        return recordHoldsHiddenValue(list, RecordIndex(record), text);
     };
     if (hidden || std::any_of(records.cbegin(), records.cend(), holdsHiddenValue))
         ClipboardHelper().CopySecret(text, QClipboard::Clipboard, true);

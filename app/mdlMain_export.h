@@ -52,6 +52,10 @@ inline constexpr double EditorWaitSeconds = 8.0;
 
 // The program's clipboard object.
 [[nodiscard]] clsClipBoard &ClipboardHelper();
+// Takes off the clipboard and the primary selection what the program put there as hidden, and
+// what it still owns there (a copy or a selection in the editor) holding the value of a hidden
+// field of the open database's records. Called at the lock and at the exit, records still loaded.
+void TakeBackHiddenValues();
 
 // Installs the commands' view (nullptr: none) and returns the one installed before. The
 // window-side guard (app/WindowSide.h) is the one caller.

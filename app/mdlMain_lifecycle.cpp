@@ -241,6 +241,8 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
         // Changes that could be written nowhere stay unlocked rather than be dropped.
         if (!SaveBeforeLeaving(userPresent))
             return;
+        // While the records are still loaded: what the program holds of their hidden values goes.
+        TakeBackHiddenValues();
     }
     switch (road) {
     case LockRoad::Refocus:
@@ -266,8 +268,6 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
     dropQuickPinWhenDisallowed();
     const QString path = Database::State().DatabasePath;
     mdlMain::OpenDatabase(path, QString(), false);
-    if (NoDatabase())
-        ClipboardHelper().TakeBackHidden();
     if (!path.isEmpty() && services.pause)
         services.pause(500);
     if (hide && mdlINI::SettingOn(Setting::HideWhenLock))

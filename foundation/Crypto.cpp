@@ -5,7 +5,6 @@
 #include "foundation/api_paths.h"
 #include "platform/CryptoLib.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -256,13 +255,10 @@ api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const 
 
 bool DecryptFromFile(QByteArray &data, const QString &password, const QString &path, bool newFormat)
 {
-    QFile file;
-    if (!api::OpenRegularFile(file, path))
+    std::optional<QByteArray> contents = api::ReadBoundedFile(path, api::MaxProgramFileBytes);
+    if (!contents || contents->isEmpty())
         return false;
-    QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError || contents.isEmpty())
-        return false;
-    data = std::move(contents);
+    data = std::move(*contents);
     return DecryptBytes(data, password, newFormat);
 }
 

@@ -75,8 +75,9 @@ inline constexpr qsizetype KeyLength = 56;
 // is written; a failure of the cipher library leaves its message in the result's cipherError.
 [[nodiscard]] api::WriteResult EncryptToFile(QByteArray &data, const QString &password, const QString &path);
 
-// Reads the whole file into data and decrypts it in place. False when the file cannot be read
-// or is empty (data as it was), or when decryption fails (data holds the file's bytes).
+// Reads the whole file into data and decrypts it in place. False when the file cannot be read,
+// is empty or larger than api::MaxProgramFileBytes (data as it was), or when decryption fails
+// (data holds the file's bytes).
 [[nodiscard]] bool DecryptFromFile(QByteArray &data, const QString &password, const QString &path,
                                    bool newFormat);
 

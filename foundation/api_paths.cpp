@@ -240,12 +240,21 @@ bool OpenRegularFile(QFile &file, const QString &path)
     return true;
 }
 
-QString ReadUnicodeFile(const QString &path)
+std::optional<QByteArray> ReadBoundedFile(const QString &path, qint64 maxBytes)
 {
     QFile file;
-    if (!OpenRegularFile(file, path))
-        return {};
-    const QByteArray bytes = file.readAll();
+    if (!OpenRegularFile(file, path) || file.size() > maxBytes)
+        return std::nullopt;
+    // A file that grows after the check is still read no further than one byte past the bound.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+QString ReadUnicodeFile(const QString &path)
+{
+    const QByteArray bytes = ReadBoundedFile(path, MaxProgramFileBytes).value_or(QByteArray());
     QString text(bytes.size() / 2, Qt::Uninitialized);
     for (qsizetype k = 0; k < text.size(); ++k)
         text[k] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * k));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QFile>
 #include <QStringList>
@@ -95,8 +96,16 @@ enum class FileMode { Private, KeepExisting };
 // when refused or unreadable.
 [[nodiscard]] bool OpenRegularFile(QFile &file, const QString &path);
 
-// A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable or not
-// a regular file.
+// The largest settings, language or templates file that is read: far beyond any the program writes
+// or ships (tens of kilobytes). A larger one is taken for damaged without being read.
+inline constexpr qint64 MaxProgramFileBytes = 16 * 1024 * 1024;
+
+// The whole of a regular file of at most maxBytes; nothing when it is larger, unreadable or not a
+// regular file. The size is checked before anything is read.
+[[nodiscard]] std::optional<QByteArray> ReadBoundedFile(const QString &path, qint64 maxBytes);
+
+// A file's bytes as UTF-16LE text, a leading byte-order mark dropped; empty when unreadable, not
+// a regular file or larger than MaxProgramFileBytes.
 [[nodiscard]] QString ReadUnicodeFile(const QString &path);
 
 // The file's size for display: "<n> B" below 1024, else KB below 2^20, else MB, rounded to two

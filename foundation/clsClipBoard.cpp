@@ -118,14 +118,20 @@ void clsClipBoard::CopySecret(const QString &text, QClipboard::Mode mode, bool h
     m_hiddenDigest.at(modeIndex(mode)) = hidden ? digest(toClipboardText(text)) : QByteArray();
 }
 
-void clsClipBoard::TakeBackHidden()
+void clsClipBoard::TakeBackHidden(const std::function<bool(const QString &)> &holdsHiddenValue)
 {
     for (const QClipboard::Mode mode : kSecretModes) {
-        QByteArray &hidden = m_hiddenDigest.at(modeIndex(mode));
-        if (hidden.isEmpty())
+        if (mode == QClipboard::Selection && !clipboard()->supportsSelection())
             continue;
-        // Another owner holding the same text (a clipboard manager's copy) is taken off too.
-        if (digest(clipboard()->text(mode)) == hidden)
+        QByteArray &hidden = m_hiddenDigest.at(modeIndex(mode));
+        const bool owned = mode == QClipboard::Selection ? clipboard()->ownsSelection() : clipboard()->ownsClipboard();
+        if (hidden.isEmpty() && !owned)
+            continue;
+        const QString text = clipboard()->text(mode);
+        // Another owner holding the same text (a clipboard manager's copy) is taken off too; a
+        // text the program owns, whatever put it there (a copy or a selection in a text box), when
+        // it holds a hidden value.
+        if ((!hidden.isEmpty() && digest(text) == hidden) || (owned && !text.isEmpty() && holdsHiddenValue(text)))
             clipboard()->clear(mode);
         hidden.clear();
     }

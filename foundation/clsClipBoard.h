@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QMimeData;
@@ -45,8 +46,9 @@ public:
     // nothing.
     void CopySecret(const QString &text, QClipboard::Mode mode, bool hidden);
     // Empties the clipboard and the primary selection where each still holds the hidden text
-    // CopySecret put there last; whatever else they hold stays.
-    void TakeBackHidden();
+    // CopySecret put there last, or where the program still owns it and holdsHiddenValue says its
+    // text holds a hidden value; whatever else they hold, and whatever another program owns, stays.
+    void TakeBackHidden(const std::function<bool(const QString &)> &holdsHiddenValue);
     // The text as CopySecret puts it: the platform's line breaks, marked as a secret.
     static void PutSecret(QMimeData &data, const QString &text);
 

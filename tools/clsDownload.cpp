@@ -95,6 +95,16 @@ private:
 };
 
 const QString TooLarge = QStringLiteral("The answer is too large");
+const QString Redirected = QStringLiteral("The server sent the request to another address");
+const QString RedirectLoop = QStringLiteral("The server redirects the request in a loop or too many times");
+
+// Redirects followed for one address: the version file moves once or twice at most.
+constexpr int MaxRedirects = 4;
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -241,6 +251,9 @@ void clsDownload::send(QNetworkRequest request, const QByteArray *body)
     // Every redirect is vetted in onRedirected before it is followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_origin = request.url();
+    m_visited = {m_origin};
+    m_bodySent = false;
+    m_headBytes = 0;
     m_body.clear();
     m_proxyCredentialsGiven = false;
     if (body != nullptr) {
@@ -260,9 +273,17 @@ void clsDownload::send(QNetworkRequest request, const QByteArray *body)
     connect(m_reply, &QNetworkReply::redirected, this, &clsDownload::onRedirected);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &clsDownload::onMetaData);
     connect(m_reply, &QNetworkReply::requestSent, this, &clsDownload::onActivity);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (sent > 0)
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent <= 0)
+            return;
+        if (sent < total || m_bodySent) {
             onActivity();
+            return;
+        }
+        // The whole body is out: the answer has the time and silence a download has.
+        m_bodySent = true;
+        m_silenceTimer.start(limits().idleMs);
+        m_totalTimer.start(limits().totalMs);
     });
     m_silenceTimer.start(limits().connectMs);
     m_totalTimer.start(limits().totalMs);
@@ -276,15 +297,20 @@ void clsDownload::onActivity()
 void clsDownload::onMetaData()
 {
     onActivity();
+    // The head counts towards the answer's size: the status line and each header line.
+    m_headBytes = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size() + 15;
+    for (const QNetworkReply::RawHeaderPair &header : m_reply->rawHeaderPairs())
+        m_headBytes += header.first.size() + header.second.size() + 4;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > limits().maxReplyBytes)
+    if (m_headBytes > limits().maxReplyBytes
+        || (length.isValid() && length.toLongLong() > limits().maxReplyBytes - m_headBytes))
         transportError(TooLarge);
 }
 
 void clsDownload::onReadyRead()
 {
     onActivity();
-    if (m_body.size() + m_reply->bytesAvailable() > limits().maxReplyBytes) {
+    if (m_headBytes + m_body.size() + m_reply->bytesAvailable() > limits().maxReplyBytes) {
         transportError(TooLarge);
         return;
     }
@@ -301,10 +327,17 @@ void clsDownload::onRedirected(const QUrl &target)
 {
     // An upload goes only to the address asked for; a download stays on the site asked, so that
     // neither the database nor the answer can come from elsewhere.
-    if (uploading() || !IsOnSite(m_origin.resolved(target), m_origin)) {
-        transportError(QStringLiteral("The server sent the request to another address"));
+    const QUrl next = m_origin.resolved(target);
+    if (uploading() || !IsOnSite(next, m_origin)) {
+        transportError(Redirected);
         return;
     }
+    if (m_visited.contains(next) || m_visited.size() > MaxRedirects) {
+        transportError(RedirectLoop);
+        return;
+    }
+    m_visited.append(next);
+    m_headBytes = 0;
     m_body.clear();
     emit m_reply->redirectAllowed();
 }
@@ -318,11 +351,20 @@ void clsDownload::onFinished()
             return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() == QNetworkReply::ContentReSendError) {
+        // The network layer refuses to send an upload again, after a redirect that keeps the
+        // method (307, 308) or after a dropped connection.
+        transportError(isRedirect(status.toInt()) ? Redirected
+                                                  : QStringLiteral("The connection closed before the server answered"));
+        return;
+    }
     if (!status.isValid() || transportFailure(reply->error())) {
-        // A re-send refused has no text of its own: the connection closed before any answer.
-        transportError(reply->error() == QNetworkReply::ContentReSendError
-                           ? QStringLiteral("The connection closed before the server answered")
-                           : reply->errorString());
+        transportError(reply->errorString());
+        return;
+    }
+    if (status.toInt() < 200 && m_visited.size() > 1) {
+        // The network layer ends some chains of redirects with no final answer at all.
+        transportError(RedirectLoop);
         return;
     }
     const bool failed = status.toInt() != 200;

@@ -25,7 +25,7 @@ struct HttpData {
 // followed only for a download and only to the scheme, host and port asked for; an upload is
 // never redirected nor sent a second time. An answer other than 200 keeps its body and names its
 // status text in RequestError; a transport error (no answer, an answer cut off or too large, a
-// time-out, a refused redirect) ends the batch at once.
+// time-out, a refused redirect, a loop of redirects) ends the batch at once.
 class clsDownload : public QObject {
     Q_OBJECT
 
@@ -33,8 +33,8 @@ public:
     // The multipart boundary the backup server expects.
     static constexpr char Boundary[] = "PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$";
     // The bounds of one request: the wait for a first sign of the server, the longest silence and
-    // the whole duration (milliseconds), and the largest answer body (bytes). Passing one ends the
-    // request with a transport error.
+    // the whole duration (milliseconds), and the largest answer, head and body (bytes). Passing one
+    // ends the request with a transport error.
     struct Limits {
         int connectMs;
         int idleMs;
@@ -57,7 +57,8 @@ public:
     void ReadProxySettings();
 
     // The version file and the upload's answer are a few hundred bytes; an upload may take long
-    // to send a large database. Tests shorten the times.
+    // to send a large database, and its answer, once the body is out, runs under the download's
+    // limits. Tests shorten the times.
     Limits DownloadLimits{60000, 30000, 120000, 64 * 1024};
     Limits UploadLimits{60000, 6000000, 6000000, 64 * 1024};
 
@@ -100,7 +101,7 @@ private:
     void transportError(const QString &description);
     void dropReply();
     [[nodiscard]] bool uploading() const { return m_current == 0; }
-    [[nodiscard]] const Limits &limits() const { return uploading() ? UploadLimits : DownloadLimits; }
+    [[nodiscard]] const Limits &limits() const { return uploading() && !m_bodySent ? UploadLimits : DownloadLimits; }
 
     QNetworkAccessManager *m_manager = nullptr; // a child; replaced for each batch or upload
     QNetworkReply *m_reply = nullptr;
@@ -108,11 +109,16 @@ private:
     // the transfer going on.
     QTimer m_silenceTimer;
     QTimer m_totalTimer;
-    // The address asked for: redirects stay on its site.
+    // The address asked for: redirects stay on its site. Every address reached, to stop a loop.
     QUrl m_origin;
+    QList<QUrl> m_visited;
+    // The upload's body has been sent whole: its answer is awaited.
+    bool m_bodySent = false;
     bool m_proxyCredentialsGiven = false;
     QStringList m_links;
     HttpData m_results;
+    // The answer's head and body so far: together bounded by the limits' maxReplyBytes.
+    qint64 m_headBytes = 0;
     QByteArray m_body;
     int m_current = 0;
     qint64 m_loaded = 0;

@@ -10,6 +10,7 @@
 #include "app/mdlTemplates.h"
 
 #include "database/DatabaseState.h"
+#include "foundation/SettingKeys.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
 #include "foundation/clsClipBoard.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -680,6 +682,68 @@ TEST_P(ExitTest, StepsInOrderChannelClosedBeforeRestart)
     m_log.clear();
     mdlMain::ExitProgram(c.restart, c.noSave, c.hidden);
     EXPECT_TRUE(m_log.isEmpty());
+}
+
+// The settings, language and templates files are read whole at start: one far larger than any the
+// program writes or ships is taken for damaged, as a file that does not decrypt, and left unread.
+TEST(ProgramFiles, AFileFarBeyondAnySizeTheProgramWritesIsRefused)
+{
+    AppContextGuard ctx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file"));
+    const auto unicodeFile = [&path](const QString &text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return TestSupport::writeAll(path, bytes);
+    };
+    // Each file holds a valid text with a filler of the given number of characters, two bytes each.
+    const struct {
+        const char *name;
+        std::function<bool(const QString &filler)> write;
+        std::function<bool()> loaded;
+    } files[] = {
+        {"settings",
+         [&path](const QString &filler) {
+             SettingsStore store;
+             store.load(path);
+             store.settings().set(QStringLiteral("Filler"), filler);
+             store.settings().set(Setting::Database, QString());
+             store.settings().set(QStringLiteral("Mark"), QStringLiteral("seen"));
+             return store.save().ok;
+         },
+         [&path] {
+             mdlINI::LoadSettings(path);
+             return mdlINI::Settings().text(QStringLiteral("Mark")) == QLatin1String("seen");
+         }},
+        {"language",
+         [&unicodeFile](const QString &filler) {
+             return unicodeFile(QStringLiteral("\tEnglish\r\n\tseen\r\n\t") + filler + QStringLiteral("\r\n"));
+         },
+         [&path] {
+             mdlLocalize::LoadLanguageFile(path, 0);
+             return mdlLocalize::Translate(Msg(2)) == QLatin1String("seen");
+         }},
+        {"templates",
+         [&unicodeFile](const QString &filler) {
+             return unicodeFile(QStringLiteral("[Seen|S]\r\nLogin:\r\n[Filler]\r\n") + filler);
+         },
+         [&path] {
+             mdlTemplates::LoadTemplates(path);
+             return mdlTemplates::FindTemplate(QStringLiteral("Seen")) != nullptr;
+         }},
+    };
+    const qsizetype beyond = api::MaxProgramFileBytes / 2 + 1;
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        for (const qsizetype fillerLength : {qsizetype(1000), beyond}) {
+            ASSERT_TRUE(file.write(QString(fillerLength, u'x')));
+            const bool small = fillerLength < beyond;
+            ASSERT_EQ(QFileInfo(path).size() > api::MaxProgramFileBytes, !small);
+            EXPECT_EQ(file.loaded(), small) << QFileInfo(path).size() << " bytes";
+        }
+    }
+    mdlLocalize::LoadLanguageFile(QString(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -174,6 +174,14 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
         socket->deleteLater();
         return;
     }
+    if (route.silent)
+        return;
+    if (route.endlessHeaders) {
+        socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n");
+        connect(socket, &QSslSocket::bytesWritten, this, [this, socket] { writeHeaderLines(socket); });
+        writeHeaderLines(socket);
+        return;
+    }
     socket->write(response(route.status, route.reason,
                            route.declaredLength == -1 ? route.body.size() : route.declaredLength, route.headers));
     const bool close = route.closeAfterBody;
@@ -194,6 +202,16 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
             if (last && close)
                 guarded->disconnectFromHost();
         });
+    }
+}
+
+void LoopbackHttpServer::writeHeaderLines(QSslSocket *socket)
+{
+    // Only a little is kept waiting in the socket: what is written is what the client takes.
+    static const QByteArray line = "X-Filler: " + QByteArray(100, 'f') + "\r\n";
+    while (socket->bytesToWrite() < 64 * 1024) {
+        socket->write(line);
+        endlessHeaderBytes += line.size();
     }
 }
 

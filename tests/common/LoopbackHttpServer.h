@@ -34,6 +34,10 @@ public:
         int chunkDelayMs = 0;
         // The connection is closed without an answer.
         bool drop = false;
+        // The request is taken and never answered; the connection stays open.
+        bool silent = false;
+        // After the status line, header lines follow for ever, as fast as the client takes them.
+        bool endlessHeaders = false;
         // The Content-Length sent in place of the body's own (-1: the body's; -2: none, the answer
         // ends with the connection), and whether the connection is closed once the body is out:
         // with a larger length, an answer cut off.
@@ -66,6 +70,8 @@ public:
     void requireProxyLogin(const QByteArray &user, const QByteArray &password);
 
     QList<Request> requests;
+    // The bytes of endless header lines written so far, over every connection.
+    qint64 endlessHeaderBytes = 0;
     // The paths that were asked for, in order (CONNECT requests not counted).
     [[nodiscard]] QList<QByteArray> paths() const;
 
@@ -82,6 +88,7 @@ protected:
 private:
     void onReadable(QSslSocket *socket);
     void answer(QSslSocket *socket, const Request &request);
+    void writeHeaderLines(QSslSocket *socket);
     [[nodiscard]] bool proxyLoginMissing(const Request &request) const;
 
     Kind m_kind;

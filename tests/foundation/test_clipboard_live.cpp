@@ -131,12 +131,53 @@ TEST(ClipboardLive, HiddenTextIsTakenBackOnlyWhereItIsStillThere)
             ASSERT_TRUE(takeClipboardWithXclip(row.foreignAfter));
         }
 
-        clip.TakeBackHidden();
+        clip.TakeBackHidden([](const QString &) { return false; });
         EXPECT_EQ(readWithXclip({}), row.clipboardAfter);
         EXPECT_EQ(readWithXclip({}, QStringLiteral("primary")), row.primaryAfter);
         ++reached;
     }
     EXPECT_EQ(reached, 4);
+}
+
+// What the program owns on the clipboard or the primary selection, whatever put it there (a copy
+// or a selection in a text box), goes when it holds a hidden value; the same text owned by another
+// program stays, and so does a text of the program's that holds none.
+TEST(ClipboardLive, OwnedTextHoldingAHiddenValueIsTakenBack)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+
+    const QString secret = QStringLiteral("WXLmhTel3ymoPy");
+    const QString line = QStringLiteral("Password*: ") + secret;
+    const struct {
+        const char *what;
+        QString owned;
+        QByteArray foreign; // then put on the clipboard by another program
+        QByteArray clipboardAfter;
+        QByteArray primaryAfter;
+    } rows[] = {
+        {"owned, holding the value", line, {}, {}, {}},
+        {"owned, holding none", QStringLiteral("User: keeper"), {}, "User: keeper", "User: keeper"},
+        {"the clipboard another program's", line, line.toUtf8(), line.toUtf8(), {}},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clsClipBoard clip;
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        clipboard->setText(row.owned, QClipboard::Clipboard);
+        clipboard->setText(row.owned, QClipboard::Selection);
+        ASSERT_EQ(readWithXclip({}, QStringLiteral("primary")), row.owned.toUtf8());
+        if (!row.foreign.isEmpty()) {
+            ASSERT_TRUE(takeClipboardWithXclip(row.foreign));
+        }
+
+        clip.TakeBackHidden([&secret](const QString &text) { return text.contains(secret); });
+        EXPECT_EQ(readWithXclip({}), row.clipboardAfter);
+        EXPECT_EQ(readWithXclip({}, QStringLiteral("primary")), row.primaryAfter);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 } // namespace

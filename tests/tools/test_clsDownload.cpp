@@ -303,7 +303,8 @@ TEST_F(clsDownloadTest, UploadAnswerOtherThan200IsAFailureWithItsText)
 }
 
 // A page fetched from the maker's site may move on the same site; anything else, and any redirect
-// of an upload, ends the request without a word sent to the new address.
+// of an upload, ends the request without a word sent to the new address, and so does a loop. Each
+// failure says what happened.
 TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
 {
     LoopbackHttpServer otherPort;
@@ -319,31 +320,49 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("n.db"));
     ASSERT_TRUE(TestSupport::writeAll(file, "encrypted"));
+    const QString moved = QStringLiteral("The server sent the request to another address");
+    const QString loop = QStringLiteral("The server redirects the request in a loop or too many times");
 
     const struct {
         const char *name;
         bool upload;
         int status;
         QString location;
-        bool followed;
+        QString error; // empty: followed
+        QList<QByteArray> paths; // empty: no more than the first and four redirects
     } cases[] = {
-        {"page moved on the same site", false, 302, sameSite, true},
-        {"page moved to another host", false, 302, otherHost, false},
-        {"page moved to another port", false, 301, elsewhere, false},
-        {"page moved to another scheme", false, 307, otherScheme, false},
-        {"upload sent on to another host", true, 307, otherHost, false},
-        {"upload turned into a GET", true, 302, sameSite, false},
-        {"upload sent on on the same site", true, 307, sameSite, false},
+        {"page moved on the same site", false, 302, sameSite, {}, {"/start", "/target"}},
+        {"page moved to another host", false, 302, otherHost, moved, {"/start"}},
+        {"page moved to another port", false, 301, elsewhere, moved, {"/start"}},
+        {"page moved to another scheme", false, 307, otherScheme, moved, {"/start"}},
+        {"page moved to itself", false, 302, link("/start"), loop, {"/start"}},
+        {"page moved to itself keeping the method", false, 308, link("/start"), loop, {"/start"}},
+        {"page moved round two addresses", false, 301, link("/back"), loop, {"/start", "/back"}},
+        {"page moved on and on", false, 302, link("/on1"), loop, {}},
+        {"upload sent on to another host", true, 307, otherHost, moved, {"/start"}},
+        {"upload turned into a GET", true, 302, sameSite, moved, {"/start"}},
+        {"upload sent on on the same site", true, 307, sameSite, moved, {"/start"}},
+        {"upload moved for good on the same site", true, 308, sameSite, moved, {"/start"}},
     };
+    LoopbackHttpServer::Route back;
+    back.status = 302;
+    back.reason = "Found";
+    back.headers = {{"Location", "/start"}};
+    server.setRoute("/back", back);
+    for (int step = 1; step <= 12; ++step) {
+        LoopbackHttpServer::Route on = back;
+        on.headers = {{"Location", "/on" + QByteArray::number(step + 1)}};
+        server.setRoute("/on" + QByteArray::number(step), on);
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         server.requests.clear();
         otherPort.requests.clear();
-        LoopbackHttpServer::Route moved;
-        moved.status = c.status;
-        moved.reason = "Moved";
-        moved.headers = {{"Location", c.location.toLatin1()}};
-        server.setRoute("/start", moved);
+        LoopbackHttpServer::Route start;
+        start.status = c.status;
+        start.reason = "Moved";
+        start.headers = {{"Location", c.location.toLatin1()}};
+        server.setRoute("/start", start);
         Client local;
         if (c.upload)
             local.http.UploadFiles({file}, link("/start"), QString(), QStringLiteral("upload"));
@@ -352,22 +371,26 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
         ASSERT_TRUE(local.waitForCompletion());
         ASSERT_EQ(local.completions.size(), 1);
         const Completion &done = local.completions.first();
-        EXPECT_EQ(done.failed, !c.followed) << local.http.RequestError().toStdString();
-        if (c.followed) {
+        EXPECT_EQ(done.failed, !c.error.isEmpty());
+        EXPECT_EQ(local.http.RequestError(), c.error);
+        if (c.paths.isEmpty()) {
+            EXPECT_LE(server.paths().size(), 5);
+        } else {
+            EXPECT_EQ(server.paths(), c.paths) << "nothing reaches an address refused";
+        }
+        EXPECT_TRUE(otherPort.requests.isEmpty());
+        if (c.error.isEmpty()) {
             EXPECT_EQ(done.data.bodies, QList<QByteArray>{"ok\t67\t"});
-            EXPECT_EQ(server.paths(), (QList<QByteArray>{"/start", "/target"}));
         } else {
             EXPECT_TRUE(done.data.bodies.isEmpty());
             EXPECT_TRUE(done.data.text.isEmpty());
-            EXPECT_FALSE(local.http.RequestError().isEmpty());
-            EXPECT_EQ(server.paths(), QList<QByteArray>{"/start"}) << "nothing reaches the new address";
-            EXPECT_TRUE(otherPort.requests.isEmpty());
         }
     }
 }
 
 // Every answer is bounded in size and time, for the version file and for the upload's answer
-// alike: passing a bound ends the request as a failure that says what happened.
+// alike: once the upload's body is out, its answer has no more time than a download's. Passing a
+// bound ends the request as a failure that says what happened.
 TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
 {
     const QByteArray tooLarge(64 * 1024 + 1, 'x');
@@ -375,8 +398,9 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
     LoopbackHttpServer::Route streamedTooLarge = page(tooLarge);
     streamedTooLarge.declaredLength = -2;
     streamedTooLarge.closeAfterBody = true;
-    // Within the bounds: an answer of the largest size, and one that ends with the connection.
-    LoopbackHttpServer::Route largest = page(QByteArray(64 * 1024, 'y'));
+    // Within the bounds: an answer whose head and body come close to the largest size, and one that
+    // ends with the connection.
+    LoopbackHttpServer::Route largest = page(QByteArray(64 * 1024 - 100, 'y'));
     LoopbackHttpServer::Route closeDelimited = page("ok\t1\t");
     closeDelimited.declaredLength = -2;
     closeDelimited.closeAfterBody = true;
@@ -391,6 +415,14 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
     LoopbackHttpServer::Route truncated = page("ok\t17\t");
     truncated.declaredLength = 100;
     truncated.closeAfterBody = true;
+    LoopbackHttpServer::Route silent;
+    silent.silent = true;
+    // A small body after a head that alone passes the bound.
+    LoopbackHttpServer::Route largeHead = page("ok");
+    for (int line = 0; line < 60; ++line)
+        largeHead.headers.append({"X-Filler-" + QByteArray::number(line), QByteArray(1100, 'h')});
+    LoopbackHttpServer::Route endlessHeaders;
+    endlessHeaders.endlessHeaders = true;
     server.setRoute("/declared", declaredTooLarge);
     server.setRoute("/streamed", streamedTooLarge);
     server.setRoute("/largest", largest);
@@ -398,6 +430,9 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
     server.setRoute("/trickle", trickle);
     server.setRoute("/stalled", stalled);
     server.setRoute("/truncated", truncated);
+    server.setRoute("/silent", silent);
+    server.setRoute("/large-head", largeHead);
+    server.setRoute("/endless-headers", endlessHeaders);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("n.db"));
     ASSERT_TRUE(TestSupport::writeAll(file, "encrypted"));
@@ -409,19 +444,21 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
         QString error; // empty: completes; "*": any error text
         qint64 length;  // of the answer that completes
     } answers[] = {
-        {"/declared", tooLargeText, 0},  {"/streamed", tooLargeText, 0}, {"/largest", {}, 64 * 1024},
+        {"/declared", tooLargeText, 0},  {"/streamed", tooLargeText, 0}, {"/largest", {}, 64 * 1024 - 100},
         {"/closed", {}, 5},              {"/trickle", timedOut, 0},      {"/stalled", timedOut, 0},
-        {"/truncated", QStringLiteral("*"), 0},
+        {"/truncated", QStringLiteral("*"), 0}, {"/silent", timedOut, 0},
+        {"/large-head", tooLargeText, 0}, {"/endless-headers", timedOut, 0},
     };
     int reached = 0;
     for (const bool upload : {false, true}) {
         for (const auto &c : answers) {
             SCOPED_TRACE(std::string(upload ? "upload " : "download ") + c.path);
             Client local;
-            for (clsDownload::Limits *limits : {&local.http.DownloadLimits, &local.http.UploadLimits}) {
-                limits->idleMs = 200;
-                limits->totalMs = 400;
-            }
+            local.http.DownloadLimits.idleMs = 200;
+            local.http.DownloadLimits.totalMs = 400;
+            // Far more than the wait for the completion: only the download's limits can end it.
+            local.http.UploadLimits.idleMs = 60000;
+            local.http.UploadLimits.totalMs = 60000;
             if (upload)
                 local.http.UploadFiles({file}, link(c.path), QString(), QStringLiteral("upload"));
             else
@@ -445,7 +482,7 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
             ++reached;
         }
     }
-    EXPECT_EQ(reached, 14);
+    EXPECT_EQ(reached, 20);
 }
 
 // A server that takes the upload and drops the connection without an answer gets it once: the
