@@ -61,9 +61,11 @@ namespace {
 const QString Password = QStringLiteral("bench password 42");
 // The records the list shows at first.
 constexpr int ShownRecords = 1000;
-// The idle work is taken as done when, in three turns of the event loop this long (ms), nothing was
-// pending and the view's scroll range stayed.
+// The idle work is taken as done when, in three turns of the event loop this long (ms) in a row,
+// nothing was pending and the process took less CPU than this (s): the layout Qt goes on with in
+// the background takes more.
 constexpr int SettleTurnMs = 20;
+constexpr double IdleTurnCpu = 0.002;
 
 using Clock = std::chrono::steady_clock;
 
@@ -178,7 +180,7 @@ public:
         saved = mdlMain::SaveDatabase(std::nullopt, path(), Password) == path();
         imageBytes = QFileInfo(path()).size();
         Open();
-        Settle();
+        static_cast<void>(Settle());
     }
     ~Session()
     {
@@ -201,25 +203,35 @@ public:
         QApplication::processEvents();
     }
 
+    // What the event loop did between the first paint and the end of the idle work.
+    struct Idle {
+        // CPU time of the whole process.
+        double cpu = 0;
+        // The longest turn of the loop: how long the window answered nothing at most.
+        double longestTurn = 0;
+    };
+
     // Runs the event loop as the idle program does until the work an open or a search leaves
     // for later is done: the lists built in slices, the rest of the list written into the view
-    // and laid out. Returns the CPU time it took.
-    double Settle()
+    // and laid out.
+    Idle Settle()
     {
+        Idle idle;
         const double start = cpuSeconds();
         const auto deadline = Clock::now() + std::chrono::seconds(300);
-        const QScrollBar *bar = window->text->verticalScrollBar();
         int steady = 0;
-        int range = -1;
         while (steady < 3 && Clock::now() < deadline) {
             QEventLoop loop;
             QTimer::singleShot(SettleTurnMs, &loop, &QEventLoop::quit);
+            const auto turn = Clock::now();
+            const double turnCpu = cpuSeconds();
             loop.exec();
+            idle.longestTurn = std::max(idle.longestTurn, secondsSince(turn) - SettleTurnMs / 1000.0);
             const bool pending = db.indexes.ListsPending() || !window->text->isComplete();
-            steady = !pending && bar->maximum() == range ? steady + 1 : 0;
-            range = bar->maximum();
+            steady = !pending && cpuSeconds() - turnCpu < IdleTurnCpu ? steady + 1 : 0;
         }
-        return cpuSeconds() - start;
+        idle.cpu = cpuSeconds() - start;
+        return idle;
     }
 
     // The list as a user has it before locking: the search box empty and the records shown.
@@ -306,7 +318,7 @@ void BM_Unlock(benchmark::State &run)
         if (!s.opened(count))
             run.SkipWithError("the records were not shown");
         run.PauseTiming();
-        afterPaint.push_back(s.Settle());
+        afterPaint.push_back(s.Settle().cpu);
         run.ResumeTiming();
     }
     run.counters["bytes"] = double(s.imageBytes);
@@ -408,6 +420,46 @@ BENCHMARK_CAPTURE(BM_ShowHostileRecord, tags, "tags")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_ShowHostileRecord, login, "login")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ShowHostileRecord, address, "address")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One record of `range(0)` characters, on one line or in lines of 80: from the password to the
+// shown record, then the idle work after it; `longest_turn_ms` is how long the window answered
+// nothing at most meanwhile.
+void BM_ShowHugeRecord(benchmark::State &run, int lineLength)
+{
+    const auto characters = qsizetype(run.range(0));
+    QString body = QStringLiteral("Huge record\r\n");
+    body.reserve(characters + characters / 40 + 16);
+    while (body.size() < characters) {
+        body += QStringLiteral("word%1 ").arg(body.size() % 977);
+        if (lineLength > 0 && body.size() % (lineLength + 2) >= lineLength)
+            body += QStringLiteral("\r\n");
+    }
+    RecordList records;
+    records.append(body + u'\t' + VbDate::DateToStamp(45000.5));
+    g_sessions.clear();
+    Session s(records);
+    Session::Idle idle;
+    for (auto _ : run) {
+        run.PauseTiming();
+        s.Lock();
+        run.ResumeTiming();
+        s.Open();
+        if (!s.opened(1))
+            run.SkipWithError("the record was not shown");
+        run.PauseTiming();
+        idle = s.Settle();
+        run.ResumeTiming();
+    }
+    run.counters["bytes"] = double(s.imageBytes);
+    run.counters["after_paint_cpu_ms"] = idle.cpu * 1000;
+    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+}
+void hugeSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1'000'000)->Arg(5'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(BM_ShowHugeRecord, one_line, 0)->Apply(hugeSizes);
+BENCHMARK_CAPTURE(BM_ShowHugeRecord, lines_of_80, 80)->Apply(hugeSizes);
+
 void counts(benchmark::internal::Benchmark *b)
 {
     b->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -458,6 +510,7 @@ private:
     static constexpr std::pair<const char *, const char *> Summary[] = {
         {"ratio", " %.2fx the floor"},
         {"after_paint_cpu_ms", ", %.0f ms of CPU after the first paint"},
+        {"longest_turn_ms", ", answered nothing for %.0f ms at most"},
         {"shown", " %.0f records listed"},
     };
 

@@ -246,6 +246,11 @@ int RichText::charBottom(int offset) const
     return cursorRect(cursor).bottom();
 }
 
+int RichText::visibleEnd() const
+{
+    return offsetFromPosition(cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position());
+}
+
 int RichText::charAt(const QPoint &viewportPoint) const
 {
     // The layout answers with the nearest boundary between characters; a point left of that

@@ -83,6 +83,9 @@ public:
     [[nodiscard]] QPoint charPos(int offset) const;
     // Bottom of the line holding the character at an offset, in viewport pixels.
     [[nodiscard]] int charBottom(int offset) const;
+    // Offset of the last character the visible part shows (at its bottom right); the text
+    // below it is not laid out for this.
+    [[nodiscard]] int visibleEnd() const;
     // Offset of the character under a point in viewport pixels: the character whose cell holds
     // the point, the nearest one on that line when the point lies beside the text.
     [[nodiscard]] int charAt(const QPoint &viewportPoint) const;

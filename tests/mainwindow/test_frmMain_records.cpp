@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 
 #include <optional>
@@ -266,6 +268,30 @@ TEST_F(RecordsWindow, SelectorStripMovesWithTheScrolledView)
     window->text->verticalScrollBar()->setValue(40);
     QApplication::processEvents();
     EXPECT_TRUE(window->pctSelector->isHidden() || window->pctSelector->y() != top);
+}
+
+// A record far longer than the view (a pasted log) is laid out in the background while the window
+// answers: showing it and placing the selector strip beside it lay out only what the view shows,
+// and the strip is placed again as the layout goes on, still running past the view's bottom.
+TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFollows)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("log line %1 of a pasted export that runs on and on").arg(i);
+    db.list.Records = {record(lines.join("\r\n"))};
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    window->text->setSelStart(view.model().RecStart[0] + 1);
+    view.OnSelectionChanged();
+    ASSERT_TRUE(window->text->isComplete());
+    const QTextBlock last = window->text->document()->lastBlock();
+    ASSERT_NE(last.layout(), nullptr);
+    EXPECT_EQ(last.layout()->lineCount(), 0);
+    EXPECT_TRUE(window->pctSelector->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
+
+    window->pctSelector->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(window->pctSelector->isVisibleTo(window.get()), 60000);
+    EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
 }
 
 TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
