@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -292,6 +293,43 @@ TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFoll
     window->pctSelector->hide();
     QTRY_VERIFY_WITH_TIMEOUT(window->pctSelector->isVisibleTo(window.get()), 60000);
     EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+// The rest of a long list is written while the program is idle, in short steps; meanwhile the
+// scroll bar shows the growing range a few times a second, and the whole range at the end, rather
+// than after every step.
+TEST_F(RecordsWindow, TheScrollBarShowsTheRangeAFewTimesASecondWhileTheListIsWritten)
+{
+    QStringList records;
+    for (int i = 0; i < 1000; ++i)
+        records << record(QStringLiteral("Record %1\r\nwith a second line\r\nand a third one").arg(i));
+    db.list.Records = records;
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->text->isComplete());
+    QScrollBar *bar = window->text->verticalScrollBar();
+    const int startRange = bar->maximum();
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window->text->isComplete(), 60000);
+    QApplication::processEvents();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GT(bar->maximum(), startRange);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_LE(paints.count, 2 + elapsed / 250) << paints.count << " paints in " << elapsed << " ms";
 }
 
 TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
