@@ -149,7 +149,7 @@ private:
     std::unique_ptr<RichTextTail> m_tail;
     QTimer m_tailTimer;
     // While the tail is written idle, the scroll bar paints its growing range a few times a
-    // second, not after every step: it is held since the clock's start.
+    // second rather than after every step: it is held from writeIdle until showScrollRange.
     bool m_rangeHeld = false;
     QElapsedTimer m_rangeHeldSince;
     bool m_filling = false;
