@@ -418,10 +418,15 @@ void RecordsView::PositionCopyIcon()
 {
     SelectorPlacement placement;
     RichText *control = this->control();
-    if (SelRecordCount > 0 && control) {
+    // Only the text down to the view's bottom is laid out for this: a selection starting or
+    // ending below it (a huge record) needs no point further down, which would lay out the text
+    // down to there at once.
+    const int shownEnd = SelRecordCount > 0 && control ? control->visibleEnd() : -1;
+    if (SelRecordCount > 0 && control && SelStartPos <= shownEnd) {
         const int viewHeight = control->viewport()->height();
         const int top = control->charPos(SelStartPos).y();
-        const int bottom = control->charBottom(std::max(SelStartPos, SelEndPos - 1));
+        const int last = std::max(SelStartPos, SelEndPos - 1);
+        const int bottom = last <= shownEnd ? control->charBottom(last) : viewHeight + 1;
         placement.top = std::max(top, 0);
         placement.scrollTop = top < 0;
         placement.scrollBottom = bottom > viewHeight;

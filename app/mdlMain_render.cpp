@@ -158,7 +158,9 @@ std::unique_ptr<QTextDocument> writeViewDocument(const RichText &control, const 
     doc->setDefaultTextOption(option);
     doc->setDocumentMargin(like->documentMargin());
     doc->setUseDesignMetrics(like->useDesignMetrics());
-    doc->setTextWidth(like->textWidth());
+    // No page yet: the layout the separator's handler needs lays nothing out until the control
+    // gives the document its width, so a long paragraph is laid out once less.
+    doc->setPageSize(QSizeF(0, 0));
     RichTextSeparator::install(*doc);
     return doc;
 }

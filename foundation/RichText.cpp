@@ -26,6 +26,8 @@ constexpr int TailIdleDelay = 200;
 constexpr qint64 TailIdleStep = 4;
 // A replaced document waits for the next paint at most this long (ms).
 constexpr int RetiredLongest = 1000;
+// While the tail is written idle, the scroll bar shows the range at most this often (ms).
+constexpr qint64 ScrollRangeShownEvery = 250;
 
 } // namespace
 
@@ -97,6 +99,7 @@ void RichText::setText(const QString &text)
 {
     m_tail.reset();
     m_tailTimer.stop();
+    showScrollRange();
     const bool hadText = !m_raw.isEmpty();
     QTextCursor cursor(document());
     {
@@ -246,6 +249,11 @@ int RichText::charBottom(int offset) const
     return cursorRect(cursor).bottom();
 }
 
+int RichText::visibleEnd() const
+{
+    return offsetFromPosition(cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position());
+}
+
 int RichText::charAt(const QPoint &viewportPoint) const
 {
     // The layout answers with the nearest boundary between characters; a point left of that
@@ -277,6 +285,7 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<
         return;
     m_tail.reset();
     m_tailTimer.stop();
+    showScrollRange();
     const QString oldRaw = m_raw;
     const QPointer<QTextDocument> old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
@@ -336,6 +345,7 @@ void RichText::writeTail(int upTo)
     if (whole) {
         m_tail.reset();
         m_tailTimer.stop();
+        showScrollRange();
     }
     // A caret at the end of the written part would otherwise be pushed along.
     const QTextCursor after = textCursor();
@@ -349,6 +359,8 @@ void RichText::writeTail(int upTo)
 
 void RichText::fillView()
 {
+    // The view scrolls or changes size: the scroll bar shows where it stands at once.
+    showScrollRange();
     if (!m_tail || m_filling)
         return;
     const QScopedValueRollback filling(m_filling, true);
@@ -360,12 +372,28 @@ void RichText::fillView()
 
 void RichText::writeIdle()
 {
+    if (!m_rangeHeld) {
+        verticalScrollBar()->setUpdatesEnabled(false);
+        m_rangeHeld = true;
+        m_rangeHeldSince.start();
+    }
     QElapsedTimer clock;
     clock.start();
     while (m_tail && clock.elapsed() < TailIdleStep)
         writeTail(RichTextDocument::offsetLength(*document()));
+    if (!m_tail || m_rangeHeldSince.elapsed() >= ScrollRangeShownEvery)
+        showScrollRange();
     if (m_tail)
         m_tailTimer.start(0);
+}
+
+void RichText::showScrollRange()
+{
+    if (!m_rangeHeld)
+        return;
+    m_rangeHeld = false;
+    // Painting again repaints the bar once.
+    verticalScrollBar()->setUpdatesEnabled(true);
 }
 
 void RichText::keepUntilPainted(std::shared_ptr<void> object)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTextEdit>
 #include <QTimer>
@@ -83,6 +84,9 @@ public:
     [[nodiscard]] QPoint charPos(int offset) const;
     // Bottom of the line holding the character at an offset, in viewport pixels.
     [[nodiscard]] int charBottom(int offset) const;
+    // Offset of the last character the visible part shows (at its bottom right); the text
+    // below it is not laid out for this.
+    [[nodiscard]] int visibleEnd() const;
     // Offset of the character under a point in viewport pixels: the character whose cell holds
     // the point, the nearest one on that line when the point lies beside the text.
     [[nodiscard]] int charAt(const QPoint &viewportPoint) const;
@@ -132,6 +136,8 @@ private:
     void writeTail(int upTo);
     // One step of writing the tail while the program is idle.
     void writeIdle();
+    // Lets the scroll bar paint again, showing the range as it stands.
+    void showScrollRange();
 
     // The document's raw text as last seen, to tell a character change from a format change
     // (QTextDocument reports both through contentsChange).
@@ -142,6 +148,10 @@ private:
     // What is left to write of the shown document; empty when it is whole.
     std::unique_ptr<RichTextTail> m_tail;
     QTimer m_tailTimer;
+    // While the tail is written idle, the scroll bar paints its growing range a few times a
+    // second rather than after every step: it is held from writeIdle until showScrollRange.
+    bool m_rangeHeld = false;
+    QElapsedTimer m_rangeHeldSince;
     bool m_filling = false;
     // Replaced documents and what else waits for the next paint to be freed.
     std::vector<std::shared_ptr<void>> m_retired;

@@ -31,6 +31,9 @@ namespace {
 // A second click this soon after the first is a double click that takes the first one back.
 constexpr double DoubleClickSeconds = 0.5;
 
+// The copy icon is placed this long (ms) after the last change of the scroll range.
+constexpr int PlaceAfterLayoutMs = 50;
+
 int settingInt(const QString &key)
 {
     return mdlINI::Settings().value(key).toInt();
@@ -74,8 +77,12 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     m_form.pctCopyIco->installEventFilter(this);
     // The selector strip and the copy icon move with the records when the view scrolls.
     connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view.PositionCopyIcon(); });
-    // ...and when the records' height or the view's changes.
-    connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_view.PositionCopyIcon(); });
+    // ...and when the records' height or the view's has changed.
+    m_placeAfterLayout.setSingleShot(true);
+    m_placeAfterLayout.setInterval(PlaceAfterLayoutMs);
+    connect(&m_placeAfterLayout, &QTimer::timeout, this, [this] { m_view.PositionCopyIcon(); });
+    connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, &m_placeAfterLayout,
+            qOverload<>(&QTimer::start));
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
     connect(text, &QTextEdit::cursorPositionChanged, this, &frmMainRecords::text_SelChange);
 }

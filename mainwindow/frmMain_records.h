@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -115,4 +116,7 @@ private:
     frmMain &m_form;
     RecordsViewActions *m_actions;
     RecordsView &m_view;
+    // Places the copy icon once the records' height has stopped changing: the layout of a long
+    // text goes on in steps, each of which changes the scroll range.
+    QTimer m_placeAfterLayout;
 };

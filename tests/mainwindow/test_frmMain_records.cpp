@@ -19,10 +19,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 
 #include <optional>
@@ -252,6 +255,67 @@ TEST_F(RecordsWindow, SelectorStripMovesWithTheScrolledView)
     window->text->verticalScrollBar()->setValue(40);
     QApplication::processEvents();
     EXPECT_TRUE(window->pctSelector->isHidden() || window->pctSelector->y() != top);
+}
+
+// A record far longer than the view (a pasted log) is laid out in the background while the window
+// answers: showing it and placing the selector strip beside it lay out only what the view shows,
+// and the strip is placed again as the layout goes on, still running past the view's bottom.
+TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFollows)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("log line %1 of a pasted export that runs on and on").arg(i);
+    db.list.Records = {record(lines.join("\r\n"))};
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    window->text->setSelStart(view.model().RecStart[0] + 1);
+    view.OnSelectionChanged();
+    ASSERT_TRUE(window->text->isComplete());
+    const QTextBlock last = window->text->document()->lastBlock();
+    ASSERT_NE(last.layout(), nullptr);
+    EXPECT_EQ(last.layout()->lineCount(), 0);
+    EXPECT_TRUE(window->pctSelector->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
+
+    window->pctSelector->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(window->pctSelector->isVisibleTo(window.get()), 60000);
+    EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+// The rest of a long list is written while the program is idle, in short steps; meanwhile the
+// scroll bar shows the growing range a few times a second, and the whole range at the end, rather
+// than after every step.
+TEST_F(RecordsWindow, TheScrollBarShowsTheRangeAFewTimesASecondWhileTheListIsWritten)
+{
+    QStringList records;
+    for (int i = 0; i < 1000; ++i)
+        records << record(QStringLiteral("Record %1\r\nwith a second line\r\nand a third one").arg(i));
+    db.list.Records = records;
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->text->isComplete());
+    QScrollBar *bar = window->text->verticalScrollBar();
+    const int startRange = bar->maximum();
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window->text->isComplete(), 60000);
+    QApplication::processEvents();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GT(bar->maximum(), startRange);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_LE(paints.count, 2 + elapsed / 250) << paints.count << " paints in " << elapsed << " ms";
 }
 
 TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
