@@ -581,6 +581,33 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
 }
 
+// Ctrl+N over a FIFO, Yes to replace it: the box names the reason, and after Cancel the database
+// that was open is still open, unlocked, with its records.
+TEST_F(LifecyclePanelsTest, ACreationThatFailsLeavesTheOpenDatabaseOpen)
+{
+    const QString open = dir.filePath(QStringLiteral("open.dat"));
+    openDatabaseOf(open, QStringLiteral("Bank"));
+    const QStringList records = db.list.Records;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(mode(), WindowMode::New);
+    fillCreatePanel(SecondPassword, fifo);
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    click(form->cmdCreate);
+    ASSERT_EQ(desktop.boxes->shown.size(), 2);
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::FileExistsReplace));
+    EXPECT_TRUE(desktop.boxes->shown.at(1).text.endsWith(QStringLiteral("(Not a regular file)")))
+        << desktop.boxes->shown.at(1).text.toStdString();
+    click(form->cmdCancelCreate);
+    EXPECT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, open);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_EQ(db.list.Records, records);
+}
+
 TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)
 {
     const QString path = dir.filePath(QStringLiteral("old.dat"));
