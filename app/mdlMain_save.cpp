@@ -145,6 +145,9 @@ QString WriteRecoveryFile()
         tellCipherError(written);
         if (written.result == Database::SaveResult::Saved)
             return written.path;
+        // No other folder helps an image that could not be encrypted.
+        if (written.message == Msg::CannotEncryptDatabase)
+            break;
     }
     return QString();
 }
