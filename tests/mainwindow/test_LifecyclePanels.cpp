@@ -355,6 +355,36 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     EXPECT_TRUE(own->database.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Typed before the break")));
 }
 
+// A database that no longer unlocks (a write in place cut part-way tore its start): the unlock on
+// the lock panel names the complete copy that lies in the recovery folder.
+TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
+{
+    const QTemporaryDir home;
+    const TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data")))};
+    const TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache")))};
+    const TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run")))};
+    ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    openDatabaseOf(path, QStringLiteral("Bank"));
+    const QString folder = home.filePath(QStringLiteral("data/Korvanlet/recovery"));
+    const QString copy = folder + QStringLiteral("/notes-20261213-101500.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    lock();
+    ASSERT_EQ(mode(), WindowMode::Lock);
+    QByteArray torn = TestSupport::readAll(path);
+    torn.replace(0, 64, QByteArray(64, 'x'));
+    ASSERT_TRUE(TestSupport::writeAll(path, torn));
+
+    desktop.boxes->shown.clear();
+    unlockWith(FirstPassword);
+    EXPECT_EQ(mode(), WindowMode::Lock);
+    EXPECT_FALSE(form->lblErr->text().isEmpty());
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(copy)) << desktop.boxes->shown.first().text.toStdString();
+    EXPECT_TRUE(fileOpensWith(copy, FirstPassword));
+}
+
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
 {
     const QString path = dir.filePath(QStringLiteral("rekey.dat"));
