@@ -43,12 +43,16 @@ void ShowSaveOutcome(const Database::SaveOutcome &outcome);
 // user chose to stay, or not even a recovery file could be written) and the caller must keep it.
 [[nodiscard]] bool SaveBeforeLeaving(bool userPresent);
 
-// The private folder of the recovery files: <data home>/Korvanlet/recovery.
-[[nodiscard]] QString RecoveryFolder();
-// Writes the open database to a new file in the recovery folder (folder 0700, file 0600), named
-// after the database and the time. Returns its path; empty when it could not be written.
+// Writes the open database to a new recovery file (folder 0700, file 0600) named after the
+// database and the time, in the first of the recovery folders that takes it. Returns its path;
+// empty when no folder took it.
 [[nodiscard]] QString WriteRecoveryFile();
-// Names the recovery files written since the last time they were named, once, in one box.
+// Names, in one box, every recovery file the user has not dealt with yet, says how to get its
+// records back and offers to open the first one now. A recovery file is dealt with once the user
+// has unlocked it in the program (or moved it away); none is ever deleted here.
 void TellRecoveryFiles();
+// For the lock panel of a database that does not open: the recovery files whose names say they
+// are copies of it, in a sentence; empty when there are none.
+[[nodiscard]] QString RecoveryCopyNotice(const QString &databasePath);
 
 } // namespace mdlMain

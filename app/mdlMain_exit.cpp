@@ -9,9 +9,12 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
+#include "database/Recovery.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "platform/MessageBoxPresenter.h"
 
 #include <QCoreApplication>
 
@@ -78,19 +81,34 @@ void ExitProgram(bool restart, bool noSave, bool hidden)
     finishExit(restart, hidden);
 }
 
-void EndSession()
+bool EndSession(const std::function<bool()> &mayAsk)
 {
     StartupState &state = Startup();
     if (state.endingSession)
-        return;
+        return true;
     state.endingSession = true;
     state.exiting = true;
     KeepPendingEditUnasked();
     // A question of an exit or an open that the save failure raised has nobody to answer it.
     if (MainView *view = View())
         view->closeQuestions();
-    static_cast<void>(SaveBeforeLeaving(false));
+    // Changes that could be written nowhere, not even to a recovery file, are lost only on the
+    // user's word, when the session lets the program ask.
+    if (!SaveBeforeLeaving(false) && mayAsk && mayAsk()) {
+        int answer = MessageBoxAnswer::No;
+        api::ReportError(nullptr,
+                         mdlLocalize::Translate(Msg::ChangesWrittenNowhere,
+                                                Database::RecoveryFolders().join(QStringLiteral(", ")))
+                             + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::LoseUnsavedChanges),
+                         false, MessageBoxStyle::YesNo + MessageBoxStyle::DefaultButton2, &answer);
+        if (answer != MessageBoxAnswer::Yes) {
+            state.endingSession = false;
+            state.exiting = false;
+            return false;
+        }
+    }
     finishExit(false, false);
+    return true;
 }
 
 void KeepUnsavedAtProcessEnd()

@@ -390,10 +390,14 @@ DatabaseCreation CreateDatabase(const QString &shownPath, const QString &fresh, 
     // chooses so.
     if (!SaveBeforeLeaving(true))
         return DatabaseCreation::ChangesKept;
+    // The new file is written first: the open database, its quick PIN included, goes only once
+    // there is one to take its place.
+    const Database::SaveOutcome created = Database::CreateDatabaseFile(path, password);
+    ShowSaveOutcome(created);
+    if (created.result != Database::SaveResult::Saved)
+        return DatabaseCreation::NotSaved;
     ResetDatabaseState();
     ForgetQuickPin();
-    if (SaveDatabase(QString(), path, password, false, true).isEmpty())
-        return DatabaseCreation::NotSaved;
     OpenDatabase(path, password, true);
     return DatabaseCreation::Created;
 }

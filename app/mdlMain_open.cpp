@@ -54,8 +54,9 @@ void showLockPanel(const Database::OpenOutcome &outcome)
                                                                               : QString()));
 }
 
-// The lock panel's error line and the password entry after a read that did not unlock.
-void showReadFailure(const Database::OpenOutcome &outcome)
+// The lock panel's error line and the password entry after a read that did not unlock; unlocking
+// when a password was given.
+void showReadFailure(const Database::OpenOutcome &outcome, bool unlocking)
 {
     using Database::OpenResult;
     MainView *view = View();
@@ -76,6 +77,13 @@ void showReadFailure(const Database::OpenOutcome &outcome)
         static_cast<void>(CheckEvents(false));
     }
     showLockPanel(outcome);
+    // A file that does not unlock (not a database, not with this password) may be one that a
+    // write in place left cut part-way: a complete copy of it is named, in a box, as a path does
+    // not fit the lock panel's error line.
+    if (unlocking && !missing && outcome.result != OpenResult::Locked) {
+        if (const QString notice = RecoveryCopyNotice(outcome.path); !notice.isEmpty())
+            api::ReportError(nullptr, notice);
+    }
 }
 
 } // namespace
@@ -125,7 +133,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     if (outcome.foundElsewhere)
         FillRecentMenu();
     if (outcome.result != Database::OpenResult::Opened) {
-        showReadFailure(outcome);
+        showReadFailure(outcome, !Password.trimmed().isEmpty());
         return;
     }
 
@@ -147,8 +155,11 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     RefreshBackupStatus();
     guard.release();
 
-    if (loaded.tellDamage)
-        api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
+    if (loaded.tellDamage) {
+        const QString notice = RecoveryCopyNotice(outcome.path);
+        api::ReportError(nullptr, Database::DamageMessage(loaded.damage)
+                                      + (notice.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + notice));
+    }
     TellRecoveryFiles();
 
     if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < Crypto::MinimumPasswordStrength) {

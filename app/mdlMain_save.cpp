@@ -3,7 +3,9 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
+#include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
+#include "database/Recovery.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -12,16 +14,18 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace mdlMain {
 namespace {
 
-// Its time is the moment the recovery files were last named to the user.
-const QString ToldMark = QStringLiteral(".told");
+// In each recovery folder: the names of the recovery files the user has dealt with, one a line.
+const QString DealtWithList = QStringLiteral(".dealt-with");
+
+// True while the box that names the recovery files is open: a start or an unlock meanwhile does
+// not name them again.
+bool g_tellingRecoveryFiles = false;
 
 bool hasUnsavedChanges()
 {
@@ -29,12 +33,43 @@ bool hasUnsavedChanges()
     return db.list.Modified && !db.MasterPassword.isEmpty();
 }
 
-QString recoveryFileName(const QString &databasePath, const QDateTime &now)
+QStringList dealtWith(const QString &folder)
 {
-    const QFileInfo database(databasePath);
-    const QString suffix = database.completeSuffix();
-    return database.baseName() + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"))
-           + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    QFile file;
+    if (!api::OpenRegularFile(file, folder + u'/' + DealtWithList))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The recovery files the user has not dealt with yet, by path.
+QStringList untoldRecoveryFiles()
+{
+    QStringList untold;
+    for (const QString &path : Database::RecoveryFiles()) {
+        const QFileInfo file(path);
+        if (!dealtWith(file.absolutePath()).contains(file.fileName()))
+            untold.append(path);
+    }
+    return untold;
+}
+
+// Notes a recovery file that the user unlocked as dealt with; any other path is left alone.
+void recoveryFileDealtWith(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!Database::RecoveryFolders().contains(folder) || !file.isFile())
+        return;
+    const QStringList listed = dealtWith(folder);
+    if (listed.contains(file.fileName()))
+        return;
+    // Names of files that are gone leave the list.
+    QStringList names{file.fileName()};
+    for (const QString &name : listed) {
+        if (!names.contains(name) && QFileInfo::exists(folder + u'/' + name))
+            names.append(name);
+    }
+    static_cast<void>(api::WriteFileSafely(folder + u'/' + DealtWithList, names.join(u'\n').toUtf8() + '\n'));
 }
 
 // A failure of the cipher library is told first, before what became of the save.
@@ -90,56 +125,63 @@ bool SaveBeforeLeaving(bool userPresent)
                          false, MessageBoxStyle::YesNo + MessageBoxStyle::DefaultButton2, &answer);
         if (answer != MessageBoxAnswer::Yes)
             return false;
-    } else if (WriteRecoveryFile().isEmpty()) {
+    } else if (outcome.recoveryCopy.isEmpty() && WriteRecoveryFile().isEmpty()) {
         return false;
     }
     db.list.Modified = false;
     return true;
 }
 
-QString RecoveryFolder()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : data + QStringLiteral("/Korvanlet/recovery");
-}
-
 QString WriteRecoveryFile()
 {
-    const QString folder = RecoveryFolder();
-    if (!api::MakePrivateFolder(folder)
-        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    const QString databasePath = Database::State().DatabasePath;
+    // The first folder that takes the file: the next ones often lie on other file systems, which
+    // may have room when the home folder's is full.
+    for (const QString &folder : Database::RecoveryFolders()) {
+        if (!Database::PrepareRecoveryFolder(folder))
+            continue;
+        const Database::SaveOutcome written = Database::WriteDatabaseCopy(
+            Database::FreeRecoveryPath(folder, databasePath, QDateTime::currentDateTime()));
+        tellCipherError(written);
+        if (written.result == Database::SaveResult::Saved)
+            return written.path;
+        // No other folder helps an image that could not be encrypted.
+        if (written.message == Msg::CannotEncryptDatabase)
+            break;
+    }
+    return QString();
+}
+
+QString RecoveryCopyNotice(const QString &databasePath)
+{
+    const QStringList copies = Database::RecoveryCopiesOf(databasePath);
+    if (copies.isEmpty())
         return QString();
-    const QString name = recoveryFileName(Database::State().DatabasePath, QDateTime::currentDateTime());
-    QString path = folder + u'/' + name;
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = folder + u'/' + QString::number(n) + u'-' + name;
-    const Database::SaveOutcome written = Database::WriteDatabaseCopy(path);
-    tellCipherError(written);
-    return written.result == Database::SaveResult::Saved ? written.path : QString();
+    return mdlLocalize::Translate(Msg::CopyKeptInRecoveryFolder, copies.join(QStringLiteral("\r\n")));
 }
 
 void TellRecoveryFiles()
 {
-    const QString folder = RecoveryFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (g_tellingRecoveryFiles)
         return;
-    const QString mark = folder + u'/' + ToldMark;
-    const QFileInfo told(mark);
-    QStringList untold;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
-        if (!told.exists() || file.lastModified() > told.lastModified())
-            untold.append(file.absoluteFilePath());
-    }
+    // The recovery file open now is being dealt with.
+    const QString open = Database::State().DatabasePath;
+    if (!Database::State().MasterPassword.isEmpty())
+        recoveryFileDealtWith(open);
+    QStringList untold = untoldRecoveryFiles();
+    untold.removeAll(open);
     if (untold.isEmpty())
         return;
-    // Marked first: another start or unlock while the box is open does not name them again.
-    QFile stamp(mark);
-    if (stamp.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
-        static_cast<void>(stamp.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
-    static_cast<void>(api::desktop().messageBoxes->show(
-        mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile) + QStringLiteral("\r\n\r\n") + untold.join(QStringLiteral("\r\n")),
+    g_tellingRecoveryFiles = true;
+    const int answer = api::desktop().messageBoxes->show(
+        mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile) + QStringLiteral("\r\n\r\n") + untold.join(QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::OpenRecoveryFileNow, untold.first()),
         api::GetBaseName(QCoreApplication::applicationFilePath()),
-        MessageBoxStyle::OkOnly + MessageBoxStyle::Information + MessageBoxStyle::SystemModal, nullptr));
+        MessageBoxStyle::YesNo + MessageBoxStyle::Information + MessageBoxStyle::DefaultButton2 + MessageBoxStyle::SystemModal,
+        nullptr);
+    g_tellingRecoveryFiles = false;
+    if (answer == MessageBoxAnswer::Yes)
+        OpenOtherDatabase(untold.first());
 }
 
 } // namespace mdlMain

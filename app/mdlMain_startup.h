@@ -196,10 +196,12 @@ void ApplySettings(const std::function<void()> &reopen);
 // the starter is told "Close" unless hidden. The process ends, except in test mode.
 void ExitProgram(bool restart, bool noSave, bool hidden);
 
-// The end of the desktop session or a request to end the process: nobody answers, so nothing is
-// asked. An edit in progress is committed, open questions are closed, the changes are written
-// or, when they cannot be, kept in a recovery file; then the program ends as ExitProgram ends it.
-void EndSession();
+// The end of the desktop session or a request to end the process. An edit in progress is
+// committed, open questions are closed, the changes are written or, when they cannot be, kept in
+// a recovery file; then the program ends as ExitProgram ends it. Nothing is asked, except when
+// the changes could be written nowhere and mayAsk (given, and asked only then) says the session
+// lets the program ask: then No keeps the program and its changes, and the result is false.
+[[nodiscard]] bool EndSession(const std::function<bool()> &mayAsk);
 
 // For an end of the process that the program does not control (the display connection lost):
 // an edit in progress and unsaved changes go to a recovery file. Touches no window; does nothing

@@ -112,6 +112,9 @@ struct SaveOutcome {
     // A failure of the cipher library (of the image, or of the reminder block, which a save goes
     // on without): its message, which application control shows before anything else.
     QString cipherError;
+    // Failed in the middle of a write in place: the recovery file that holds the complete new
+    // database (the file itself may be cut part-way).
+    QString recoveryCopy;
     // Saved by a compacting save: the records were renumbered, lists show them anew.
     bool compacted = false;
     // The backup icon shows the file's state afresh.
@@ -127,6 +130,10 @@ struct SaveOutcome {
                                         const QString &Path = QString(),
                                         const std::optional<QString> &Password = std::nullopt, bool Compact = false,
                                         bool TouchDate = false);
+
+// Writes a new, empty database file at path under password, with header values of its own; the
+// open database and its state are left as they are, whatever the outcome.
+[[nodiscard]] SaveOutcome CreateDatabaseFile(const QString &path, const QString &password);
 
 // Writes the open database, the same encrypted bytes a save writes, to another file (created
 // owner-only); the open database's file and its changed mark are left as they are.

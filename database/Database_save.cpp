@@ -1,6 +1,7 @@
 #include "database/Database.h"
 #include "database/DatabaseFile.h"
 #include "database/DatabaseState.h"
+#include "database/Recovery.h"
 
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
@@ -27,6 +28,7 @@ QString displayPath(const QString &path)
 // The stale bytes that the trailer rule keeps, read from the file being replaced.
 struct OldFile {
     bool readable = true;
+    QString reason;
     qint64 length = 0;
     QByteArray tail;
 };
@@ -40,8 +42,9 @@ OldFile readOldFile(const QString &path, qint64 payloadLength, double random,
         return old;
     }
     // Anything but a regular file (a FIFO would block the open) is never written over.
+    old.reason = api::IrregularFileReason(path);
     QFile file;
-    if (!api::OpenRegularFile(file, path)) {
+    if (!old.reason.isEmpty() || !api::OpenRegularFile(file, path)) {
         old.readable = false;
         return old;
     }
@@ -64,19 +67,45 @@ bool refusedByFolder(const QString &reason)
     return reason == qt_error_string(EACCES) || reason == qt_error_string(EPERM);
 }
 
-// Writes the bytes over the file from its start, flushed and synced, without a temporary file.
-// They reach at least the file's old length (the trailer rule keeps the length), so nothing of
-// the old content stays past them.
-api::WriteResult writeInPlace(const QString &path, const QByteArray &bytes)
+// A file of the payload, the stale bytes kept of the old file, and the trailer.
+QByteArray withTrailer(const QByteArray &payload, const DatabaseFile::TrailerPlan &trailer, const QByteArray &tail)
+{
+    QByteArray bytes;
+    bytes.reserve(trailer.fileLength(payload.size()));
+    bytes.append(payload);
+    bytes.append(tail);
+    bytes.append(4, '\0');
+    qToLittleEndian<qint32>(trailer.trailer, bytes.data() + bytes.size() - 4);
+    return bytes;
+}
+
+// The write in place of a folder that takes no new file. A complete copy of the new database goes
+// to a recovery file first and stays there until the file is written and synced, so that a write
+// cut part-way (a kill, a full disk, a file-size limit) leaves the records in the copy; without
+// that copy nothing is written in place. A write that failed names the copy it kept.
+struct InPlaceWrite {
+    api::WriteResult written;
+    QString keptCopy;
+};
+
+InPlaceWrite writeInPlaceBehindCopy(DatabaseState &state, const QString &path, const QByteArray &payload,
+                                    const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        return {false, file.errorString()};
+        return {{false, file.errorString()}, QString()};
+    const RecoveryWrite copy = WriteRecoveryBytes(
+        path, withTrailer(payload, DatabaseFile::planWrite(0, payload.size(), state.random()), QByteArray()));
+    if (copy.path.isEmpty())
+        return {{false, copy.reason}, QString()};
+    // The bytes go over the file from its start. They reach at least its old length (the trailer
+    // rule keeps the length), so nothing of the old content stays past them.
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return {false, file.errorString()};
+        return {{false, file.errorString()}, copy.path};
     if (::fsync(file.handle()) != 0)
-        return {false, qt_error_string(errno)};
-    return {true, QString()};
+        return {{false, qt_error_string(errno)}, copy.path};
+    QFile::remove(copy.path);
+    return {{true, QString()}, QString()};
 }
 
 // A failed save: the changes stay marked for the next one, and the outcome names the message.
@@ -119,7 +148,7 @@ std::optional<SaveOutcome> writePlannedFile(DatabaseState &state, const SavePlan
     } else {
         const OldFile old = readOldFile(path, payload.size(), random, trailer);
         if (!old.readable)
-            return failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false);
+            return failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false, old.reason);
         tail = old.tail;
     }
     // A file that read back damaged and could not be copied when it was opened is kept as it was
@@ -130,17 +159,21 @@ std::optional<SaveOutcome> writePlannedFile(DatabaseState &state, const SavePlan
         state.DamagedFile.clear();
     }
 
-    QByteArray bytes;
-    bytes.reserve(trailer.fileLength(payload.size()));
-    bytes.append(payload);
-    bytes.append(tail);
-    bytes.append(4, '\0');
-    qToLittleEndian<qint32>(trailer.trailer, bytes.data() + bytes.size() - 4);
-
+    const QByteArray bytes = withTrailer(payload, trailer, tail);
     api::WriteResult written = api::WriteFileSafely(path, bytes, beforeReplace, api::FileMode::KeepExisting);
     // A folder that takes no temporary file still lets a writable database be written in place.
-    if (!written && !plan.creating && !plan.compacted && refusedByFolder(written.reason))
-        written = writeInPlace(path, bytes);
+    if (!written && !plan.creating && !plan.compacted && refusedByFolder(written.reason)) {
+        const InPlaceWrite inPlace = writeInPlaceBehindCopy(state, path, payload, bytes);
+        if (!inPlace.keptCopy.isEmpty()) {
+            SaveOutcome failed = failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false,
+                                            inPlace.written.reason);
+            failed.recoveryCopy = inPlace.keptCopy;
+            failed.text += QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)
+                           + QStringLiteral("\r\n") + inPlace.keptCopy;
+            return failed;
+        }
+        written = inPlace.written;
+    }
     if (written)
         return std::nullopt;
     if (safetyCopyFailed)
@@ -289,10 +322,11 @@ std::optional<QByteArray> BuildPayload(const DatabaseState &state, const SavePla
     return DatabaseFile::framePayload(image, block);
 }
 
-SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+namespace {
+
+SaveOutcome writeDatabase(DatabaseState &state, const std::optional<QString> &RecordsText, const QString &Path,
                           const std::optional<QString> &Password, bool Compact, bool TouchDate)
 {
-    DatabaseState &state = State();
     const QString path = Path.isEmpty() ? state.DatabasePath : Path;
     if (path.isEmpty())
         return {};
@@ -323,6 +357,26 @@ SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QStri
         outcome = applySaved(state, *plan);
     }
     outcome.cipherError = cipherError;
+    return outcome;
+}
+
+} // namespace
+
+SaveOutcome WriteDatabase(const std::optional<QString> &RecordsText, const QString &Path,
+                          const std::optional<QString> &Password, bool Compact, bool TouchDate)
+{
+    return writeDatabase(State(), RecordsText, Path, Password, Compact, TouchDate);
+}
+
+SaveOutcome CreateDatabaseFile(const QString &path, const QString &password)
+{
+    DatabaseState &open = State();
+    DatabaseState fresh;
+    fresh.random = open.random;
+    // A damaged file that the new one replaces is still copied aside first.
+    fresh.DamagedFile = open.DamagedFile;
+    SaveOutcome outcome = writeDatabase(fresh, QString(), path, password, false, true);
+    open.DamagedFile = fresh.DamagedFile;
     return outcome;
 }
 

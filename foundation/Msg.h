@@ -153,4 +153,7 @@ enum class Msg : int {
     PasswordsDiffer = 336,
     PasswordChanged = 337,
     EventDateUnread = 338,
+    CopyKeptInRecoveryFolder = 340,
+    OpenRecoveryFileNow = 341,
+    ChangesWrittenNowhere = 342,
 };

@@ -157,6 +157,14 @@ QString WithReason(const QString &message, const QString &reason)
     return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
+QString IrregularFileReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    return info.isDir() ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file");
+}
+
 WriteResult WriteFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplace,
                             FileMode mode)
 {
@@ -165,8 +173,8 @@ WriteResult WriteFileSafely(const QString &path, const QByteArray &bytes, const 
     const QString target = replacedFile(path);
     const QFileInfo old(target);
     // Only a regular file is ever replaced, never a folder, a FIFO or a device.
-    if (old.exists() && !old.isFile())
-        return failed(old.isDir() ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file"));
+    if (const QString irregular = IrregularFileReason(target); !irregular.isEmpty())
+        return failed(irregular);
     const QFileDevice::Permissions rights = mode == FileMode::KeepExisting && old.exists()
                                                 ? old.permissions()
                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -76,6 +76,10 @@ struct WriteResult {
 // or, for a file that already exists, the rights it had (a new file is still owner-only).
 enum class FileMode { Private, KeepExisting };
 
+// Why path cannot be written over as a file: it names a folder, a FIFO, a device or a socket.
+// Empty for a regular file (a link to one included) and for a path that names nothing.
+[[nodiscard]] QString IrregularFileReason(const QString &path);
+
 // Replaces a file's contents without risk to the old ones: the bytes go to a temporary file
 // beside it ("<file>.korvanlet-XXXXXX"), are flushed and synced, the temporary file is renamed
 // over the old one and the folder is synced, so that the rename too is on disk. A symbolic link

@@ -38,12 +38,18 @@ int main(int argc, char *argv[])
     if (!mdlMain::Main())
         return 0;
 
-    // The end of the desktop session and a termination request end the program without a
-    // question: the edit committed, the database written (or kept in a recovery file), the
-    // settings written.
+    // The end of the desktop session and a termination request end the program: the edit
+    // committed, the database written (or kept in a recovery file), the settings written. Only a
+    // session manager that allows it is asked about changes that could be written nowhere, and a
+    // No cancels the logout.
     TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app, [] { mdlMain::EndSession(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) { mdlMain::EndSession(); });
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &app,
+                     [] { static_cast<void>(mdlMain::EndSession({})); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &manager) {
+        if (!mdlMain::EndSession([&manager] { return manager.allowsInteraction(); }))
+            manager.cancel();
+        manager.release();
+    });
     // The display connection lost, the process is ended from below: what is unsaved goes to a
     // recovery file on the way.
     OnDisplayLost([] { mdlMain::KeepUnsavedAtProcessEnd(); });

@@ -78,6 +78,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The session's runtime folder, private as the system makes it.
+        ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         TestSupport::MakeRepeatable(db);
         main.clock = [] { return 10.0; };
         mdlLocalize::LoadLanguage(0);
@@ -152,6 +154,8 @@ protected:
 
     QTemporaryDir dir;
     TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
+    TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache")))};
+    TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run")))};
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
     AppContextGuard ctx;
@@ -241,11 +245,11 @@ TEST_F(LeavingTest, YesLosesTheChangesAndGoesOn)
 }
 
 // The end of the session on a full disk asks nothing, ends the program and keeps the changes in
-// a recovery file, which the next unlock names once.
+// a recovery file, which the next unlocks name.
 TEST_F(LeavingTest, SessionEndKeepsTheChangesInARecoveryFile)
 {
     const int code = underFileSizeLimit(Limit, [&] {
-        mdlMain::EndSession();
+        static_cast<void>(mdlMain::EndSession({}));
         ChildChecks checks;
         checks.check(boxes.shown.isEmpty(), "nothing is asked");
         checks.check(log.endsWith(QStringLiteral("terminate 0")), "the program ends");
@@ -255,7 +259,8 @@ TEST_F(LeavingTest, SessionEndKeepsTheChangesInARecoveryFile)
     EXPECT_EQ(TestSupport::readAll(path()), before);
     expectRecovered();
 
-    // The next unlock names the recovery file, once.
+    // The next unlock names the recovery file, and so does every unlock until the user has dealt
+    // with it.
     const QString recovery = recoveryFolder() + u'/' + recoveryFiles().value(0);
     db.ResetDatabaseState();
     mdlMain::OpenDatabase(path(), Password, false);
@@ -265,7 +270,7 @@ TEST_F(LeavingTest, SessionEndKeepsTheChangesInARecoveryFile)
     EXPECT_TRUE(boxes.shown.first().text.contains(recovery));
     mdlMain::LockDatabase(true, true);
     mdlMain::OpenDatabase(path(), Password, false);
-    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.size(), 2);
 }
 
 // The idle lock after a failed save: nothing is asked, the changes go to a recovery file and the
@@ -302,7 +307,9 @@ TEST_F(LeavingTest, IdleLockKeepsTheDatabaseWhenNothingCanBeWritten)
 {
     ASSERT_TRUE(QFile::remove(path()));
     ASSERT_TRUE(QDir().mkdir(path()));
-    ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QStringLiteral("data")), "not a folder"));
+    // Where each recovery folder would be made, a file is in the way.
+    for (const char *place : {"data", "cache", "run/Korvanlet-recovery"})
+        ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QLatin1String(place)), "not a folder"));
     mdlMain::LockDatabase(true, true, false);
     EXPECT_EQ(main.Mode, WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, Password);

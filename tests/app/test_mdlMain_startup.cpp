@@ -532,24 +532,27 @@ TEST_F(StartupTest, SettingsOkKeepsChangesThatCannotBeWritten)
     EXPECT_TRUE(m_db.list.Modified);
 }
 
-// A recovery file written when the changes could not be saved is named at the next start, once.
-TEST_F(StartupTest, TheNextStartNamesTheRecoveryFiles)
+// A recovery file written when the changes could not be saved is named at the next start, and
+// at every start after it until the user has dealt with it.
+TEST_F(StartupTest, TheNextStartsNameTheRecoveryFiles)
 {
     TestSupport::FakeDesktop desktop;
     const QString folder = m_dir.path() + "/data/Korvanlet/recovery";
+    const QString file = folder + "/notes-20261213-101500.dat";
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(TestSupport::writeAll(folder + "/notes-20261213-101500.dat", "image"));
+    ASSERT_TRUE(TestSupport::writeAll(file, "image"));
     ASSERT_TRUE(mdlMain::Main());
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_EQ(desktop.boxes->shown.first().text, mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)
-                                                     + QStringLiteral("\r\n\r\n") + folder
-                                                     + QStringLiteral("/notes-20261213-101500.dat"));
+                                                     + QStringLiteral("\r\n\r\n") + file + QStringLiteral("\r\n\r\n")
+                                                     + mdlLocalize::Translate(Msg::OpenRecoveryFileNow, file));
     ASSERT_TRUE(mdlMain::Main());
     m_state.firstRunDone = false;
     m_state.commandForm.reset();
     m_state.instanceLock.reset();
     ASSERT_TRUE(mdlMain::Main());
-    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(desktop.boxes->shown.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 TEST_F(StartupTest, DisallowedRecentListStaysEmpty)

@@ -141,6 +141,8 @@ protected:
 
     QTemporaryDir dir;
     TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
+    TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache")))};
+    TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run")))};
     TestSupport::FakeDesktop desktop;
     AppContextGuard ctx;
     TimerState &timers = ctx->timers;
@@ -274,14 +276,20 @@ TEST_F(TimerFixture, WatchdogKeepsUnsavedRecordsThatCannotBeWritten)
     db.DatabasePath = dir.path() + QStringLiteral("/drive/notes.kvl");
     db.list.Records = {QStringLiteral("Unsaved\t")};
     db.list.Modified = true;
-    ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QStringLiteral("data")), "not a folder"));
+    // No recovery folder can be made: a file stands in the way of each.
+    const QStringList places{dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("cache")),
+                             dir.filePath(QStringLiteral("run/Korvanlet-recovery"))};
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString &place : places)
+        ASSERT_TRUE(TestSupport::writeAll(place, "not a folder"));
     for (int i = 0; i < 10; ++i)
         mdlMain::tmrCheckApp_Timer();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(db.list.Modified);
     EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << "nobody is there to answer";
 
-    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("data"))));
+    for (const QString &place : places)
+        ASSERT_TRUE(QFile::remove(place));
     timers.watchdog = {};
     for (int i = 0; i < 3; ++i)
         mdlMain::tmrCheckApp_Timer();

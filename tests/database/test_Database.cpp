@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "common/TestSupport.h"
+#include "common/WithoutFileOverride.h"
 #include "database/ModelContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
@@ -23,51 +24,12 @@
 
 #include <cmath>
 #include <csignal>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Database;
 
 namespace {
-
-// Takes from the calling thread the capabilities that let the superuser write where the folder's rights
-// forbid it, and gives them back at the end of the scope. Capabilities belong to each thread, so the
-// rest of the test process keeps them. `dropped()` says whether the thread now obeys the folder's rights.
-class WithoutFileOverride
-{
-public:
-    WithoutFileOverride()
-    {
-        if (::geteuid() != 0) {
-            dropped_ = true;
-            return;
-        }
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-        changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-        dropped_ = changed_;
-    }
-    ~WithoutFileOverride()
-    {
-        if (changed_)
-            static_cast<void>(::syscall(SYS_capset, &header_, saved_));
-    }
-    WithoutFileOverride(const WithoutFileOverride &) = delete;
-    WithoutFileOverride &operator=(const WithoutFileOverride &) = delete;
-
-    bool dropped() const { return dropped_; }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool changed_ = false;
-    bool dropped_ = false;
-};
 
 const QString Password = QStringLiteral("Tr0ub4dor&3 staple");
 // 2024-01-15 12:00:00 local time.
@@ -567,6 +529,10 @@ TEST_F(DatabaseTest, FailedWriteKeepsOldFile)
 // save names the system's reason and the changes stay marked for the next save.
 TEST_F(DatabaseTest, SaveIntoAReadOnlyFolder)
 {
+    // The copy that a write in place makes first goes to recovery folders of the test's own.
+    const QTemporaryDir home;
+    const TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data")))};
+    const TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache")))};
     const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const struct {
         const char *name;
@@ -589,7 +555,7 @@ TEST_F(DatabaseTest, SaveIntoAReadOnlyFolder)
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         SaveOutcome written;
         {
-            const WithoutFileOverride asUser;
+            const TestSupport::WithoutFileOverride asUser;
             if (!asUser.dropped()) {
                 ASSERT_TRUE(QFile::setPermissions(dir.path(), rights));
                 GTEST_SKIP() << "the superuser's right to write into any folder cannot be taken from this thread";
@@ -702,7 +668,7 @@ TEST_F(DatabaseTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
 
 // A FIFO named as the database (command line, relay, recent list, last database) is not a
 // database: its lock panel says so at once, with or without a password, and nothing is written
-// into it.
+// into it; the failed save names the reason.
 TEST_F(DatabaseTest, FifoIsNotADatabase)
 {
     const QString fifo = path(QStringLiteral("pipe.dat"));
@@ -717,7 +683,8 @@ TEST_F(DatabaseTest, FifoIsNotADatabase)
     state.list.Records = {record(QStringLiteral("a"))};
     const SaveOutcome written = WriteDatabase(std::nullopt, fifo, Password);
     EXPECT_EQ(written.result, SaveResult::Failed);
-    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(fifo, true)));
+    EXPECT_EQ(written.text, mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(fifo, true))
+                                + QStringLiteral(" (Not a regular file)"));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     EXPECT_TRUE(QFileInfo::exists(fifo));
 }

@@ -357,6 +357,36 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     EXPECT_TRUE(own->database.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Typed before the break")));
 }
 
+// A database that no longer unlocks (a write in place cut part-way tore its start): the unlock on
+// the lock panel names the complete copy that lies in the recovery folder.
+TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
+{
+    const QTemporaryDir home;
+    const TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data")))};
+    const TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache")))};
+    const TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run")))};
+    ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    openDatabaseOf(path, QStringLiteral("Bank"));
+    const QString folder = home.filePath(QStringLiteral("data/Korvanlet/recovery"));
+    const QString copy = folder + QStringLiteral("/notes-20261213-101500.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    lock();
+    ASSERT_EQ(mode(), WindowMode::Lock);
+    QByteArray torn = TestSupport::readAll(path);
+    torn.replace(0, 64, QByteArray(64, 'x'));
+    ASSERT_TRUE(TestSupport::writeAll(path, torn));
+
+    desktop.boxes->shown.clear();
+    unlockWith(FirstPassword);
+    EXPECT_EQ(mode(), WindowMode::Lock);
+    EXPECT_FALSE(form->lblErr->text().isEmpty());
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(copy)) << desktop.boxes->shown.first().text.toStdString();
+    EXPECT_TRUE(fileOpensWith(copy, FirstPassword));
+}
+
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
 {
     const QString path = dir.filePath(QStringLiteral("rekey.dat"));
@@ -581,6 +611,33 @@ TEST_F(LifecyclePanelsTest, CreateOverAnExistingFileAsksUnlessConfirmed)
     EXPECT_EQ(desktop.boxes->shown.size(), 3);
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_TRUE(fileOpensWith(path, SecondPassword));
+}
+
+// Ctrl+N over a FIFO, Yes to replace it: the box names the reason, and after Cancel the database
+// that was open is still open, unlocked, with its records.
+TEST_F(LifecyclePanelsTest, ACreationThatFailsLeavesTheOpenDatabaseOpen)
+{
+    const QString open = dir.filePath(QStringLiteral("open.dat"));
+    openDatabaseOf(open, QStringLiteral("Bank"));
+    const QStringList records = db.list.Records;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(mode(), WindowMode::New);
+    fillCreatePanel(SecondPassword, fifo);
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    click(form->cmdCreate);
+    ASSERT_EQ(desktop.boxes->shown.size(), 2);
+    EXPECT_EQ(desktop.boxes->shown.at(0).text, mdlLocalize::Translate(Msg::FileExistsReplace));
+    EXPECT_TRUE(desktop.boxes->shown.at(1).text.endsWith(QStringLiteral("(Not a regular file)")))
+        << desktop.boxes->shown.at(1).text.toStdString();
+    click(form->cmdCancelCreate);
+    EXPECT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, open);
+    EXPECT_EQ(db.MasterPassword, FirstPassword);
+    EXPECT_EQ(db.list.Records, records);
 }
 
 TEST_F(LifecyclePanelsTest, ShiftAnswersTheReplaceQuestion)

@@ -1,0 +1,409 @@
+#include "app/AppContext.h"
+#include "app/WindowSide.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_database.h"
+#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_startup.h"
+#include "common/FakeDesktop.h"
+#include "common/NullMainView.h"
+#include "common/OpenDatabaseFile.h"
+#include "common/TestSupport.h"
+#include "common/WithoutFileOverride.h"
+#include "database/DatabaseState.h"
+#include "foundation/SettingKeys.h"
+#include "foundation/VbDate.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "platform/TerminationSignal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace {
+
+const QString Password = QStringLiteral("Tr0ub4dor&3 staple");
+const QString Added = QStringLiteral("Added before the save");
+
+QString record(const QString &body)
+{
+    return body + u'\t' + VbDate::DateToStamp(45306.25);
+}
+
+// The window's lock panel as far as these tests read it: the error line.
+class LockPanelView : public TestSupport::NullMainView {
+public:
+    void setLockError(const QString &text) override { lockError = text; }
+    QString lockError;
+};
+
+// An unlocked database with records changed since its last save. Its file is much longer than its
+// records now are (a long record was shortened), so a write in place of it is longer than a new
+// file of the same records: a file-size limit between the two cuts the one but not the other.
+// The recovery folders (data, cache, runtime) are the test's own.
+class RecoveryTest : public ::testing::Test {
+protected:
+    static constexpr qint64 Limit = 24 * 1024;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        // The session's runtime folder, private as the system makes it.
+        ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        TestSupport::MakeRepeatable(db);
+        main.clock = [] { return 10.0; };
+        mdlLocalize::LoadLanguage(0);
+        startup.terminate = [this](int code) { log << QStringLiteral("terminate %1").arg(code); };
+        startup.sendCommand = [](const QString &, const QString &) {};
+        mdlMain::Lifecycle().pause = nullptr;
+        mdlMain::Lifecycle().slideEnabled = nullptr;
+
+        db.list.Records = {record(QString(64 * 1024, u'x')), record(QStringLiteral("Mail"))};
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path(), Password, false, true).path, path());
+        db.ResetDatabaseState();
+        mdlMain::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(main.Mode, WindowMode::Main);
+        db.list.Records[0] = record(QStringLiteral("Short now"));
+        db.list.Records.append(record(Added));
+        db.list.Modified = true;
+        expected = db.list.Records;
+        before = TestSupport::readAll(path());
+        ASSERT_GT(before.size(), Limit);
+    }
+
+    QString folder() const { return dir.filePath(QStringLiteral("shared")); }
+    QString path() const { return folder() + QStringLiteral("/notes.dat"); }
+    QString recoveryFolder() const { return dir.filePath(QStringLiteral("data/Korvanlet/recovery")); }
+    QStringList recoveryFiles() const
+    {
+        QStringList files;
+        for (const QString &name : QDir(recoveryFolder()).entryList(QDir::Files))
+            files.append(recoveryFolder() + u'/' + name);
+        return files;
+    }
+
+    // Runs the real save of the changes in a child, where the database's folder takes no new file
+    // (mode 0555, the superuser's override dropped) while the file itself stays writable.
+    int saveInAClosedFolder(qint64 limit)
+    {
+        const QFileDevice::Permissions open = QFile::permissions(folder());
+        EXPECT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        const int code = TestSupport::runUnderFileSizeLimit(limit, [] {
+            const TestSupport::WithoutFileOverride asUser;
+            if (!asUser.dropped())
+                return 90;
+            static_cast<void>(mdlMain::SaveDatabase());
+            return 0;
+        });
+        EXPECT_TRUE(QFile::setPermissions(folder(), open));
+        return code;
+    }
+
+    // Opens the file as the user does and returns everything the user was told: the lock panel's
+    // error line and the boxes.
+    QString openAndListen()
+    {
+        boxes.shown.clear();
+        view.lockError.clear();
+        db.ResetDatabaseState();
+        main.Mode = WindowMode::Lock;
+        mdlMain::OpenDatabase(path(), Password, false);
+        QString told = view.lockError;
+        for (const auto &box : boxes.shown)
+            told += u'\n' + box.text;
+        return told;
+    }
+
+    QTemporaryDir dir;
+    TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
+    TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache")))};
+    TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run")))};
+    TestSupport::FakeDesktop desktop;
+    FakeMessageBoxPresenter &boxes = *desktop.boxes;
+    AppContextGuard ctx;
+    MainState &main = ctx->main;
+    StartupState &startup = ctx->startup;
+    DatabaseState &db = ctx->database;
+    LockPanelView view;
+    const WindowSideGuard side{WindowSide{.view = &view}};
+    QStringList log;
+    QStringList expected;
+    QByteArray before;
+};
+
+// In a forked child: a small file system of its own (tmpfs of size bytes) mounted at where, in a
+// mount namespace of the child's own, so that nothing outside sees it. False where the system
+// lets the child make none.
+bool mountSmallFileSystem(const QString &where, qint64 size)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const QByteArray uid = QByteArray::number(::geteuid());
+        const QByteArray gid = QByteArray::number(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !TestSupport::writeAll(QStringLiteral("/proc/self/setgroups"), "deny")
+            || !TestSupport::writeAll(QStringLiteral("/proc/self/uid_map"), uid + ' ' + uid + " 1")
+            || !TestSupport::writeAll(QStringLiteral("/proc/self/gid_map"), gid + ' ' + gid + " 1"))
+            return false;
+    }
+    const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           && ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+// Writes into folder until its file system takes no more.
+void fill(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray chunk(4096, 'f');
+    while (::write(filler.handle(), chunk.constData(), size_t(chunk.size())) > 0) {
+    }
+}
+
+// A save in place killed part-way (the file-size limit ends the process in the middle of the
+// write), and files cut at other places of the same write: each time the user is told of a
+// complete copy of the new database, which opens with every record.
+TEST_F(RecoveryTest, AWriteInPlaceCutPartWayLeavesANamedCopyWithEveryRecord)
+{
+    // A whole write in place, for the bytes a cut leaves of it.
+    ASSERT_EQ(saveInAClosedFolder(1 << 30), 0);
+    const QByteArray written = TestSupport::readAll(path());
+    ASSERT_EQ(written.size(), before.size());
+    EXPECT_TRUE(recoveryFiles().isEmpty()) << "the copy of a finished write stays";
+    ASSERT_TRUE(TestSupport::writeAll(path(), before));
+
+    ASSERT_EQ(saveInAClosedFolder(Limit), TestSupport::EndedBySignal + SIGXFSZ);
+    const QByteArray killed = TestSupport::readAll(path());
+    ASSERT_NE(killed, before) << "the kill did not cut the write in place";
+    const QStringList copies = recoveryFiles();
+    ASSERT_EQ(copies.size(), 1) << "no copy of the new database was kept";
+    {
+        AppContextGuard fresh;
+        TestSupport::MakeRepeatable(fresh->database);
+        ASSERT_EQ(TestSupport::OpenDatabaseFile(copies.first(), Password).result, Database::OpenResult::Opened);
+        EXPECT_EQ(fresh->database.list.Records, expected);
+    }
+
+    constexpr qsizetype Block = 8;
+    const struct {
+        const char *name;
+        QByteArray file;
+    } cuts[] = {
+        {"killed", killed},
+        {"at 0", before},
+        {"one cipher block", written.left(Block) + before.mid(Block)},
+        {"half", written.left(written.size() / 2) + before.mid(written.size() / 2)},
+        {"the last block", written.left(written.size() - Block) + before.right(Block)},
+    };
+    int reached = 0;
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        ASSERT_TRUE(TestSupport::writeAll(path(), cut.file));
+        const QString told = openAndListen();
+        EXPECT_TRUE(told.contains(copies.first())) << told.toStdString();
+        EXPECT_EQ(recoveryFiles(), copies);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 5);
+}
+
+// Where no recovery folder takes the copy, nothing is written in place: the save fails, the file
+// keeps every byte and the changes stay marked; with the copy, the file is written in place and
+// the copy goes once the write is synced.
+TEST_F(RecoveryTest, AWriteInPlaceWaitsForItsCopy)
+{
+    const struct {
+        const char *name;
+        bool copyPossible;
+    } cases[] = {{"copy written", true}, {"no folder takes the copy", false}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestSupport::writeAll(path(), before));
+        // A file where each recovery folder would be made.
+        const QStringList places{dir.filePath(QStringLiteral("data/Korvanlet")), dir.filePath(QStringLiteral("cache/Korvanlet")),
+                                 dir.filePath(QStringLiteral("run/Korvanlet-recovery"))};
+        for (const QString &place : places) {
+            ASSERT_TRUE(QDir(place).removeRecursively() && QDir().mkpath(QFileInfo(place).absolutePath()));
+            if (!c.copyPossible) {
+                ASSERT_TRUE(TestSupport::writeAll(place, "in the way"));
+            }
+        }
+        const int code = TestSupport::runUnderFileSizeLimit(1 << 30, [this] {
+            const QFileDevice::Permissions open = QFile::permissions(folder());
+            static_cast<void>(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+            const TestSupport::WithoutFileOverride asUser;
+            if (!asUser.dropped())
+                return 90;
+            const Database::SaveOutcome outcome = Database::WriteDatabase();
+            static_cast<void>(QFile::setPermissions(folder(), open));
+            return (outcome.result == Database::SaveResult::Saved ? 1 : 0) + (db.list.Modified ? 2 : 0);
+        });
+        EXPECT_EQ(code, c.copyPossible ? 1 : 2);
+        EXPECT_EQ(TestSupport::readAll(path()) == before, !c.copyPossible);
+        EXPECT_TRUE(recoveryFiles().isEmpty());
+        for (const QString &place : places)
+            ASSERT_TRUE(QFile::remove(place) || QDir(place).removeRecursively());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// The end of the session with the database and the data folder on a full file system: the
+// changes go to a recovery file in the next place that takes it (the cache folder, then the
+// runtime folder); where none does and the session lets the program ask, the user is asked and No
+// keeps the program and its changes. Without leave to ask the program ends: the changes are lost.
+TEST_F(RecoveryTest, ASessionEndOnAFullHomeDiskKeepsTheChangesElsewhere)
+{
+    constexpr int NoMount = 77;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const struct {
+        const char *name;
+        bool cacheOnHome;
+        bool runtimeOnHome;
+        bool mayAsk;
+        QString kept; // the folder of the recovery file; empty: none
+        bool ends;
+    } cases[] = {
+        {"cache folder", false, false, false, dir.filePath(QStringLiteral("cache/Korvanlet/recovery")), true},
+        {"runtime folder", true, false, false, dir.filePath(QStringLiteral("run/Korvanlet-recovery")), true},
+        {"nowhere, asked, No", true, true, true, QString(), false},
+        {"nowhere, not asked", true, true, false, QString(), true},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("cache"))).removeRecursively());
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("run/Korvanlet-recovery"))).removeRecursively());
+        const int code = TestSupport::runUnderFileSizeLimit(1 << 30, [&] {
+            const QByteArray file = TestSupport::readAll(path());
+            if (!mountSmallFileSystem(home, 512 * 1024))
+                return NoMount;
+            db.DatabasePath = home + QStringLiteral("/notes.dat");
+            QDir().mkdir(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (!TestSupport::writeAll(db.DatabasePath, file))
+                return 91;
+            qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+            if (c.cacheOnHome)
+                qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+            if (c.runtimeOnHome)
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
+            fill(home);
+            boxes.answers = {MessageBoxAnswer::No};
+            const bool ended = mdlMain::EndSession(c.mayAsk ? std::function<bool()>([] { return true; }) : std::function<bool()>());
+            const bool kept = db.MasterPassword == Password && db.list.Modified && db.list.Records == expected;
+            const int shown = int(boxes.shown.size());
+            return (ended == c.ends ? 0 : 1) + (log.contains(QStringLiteral("terminate 0")) == c.ends ? 0 : 2)
+                   + (c.ends || kept ? 0 : 4) + (shown == (c.mayAsk ? 1 : 0) ? 0 : 8);
+        });
+        if (code == NoMount) {
+            GTEST_SKIP() << "this system lets no process mount a small file system";
+        }
+        EXPECT_EQ(code, 0);
+        QStringList files;
+        for (const QString &place : {dir.filePath(QStringLiteral("cache/Korvanlet/recovery")), dir.filePath(QStringLiteral("run/Korvanlet-recovery"))}) {
+            for (const QString &name : QDir(place).entryList(QDir::Files))
+                files.append(place + u'/' + name);
+        }
+        ASSERT_EQ(files.size(), c.kept.isEmpty() ? 0 : 1) << files.join(u' ').toStdString();
+        if (!c.kept.isEmpty()) {
+            EXPECT_EQ(QFileInfo(files.first()).absolutePath(), c.kept);
+            AppContextGuard fresh;
+            TestSupport::MakeRepeatable(fresh->database);
+            ASSERT_EQ(TestSupport::OpenDatabaseFile(files.first(), Password).result, Database::OpenResult::Opened);
+            EXPECT_EQ(fresh->database.list.Records, expected);
+        }
+        ++reached;
+    }
+    EXPECT_EQ(reached, 4);
+}
+
+// Creating a database over a path that cannot be written (Yes to replace) names the reason and
+// leaves the open database as it was: unlocked, its records and its quick PIN kept.
+TEST_F(RecoveryTest, AFailedCreationLeavesTheOpenDatabaseOpen)
+{
+    ASSERT_TRUE(mdlMain::SaveBeforeLeaving(true));
+    db.QuickPin = 2468;
+    db.QuickPinPassword = Password;
+    db.QuickPinPath = path();
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    const QString folderPath = dir.filePath(QStringLiteral("a folder"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    ASSERT_TRUE(QDir().mkdir(folderPath));
+    const struct {
+        const char *name;
+        QString path;
+        QString reason;
+    } cases[] = {{"FIFO", fifo, QStringLiteral("Not a regular file")}, {"folder", folderPath, qt_error_string(EISDIR)}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        EXPECT_EQ(mdlMain::CreateDatabase(c.path, QStringLiteral("a new long password 7"), QStringLiteral("a new long password 7"), true),
+                  mdlMain::DatabaseCreation::NotSaved);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.endsWith(QStringLiteral(" (") + c.reason + u')')) << boxes.shown.first().text.toStdString();
+        EXPECT_EQ(db.DatabasePath, path());
+        EXPECT_EQ(db.MasterPassword, Password);
+        EXPECT_EQ(db.list.Records, expected);
+        EXPECT_EQ(db.QuickPin, 2468);
+        EXPECT_EQ(main.Mode, WindowMode::Main);
+        EXPECT_TRUE(QFileInfo(c.path).exists() && !QFileInfo(c.path).isFile());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// A recovery file is told by name at every unlock until the user has dealt with it, whatever its
+// time (here older than the mark of an earlier telling); the box offers to open it, Yes shows its
+// lock panel, and once unlocked it is no longer told. It is never deleted.
+TEST_F(RecoveryTest, RecoveryFilesAreToldByNameUntilDealtWith)
+{
+    const QString recovery = mdlMain::WriteRecoveryFile();
+    ASSERT_FALSE(recovery.isEmpty());
+    ASSERT_TRUE(mdlMain::SaveBeforeLeaving(true));
+    const QDateTime past(QDate(2001, 2, 3), QTime(4, 5));
+    {
+        QFile file(recovery);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(TestSupport::writeAll(recoveryFolder() + QStringLiteral("/.told"), ""));
+
+    const auto toldAtUnlock = [this](int answer) {
+        boxes.answers = {answer};
+        static_cast<void>(openAndListen());
+        return boxes.shown;
+    };
+    int told = 0;
+    for (int unlock = 0; unlock < 2; ++unlock) {
+        const auto shown = toldAtUnlock(MessageBoxAnswer::No);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().text.contains(recovery));
+        EXPECT_TRUE(shown.first().text.endsWith(mdlLocalize::Translate(Msg::OpenRecoveryFileNow, recovery)));
+        EXPECT_EQ(shown.first().style & MessageBoxStyle::YesNo, MessageBoxStyle::YesNo);
+        EXPECT_EQ(db.DatabasePath, path());
+        ++told;
+    }
+    EXPECT_EQ(told, 2);
+
+    EXPECT_EQ(toldAtUnlock(MessageBoxAnswer::Yes).size(), 1);
+    EXPECT_EQ(db.DatabasePath, recovery);
+    EXPECT_EQ(main.Mode, WindowMode::Lock);
+    mdlMain::OpenDatabase(recovery, Password, false);
+    ASSERT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_TRUE(db.list.Records.contains(record(Added)));
+
+    EXPECT_TRUE(toldAtUnlock(MessageBoxAnswer::No).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(recovery));
+}
+
+} // namespace
