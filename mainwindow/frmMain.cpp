@@ -91,8 +91,14 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     });
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
-    connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
-    connect(m_pointerWatch.get(), &PointerWatch::keysChanged, this, [] { mdlMain::tmrHotKey_Timer(); });
+    // A grab taken at last (another program let the combination go) needs neither the poll nor
+    // the desktop's key events any more.
+    const auto checkHotKey = [this] {
+        if (!mdlMain::tmrHotKey_Timer())
+            watchHotKey(true);
+    };
+    connect(&tmrHotKey, &QTimer::timeout, this, checkHotKey);
+    connect(m_pointerWatch.get(), &PointerWatch::keysChanged, this, checkHotKey);
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
     std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
     m_search = std::make_unique<SearchBox>(search);
