@@ -68,6 +68,11 @@ for press in "${presses[@]}"; do
     # shellcheck disable=SC2086
     xdotool $press
     e2e_wait_shown '^Korvanlet$' yes || e2e_fail "Win+Q ($press) did not bring the window back"
+    for i in $(seq 1 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] || e2e_fail "Win+Q ($press) did not make the window the active one"
     field_holds ab "the other program's field received the hot key ($press)"
 done
 end_korvanlet
