@@ -24,6 +24,10 @@ constexpr int VkRightWin = 92;
 // A time that is never close to another: the clock's first second after midnight stands for it.
 constexpr float FarAway = -1000000.0f;
 
+// How long a grab another program refused waits before it is asked for again (seconds), unless
+// the combination is pressed: that program may have let it go since.
+constexpr double RetrySeconds = 1.0;
+
 bool isDown(const KeyStateSource &keys, int code)
 {
     if (code == VkLeftWin)
@@ -82,14 +86,19 @@ Transition captureTransition(HotKeyCaptureState::Key &key, bool down, float t, d
     return result;
 }
 
-// Grabs the hot key from the desktop unless it was asked for already; true while it is held.
-bool holdHotKey(HotKeyGrabState &grab, const HotKeySetting &hotKey)
+// Grabs the hot key from the desktop unless it was asked for already: a grabbable combination
+// another program holds is asked for again at a press of it (retry) and after RetrySeconds. True
+// while it is held.
+bool holdHotKey(HotKeyGrabState &grab, const HotKeySetting &hotKey, double now, bool retry)
 {
-    if (grab.asked == hotKey)
+    // The clock runs from midnight: a time before the last request is a new day.
+    const bool due = retry || now < grab.askedAt || now - grab.askedAt >= RetrySeconds;
+    if (grab.asked == hotKey && (grab.held || !Grabbable(hotKey) || !due))
         return grab.held;
     HotKeyGrabber &desktop = *api::desktop().input;
     desktop.releaseHotKey();
     grab.asked = hotKey;
+    grab.askedAt = now;
     grab.held = Grabbable(hotKey) && desktop.grabHotKey(hotKey.HotKey, hotKey.HotShift) == HotKeyGrabber::Grab::Held;
     desktop.setHotKeyHandler(grab.held ? std::function<void()>([] { ShowMainWindow(true); }) : nullptr);
     return grab.held;
@@ -300,18 +309,21 @@ bool FollowHotKey()
         ReleaseHotKey();
         return false;
     }
-    return !holdHotKey(State().hotKeyGrab, HotKeyOfSettings());
+    MainState &state = State();
+    return !holdHotKey(state.hotKeyGrab, HotKeyOfSettings(), state.clock(), false);
 }
 
-void tmrHotKey_Timer()
+bool tmrHotKey_Timer()
 {
     if (!FollowHotKey())
-        return;
+        return false;
     MainState &state = State();
     const HotKeySetting hotKey = HotKeyOfSettings();
-    if (CheckHotKey(state.hotKeyCheck, *api::desktop().input, state.clock(), hotKey.HotKey, hotKey.HotDbl,
-                    hotKey.HotShift))
-        ShowMainWindow(true);
+    if (!CheckHotKey(state.hotKeyCheck, *api::desktop().input, state.clock(), hotKey.HotKey, hotKey.HotDbl,
+                     hotKey.HotShift))
+        return true;
+    ShowMainWindow(true);
+    return !holdHotKey(state.hotKeyGrab, hotKey, state.clock(), true);
 }
 
 void ReleaseHotKey()

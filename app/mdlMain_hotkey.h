@@ -44,6 +44,7 @@ struct HotKeySetting {
 struct HotKeyGrabState {
     std::optional<HotKeySetting> asked; // none since the last release
     bool held = false;
+    double askedAt = 0; // the program's clock at the last request
 };
 
 namespace mdlMain {
@@ -81,15 +82,17 @@ namespace mdlMain {
 
 // Brings the grab in step with the settings: with "usehotkeys" on, the hot key of the settings is
 // grabbed from the desktop when it is grabbable, and its grabbed presses bring the window up; with
-// it off the grab is given back. True when the hot key must be checked against the desktop's keys
-// at each change of them: it is on and not grabbed (a double press, a lone key, or a combination
-// another program holds).
+// it off the grab is given back. A grab another program refused is asked for again once a second
+// has passed since the last request. True when the hot key must be checked against the desktop's
+// keys at each change of them: it is on and not grabbed (a double press, a lone key, or a
+// combination another program holds).
 [[nodiscard]] bool FollowHotKey();
 
 // The main window's hot-key check, at a tick of its poll or at a key event of the desktop: the
 // grab follows the settings, and a hot key that is not grabbed is checked against the desktop's
-// keys at the program's clock, a hit bringing the window up.
-void tmrHotKey_Timer();
+// keys at the program's clock, a hit bringing the window up and asking for a refused grab again.
+// As FollowHotKey, true while the hot key must still be checked.
+[[nodiscard]] bool tmrHotKey_Timer();
 
 // Gives a grabbed hot key back: the main window's hot key is off (the settings dialog is open,
 // the window unloaded). The next FollowHotKey or tick grabs again.

@@ -77,13 +77,13 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(&tmrAct, &QTimer::timeout, this, [] { mdlMain::tmrAct_Timer(); });
     connect(&tmrEvents, &QTimer::timeout, this, [] { mdlMain::tmrEvents_Timer(); });
     connect(&tmrCheckApp, &QTimer::timeout, this, &frmMain::tmrCheckApp_Timer);
-    connect(&tmrLO, &QTimer::timeout, this, &frmMain::tmrLO_Timer);
     connect(this, &frmMain::helpRequested, this, [] { mdlMain::ShowHelp(QString()); });
     connect(&tmrBackup, &QTimer::timeout, this, [] { mdlMain::tmrBackup_Timer(); });
     tmrSlide.setInterval(10);
     connect(&tmrSlide, &QTimer::timeout, this, &frmMain::tmrSlide_Timer);
     m_pointerWatch = std::make_unique<PointerWatch>();
     connect(m_pointerWatch.get(), &PointerWatch::changed, this, &frmMain::wakeSlide);
+    connect(m_pointerWatch.get(), &PointerWatch::layoutChanged, this, &frmMain::ShowKeyboardLayout);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmMain::wakeSlide);
     mdlMain::State().WindowSlide.setWake([window = QPointer<frmMain>(this)] {
         if (window)
@@ -91,8 +91,14 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     });
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
-    connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });
-    connect(m_pointerWatch.get(), &PointerWatch::keysChanged, this, [] { mdlMain::tmrHotKey_Timer(); });
+    // A grab taken at last (another program let the combination go) needs neither the poll nor
+    // the desktop's key events any more.
+    const auto checkHotKey = [this] {
+        if (!mdlMain::tmrHotKey_Timer())
+            watchHotKey(true);
+    };
+    connect(&tmrHotKey, &QTimer::timeout, this, checkHotKey);
+    connect(m_pointerWatch.get(), &PointerWatch::keysChanged, this, checkHotKey);
     SearchBox::Controls search{txtSearch, lstSearch, pctClearSearch, pctDropdown, {}, imgSearch, imgCalc};
     std::copy(pctSort.begin(), pctSort.end(), search.pctSort.begin());
     m_search = std::make_unique<SearchBox>(search);
@@ -222,7 +228,7 @@ void frmMain::watchHotKey(bool on)
 void frmMain::Form_Unload()
 {
     watchHotKey(false);
-    for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrLO, &tmrBackup})
+    for (QTimer *timer : {&tmrAct, &tmrEvents, &tmrCheckApp, &tmrBackup})
         timer->stop();
     m_timersStarted = false;
     qApp->removeEventFilter(this);
@@ -476,7 +482,7 @@ bool frmMain::event(QEvent *event)
         break;
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-        updateLayoutPoll();
+        updateLayoutWatch();
     return QWidget::event(event);
 }
 

@@ -165,7 +165,6 @@ public:
     QTimer tmrAct;          // idle lock, every second
     QTimer tmrEvents;       // reminders, every second
     QTimer tmrCheckApp;     // database path and window placement, every second
-    QTimer tmrLO;           // keyboard-layout indicator of the password panels, every 100 ms
     QTimer tmrBackup;       // the daily online backup, every minute
     QTimer tmrTryFile;      // opens a missing database again a second later
 
@@ -174,7 +173,7 @@ public:
     // The window part of the watchdog's tick: a moved window stores its placement.
     void tmrCheckApp_Timer();
     // The password panels show the active keyboard layout while the window is up.
-    void tmrLO_Timer();
+    void ShowKeyboardLayout();
     // The missing-file retry's tick: in "Lock" only, opens the file again.
     void tmrTryFile_Timer();
 
@@ -288,8 +287,9 @@ protected:
 private:
     // Starts the slide's ticks unless they are held; they stop again once nothing is moving.
     void wakeSlide();
-    // The layout indicator runs only while a password panel is shown.
-    void updateLayoutPoll();
+    // The keyboard layout is followed, through the desktop's reports of its changes, only while a
+    // password panel is shown; the indicator reads it when the panel comes up.
+    void updateLayoutWatch();
     // A new client with the proxy settings; its answer goes to HTTP_Complete.
     clsDownload *NewHttpClient();
     void buildCaptionAndBars();

@@ -4,13 +4,13 @@
 #include "app/mdlMain_timers.h"
 #include "foundation/api_input.h"
 #include "foundation/api_windows.h"
+#include "platform/PointerWatch.h"
 
 #include <QLabel>
 
 namespace {
 
 constexpr int SecondMs = 1000;
-constexpr int LayoutPollMs = 100;
 constexpr int MinuteMs = 60000;
 
 } // namespace
@@ -23,21 +23,21 @@ void frmMain::startTimers()
         timer->setInterval(interval);
         timer->start();
     }
-    tmrLO.setInterval(LayoutPollMs);
     m_timersStarted = true;
-    updateLayoutPoll();
+    updateLayoutWatch();
     m_placedAt = pos();
 }
 
-void frmMain::updateLayoutPoll()
+void frmMain::updateLayoutWatch()
 {
     const WindowMode mode = mdlMain::State().Mode;
     const bool needed = m_timersStarted && isVisible()
                         && (mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change);
-    if (!needed)
-        tmrLO.stop();
-    else if (!tmrLO.isActive())
-        tmrLO.start();
+    const bool shown = m_pointerWatch->layoutWatched();
+    m_pointerWatch->setLayoutWatched(needed);
+    // A panel that comes up reads the layout chosen while it was away.
+    if (needed && !shown)
+        ShowKeyboardLayout();
 }
 
 void frmMain::tmrCheckApp_Timer()
@@ -49,7 +49,7 @@ void frmMain::tmrCheckApp_Timer()
     m_placedAt = pos();
 }
 
-void frmMain::tmrLO_Timer()
+void frmMain::ShowKeyboardLayout()
 {
     const WindowMode mode = mdlMain::State().Mode;
     if (!isVisible() || !(mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change)

@@ -148,7 +148,7 @@ void frmMain::applyMode(const ModeView &view)
     if (view.pctCaptionClose)
         pctCaptionClose->setVisible(*view.pctCaptionClose);
     pctCaption->setVisible(view.pctCaption);
-    updateLayoutPoll();
+    updateLayoutWatch();
     switch (view.focus) {
     case ModeView::Focus::Keep:
         break;

@@ -90,8 +90,8 @@ public:
     [[nodiscard]] virtual Grab grabHotKey(int virtualKey, int modifier) = 0;
     // Gives the held combination back; nothing when none is held.
     virtual void releaseHotKey() = 0;
-    // Runs from the event loop each time the held combination is complete: its main key released
-    // while the modifier is still down.
+    // Runs from the event loop at each press of the held combination, however short, whichever
+    // key is let go first; the key repeat of a held combination is no new press.
     virtual void setHotKeyHandler(std::function<void()> handler) = 0;
 };
 

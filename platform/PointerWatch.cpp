@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <qguiapplication_platform.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -14,6 +15,7 @@ struct PointerWatch::Connection {
     Window root = 0;
     int xiOpcode = -1;
     bool keyEvents = false; // raw key events whoever grabs the keys
+    int xkbEventType = -1;  // none without the keyboard extension
     Atom activeWindow = None;
     std::unique_ptr<QSocketNotifier> notifier;
 
@@ -68,6 +70,12 @@ PointerWatch::PointerWatch()
         || XIQueryVersion(dpy, &major, &minor) != Success)
         m_x->xiOpcode = -1;
     m_x->keyEvents = m_x->xiOpcode >= 0 && (major > 2 || minor >= 1);
+    int xkbOpcode = 0;
+    int xkbEvent = 0;
+    major = XkbMajorVersion;
+    minor = XkbMinorVersion;
+    if (XkbQueryExtension(dpy, &xkbOpcode, &xkbEvent, &error, &major, &minor) != False)
+        m_x->xkbEventType = xkbEvent;
     m_x->activeWindow = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     XSelectInput(dpy, m_x->root, PropertyChangeMask);
     m_x->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy), QSocketNotifier::Read);
@@ -104,6 +112,24 @@ void PointerWatch::setKeysWatched(bool keys)
         return;
     m_keys = keys;
     m_x->selectRaw(m_buttons, m_motion, keys);
+}
+
+void PointerWatch::setLayoutWatched(bool layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    if (!m_x || m_x->xkbEventType < 0)
+        return;
+    // The group is the layout: its state changes, and a new keyboard brings new layouts.
+    XkbSelectEventDetails(m_x->dpy, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                          layout ? XkbGroupStateMask : 0);
+    XkbSelectEvents(m_x->dpy, XkbUseCoreKbd, XkbNewKeyboardNotifyMask, layout ? XkbNewKeyboardNotifyMask : 0);
+    // In effect on return: a change another client makes from now on is reported. Events the wait
+    // read meanwhile are in the queue, where the connection's socket no longer tells of them.
+    XSync(m_x->dpy, False);
+    if (XEventsQueued(m_x->dpy, QueuedAlready) > 0)
+        QMetaObject::invokeMethod(this, &PointerWatch::readEvents, Qt::QueuedConnection);
 }
 
 void PointerWatch::watchWindow(quint64 window)
@@ -155,9 +181,14 @@ void PointerWatch::readEvents()
 {
     bool anything = false;
     bool keys = false;
+    bool layout = false;
     while (XPending(m_x->dpy) > 0) {
         XEvent event;
         XNextEvent(m_x->dpy, &event);
+        if (event.type == m_x->xkbEventType) {
+            layout = layout || m_layout;
+            continue;
+        }
         switch (event.type) {
         case GenericEvent:
             if (event.xcookie.extension != m_x->xiOpcode)
@@ -183,6 +214,8 @@ void PointerWatch::readEvents()
     }
     if (keys)
         emit keysChanged();
+    if (layout)
+        emit layoutChanged();
     if (anything)
         emit changed();
 }

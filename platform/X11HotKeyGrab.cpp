@@ -26,14 +26,31 @@ struct FreeDeleter {
 
 } // namespace
 
+bool GrabbedPresses::press(quint8 key, quint32 time)
+{
+    const bool same = key == m_key;
+    // Time stamps wrap after 49 days: the difference is taken modulo 2^32.
+    const bool repeat = same && (m_down || (m_released && time == m_releasedAt && time - m_pressedAt >= m_repeatDelay));
+    m_key = key;
+    m_down = true;
+    m_released = false;
+    if (repeat)
+        return false;
+    m_pressedAt = time;
+    return true;
+}
+
+void GrabbedPresses::release(quint8 key, quint32 time)
+{
+    if (key != m_key)
+        return;
+    m_down = false;
+    m_released = true;
+    m_releasedAt = time;
+}
+
 X11HotKeyGrab::X11HotKeyGrab(quint32 root) : m_root(root)
 {
-    m_release.setSingleShot(true);
-    m_release.setInterval(RepeatWaitMs);
-    connect(&m_release, &QTimer::timeout, this, [this] {
-        if (m_handler)
-            m_handler();
-    });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -50,7 +67,8 @@ QList<quint16> X11HotKeyGrab::lockVariants() const
     return variants;
 }
 
-HotKeyGrabber::Grab X11HotKeyGrab::grab(const QList<int> &keycodes, quint16 modifiers, quint16 numLock)
+HotKeyGrabber::Grab X11HotKeyGrab::grab(const QList<int> &keycodes, quint16 modifiers, quint16 numLock,
+                                        quint32 repeatDelay)
 {
     release();
     xcb_connection_t *connection = qtConnection();
@@ -59,6 +77,7 @@ HotKeyGrabber::Grab X11HotKeyGrab::grab(const QList<int> &keycodes, quint16 modi
     m_keycodes = keycodes;
     m_modifiers = modifiers;
     m_numLock = numLock;
+    m_presses = GrabbedPresses(repeatDelay);
     // Checked requests: a combination another client holds comes back as BadAccess here, not as
     // an error event in Qt's queue.
     QList<xcb_void_cookie_t> requests;
@@ -90,7 +109,6 @@ void X11HotKeyGrab::release()
         xcb_flush(connection);
     }
     m_keycodes.clear();
-    m_release.stop();
 }
 
 bool X11HotKeyGrab::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -105,18 +123,23 @@ bool X11HotKeyGrab::nativeEventFilter(const QByteArray &eventType, void *message
     const auto *key = static_cast<const xcb_key_press_event_t *>(message);
     if (key->event != m_root || !m_keycodes.contains(key->detail))
         return false;
-    if (type == XCB_KEY_PRESS) {
-        // A held key repeats as a release and a press at the same time: that release was none.
-        if (m_release.isActive() && key->time == m_releaseTime && key->detail == m_releaseKey)
-            m_release.stop();
+    // The grab takes the key only when it goes down with the modifier; from then on the keyboard
+    // is the program's until the key goes up, in whichever order the keys are let go. Each new
+    // press completes the combination.
+    if (type == XCB_KEY_RELEASE) {
+        m_presses.release(key->detail, key->time);
         return true;
     }
-    // As the poll did: the combination is complete when its main key goes up with the modifier
-    // still down. The state holds the modifiers just before the event.
-    if ((key->state & m_modifiers) == m_modifiers) {
-        m_releaseTime = key->time;
-        m_releaseKey = key->detail;
-        m_release.start();
+    // The handler runs from the event loop, outside Qt's reading of the X events; a handler taken
+    // away meanwhile is not run.
+    if (m_presses.press(key->detail, key->time)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_handler)
+                    m_handler();
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

@@ -248,11 +248,11 @@ protected:
     }
     void set(const char *key, const QVariant &value) { store.settings().set(QString::fromLatin1(key), value); }
     // Polls once with the keys held and the clock at the time given.
-    void poll(double time, std::initializer_list<int> down)
+    void poll(double time, const std::vector<int> &down)
     {
         now = time;
-        hold(*desktop.input, {time, std::vector<int>(down)});
-        mdlMain::tmrHotKey_Timer();
+        hold(*desktop.input, {time, down});
+        followed = mdlMain::tmrHotKey_Timer();
     }
 
     TestSupport::FakeDesktop desktop;
@@ -262,6 +262,7 @@ protected:
     const WindowSideGuard side{WindowSide{.view = &view}};
     SettingsStore &store = ctx->settings;
     double now = 36000;
+    bool followed = false; // the last poll asked to go on checking the keys
 };
 
 TEST_F(HotKeyPoll, TheHotKeyOfTheSettingsShowsTheWindow)
@@ -331,17 +332,47 @@ TEST_F(HotKeyPoll, AGrabbedHotKeyIsNotPolledAndItsGrabbedPressShowsTheWindow)
     EXPECT_EQ(view.shows, 1);
 }
 
-// Another program holds the combination: it is asked for once and polled as before.
-TEST_F(HotKeyPoll, AHotKeyAnotherProgramHoldsIsPolled)
+// Another program holds the combination: it is polled as before, and asked for again at each
+// press of it and once a second has passed; once that program lets it go, it is the program's and
+// no longer checked.
+TEST_F(HotKeyPoll, AHotKeyAnotherProgramHoldsIsPolledAndAskedForAgain)
 {
     desktop.input->grabAnswer = HotKeyGrabber::Grab::Taken;
-    poll(10.00, {91});
-    poll(10.05, {91, 81});
-    poll(10.10, {91});
-    EXPECT_EQ(view.shows, 1);
-    EXPECT_EQ(desktop.input->grabRequests.size(), 1);
+    const struct {
+        double time;
+        std::vector<int> down;
+        int requests;
+        int shows;
+    } steps[] = {
+        {10.00, {}, 1, 0},       {10.50, {91}, 1, 0},     {10.55, {91, 81}, 1, 0},
+        {10.60, {91}, 2, 1},     {10.70, {}, 2, 1},       {11.65, {}, 3, 1},
+        {11.70, {91}, 3, 1},     {3.00, {}, 4, 1},
+    };
+    int reached = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.time);
+        poll(step.time, step.down);
+        EXPECT_EQ(desktop.input->grabRequests.size(), step.requests);
+        EXPECT_EQ(view.shows, step.shows);
+        EXPECT_TRUE(followed);
+        ++reached;
+    }
+    EXPECT_EQ(reached, static_cast<int>(std::size(steps)));
     EXPECT_FALSE(desktop.input->hotKeyHandler);
     EXPECT_TRUE(mdlMain::HotKeyTaken(mdlMain::HotKeyOfSettings()));
+
+    // That program is gone.
+    desktop.input->grabAnswer = HotKeyGrabber::Grab::Held;
+    poll(5.00, {});
+    EXPECT_FALSE(followed);
+    EXPECT_EQ(desktop.input->held, (std::pair{81, 91}));
+    ASSERT_TRUE(desktop.input->hotKeyHandler);
+    const qsizetype requests = desktop.input->grabRequests.size();
+    poll(7.00, {91});
+    EXPECT_FALSE(followed);
+    EXPECT_EQ(desktop.input->grabRequests.size(), requests);
+    desktop.input->hotKeyHandler();
+    EXPECT_EQ(view.shows, 2);
 }
 
 // Only a main key with one modifier, pressed once, is grabbed; double presses and lone keys would

@@ -1,10 +1,11 @@
 # What the program costs while nobody uses it, under a window manager with a tray: it is left alone
 # for KORVANLET_IDLE_SECONDS (default 5) on the start page, with a database unlocked and its list
-# shown, and put away to the tray; for each state the CPU time it used per second (user and
-# system, all threads) and its wake-ups per second (context switches of all threads) are printed.
+# shown, put away to the tray, and on the lock panel with two keyboard layouts to tell apart; for
+# each state the CPU time it used per second (user and system, all threads) and its wake-ups per
+# second (context switches of all threads) are printed.
 # With KORVANLET_IDLE_RUNS (default 1) above 1, each state is measured that many times in a row
 # and the medians are printed with the lowest and highest figures: a busy machine shows in single
-# runs. A smoke check: it fails only when the program does not get through the three states.
+# runs. A smoke check: it fails only when the program does not get through the four states.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -83,6 +84,20 @@ xdotool mousemove --window "$icon" 8 8 click 1
 e2e_wait_shown '^Korvanlet$' no || e2e_fail "a click on the tray icon did not put the window away"
 xdotool mousemove 600 900
 measure "$pid" "in the tray" 2
+
+# Back from the tray and locked: where the program rests after every idle lock. With
+# "HideWhenLock" the lock puts the window away; the tray icon brings the lock panel up.
+setxkbmap -layout us,ru
+xdotool mousemove --window "$icon" 8 8 click 1
+e2e_wait_shown '^Korvanlet$' yes || e2e_fail "a click on the tray icon did not bring the window back"
+xdotool windowactivate --sync "$win" key F4
+sleep 1
+if ! e2e_wait_shown '^Korvanlet$' yes 1; then
+    xdotool mousemove --window "$icon" 8 8 click 1
+    e2e_wait_shown '^Korvanlet$' yes || e2e_fail "the tray icon did not bring the lock panel up"
+fi
+xdotool mousemove 1200 900
+measure "$pid" "lock panel" 6
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"

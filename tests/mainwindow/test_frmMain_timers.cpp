@@ -73,7 +73,7 @@ TEST_F(WindowTimers, LayoutIndicatorTable)
         for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
             label->clear();
         state.Mode = c.mode;
-        window->tmrLO_Timer();
+        window->ShowKeyboardLayout();
         for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
             EXPECT_EQ(label->text(), c.shown ? russian : QString())
                 << c.layouts << " layouts, " << c.mode << ", " << label->objectName().toStdString();
@@ -195,23 +195,27 @@ TEST_F(WindowTimers, TheSlideTimerSleepsAtRestAndWakesForASlide)
     EXPECT_TRUE(!window->isVisible() || window->isMinimized()) << "with no tray, put away to the task bar";
 }
 
-// The keyboard layout shown on the password panels is polled only while one of them is on screen.
-TEST_F(WindowTimers, TheLayoutPollRunsOnlyWhileAPasswordPanelIsShown)
+// No timer polls the keyboard layout: a password panel reads it when it comes up (after the
+// window was hidden too), and the desktop's reports of its changes keep it (DesktopLive cases).
+TEST_F(WindowTimers, APasswordPanelReadsTheLayoutWhenItComesUp)
 {
+    desktop.input->layouts = 2;
+    desktop.input->codes = {QStringLiteral("us"), QStringLiteral("ru")};
+    api::LoadKeyboardLayouts();
+    const QString english = api::LayoutLanguage(QStringLiteral("us"));
+    const QString russian = api::LayoutLanguage(QStringLiteral("ru"));
     window->startTimers();
-    mdlMain::SetMode(WindowMode::Main);
-    EXPECT_FALSE(window->tmrLO.isActive());
     int checked = 0;
     for (const WindowMode mode : {WindowMode::Lock, WindowMode::New, WindowMode::Change}) {
+        mdlMain::SetMode(WindowMode::Main);
+        desktop.input->layout = 1;
         mdlMain::SetMode(mode);
-        EXPECT_TRUE(window->tmrLO.isActive()) << mode;
-        EXPECT_EQ(window->tmrLO.interval(), 100);
+        for (QLabel *label : {window->lblLO, window->lblLO1, window->lblLO2})
+            EXPECT_EQ(label->text(), russian) << mode << " " << label->objectName().toStdString();
         window->hide();
-        EXPECT_FALSE(window->tmrLO.isActive()) << mode;
+        desktop.input->layout = 0;
         window->show();
-        EXPECT_TRUE(window->tmrLO.isActive()) << mode;
-        mdlMain::SetMode(WindowMode::Start);
-        EXPECT_FALSE(window->tmrLO.isActive()) << mode;
+        EXPECT_EQ(window->lblLO->text(), english) << mode;
         ++checked;
     }
     EXPECT_EQ(checked, 3);

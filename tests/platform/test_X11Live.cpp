@@ -225,8 +225,8 @@ TEST_F(X11Live, PrimaryButtonIsReleasedThroughALeftHandedMapping)
 }
 
 // Shift+A grabbed: with or without Caps Lock and Num Lock its presses come to the program alone,
-// completed at the release of A while Shift is down, and the focused field gets nothing; given
-// back, the combination types into the field again.
+// each press once, whichever key is let go first, and the focused field gets nothing; given back,
+// the combination types into the field again.
 TEST_F(X11Live, AGrabbedHotKeyComesToTheProgramAlone)
 {
     QLineEdit edit;
@@ -252,19 +252,28 @@ TEST_F(X11Live, AGrabbedHotKeyComesToTheProgramAlone)
         ++expected;
         EXPECT_TRUE(QTest::qWaitFor([&] { return hits == expected; }, 5000)) << lock;
     }
-    // Held past the key repeat's delay: the repeats complete nothing, the release once.
-    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"),
-         QStringLiteral("a"), QStringLiteral("sleep"), QStringLiteral("1.2"), QStringLiteral("keyup"), QStringLiteral("a"),
-         QStringLiteral("keyup"), QStringLiteral("shift")});
-    ++expected;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hits == expected; }, 5000));
-    // Shift let go before A: the grab takes the keys, but the combination is not complete.
-    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"),
-         QStringLiteral("a"), QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("keyup"),
-         QStringLiteral("a")});
+    // Held past the key repeat's delay: the repeats are no new presses. Shift let go before A,
+    // and a quick burst of three presses as a program types them (each letting go of Shift
+    // first, one straight after the other): each press counts.
+    const QStringList holds[] = {
+        {QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"), QStringLiteral("a"),
+         QStringLiteral("sleep"), QStringLiteral("1.2"), QStringLiteral("keyup"), QStringLiteral("a"),
+         QStringLiteral("keyup"), QStringLiteral("shift")},
+        {QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("keydown"), QStringLiteral("a"),
+         QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("keyup"), QStringLiteral("a")},
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("shift+a"),
+         QStringLiteral("shift+a"), QStringLiteral("shift+a")},
+    };
+    const int pressesOf[] = {1, 1, 3};
+    for (std::size_t i = 0; i < std::size(holds); ++i) {
+        run(QStringList{QStringLiteral("xdotool")} + holds[i]);
+        expected += pressesOf[i];
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hits == expected; }, 5000)) << holds[i].join(QLatin1Char(' ')).toStdString();
+    }
+    // Nothing more comes.
     QTest::qWait(300);
     EXPECT_EQ(hits, expected);
-    EXPECT_EQ(expected, static_cast<int>(std::size(locks)) + 1);
+    EXPECT_EQ(expected, static_cast<int>(std::size(locks)) + 5);
     EXPECT_EQ(edit.text(), QString());
 
     input.releaseHotKey();
