@@ -153,4 +153,5 @@ enum class Msg : int {
     PasswordsDiffer = 336,
     PasswordChanged = 337,
     EventDateUnread = 338,
+    PasswordAndQuickPinChanged = 340,
 };
