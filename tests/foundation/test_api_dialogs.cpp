@@ -392,7 +392,8 @@ TEST(SelectFile, FilterTextIsDescriptionAndPattern)
     ASSERT_EQ(desktop.fileDialogs->requests.size(), 2);
     EXPECT_EQ(desktop.fileDialogs->requests[0].nameFilters, QStringList{QStringLiteral("*.wav (*.wav)")});
     EXPECT_EQ(desktop.fileDialogs->requests[0].title, QStringLiteral("Sound"));
-    EXPECT_EQ(desktop.fileDialogs->requests[1].nameFilters, QStringList{QStringLiteral("*.* (*)")});
+    // Every file is offered under its plain name, not as a pattern.
+    EXPECT_EQ(desktop.fileDialogs->requests[1].nameFilters, QStringList{QStringLiteral("All Files (*)")});
     EXPECT_TRUE(desktop.fileDialogs->requests[1].save);
     EXPECT_EQ(desktop.fileDialogs->requests[1].defaultSuffix, QStringLiteral("kvl"));
 }
