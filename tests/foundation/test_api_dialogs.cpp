@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -171,6 +172,24 @@ TEST(QtMessageBoxPresenter, ShowsTheQuestionAndReturnsTheClickedAnswer)
     EXPECT_EQ(buttonCount, 3);
     EXPECT_TRUE(onTop);
     EXPECT_EQ(hooks.slideTimer, (QList<bool>{false, true}));
+}
+
+// A box with a short text is still wide enough for its title on the window manager's frame.
+TEST(QtMessageBoxPresenter, ABoxIsAsWideAsItsTitleNeeds)
+{
+    RecordingShellHooks hooks;
+    api::ScopedDesktopState real(api::DesktopState::createReal());
+    QString title;
+    int width = 0;
+    whenModalOpens([&](QWidget *modal) {
+        title = modal->windowTitle();
+        width = modal->width();
+        modal->close();
+    });
+    static_cast<void>(api::ReportError(nullptr, QStringLiteral("No."), false, 0, nullptr,
+                                       QStringLiteral("Korvanlet while writing the settings file")));
+    ASSERT_TRUE(title.endsWith(QStringLiteral(" - Error"))) << title.toStdString();
+    EXPECT_GT(width, QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title));
 }
 
 TEST(QtMessageBoxPresenter, DisplayTextBreaksLinesAtEveryKindOfLineEnd)
