@@ -42,6 +42,19 @@ QString MuteKey(const QString &text)
     return Setting::NotifyPrefix + api::CRC32Tag(text);
 }
 
+QString StatusLineOf(const QString &text)
+{
+    QStringList sentences;
+    for (const QString &line : text.split(CRLF)) {
+        const QString sentence = line.trimmed();
+        if (sentence.isEmpty())
+            continue;
+        const bool ended = QStringView(u".!?:").contains(sentence.back());
+        sentences.append(api::Capitalize(ended ? sentence : sentence + QLatin1Char('.')));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
 void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QString &kind, bool isMutable,
                      const QString &link)
 {
@@ -55,9 +68,8 @@ void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QS
     const QString title = split < 0 ? QString() : text.left(split);
     const QString body = split < 0 ? text : text.mid(split + CRLF.size());
     if (g_host == nullptr || !g_host->trayShown()) {
-        // Without a tray the status line carries the notice, on one line, once the user sees it.
-        QString line = text;
-        mdlMain::ShowStatusWhenSeen(line.replace(CRLF, QStringLiteral(" ")));
+        // Without a tray the status line carries the notice once the user sees it.
+        mdlMain::ShowStatusWhenSeen(StatusLineOf(text));
         return;
     }
     const BalloonIcon icon = isError ? BalloonIcon::Error : isWarning ? BalloonIcon::Warning : BalloonIcon::Information;

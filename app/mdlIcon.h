@@ -47,6 +47,8 @@ TrayHost *SetTrayHost(TrayHost *host);
 // The setting that mutes a balloon's text once the user clicked it: "notify" & CRC32Tag(text).
 [[nodiscard]] QString MuteKey(const QString &text);
 
+// A balloon's text on one status line: each non-empty line a sentence of its own.
+[[nodiscard]] QString StatusLineOf(const QString &text);
 // A balloon at the tray icon. Its first CR LF line is the title, the rest the body; the icon is
 // the error one, else the warning one, else information. A mutable balloon whose text the user
 // clicked once stays away. Kind "download" opens link when clicked. Without a tray icon the

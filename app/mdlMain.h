@@ -33,6 +33,8 @@ struct MainState {
     bool FirstShowDone = false;
     // Clock value when ShowStatus last showed a held message; 0 for none.
     double HeldAt = 0;
+    // The status line shows a kept message, which goes with the user's next action.
+    bool StatusKept = false;
     WaitingStatus waiting;
     // Pressed states last sent to the first 16 toolbar buttons.
     std::array<bool, 16> ButtonStates{};
@@ -110,10 +112,12 @@ void HideMainWindow();
 // The window slides into its screen edge and the program that was in front before gets the
 // foreground back; with lockAfter it turns invisible once parked (and locks with "LockWhenHide").
 void SlideDown(bool lockAfter);
-// Shows message in the status line, capitalised; it goes after 1.5 s unless keep. With hold,
-// messages of the next second are dropped. Without a window (start-up, exit) it goes to the
-// standard error.
+// Shows message in the status line, capitalised; it goes after 1.5 s, or with keep 1.5 s after
+// the user's next action (EndKeptStatus). With hold, messages of the next second are dropped.
+// Without a window (start-up, exit) it goes to the standard error.
 void ShowStatus(const QString &message, bool keep = false, bool hold = false);
+// The user acted in the window: a kept message now goes as an ordinary one does.
+void EndKeptStatus();
 // True within the second after a held message was shown.
 [[nodiscard]] bool StatusHeld();
 // Shows message in the status line, kept and held, once the line is seen (in "Main" and "Edit")

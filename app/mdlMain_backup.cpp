@@ -153,9 +153,11 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error)
     // without a tray the balloon's fuller text follows it in the status line.
     if (reply.ok) {
         ShowStatusWhenSeen(mdlLocalize::Translate(Msg::BackupDone));
-        const QString serverText = reply.text.isEmpty() ? QString() : CRLF + CRLF + reply.text + CRLF + CRLF;
-        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupDone) + CRLF + mdlLocalize::Translate(Msg::BackupSentToServer) + serverText
-                                     + QLatin1Char(' ') + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
+        // The server's words stand in a paragraph of their own; every line starts with its text.
+        const QString serverText = reply.text.isEmpty() ? QStringLiteral(" ") : CRLF + CRLF + reply.text + CRLF + CRLF;
+        mdlIcon::ShowTrayBalloon(mdlLocalize::Translate(Msg::BackupDone) + CRLF
+                                     + mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + serverText
+                                     + mdlLocalize::Translate(Msg::NextBackup, nextBackupText(now)),
                                  false, false, QString(), false);
     } else {
         ShowStatusWhenSeen(mdlLocalize::Translate(Msg::BackupFailed));

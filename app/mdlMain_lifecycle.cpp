@@ -357,8 +357,11 @@ PasswordChange ChangePassword(const QString &current, const QString &fresh, cons
         return PasswordChange::NotSaved;
     }
     CarrySearchesOver(old, password);
+    // The quick PIN follows from the password: the user learns that it changed and where to see it.
+    const int oldPin = db.QuickPin;
     KeepQuickPin(password, db.DatabasePath);
-    ShowStatusWhenSeen(mdlLocalize::Translate(Msg::PasswordChanged));
+    const bool pinChanged = QuickPinShowable() && db.QuickPin != oldPin;
+    ShowStatusWhenSeen(mdlLocalize::Translate(pinChanged ? Msg::PasswordAndQuickPinChanged : Msg::PasswordChanged));
     return PasswordChange::Changed;
 }
 

@@ -152,7 +152,9 @@ void CarrySearchesOver(const QString &oldPassword, const QString &newPassword)
 
 int SearchListHeight(int rowHeight, qsizetype rows)
 {
-    const qint64 height = qint64(rowHeight) * rows + 4;
+    // Capped, the list shows as many whole rows as fit: never the top half of one.
+    const qint64 fitting = rowHeight > 0 ? (SearchListMaxHeight - 4) / rowHeight : rows;
+    const qint64 height = qint64(rowHeight) * std::min<qint64>(rows, fitting) + 4;
     return static_cast<int>(std::min<qint64>(height, SearchListMaxHeight));
 }
 

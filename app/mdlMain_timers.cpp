@@ -72,6 +72,7 @@ void NoteUserActivity()
 {
     TimerState &timers = Timers();
     timers.idle.activity(timers.bootClock());
+    EndKeptStatus();
 }
 
 void tmrAct_Timer()

@@ -59,7 +59,8 @@ TimerState *SetTimers(TimerState *state);
 [[nodiscard]] int LockAfterMinutes(int setting);
 [[nodiscard]] int GetLockAfterMinutes();
 
-// A key reached the main window: the idle count starts again.
+// A key or a click reached the main window: the idle count starts again and a kept status
+// message goes as an ordinary one does.
 void NoteUserActivity();
 // The idle timer's tick (every second): with "LockNoActivity" on, an unlocked database locks,
 // whatever the mode, once the idle time passes the limit.

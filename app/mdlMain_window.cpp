@@ -70,6 +70,9 @@ void SlideDown(bool lockAfter)
 
 namespace {
 
+// An ordinary status message stays this long.
+constexpr int StatusShownMs = 1500;
+
 // A held message stays at least a second; across midnight the clock starts again and the
 // difference is large.
 bool heldAt(const MainState &state, double now)
@@ -122,12 +125,23 @@ void ShowStatus(const QString &message, bool keep, bool hold)
         view->setInfoText(api::Capitalize(message));
         view->stopInfoTimer();
         if (!keep)
-            view->startInfoTimer(1500);
+            view->startInfoTimer(StatusShownMs);
+        state.StatusKept = keep;
     } else {
         ReportWithoutWindow(api::Capitalize(message));
     }
     if (hold)
         state.HeldAt = now;
+}
+
+void EndKeptStatus()
+{
+    MainState &state = State();
+    if (!state.StatusKept)
+        return;
+    state.StatusKept = false;
+    if (MainView *view = View())
+        view->startInfoTimer(StatusShownMs);
 }
 
 void ShowLockNotice(bool show, const QString &text)

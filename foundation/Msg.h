@@ -156,4 +156,5 @@ enum class Msg : int {
     CopyKeptInRecoveryFolder = 340,
     OpenRecoveryFileNow = 341,
     ChangesWrittenNowhere = 342,
+    PasswordAndQuickPinChanged = 343,
 };

@@ -163,15 +163,14 @@ QString SelectFile(const QString &initialFolder, const QString &fileName, const 
     FileDialogRequest request;
     request.folder = initialFolder;
     request.fileName = fileName;
-    if (filter.isEmpty()) {
+    // The text is both the description and the pattern; "*.*" means every file.
+    QString patterns = filter;
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+    if (patterns.trimmed().isEmpty() || patterns.trimmed() == QLatin1String("*"))
         request.nameFilters = {QStringLiteral("All Files (*)")};
-    } else {
-        // The text is both the description and the pattern; "*.*" means every file.
-        QString patterns = filter;
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+    else
         request.nameFilters = {filter + QLatin1String(" (") + patterns + QLatin1Char(')')};
-    }
     request.title = title.isEmpty() ? QStringLiteral("Select file") : title;
     request.multiple = multiple && !save;
     request.save = save;

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 
@@ -107,7 +108,7 @@ QRect onTheDesktop(const Bounds &b)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return QRect(b.left, b.top, int(qMin<qint64>(width, INT_MAX)), int(qMin<qint64>(height, INT_MAX)));
-    const QRect desk = screen->virtualGeometry();
+    const QRect desk = screen->availableVirtualGeometry();
     const qint64 w = qMin<qint64>(width, desk.width());
     const qint64 h = qMin<qint64>(height, desk.height());
     const auto place = [](qint64 start, qint64 length, qint64 deskStart, qint64 deskLength) {
@@ -120,6 +121,51 @@ QRect onTheDesktop(const Bounds &b)
                  int(w), int(h));
 }
 
+// Moves and shrinks a window so that the whole of it, frame included, lies in the work area.
+void fitFrameInWorkArea(QWidget &form)
+{
+    const QScreen *screen = form.screen() != nullptr ? form.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableVirtualGeometry();
+    const QRect frame = form.frameGeometry();
+    const int extraWidth = std::max(0, frame.width() - area.width());
+    const int extraHeight = std::max(0, frame.height() - area.height());
+    if (extraWidth > 0 || extraHeight > 0)
+        form.resize(form.width() - extraWidth, form.height() - extraHeight);
+    const QSize outer = form.frameGeometry().size();
+    form.move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+              std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
+
+// A window cut to the work area before the window manager framed it: once on screen, its frame
+// is known and is fitted in too; then it goes. Owned by the native window.
+class FitFrameWhenExposed final : public QObject {
+public:
+    static inline const QString Name = QStringLiteral("fitFrameWhenExposed");
+
+    FitFrameWhenExposed(QWindow *handle, QWidget *window) : QObject(handle), m_window(window)
+    {
+        setObjectName(Name);
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (m_window != nullptr)
+                fitFrameInWorkArea(*m_window);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 void placeWindow(QWidget *form, const Bounds &b, bool show)
 {
     DesktopState &state = desktop();
@@ -130,6 +176,18 @@ void placeWindow(QWidget *form, const Bounds &b, bool show)
     if (show)
         form->show();
     state.PlacingWindow = false;
+    const bool cut = placed.width() < qint64(b.right) - b.left || placed.height() < qint64(b.bottom) - b.top;
+    if (!cut)
+        return;
+    QWindow *handle = form->windowHandle();
+    if (handle != nullptr && handle->isExposed()) {
+        fitFrameInWorkArea(*form);
+        return;
+    }
+    (void)form->winId();
+    handle = form->windowHandle();
+    if (handle != nullptr && handle->findChild<QObject *>(FitFrameWhenExposed::Name, Qt::FindDirectChildrenOnly) == nullptr)
+        new FitFrameWhenExposed(handle, form);
 }
 
 Qt::WindowStates qtState(int state)

@@ -168,6 +168,10 @@ void frmMain::Form_Load()
                                         {ToolbarButton::Menu, Msg::MenuTip}};
     for (const auto &[button, message] : tips)
         setToolbarButtonTip(button, mdlLocalize::Translate(message));
+    // The lock panel's dots open what the menu entry opens, and are named after it.
+    const QString quickPin = Menus->mnuQuickPin->iconText();
+    imgPin->setToolTip(quickPin);
+    imgPin->setAccessibleName(quickPin);
     // The sort tabs stand one below the other in their layout order; each keeps the tooltip of its
     // own list mode.
     const QSize tabs = frmMainLayout::Design().pctSortTab;
@@ -303,6 +307,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        mdlMain::NoteUserActivity();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     // The key is seen once, on its way to the focused control of this window.

@@ -16,15 +16,20 @@
 #include "tools/frmDate.h"
 #include "tools/frmDicList.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -414,14 +419,42 @@ void frmMainEditor::TBE_ButtonClick(int index, const QString &key)
 void frmMainEditor::FillTemplateMenu(QMenu &menu, bool editorToolbar)
 {
     menu.clear();
-    for (const TemplateMenuItem &item : mdlTemplates::TemplateMenuItems(editorToolbar)) {
-        if (item.text == QLatin1String("-")) {
+    const QList<TemplateMenuItem> items = mdlTemplates::TemplateMenuItems(editorToolbar);
+    // The entries that fit on the screen in one column; a last row tells how many more there are.
+    // A menu taller than the screen starts another column.
+    const QScreen *screen = menu.screen() != nullptr ? menu.screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() : std::numeric_limits<int>::max();
+    const auto fits = [&menu, room] {
+        const QList<QAction *> entries = menu.actions();
+        return menu.actionGeometry(entries.constLast()).left() == menu.actionGeometry(entries.constFirst()).left()
+               && menu.sizeHint().height() <= room;
+    };
+    const auto dropLast = [&menu] { delete menu.actions().constLast(); };
+    qsizetype shown = 0;
+    for (; shown < items.size(); ++shown) {
+        const QString caption = items.at(shown).text;
+        if (caption == QLatin1String("-"))
             menu.addSeparator();
-            continue;
+        else
+            menu.addAction(caption, this, [caption] { mdlTemplates::InsertTemplate(caption); });
+        if (!fits()) {
+            dropLast();
+            break;
         }
-        const QString caption = item.text;
-        menu.addAction(caption, this, [caption] { mdlTemplates::InsertTemplate(caption); });
     }
+    if (shown == items.size())
+        return;
+    QAction *more = menu.addAction(QString());
+    more->setEnabled(false);
+    while (!fits() && shown > 0) {
+        menu.removeAction(more);
+        dropLast();
+        menu.addAction(more);
+        --shown;
+    }
+    const auto hidden = std::count_if(items.cbegin() + shown, items.cend(),
+                                      [](const TemplateMenuItem &item) { return item.text != QLatin1String("-"); });
+    more->setText(mdlLocalize::Translate(Msg::CopyStackMoreRows, QString::number(hidden)));
 }
 
 void frmMainEditor::DeleteText()

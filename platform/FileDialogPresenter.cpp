@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTreeView>
 
 void KeepFileDialogHistoryIn(const QString &folder)
 {
@@ -57,6 +59,14 @@ QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    // In Qt's own dialog the size, type and date columns show their whole texts; the names take
+    // the rest of the width.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

@@ -1,7 +1,10 @@
 #include "platform/MessageBoxPresenter.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -44,6 +47,23 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
+// Beside its title the window manager draws an icon and three buttons on the frame.
+constexpr int TitleBarRoom = 120;
+
+// A box is at least as wide as its title needs on the frame, so that the window manager does not
+// cut the title: a row of that width under the box's own rows.
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 QString QtMessageBoxPresenter::displayText(const QString &text)
@@ -73,6 +93,7 @@ int QtMessageBoxPresenter::show(const QString &text, const QString &caption, int
         if (b.answer == MessageBoxAnswer::Cancel || buttons.size() == 1)
             box.setEscapeButton(b.button);
     }
+    makeRoomForTitle(box);
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (const ButtonAnswer &b : buttons) {

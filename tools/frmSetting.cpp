@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,6 +95,22 @@ void fillList(QComboBox *list, const QStringList &items)
 {
     list->clear();
     list->addItems(items);
+}
+
+// A list of texts in the current language, as wide as its longest item at once: the width the
+// list measures for itself follows only after a delay, and from ink bounds narrower than the text.
+void fillLocalizedList(QComboBox *list, const QStringList &items)
+{
+    fillList(list, items);
+    int widest = 0;
+    for (const QString &item : items)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(item));
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    const QSize contents(widest, list->fontMetrics().height());
+    list->setMinimumWidth(list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, list).width());
 }
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption)
@@ -178,9 +196,9 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     chkLockWhenHide = checkBox(this, "chkLockWhenHide", "Lock database when Hide");
     chkHideWhenLock = checkBox(this, "chkHideWhenLock", "Hide when Lock database");
 
-    // Lists refilled in another language measure their new items.
+    // Lists refilled in another language take their width from their items when filled.
     for (QComboBox *list : {cmbDblClick, cmbSesurityLevel, cmbLockAfterTime})
-        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setDefault(true);
@@ -233,8 +251,8 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     proxy->addWidget(chkProxy);
     proxy->addLayout(proxyRow);
     proxy->addLayout(credentials);
+    // The sound file's path gets a row of its own under its box, as wide as the column.
     auto *soundRow = new QHBoxLayout;
-    soundRow->addWidget(chkEventsSound);
     soundRow->addWidget(txtEventsSound, 1);
     soundRow->addWidget(cmdEventsSound);
     auto *security = new QGroupBox(this);
@@ -255,6 +273,7 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     right->addWidget(chkAutorun);
     right->addWidget(chkUpdates);
     right->addLayout(proxy);
+    right->addWidget(chkEventsSound);
     right->addLayout(soundRow);
     right->addWidget(security);
     right->addStretch(1);
@@ -294,6 +313,7 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
         connect(box, &QCheckBox::toggled, this, &frmSetting::CheckLevel);
     connect(txtPassword, &QLineEdit::textEdited, this, [this] { m_proxyPasswordEdited = true; });
 
+    m_openLanguage = number("Lang");
     Form_Load();
 }
 
@@ -347,12 +367,12 @@ void frmSetting::Form_Load()
                            QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
                            QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
                            QStringLiteral("28")});
-    fillList(cmbSesurityLevel, mdlLocalize::Translate(Msg::StrengthLevels).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    fillLocalizedList(cmbSesurityLevel, mdlLocalize::Translate(Msg::StrengthLevels).split(QLatin1Char(' '), Qt::SkipEmptyParts));
     QStringList times;
     for (const QString &item : mdlLocalize::Translate(Msg::LockTimes).split(QLatin1Char(',')))
         times.append(item.trimmed());
-    fillList(cmbLockAfterTime, times);
-    fillList(cmbDblClick, {mdlLocalize::Translate(Msg::DoubleClickEdits), mdlLocalize::Translate(Msg::DoubleClickSelectsWord)});
+    fillLocalizedList(cmbLockAfterTime, times);
+    fillLocalizedList(cmbDblClick, {mdlLocalize::Translate(Msg::DoubleClickEdits), mdlLocalize::Translate(Msg::DoubleClickSelectsWord)});
     selectIndex(cmbDblClick, number("DblClick"));
 
     chkUseHotkeys->setChecked(flag("usehotkeys"));
@@ -456,6 +476,7 @@ void frmSetting::ApplySettings()
     storeBox("HideWhenLock", chkHideWhenLock);
     if (chkDisallowRecent->isChecked())
         store("Recent", QString());
+    m_applied = true;
     close();
     m_host.applySettings(false);
 }
@@ -464,6 +485,7 @@ void frmSetting::cmdDef_Click()
 {
     if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true, false, false, this) == 0)
         return;
+    m_applied = true;
     close();
     SettingsDictionary &settings = mdlINI::Settings();
     QList<std::pair<QString, QVariant>> kept;
@@ -611,6 +633,11 @@ void frmSetting::done(int result)
     tmrGetKey.stop();
     if (!m_unloaded) {
         m_unloaded = true;
+        // Cancelled: the program goes on in the language it had, texts and stored value alike.
+        if (!m_applied && number("Lang") != m_openLanguage) {
+            store("Lang", m_openLanguage);
+            mdlLocalize::LoadLanguage(m_openLanguage);
+        }
         m_host.setHotKeyPoll(true);
     }
     QDialog::done(result);

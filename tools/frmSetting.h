@@ -35,7 +35,8 @@ public:
 };
 
 // The settings dialog: every user setting in one window. Nothing is written to the settings
-// until OK, except the language and the skin picture, which apply at once.
+// until OK, except the skin picture, which applies at once. A language chosen relabels the dialog
+// at once; closing it any other way than by OK or the defaults puts the language it opened in back.
 class frmSetting : public QDialog {
     Q_OBJECT
 
@@ -117,6 +118,9 @@ private:
 
     SettingsDialogHost &m_host;
     bool m_unloaded = false;
+    // The language the dialog opened in, and whether OK or the defaults took the one chosen since.
+    int m_openLanguage = 0;
+    bool m_applied = false;
     // The user typed into the proxy password box; until then the stored password stays.
     bool m_proxyPasswordEdited = false;
 };

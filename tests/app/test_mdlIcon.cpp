@@ -173,22 +173,22 @@ TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLineOnceItIsSeen)
     tray.shown = false;
     mdlIcon::ShowTrayBalloon(QStringLiteral("Backup\r\nuploaded"), false, false, {}, false);
     EXPECT_TRUE(tray.balloons.isEmpty());
-    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded"));
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup. Uploaded."));
 
     now += 0.5;
     side.reset();
     side.emplace(WindowSide{.view = &view});
     mdlIcon::ShowTrayBalloon(QStringLiteral("Second"), false, false, {}, false);
-    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded")) << "held";
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup. Uploaded.")) << "held";
     now += 1.0;
     main.Mode = WindowMode::Lock;
     mdlIcon::ShowTrayBalloon(QStringLiteral("Third"), false, false, {}, false);
     QTest::qWait(250);
-    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup uploaded")) << "the lock panel hides the status line";
+    EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup. Uploaded.")) << "the lock panel hides the status line";
     main.Mode = WindowMode::Main;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Second"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Second."); }, 2000));
     now += 1.1;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Third"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == QStringLiteral("Third."); }, 2000));
     EXPECT_TRUE(main.waiting.messages.isEmpty());
     EXPECT_FALSE(main.waiting.timer.isActive());
 }

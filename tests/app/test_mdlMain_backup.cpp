@@ -44,13 +44,14 @@ struct Balloon {
 
 class RecordingTray : public TrayHost {
 public:
-    bool trayShown() const override { return true; }
+    bool trayShown() const override { return shown; }
     void showBalloon(const QString &title, const QString &body, BalloonIcon icon) override
     {
         balloons.append({title, body, icon});
     }
     bool windowShown() const override { return true; }
     QList<Balloon> balloons;
+    bool shown = true;
 };
 
 // An open, unlocked database in a private folder, the window as a recording view, the tray as a
@@ -233,10 +234,10 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
         int backupIcon;
     } cases[] = {
         {"ok with an id", QStringLiteral("ok\t17\t"), false, QStringLiteral("17"), QString(), FixedNow,
-         mdlLocalize::Translate(Msg::BackupDone), mdlLocalize::Translate(Msg::BackupSentToServer) + QLatin1Char(' ') + next, BalloonIcon::Information,
+         mdlLocalize::Translate(Msg::BackupDone), mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + QLatin1Char(' ') + next, BalloonIcon::Information,
          mdlLocalize::Translate(Msg::BackupDone), 1},
         {"ok alone", QStringLiteral("ok"), false, QStringLiteral("old"), QString(), FixedNow, mdlLocalize::Translate(Msg::BackupDone),
-         mdlLocalize::Translate(Msg::BackupSentToServer) + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(Msg::BackupDone), 1},
+         mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(Msg::BackupDone), 1},
         {"upper-case OK", QStringLiteral("OK"), false, QStringLiteral("old"), QStringLiteral("OK"), 5.0,
          mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(Msg::BackupFailed), 0},
         {"error text", QStringLiteral("Quota exceeded"), false, QStringLiteral("old"), QStringLiteral("Quota exceeded"),
@@ -274,6 +275,48 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
         EXPECT_EQ(view.lastStatus(), api::Capitalize(c.statusLine));
         EXPECT_EQ(view.backupIcon, c.backupIcon);
     }
+}
+
+// Every line of the result's balloon starts with its text; without a tray the status line shows
+// the result, the reason and the next backup as a sentence each.
+TEST_F(BackupTest, TheResultReadsAsLinesInTheBalloonAndAsSentencesInTheStatusLine)
+{
+    const QString next = mdlLocalize::Translate(Msg::NextBackup, VbDate::GeneralDateText(FixedNow + 1));
+    const QString sent = mdlLocalize::Translate(Msg::BackupSentToServer).trimmed();
+    const struct {
+        const char *name;
+        QString answer;
+        bool failed;
+        QString statusLine;
+    } cases[] = {
+        {"done, with the server's words", QStringLiteral("ok\t17\tThank you"), false,
+         mdlLocalize::Translate(Msg::BackupDone) + QStringLiteral(". ") + sent + QStringLiteral(" Thank you. ") + next},
+        {"done", QStringLiteral("ok"), false,
+         mdlLocalize::Translate(Msg::BackupDone) + QStringLiteral(". ") + sent + QLatin1Char(' ') + next},
+        {"failed", QString(), true,
+         mdlLocalize::Translate(Msg::BackupFailed) + QStringLiteral(". Host korvanlet.example not found. ") + next},
+    };
+    // The status line's clock runs: each notice waits for the one before to have been seen.
+    QElapsedTimer running;
+    running.start();
+    main.clock = [&running] { return 10.0 + double(running.elapsed()) / 1000.0; };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tray.shown = true;
+        tray.balloons.clear();
+        answer(c.answer, c.failed, QStringLiteral("Host korvanlet.example not found"));
+        ASSERT_EQ(tray.balloons.size(), 1);
+        for (const QString &line : tray.balloons.first().body.split(QStringLiteral("\r\n")))
+            EXPECT_FALSE(line.startsWith(u' ')) << line.toStdString();
+
+        tray.shown = false;
+        answer(c.answer, c.failed, QStringLiteral("Host korvanlet.example not found"));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return view.lastStatus() == c.statusLine; }, 5000))
+            << view.lastStatus().toStdString();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 TEST_F(BackupTest, AnswerForAnotherDatabaseLeavesTheOpenOneAlone)

@@ -157,11 +157,16 @@ TEST(SearchHistoryTextTest, ReadSkipsEmptyPartsAndRepeats)
     EXPECT_EQ(SearchHistoryText({}), QString());
 }
 
-TEST(SearchListTest, HeightIsCapped)
+// Capped, the list holds whole rows only.
+TEST(SearchListTest, HeightIsCappedAtWholeRows)
 {
-    EXPECT_EQ(SearchListHeight(20, 0), 4);
-    EXPECT_EQ(SearchListHeight(20, 5), 104);
-    EXPECT_EQ(SearchListHeight(20, 500), SearchListMaxHeight);
+    const struct {
+        int rowHeight;
+        qsizetype rows;
+        int height;
+    } cases[] = {{20, 0, 4}, {20, 5, 104}, {20, 6, 124}, {20, 7, 124}, {20, 500, 124}, {30, 500, 124}, {43, 500, 133}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SearchListHeight(c.rowHeight, c.rows), c.height) << c.rowHeight << " x " << c.rows;
     EXPECT_EQ(SearchListMaxHeight, 133);
 }
 

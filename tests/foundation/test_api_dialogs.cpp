@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -171,6 +172,24 @@ TEST(QtMessageBoxPresenter, ShowsTheQuestionAndReturnsTheClickedAnswer)
     EXPECT_EQ(buttonCount, 3);
     EXPECT_TRUE(onTop);
     EXPECT_EQ(hooks.slideTimer, (QList<bool>{false, true}));
+}
+
+// A box with a short text is still wide enough for its title on the window manager's frame.
+TEST(QtMessageBoxPresenter, ABoxIsAsWideAsItsTitleNeeds)
+{
+    RecordingShellHooks hooks;
+    api::ScopedDesktopState real(api::DesktopState::createReal());
+    QString title;
+    int width = 0;
+    whenModalOpens([&](QWidget *modal) {
+        title = modal->windowTitle();
+        width = modal->width();
+        modal->close();
+    });
+    static_cast<void>(api::ReportError(nullptr, QStringLiteral("No."), false, 0, nullptr,
+                                       QStringLiteral("Korvanlet while writing the settings file")));
+    ASSERT_TRUE(title.endsWith(QStringLiteral(" - Error"))) << title.toStdString();
+    EXPECT_GT(width, QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title));
 }
 
 TEST(QtMessageBoxPresenter, DisplayTextBreaksLinesAtEveryKindOfLineEnd)
@@ -392,7 +411,8 @@ TEST(SelectFile, FilterTextIsDescriptionAndPattern)
     ASSERT_EQ(desktop.fileDialogs->requests.size(), 2);
     EXPECT_EQ(desktop.fileDialogs->requests[0].nameFilters, QStringList{QStringLiteral("*.wav (*.wav)")});
     EXPECT_EQ(desktop.fileDialogs->requests[0].title, QStringLiteral("Sound"));
-    EXPECT_EQ(desktop.fileDialogs->requests[1].nameFilters, QStringList{QStringLiteral("*.* (*)")});
+    // Every file is offered under its plain name, not as a pattern.
+    EXPECT_EQ(desktop.fileDialogs->requests[1].nameFilters, QStringList{QStringLiteral("All Files (*)")});
     EXPECT_TRUE(desktop.fileDialogs->requests[1].save);
     EXPECT_EQ(desktop.fileDialogs->requests[1].defaultSuffix, QStringLiteral("kvl"));
 }

@@ -851,11 +851,11 @@ TEST_F(LifecyclePanelsTest, ANoticeWithoutATrayWaitsForTheStatusLine)
             mdlMain::SetMode(WindowMode::Lock);
         unlockWith(FirstPassword);
         ASSERT_EQ(mode(), WindowMode::Main);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(" Click to download"); }, 2000))
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return form->lblInfo->text() == notice + QStringLiteral(". Click to download."); }, 2000))
             << form->lblInfo->text().toStdString();
         EXPECT_TRUE(form->pctInfo->isVisible());
         QTest::qWait(300);
-        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(" Click to download")) << "kept";
+        EXPECT_EQ(form->lblInfo->text(), notice + QStringLiteral(". Click to download.")) << "kept";
         EXPECT_TRUE(main.waiting.messages.isEmpty());
         ++reached;
     }
@@ -913,6 +913,33 @@ TEST_F(LifecyclePanelsTest, NewFileMenuIsLocalisedAndRandomNameFocusesThePasswor
     EXPECT_EQ(QApplication::focusWidget(), form->txtCreatePassword);
 }
 
+// A changed master password changes the quick PIN that follows from it: where the PIN is offered,
+// the status line says so and names the menu entry that shows it.
+TEST_F(LifecyclePanelsTest, APasswordChangeTellsThatTheQuickPinChangedWithIt)
+{
+    ASSERT_NE(mdlMain::QuickPinFromDigest(Crypto::MD5Hex(FirstPassword)),
+              mdlMain::QuickPinFromDigest(Crypto::MD5Hex(SecondPassword)));
+    const struct {
+        int disallowQuickPin;
+        Msg told;
+    } cases[] = {{0, Msg::PasswordAndQuickPinChanged}, {1, Msg::PasswordChanged}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.disallowQuickPin);
+        settings.settings().set(QStringLiteral("disallowquickpin"), c.disallowQuickPin);
+        openDatabaseOf(dir.filePath(QStringLiteral("pin%1.dat").arg(c.disallowQuickPin)), QStringLiteral("Ledger"));
+        mdlMain::ShowChangePassword();
+        ASSERT_EQ(mode(), WindowMode::Change);
+        changePassword(FirstPassword, SecondPassword);
+        ASSERT_EQ(mode(), WindowMode::Main);
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return form->lblInfo->text() == mdlLocalize::Translate(c.told); }, 2000))
+            << form->lblInfo->text().toStdString();
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 struct CreateRule {
     const char *path;
     const char *password;
@@ -959,7 +986,7 @@ TEST_F(LifecyclePanelsTest, ChangePanelTellsItsOutcome)
     ASSERT_EQ(mode(), WindowMode::Main);
     EXPECT_EQ(db.MasterPassword, SecondPassword);
     EXPECT_TRUE(TestSupport::waitUntil(
-        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordChanged); }, 2000))
+        [&] { return form->lblInfo->text() == mdlLocalize::Translate(Msg::PasswordAndQuickPinChanged); }, 2000))
         << form->lblInfo->text().toStdString();
 
     for (int visit = 0; visit < 2; ++visit) {

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QClipboard>
@@ -446,6 +448,56 @@ TEST_F(WindowFixture, StatusLineEmptiesWhenItsTimerTicks)
     EXPECT_TRUE(window->tmrInfo.isActive());
     ASSERT_TRUE(QMetaObject::invokeMethod(&window->tmrInfo, "timeout"));
     EXPECT_TRUE(window->lblInfo->text().isEmpty());
+}
+
+// A kept message stays until the user acts in the window, a key or a click; then it goes as an
+// ordinary message does.
+TEST_F(WindowFixture, AKeptStatusGoesAfterTheUsersNextAction)
+{
+    const struct {
+        const char *action;
+        std::function<void()> act;
+    } cases[] = {
+        {"key", [this] { press(window->text, Qt::Key_Right); }},
+        {"click", [this] { QTest::mouseClick(window->lblInfo, Qt::LeftButton); }},
+    };
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        mdlMain::ShowStatus(QStringLiteral("the master password was changed"), true);
+        EXPECT_FALSE(window->tmrInfo.isActive());
+        c.act();
+        EXPECT_EQ(window->lblInfo->text(), QStringLiteral("The master password was changed"));
+        ASSERT_TRUE(window->tmrInfo.isActive());
+        EXPECT_EQ(window->tmrInfo.interval(), 1500);
+        // The tick of the single-shot timer: it stops and empties the line.
+        window->tmrInfo.stop();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&window->tmrInfo, "timeout"));
+        EXPECT_TRUE(window->lblInfo->text().isEmpty());
+        // Ended once: the next action leaves the line alone.
+        c.act();
+        EXPECT_FALSE(window->tmrInfo.isActive());
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// The lock panel's dots, which open the quick PIN, carry the menu entry's text as tooltip and
+// accessible name, in each language.
+TEST_F(WindowFixture, ThePinDotsAreNamedAfterTheirMenuEntry)
+{
+    const QStringList captions = {QStringLiteral("Show my QuickPin"), QStringLiteral("Показать мой QuickPin")};
+    for (int language = 0; language < captions.size(); ++language) {
+        SCOPED_TRACE(language);
+        mdlLocalize::LoadLanguage(language);
+        frmMain other;
+        other.Form_Load();
+        EXPECT_EQ(other.imgPin->toolTip(), captions.at(language));
+        EXPECT_EQ(other.imgPin->accessibleName(), captions.at(language));
+        other.UnloadByProgram();
+        other.Form_Unload();
+    }
+    mdlLocalize::LoadLanguage(0);
 }
 
 TEST_F(WindowFixture, HidingWithoutATrayMinimisesAndShowingBringsItBack)

@@ -363,6 +363,43 @@ TEST_F(EditorTest, TemplateButtonInsertsItsBodyWithoutMarkingTheRecord)
     EXPECT_EQ(txtEdit->text(), QStringLiteral("URL: \r\nLogin: "));
 }
 
+// However many templates there are, the template button's menu is one column that fits on the
+// screen: the entries that fit, then a row that tells how many more there are.
+TEST_F(EditorTest, TheTemplateMenuShowsTheEntriesThatFitAndCountsTheRest)
+{
+    const struct {
+        int templates;
+        bool cut;
+    } cases[] = {{3, false}, {100000, true}};
+    QMenu *menu = TBE->actions().at(6)->menu();
+    ASSERT_NE(menu, nullptr);
+    const int room = menu->screen()->availableGeometry().height();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templates);
+        templates.Templates.clear();
+        for (int i = 1; i <= c.templates; ++i) {
+            clsTemplate t;
+            t.id = i;
+            t.Name = QStringLiteral("Template %1").arg(i);
+            t.Caption = t.Name;
+            t.Body = QStringLiteral("Field: ");
+            templates.Templates.append(t);
+        }
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction *> entries = menu->actions();
+        EXPECT_LE(menu->sizeHint().height(), room);
+        if (!c.cut) {
+            EXPECT_EQ(entries.size(), c.templates);
+            continue;
+        }
+        ASSERT_GT(entries.size(), 2);
+        EXPECT_EQ(entries.at(entries.size() - 2)->text(), QStringLiteral("Template %1").arg(entries.size() - 1));
+        EXPECT_FALSE(entries.constLast()->isEnabled());
+        EXPECT_EQ(entries.constLast()->text(),
+                  mdlLocalize::Translate(Msg::CopyStackMoreRows, QString::number(c.templates - (entries.size() - 1))));
+    }
+}
+
 TEST_F(EditorTest, GenerateButtonGivesAPasswordWithItsStrength)
 {
     newRecord();

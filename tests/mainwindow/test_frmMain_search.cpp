@@ -296,6 +296,19 @@ TEST_F(SearchBoxTest, KeysOfTheSearchBox)
     EXPECT_EQ(txtSearch->text(), QStringLiteral("a b"));
 }
 
+// A long drop list is cut to the rows that fit whole.
+TEST_F(SearchBoxTest, ALongDropListShowsWholeRows)
+{
+    for (int i = 0; i < 40; ++i)
+        database.indexes.SiteNames.add(QStringLiteral("w%1").arg(i), QStringLiteral("w%1").arg(i));
+    search->FillSearchList();
+    ASSERT_EQ(listRows(), 40);
+    const int row = lstSearch->verticalHeader()->defaultSectionSize();
+    EXPECT_LE(lstSearch->height(), mdlMain::SearchListMaxHeight);
+    EXPECT_GT(lstSearch->height() + row, mdlMain::SearchListMaxHeight);
+    EXPECT_EQ((lstSearch->height() - 4) % row, 0) << lstSearch->height() << " for rows of " << row;
+}
+
 TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
 {
     searchState.SearchHistory.add(QStringLiteral("_s1"), QStringLiteral("s1"));

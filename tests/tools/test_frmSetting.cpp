@@ -15,11 +15,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -461,8 +463,37 @@ TEST_F(frmSettingTest, ChangingTheLanguageAppliesItAtOnceAndDropsUnappliedEdits)
     EXPECT_EQ(form->cmbLockAfterTime->count(), 11);
     EXPECT_TRUE(form->chkAutorun->isChecked());
     EXPECT_EQ(form->cmbLang->currentIndex(), 1);
-    form->cmdCancel->click();
-    EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
+}
+
+// Closing the dialog without OK puts the language it opened in back, stored and loaded; OK and
+// the defaults keep the one chosen.
+TEST_F(frmSettingTest, OnlyOkAndTheDefaultsKeepALanguageChosenInTheDialog)
+{
+    const QString english = mdlLocalize::Translate(Msg::ResetSettingsQuestion);
+    struct Case {
+        const char *how;
+        std::function<void(frmSetting &)> close;
+        const char *lang;
+    };
+    const Case cases[] = {
+        {"Cancel", [](frmSetting &f) { f.cmdCancel->click(); }, "0"},
+        {"close box", [](frmSetting &f) { f.close(); }, "0"},
+        {"OK", [](frmSetting &f) { f.cmdOK->click(); }, "1"},
+        {"defaults", [](frmSetting &f) { f.cmdDef->click(); }, "1"},
+    };
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        mdlLocalize::LoadLanguage(0);
+        set("Lang", QStringLiteral("0"));
+        open();
+        form->cmbLang->setCurrentIndex(1);
+        ASSERT_NE(mdlLocalize::Translate(Msg::ResetSettingsQuestion), english);
+        c.close(*form);
+        EXPECT_EQ(setting("Lang"), QString::fromLatin1(c.lang));
+        EXPECT_EQ(mdlLocalize::Translate(Msg::ResetSettingsQuestion) == english, setting("Lang") == "0");
+        delete form.data();
+    }
 }
 
 TEST_F(frmSettingTest, ALanguageChosenInTheOpenDialogLaysItOutAsAFreshDialogInThatLanguage)
@@ -490,6 +521,34 @@ TEST_F(frmSettingTest, ALanguageChosenInTheOpenDialogLaysItOutAsAFreshDialogInTh
     EXPECT_EQ(switchedHint, form->sizeHint());
     EXPECT_EQ(levelHint, form->cmbSesurityLevel->sizeHint());
     EXPECT_EQ(clickHint, form->cmbDblClick->sizeHint());
+}
+
+// In each language the lists show their longest item whole, and a dialog switched to a language
+// and back takes the size it has in that language.
+TEST_F(frmSettingTest, ListsFitTheirItemsAndTheDialogTakesTheSizeOfItsLanguage)
+{
+    open();
+    QCoreApplication::processEvents();
+    const QSize english = form->size();
+    int measured = 0;
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        form->cmbLang->setCurrentIndex(form->cmbLang->findData(language));
+        QCoreApplication::processEvents();
+        for (QComboBox *list : {form->cmbSesurityLevel, form->cmbLockAfterTime, form->cmbDblClick}) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            const int field =
+                list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+            for (int i = 0; i < list->count(); ++i) {
+                EXPECT_GE(field, list->fontMetrics().horizontalAdvance(list->itemText(i)))
+                    << list->objectName().toStdString() << ": " << list->itemText(i).toStdString();
+                ++measured;
+            }
+        }
+    }
+    EXPECT_GE(measured, 2 * (4 + 11 + 2));
+    EXPECT_EQ(form->size(), english);
 }
 
 TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
@@ -585,9 +644,9 @@ TEST(HotKeyNotice, OnlyAWaylandSessionWithoutX11)
 }
 
 } // namespace
-// In either language the proxy server box takes a host name, the login box a dozen characters
+// In either language the proxy server box takes a host name, the sound box a path, the login box a dozen characters
 // and the password box the mask of a stored password, each with room to its frame.
-TEST_F(frmSettingTest, TheProxyBoxesHoldAHostNameAndAPasswordMaskInEveryLanguage)
+TEST_F(frmSettingTest, TheProxyAndSoundBoxesHoldAHostNameAPasswordMaskAndAPathInEveryLanguage)
 {
     set("Proxy", QStringLiteral("1"));
     set("Proxypassword", QStringLiteral("stored"));
@@ -606,6 +665,8 @@ TEST_F(frmSettingTest, TheProxyBoxesHoldAHostNameAndAPasswordMaskInEveryLanguage
         EXPECT_GE(form->txtPort->width(), metrics.horizontalAdvance(QStringLiteral("65535")) + room);
         EXPECT_GE(form->txtLogin->width(), metrics.horizontalAdvance(QString(12, u'0')) + room);
         EXPECT_GE(form->txtPassword->width(), metrics.horizontalAdvance(QString(6, mask)) + room);
+        // The sound file's box shows a path of the program's folder.
+        EXPECT_GE(form->txtEventsSound->width(), metrics.horizontalAdvance(QStringLiteral("/usr/lib/korvanlet/event.wav")) + room);
         ++reached;
     }
     EXPECT_EQ(reached, 2);

@@ -1,0 +1,188 @@
+#include "mainwindow/MainForms.h"
+
+#include "app/AppContext.h"
+#include "app/mdlMain.h"
+#include "app/mdlMain_startup.h"
+#include "foundation/Msg.h"
+#include "foundation/mdlINI.h"
+#include "foundation/mdlLocalize.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
+#include "tools/frmSetting.h"
+
+#include "common/FakeDesktop.h"
+#include "common/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Every text a user reads on the main window: its title, the captions and tooltips of its
+// controls and the entries of its menus, by object name.
+std::map<QString, QString> VisibleTexts(const frmMain &window)
+{
+    std::map<QString, QString> texts{{QStringLiteral("title"), window.windowTitle()}};
+    // Dialogs are windows of their own, and a closed one may not be gone yet.
+    const auto ofTheWindow = [&window](const QObject *object) {
+        for (; object != nullptr; object = object->parent()) {
+            if (const auto *widget = qobject_cast<const QWidget *>(object))
+                return widget->window() == &window;
+        }
+        return false;
+    };
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || !ofTheWindow(widget))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts[name] = label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            texts[name] = button->text();
+        if (!widget->toolTip().isEmpty())
+            texts[name + QStringLiteral(".tip")] = widget->toolTip();
+    }
+    for (const QAction *action : window.findChildren<QAction *>()) {
+        if (!action->objectName().isEmpty() && !action->text().isEmpty() && ofTheWindow(action))
+            texts[action->objectName()] = action->text();
+    }
+    return texts;
+}
+
+// The texts that differ between two views of the window, as "name: before | after".
+QStringList Differences(const std::map<QString, QString> &before, const std::map<QString, QString> &after)
+{
+    QStringList differences;
+    for (const auto &[name, text] : before) {
+        const auto other = after.find(name);
+        const QString now = other == after.end() ? QStringLiteral("(none)") : other->second;
+        if (now != text)
+            differences.append(name + QStringLiteral(": ") + text + QStringLiteral(" | ") + now);
+    }
+    for (const auto &[name, text] : after) {
+        if (!before.contains(name))
+            differences.append(name + QStringLiteral(": (none) | ") + text);
+    }
+    return differences;
+}
+
+// The texts of a main window loaded in a language, outside the program's start-up.
+std::map<QString, QString> LoadedWindowTexts(int language)
+{
+    mdlLocalize::LoadLanguage(language);
+    frmMain window;
+    window.Form_Load();
+    std::map<QString, QString> texts = VisibleTexts(window);
+    window.UnloadByProgram();
+    window.Form_Unload();
+    return texts;
+}
+
+// The real program's forms after start-up: the settings dialog, opened from the main menu, is
+// cancelled or applied after another language was chosen in it.
+class FormsLanguage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        ctx->startup.arguments = [] { return QStringList(); };
+        ctx->startup.startDetached = [](const QString &, const QStringList &) { return true; };
+        ctx->startup.sendCommand = [](const QString &, const QString &) {};
+        ctx->startup.terminate = [](int) {};
+        ASSERT_TRUE(mdlMain::Main());
+        ASSERT_NE(forms.window(), nullptr);
+        ASSERT_GE(mdlLocalize::LanguageList().size(), 2);
+    }
+    void TearDown() override
+    {
+        forms.UnloadAllForms();
+        mdlLocalize::LoadLanguage(0);
+    }
+
+    // Opens the dialog from the menu and chooses the second language in it.
+    frmSetting *chooseSecondLanguage()
+    {
+        forms.window()->Menus->mnuSettings->trigger();
+        frmSetting *dialog = forms.settingsDialog();
+        if (dialog != nullptr)
+            dialog->cmbLang->setCurrentIndex(dialog->cmbLang->findData(1));
+        return dialog;
+    }
+
+    TestSupport::FakeDesktop desktop;
+    QTemporaryDir dir;
+    TestSupport::ScopedEnvironment config{"XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config")};
+    TestSupport::ScopedEnvironment data{"XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data")};
+    TestSupport::PrivateRuntimeFolder runtime;
+    AppContextGuard ctx;
+    MainForms forms;
+};
+
+// Cancel leaves the whole program in the language it had: the window, the messages it shows from
+// now on and the stored choice. OK brings the whole window up in the language chosen, menus
+// included, as a window loaded in that language shows it.
+TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
+{
+    const std::map<QString, QString> english = VisibleTexts(*forms.window());
+    const QString englishMessage = mdlLocalize::Translate(Msg::PasswordChanged);
+    mdlLocalize::LoadLanguage(1);
+    const QString russianMessage = mdlLocalize::Translate(Msg::PasswordChanged);
+    mdlLocalize::LoadLanguage(0);
+    ASSERT_NE(englishMessage, russianMessage);
+
+    QPointer<frmSetting> dialog = chooseSecondLanguage();
+    ASSERT_FALSE(dialog.isNull());
+    ASSERT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    dialog->cmdCancel->click();
+    // Back in the event loop, as before the user's next click: the closed dialog is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(dialog.isNull());
+    const QStringList afterCancel = Differences(english, VisibleTexts(*forms.window()));
+    EXPECT_TRUE(afterCancel.isEmpty()) << afterCancel.join(u'\n').toStdString();
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), englishMessage);
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Lang")), QStringLiteral("0"));
+
+    // The next dialog opens in the language kept.
+    dialog = chooseSecondLanguage();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    const QPointer<frmMain> before = forms.window();
+    dialog->cmdOK->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return before.isNull() && forms.window() != nullptr; }));
+    const std::map<QString, QString> applied = VisibleTexts(*forms.window());
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Lang")), QStringLiteral("1"));
+
+    // Every text that does not follow the window's mode reads as in a window loaded in that
+    // language.
+    const std::map<QString, QString> russian = LoadedWindowTexts(1);
+    const std::map<QString, QString> loadedEnglish = LoadedWindowTexts(0);
+    int compared = 0;
+    int relabelled = 0;
+    for (const auto &[name, text] : english) {
+        if (!loadedEnglish.contains(name) || loadedEnglish.at(name) != text || !russian.contains(name))
+            continue;
+        EXPECT_EQ(applied.contains(name) ? applied.at(name).toStdString() : std::string("(none)"),
+                  russian.at(name).toStdString())
+            << name.toStdString();
+        ++compared;
+        relabelled += russian.at(name) != text ? 1 : 0;
+    }
+    EXPECT_GE(compared, 50);
+    EXPECT_GE(relabelled, 20) << "the language file changes few texts of the window";
+}
+
+} // namespace
