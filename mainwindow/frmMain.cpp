@@ -85,10 +85,6 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     m_pointerWatch = std::make_unique<PointerWatch>();
     connect(m_pointerWatch.get(), &PointerWatch::changed, this, &frmMain::wakeSlide);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmMain::wakeSlide);
-    mdlMain::State().WindowSlide.setWake([window = QPointer<frmMain>(this)] {
-        if (window)
-            window->wakeSlide();
-    });
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
     connect(&tmrHotKey, &QTimer::timeout, this, [] { mdlMain::tmrHotKey_Timer(); });

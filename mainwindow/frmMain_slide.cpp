@@ -2,7 +2,7 @@
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
@@ -85,11 +85,7 @@ void frmMain::tmrSlide_Timer()
         api::SimulateClick();
     if (actions.hide)
         fadeOutAndHide();
-    if (actions.restart) {
-        slide.CloseAfterHide = false;
-        if (const auto &restart = mdlMain::Lifecycle().restartLocked)
-            restart();
-    }
+    mdlMain::FollowSlide(actions);
     if (isVisible())
         RecordsView::instance().PositionCopyIcon();
     if (slide.enabled && isVisible())
