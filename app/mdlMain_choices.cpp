@@ -54,6 +54,11 @@ void NextSkin()
         window->RefreshSkin();
 }
 
+QString SkinPicture()
+{
+    return mdlINI::SettingOn(Setting::Skin) ? mdlINI::Settings().value(Setting::SkinFile).toString() : QString();
+}
+
 bool ChooseTagStrip(int index)
 {
     mdlINI::SetOption(Setting::ShowTags, index);

@@ -21,6 +21,8 @@ void FollowSlide(const SlideActions &actions);
 [[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);
 // The search picture's click: the skin is switched on with the next picture of the skin folder.
 void NextSkin();
+// The picture the window shows as its skin; none while the skin is off.
+[[nodiscard]] QString SkinPicture();
 
 // The tag strip's button (1 opens it, 0 closes it): the choice is kept in "ShowTags". Returns
 // whether the strip shows.
