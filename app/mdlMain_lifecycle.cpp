@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_searches.h"
@@ -241,6 +242,8 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
         // Changes that could be written nowhere stay unlocked rather than be dropped.
         if (!SaveBeforeLeaving(userPresent))
             return;
+        // The backup settings of the database going away are not left on the screen.
+        CloseBackupDialog();
     }
     switch (road) {
     case LockRoad::Refocus:

@@ -153,4 +153,6 @@ enum class Msg : int {
     PasswordsDiffer = 336,
     PasswordChanged = 337,
     EventDateUnread = 338,
+    NoProgramForLink = 340,
+    OpenWithTitle = 341,
 };

@@ -1,22 +1,36 @@
 #include "app/AppContext.h"
 #include "app/frmCmd.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_database.h"
+#include "app/mdlMain_timers.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
 #include "common/MainWindowSide.h"
 #include "common/OpenDatabaseFile.h"
+#include "common/TestSupport.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "foundation/VbDate.h"
+#include "foundation/api_dialogs.h"
+#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_menus.h"
+#include "platform/ShellLauncher.h"
+#include "tools/frmBackup.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +51,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TestSupport::MakeRepeatable(db);
         state.clock = [] { return 0.0; };
+        mdlMain::Lifecycle().pause = [](int) {};
         mdlLocalize::LoadLanguage(0);
         ctx->startup.ScreenWidth = 1000;
         ctx->startup.ScreenHeight = 700;
@@ -135,6 +150,121 @@ TEST_F(WindowQuestions, OneEscapeAsksOnceAndNoKeepsTheRecords)
         ASSERT_EQ(Database::WriteDatabase().result, Database::SaveResult::Saved);
         mdlMain::ShowMainWindow(true);
     }
+}
+
+// The idle lock closes the backup dialog, which shows the settings of the database that goes.
+TEST_F(WindowQuestions, TheIdleLockClosesTheBackupDialog)
+{
+    SettingsDictionary &settings = mdlINI::Settings();
+    settings.set(QStringLiteral("LockNoActivity"), 1);
+    settings.set(QStringLiteral("lockaftertime"), 0);
+    settings.set(QStringLiteral("HideWhenLock"), 0);
+    double now = 1000;
+    ctx->timers.bootClock = [&now] { return now; };
+    mdlMain::tmrAct_Timer();
+    mdlMain::ShowBackupDialog();
+    const QPointer<frmBackup> dialog = ctx->backup.dialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+
+    now += 61;
+    mdlMain::tmrAct_Timer();
+    ASSERT_EQ(state.Mode, WindowMode::Lock);
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+}
+
+// Every dialog and box the program shows belongs to the main window: a child window of it, which
+// the window manager keeps in front of it, modal to it, and above other windows as the main window
+// is. The chooser of a program for a link that no program opened has a short title, and the box
+// before it speaks of a link.
+TEST_F(WindowQuestions, EveryDialogIsModalToTheMainWindowAndInFrontOfIt)
+{
+    struct Shown {
+        QString kind;
+        QString title;
+        QString text;
+        bool child = false;
+        bool modal = false;
+        bool onTop = false;
+    };
+    const QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const TestSupport::ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    // The desktop's opener ends with an error, as one that finds no browser does.
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(TestSupport::writeAll(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 3\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const TestSupport::ScopedEnvironment path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+    const api::ScopedDesktopState real(api::DesktopState::createReal());
+    mdlMain::ShowMainWindow(false);
+    ASSERT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Each dialog that shows is looked at and closed: a box by its first button (OK), any other
+    // dialog by Cancel.
+    QList<Shown> shown;
+    QList<QWidget *> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog == nullptr || !dialog->isVisible() || seen.contains(dialog))
+                continue;
+            seen.append(dialog);
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            shown.append({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(),
+                          box != nullptr ? box->text() : QString(), dialog->parentWidget() == window.get(),
+                          dialog->windowModality() != Qt::NonModal,
+                          dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+            if (box != nullptr)
+                box->buttons().constFirst()->click();
+            else
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        }
+    });
+    watch.start(10);
+
+    struct Row {
+        const char *what;
+        std::function<void()> open;
+        QStringList kinds;
+        // For the link: the box's text and the chooser's title.
+        QString text;
+        QString title;
+    };
+    const Row rows[] = {
+        {"an error box", [] { (void)api::ReportError(nullptr, QStringLiteral("Something failed")); }, {"QMessageBox"}, {}, {}},
+        {"the chooser of a database to open", [] { mdlMain::OpenDatabaseDialog(); }, {"QFileDialog"}, {}, {}},
+        {"a link that no program opened",
+         [] { EXPECT_TRUE(api::ShellOpen(QStringLiteral("https://example.org/page")).isEmpty()); },
+         {"QMessageBox", "QFileDialog"},
+         mdlLocalize::Translate(Msg::NoProgramForLink),
+         mdlLocalize::Translate(Msg::OpenWithTitle)},
+        {"the about box", [this] { window->Menus->mnuAbout->trigger(); }, {"frmAbout"}, {}, {}},
+        {"the backup dialog", [] { mdlMain::ShowBackupDialog(); }, {"frmBackup"}, {}, {}},
+    };
+    int reached = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        shown.clear();
+        row.open();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return shown.size() == row.kinds.size(); }));
+        for (qsizetype i = 0; i < row.kinds.size(); ++i) {
+            const Shown &dialog = shown.at(i);
+            EXPECT_EQ(dialog.kind, row.kinds.at(i));
+            EXPECT_TRUE(dialog.child) << dialog.kind.toStdString();
+            EXPECT_TRUE(dialog.modal) << dialog.kind.toStdString();
+            EXPECT_TRUE(dialog.onTop) << dialog.kind.toStdString();
+            ++reached;
+        }
+        if (!row.text.isEmpty()) {
+            EXPECT_EQ(shown.first().text, row.text);
+            EXPECT_EQ(shown.last().title, row.title);
+        }
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(reached, 6);
 }
 
 } // namespace
