@@ -5,7 +5,6 @@
 #include "foundation/api_input.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlLocalize.h"
-#include "platform/DialogOwner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,7 +116,6 @@ void ShowModalForm(QWidget *form)
 {
     if (form == nullptr)
         return;
-    MakeDialogOf(*form, form->parentWidget() != nullptr ? form->parentWidget() : Shell::ownerWindow());
     const QScreen *screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;

@@ -35,9 +35,8 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical =
 // number, separated by single CRs.
 [[nodiscard]] QString ErrorReportText(const ErrorInfo *error, const QString &message);
 
-// Puts a dialog in the centre of its screen, on top of other windows and modal to the window it
-// belongs to (its parent, else the main window), shows it without waiting for it and brings it
-// to the front. The dialog ends itself.
+// Puts a dialog in the centre of its screen, on top of other windows, shows it without waiting
+// for it and brings it to the front. The dialog ends itself.
 void ShowModalForm(QWidget *form);
 
 // Opens a web or mail address (http, https, mailto, or "www." taken as http) or an existing local

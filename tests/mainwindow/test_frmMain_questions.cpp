@@ -174,10 +174,10 @@ TEST_F(WindowQuestions, TheIdleLockClosesTheBackupDialog)
 }
 
 // Every dialog and box the program shows belongs to the main window: a child window of it, which
-// the window manager keeps in front of it, modal to it, and above other windows as the main window
-// is. The chooser of a program for a link that no program opened has a short title, and the box
-// before it speaks of a link.
-TEST_F(WindowQuestions, EveryDialogIsModalToTheMainWindowAndInFrontOfIt)
+// the window manager keeps in front of it, and above other windows as the main window is; a box
+// and a file chooser, which wait for their answer, are modal to it. The chooser of a program for a
+// link that no program opened has a short title, and the box before it speaks of a link.
+TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
 {
     struct Shown {
         QString kind;
@@ -229,22 +229,26 @@ TEST_F(WindowQuestions, EveryDialogIsModalToTheMainWindowAndInFrontOfIt)
         const char *what;
         std::function<void()> open;
         QStringList kinds;
+        // Whether the dialog waits for its answer, modal to the main window.
+        bool modal;
         // For the link: the box's text and the chooser's title.
         QString text;
         QString title;
     };
     const Row rows[] = {
-        {"an error box", [] { (void)api::ReportError(nullptr, QStringLiteral("Something failed")); }, {"QMessageBox"}, {}, {}},
-        {"the chooser of a database to open", [] { mdlMain::OpenDatabaseDialog(); }, {"QFileDialog"}, {}, {}},
+        {"an error box", [] { (void)api::ReportError(nullptr, QStringLiteral("Something failed")); }, {"QMessageBox"}, true, {}, {}},
+        {"the chooser of a database to open", [] { mdlMain::OpenDatabaseDialog(); }, {"QFileDialog"}, true, {}, {}},
         {"a link that no program opened",
          [] { EXPECT_TRUE(api::ShellOpen(QStringLiteral("https://example.org/page")).isEmpty()); },
          {"QMessageBox", "QFileDialog"},
+         true,
          mdlLocalize::Translate(Msg::NoProgramForLink),
          mdlLocalize::Translate(Msg::OpenWithTitle)},
-        {"the about box", [this] { window->Menus->mnuAbout->trigger(); }, {"frmAbout"}, {}, {}},
-        {"the backup dialog", [] { mdlMain::ShowBackupDialog(); }, {"frmBackup"}, {}, {}},
+        {"the about box", [this] { window->Menus->mnuAbout->trigger(); }, {"frmAbout"}, false, {}, {}},
+        {"the backup dialog", [] { mdlMain::ShowBackupDialog(); }, {"frmBackup"}, false, {}, {}},
     };
     int reached = 0;
+    int modalChecked = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         shown.clear();
@@ -254,7 +258,10 @@ TEST_F(WindowQuestions, EveryDialogIsModalToTheMainWindowAndInFrontOfIt)
             const Shown &dialog = shown.at(i);
             EXPECT_EQ(dialog.kind, row.kinds.at(i));
             EXPECT_TRUE(dialog.child) << dialog.kind.toStdString();
-            EXPECT_TRUE(dialog.modal) << dialog.kind.toStdString();
+            if (row.modal) {
+                EXPECT_TRUE(dialog.modal) << dialog.kind.toStdString();
+                ++modalChecked;
+            }
             EXPECT_TRUE(dialog.onTop) << dialog.kind.toStdString();
             ++reached;
         }
@@ -265,6 +272,7 @@ TEST_F(WindowQuestions, EveryDialogIsModalToTheMainWindowAndInFrontOfIt)
         QApplication::processEvents();
     }
     EXPECT_EQ(reached, 6);
+    EXPECT_EQ(modalChecked, 4);
 }
 
 } // namespace
