@@ -12,10 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QScopedValueRollback>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 namespace mdlMain {

@@ -49,7 +49,7 @@ QList<quint64> ownWindows()
 
 void frmMain::tmrSlide_Timer()
 {
-    // A lock or restart started here lets events run: the next tick waits for it.
+    // A restart started here lets events run: the next tick waits for it.
     if (m_inSlideTick)
         return;
     m_inSlideTick = true;

@@ -1,6 +1,7 @@
 #include "tools/clsSlide.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
