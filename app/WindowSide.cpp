@@ -31,9 +31,16 @@ WindowSide install(const WindowSide &side)
 
 } // namespace
 
-WindowSideGuard::WindowSideGuard(const WindowSide &side) : m_previous(install(side)) {}
+WindowSideGuard::WindowSideGuard(const WindowSide &side)
+    : m_previous(install(side)), m_setsWake(static_cast<bool>(side.slideWake))
+{
+    if (m_setsWake)
+        m_previous.slideWake = mdlMain::State().WindowSlide.setWake(side.slideWake);
+}
 
 WindowSideGuard::~WindowSideGuard()
 {
     install(m_previous);
+    if (m_setsWake)
+        mdlMain::State().WindowSlide.setWake(m_previous.slideWake);
 }

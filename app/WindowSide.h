@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class CommandsView;
 class CopyStackService;
 class ExportDesktop;
@@ -26,6 +28,8 @@ struct WindowSide {
     RecordsViewHost *records = nullptr;
     // The record editor that templates are inserted into.
     RichText *editor = nullptr;
+    // Wakes the main window's slide timer when the window slide is given something to do.
+    std::function<void()> slideWake = nullptr;
 };
 
 // Installs a whole window side for its lifetime: mdlMain::Forms(), View(), Commands(),
@@ -34,6 +38,8 @@ struct WindowSide {
 // what was installed before, so a window that unloads, an early return or a failed test assertion
 // never leaves a part registered. The program installs its forms for the run and, nested in that,
 // every part of the main window while it is loaded.
+// The slide's wake is set on the window slide of the installed application context, and only
+// by a side that has one.
 class WindowSideGuard {
 public:
     explicit WindowSideGuard(const WindowSide &side);
@@ -43,4 +49,5 @@ public:
 
 private:
     WindowSide m_previous;
+    bool m_setsWake = false;
 };

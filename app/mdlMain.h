@@ -53,6 +53,8 @@ struct MainState {
     HotKeyGrabState hotKeyGrab;
     // The main window as an edge panel at a screen edge.
     clsSlide WindowSlide;
+    // The user is being asked whether to go on without the changes that could not be written.
+    bool AskingToLeave = false;
 };
 
 // Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the
@@ -110,8 +112,8 @@ void SetLockInfo(bool show);
 void ShowMainWindow(bool slideUp);
 void HideMainWindow();
 // The window slides into its screen edge and the program that was in front before gets the
-// foreground back; with lockAfter it turns invisible once parked (and locks with "LockWhenHide").
-void SlideDown(bool lockAfter);
+// foreground back; with fadeAfter it turns invisible once parked.
+void SlideDown(bool fadeAfter);
 // Shows message in the status line, capitalised; it goes after 1.5 s, or with keep 1.5 s after
 // the user's next action (EndKeptStatus). With hold, messages of the next second are dropped.
 // Without a window (start-up, exit) it goes to the standard error.

@@ -199,6 +199,12 @@ void ShowBackupDialog()
     api::ShowModalForm(backup.dialog);
 }
 
+void CloseBackupDialog()
+{
+    if (frmBackup *dialog = Backup().dialog)
+        dialog->reject();
+}
+
 BackupApplyOutcome ApplyBackupDialog(const BackupChoice &choice)
 {
     DatabaseState &db = Database::State();

@@ -92,6 +92,8 @@ void UploadComplete(const HttpData &data, bool failed, const QString &error);
 // Shows the backup dialog with the values of the unlocked database; without one, says that the
 // database must be open and unlocked.
 void ShowBackupDialog();
+// Closes the backup dialog, as a lock does: its values belong to the database that goes.
+void CloseBackupDialog();
 // The backup dialog's OK: the values go to the database the dialog was opened for, only while it
 // is open and unlocked; it is saved, and with the backup on an upload starts. Otherwise, or with
 // an unusable address, nothing changes and the outcome names why.

@@ -4,6 +4,7 @@
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_export.h"
 #include "database/DatabaseState.h"
 #include "database/RecordText.h"
@@ -59,7 +60,7 @@ void feedCopyStack(CopyStackService &stack, const RecordsView &view, int allow)
 
 void copyValue(RecordsView &view)
 {
-    const int allow = std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
+    const int allow = CopyStackLevel();
     if (allow <= 0) {
         ShowStatus(mdlLocalize::Translate(Msg::CopyValueOff, view.ContextLinkName), false, true);
     } else {

@@ -4,6 +4,7 @@
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_edit.h"
 #include "database/DatabaseState.h"
 #include "database/RecordText.h"
@@ -338,7 +339,7 @@ void ToggleCopyStack()
 {
     int index = 3;
     if (g_stack == nullptr || g_stack->isEmpty())
-        index = std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
+        index = CopyStackLevel();
     CommandsView *view = Commands();
     ShowStatus(view != nullptr ? view->showCopyStackIcon(index) : QString(), false, false);
 }

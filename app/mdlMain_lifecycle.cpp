@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_searches.h"
@@ -243,6 +244,8 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
             return;
         // While the records are still loaded: what the program holds of their hidden values goes.
         TakeBackHiddenValues();
+        // The backup settings of the database going away are not left on the screen.
+        CloseBackupDialog();
     }
     switch (road) {
     case LockRoad::Refocus:

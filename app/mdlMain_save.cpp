@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace mdlMain {
 namespace {
@@ -106,6 +107,11 @@ bool SaveBeforeLeaving(bool userPresent)
 {
     if (!hasUnsavedChanges())
         return true;
+    // One question at a time: a lock, exit or open that arrives while the user is being asked
+    // (a timer, another copy) goes no further, and the answer decides for the one that asked.
+    MainState &main = State();
+    if (userPresent && main.AskingToLeave)
+        return false;
     DatabaseState &db = Database::State();
     const Database::SaveOutcome outcome = Database::WriteDatabase();
     if (outcome.result == Database::SaveResult::Saved) {
@@ -121,8 +127,11 @@ bool SaveBeforeLeaving(bool userPresent)
         RefreshBackupStatus();
     if (userPresent) {
         int answer = MessageBoxAnswer::No;
-        api::ReportError(nullptr, outcome.text + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::LoseUnsavedChanges),
-                         false, MessageBoxStyle::YesNo + MessageBoxStyle::DefaultButton2, &answer);
+        {
+            const QScopedValueRollback asking(main.AskingToLeave, true);
+            api::ReportError(nullptr, outcome.text + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::LoseUnsavedChanges),
+                             false, MessageBoxStyle::YesNo + MessageBoxStyle::DefaultButton2, &answer);
+        }
         if (answer != MessageBoxAnswer::Yes)
             return false;
     } else if (outcome.recoveryCopy.isEmpty() && WriteRecoveryFile().isEmpty()) {

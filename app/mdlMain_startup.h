@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "app/MouseCursor.h"
 #include "app/frmCmd.h"
+#include "app/mdlMain_update.h"
 #include "platform/CommandChannel.h"
 #include "tools/clsVersion.h"
 
@@ -90,6 +91,7 @@ struct StartupState {
     // address of the maker's version file, which tests point at a loopback server.
     clsVersion LastVersion;
     QString VersionFileUrl = QString::fromUtf8(BuildSettings::VersionUrl);
+    UpdateCheckState updateCheck;
 
     // The single-instance lock and the hidden command form live from the first start-up to the
     // end of the process; re-runs keep them.

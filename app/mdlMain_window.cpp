@@ -54,16 +54,16 @@ void HideMainWindow()
     state.WindowSlide.AppActive = false;
     if (!parking)
         view->fadeOutAndHide();
-    // A hidden or parked window never shows an unlocked database: the lock happens now, whatever
-    // the window slide would do.
+    // A hidden or parked window never shows an unlocked database: the lock happens now, once,
+    // while the window slides away.
     if (!NoDatabase() && mdlINI::OptionOn(Setting::LockWhenHide, 1))
         LockDatabase(false, true);
 }
 
-void SlideDown(bool lockAfter)
+void SlideDown(bool fadeAfter)
 {
     clsSlide &slide = State().WindowSlide;
-    slide.SlideDown(lockAfter);
+    slide.SlideDown(fadeAfter);
     if (slide.PrevApp != 0)
         (void)api::desktop().input->requestActivation(slide.PrevApp);
 }

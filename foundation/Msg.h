@@ -157,4 +157,6 @@ enum class Msg : int {
     OpenRecoveryFileNow = 341,
     ChangesWrittenNowhere = 342,
     PasswordAndQuickPinChanged = 343,
+    NoProgramForLink = 344,
+    OpenWithTitle = 345,
 };

@@ -29,17 +29,20 @@ QString shellErrorText(Msg error)
     return mdlLocalize::Translate(error);
 }
 
+// What the target is to the user: a link (web or mail address) or a file.
+enum class Target { Link, File };
+
 // A box says that no program took the target and offers the choice of a program (OK) or none
 // (Cancel); a chosen program starts with the target as its one argument.
-void offerProgramChoice(const QString &argument)
+void offerProgramChoice(const QString &argument, Target target)
 {
     ShellLauncher &shell = *desktop().shell;
-    const QString text = shellErrorText(Msg::NoAssociation);
+    const QString text = shellErrorText(target == Target::Link ? Msg::NoProgramForLink : Msg::NoAssociation);
     const int style = MessageBoxStyle::OkCancel + MessageBoxStyle::Information;
     if (desktop().messageBoxes->show(text, programTitle(), style, Shell::ownerWindow()) !=
         MessageBoxAnswer::Ok)
         return;
-    const QString program = shell.chooseProgram(argument, text);
+    const QString program = shell.chooseProgram(argument, mdlLocalize::Translate(Msg::OpenWithTitle), Shell::ownerWindow());
     if (!program.isEmpty())
         (void)shell.startProgram(program, {argument});
 }
@@ -47,10 +50,10 @@ void offerProgramChoice(const QString &argument)
 // Hands the target to the desktop; when nothing takes it, at once or once the desktop's opener
 // has failed, the user is offered the choice of a program. The user reads the text then, so
 // nothing is left for the caller to report.
-QString openWithDesktop(const QUrl &url, const QString &argument)
+QString openWithDesktop(const QUrl &url, const QString &argument, Target target)
 {
-    if (!desktop().shell->openUrl(url, [argument] { offerProgramChoice(argument); }))
-        offerProgramChoice(argument);
+    if (!desktop().shell->openUrl(url, [argument, target] { offerProgramChoice(argument, target); }))
+        offerProgramChoice(argument, target);
     return {};
 }
 
@@ -62,7 +65,7 @@ QString openLocalPath(const QString &path, const QString &fragment)
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (!fragment.isEmpty())
         url.setFragment(fragment);
-    return openWithDesktop(url, info.absoluteFilePath());
+    return openWithDesktop(url, info.absoluteFilePath(), Target::File);
 }
 
 } // namespace
@@ -142,7 +145,7 @@ QString ShellOpen(const QString &target)
     if (!url.isValid())
         return shellErrorText(Msg::ShellUnknownFormat);
     if (name == QLatin1String("http") || name == QLatin1String("https") || name == QLatin1String("mailto"))
-        return openWithDesktop(url, url.toString(QUrl::FullyEncoded));
+        return openWithDesktop(url, url.toString(QUrl::FullyEncoded), Target::Link);
     if (name == QLatin1String("file")) {
         const QString host = url.host().toLower();
         if (!host.isEmpty() && host != QLatin1String("localhost"))

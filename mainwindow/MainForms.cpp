@@ -6,6 +6,7 @@
 #include "app/mdlMain_help.h"
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_database.h"
+#include "app/mdlMain_update.h"
 #include "foundation/RichText.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_windows.h"
@@ -57,7 +58,11 @@ void MainForms::LoadMainWindow()
                                     .host = m_window.get(),
                                     .hooks = m_window.get(),
                                     .records = m_window->records(),
-                                    .editor = m_window->txtEdit});
+                                    .editor = m_window->txtEdit,
+                                    .slideWake = [window = QPointer<frmMain>(m_window.get())] {
+                                        if (window)
+                                            window->wakeSlide();
+                                    }});
     m_window->startTimers();
     QObject::connect(m_window->Menus.get(), &frmMainMenus::settingsRequested, m_window.get(),
                      [this] { ShowSettings(); });
@@ -124,8 +129,7 @@ bool MainForms::WindowAtScreenEdge() const
 
 void MainForms::CheckUpdates()
 {
-    if (m_window)
-        m_window->CheckUpdates();
+    mdlMain::CheckUpdates();
 }
 
 void MainForms::StartHideTimer()

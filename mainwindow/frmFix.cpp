@@ -1,9 +1,7 @@
 #include "mainwindow/frmFix.h"
-#include "foundation/SettingKeys.h"
 
-#include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_startup.h"
-#include "foundation/mdlINI.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,13 +29,9 @@ void frmFix::Init()
 
 void frmFix::Form_Click()
 {
-    StartupState &startup = mdlMain::Startup();
-    startup.SlideOutOn = !startup.SlideOutOn;
-    mdlINI::SetOption(Setting::SlideOut, startup.SlideOutOn ? 1 : 0);
+    const bool slideOut = mdlMain::SwitchSlideOut();
     Init();
-    if (startup.SlideOutOn) {
-        mdlMain::HideMainWindow();
-    } else {
+    if (!slideOut) {
         m_mainWindow->activateWindow();
         m_mainWindow->setFocus();
     }

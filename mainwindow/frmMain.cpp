@@ -85,10 +85,6 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     connect(m_pointerWatch.get(), &PointerWatch::changed, this, &frmMain::wakeSlide);
     connect(m_pointerWatch.get(), &PointerWatch::layoutChanged, this, &frmMain::ShowKeyboardLayout);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmMain::wakeSlide);
-    mdlMain::State().WindowSlide.setWake([window = QPointer<frmMain>(this)] {
-        if (window)
-            window->wakeSlide();
-    });
     Fix = new frmFix(this);
     tmrHotKey.setInterval(10);
     // A grab taken at last (another program let the combination go) needs neither the poll nor

@@ -32,9 +32,7 @@ class PointerWatch;
 class frmMainEditor;
 class frmMainMenus;
 class TrayIcon;
-class clsDownload;
 class frmAbout;
-struct HttpData;
 class frmMainRecords;
 class RecordsViewActions;
 
@@ -75,11 +73,6 @@ public:
     void ResizeTags(bool show) override;
     void RefreshSkin() override;
 
-    // The update check: fetches the maker's version file unless the setting "CheckUpdates" is 0.
-    void CheckUpdates();
-    // A finished request of the update check ("download"); the online backup's answers go to
-    // its own client (mdlMain::UploadComplete), so neither request drops the other.
-    void HTTP_Complete(const HttpData &Data, bool IsError, const QString &Tag);
     // The about box, made once and filled afresh on every showing.
     void ShowAbout();
 
@@ -94,6 +87,8 @@ public:
     [[nodiscard]] QWidget *ownerWindow() const override;
     void setSlideTimerEnabled(bool enabled) override;
     void wheel() override;
+    // Starts the slide's ticks unless they are held; they stop again once nothing is moving.
+    void wakeSlide();
 
     // The records view's handlers, from Form_Load to Form_Unload; their calls into editing,
     // deleting and the menus go to the given actions, which must outlive the window's load
@@ -258,9 +253,6 @@ public:
     std::unique_ptr<frmMainEditor> Editor;
     // The pop-up menus and the main toolbar's clicks; from the first load on.
     std::unique_ptr<frmMainMenus> Menus;
-    // The client of the latest request. Every request has a client of its own that lives until
-    // its answer is handled, so a new request never drops one still running.
-    QPointer<clsDownload> HTTP;
     QPointer<frmAbout> About;
 
 signals:
@@ -285,13 +277,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // Starts the slide's ticks unless they are held; they stop again once nothing is moving.
-    void wakeSlide();
     // The keyboard layout is followed, through the desktop's reports of its changes, only while a
     // password panel is shown; the indicator reads it when the panel comes up.
     void updateLayoutWatch();
-    // A new client with the proxy settings; its answer goes to HTTP_Complete.
-    clsDownload *NewHttpClient();
     void buildCaptionAndBars();
     void buildStart();
     void buildNew();

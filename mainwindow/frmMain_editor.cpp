@@ -3,6 +3,7 @@
 
 #include "app/EditorAids.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
@@ -124,9 +125,9 @@ void frmMainEditor::AttachTemplateMenu(QAction *button, bool editorToolbar)
 
 void frmMainEditor::pctExp_Click(int Index)
 {
-    mdlINI::SetOption(Setting::ShowTags, Index);
+    const bool shown = mdlMain::ChooseTagStrip(Index);
     if (m_showTags)
-        m_showTags(Index == 1);
+        m_showTags(shown);
 }
 
 frmDicList &frmMainEditor::PickList()

@@ -3,6 +3,7 @@
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/api_richtext.h"
@@ -33,11 +34,6 @@ constexpr double DoubleClickSeconds = 0.5;
 
 // The copy icon is placed this long (ms) after the last change of the scroll range.
 constexpr int PlaceAfterLayoutMs = 50;
-
-int settingInt(const QString &key)
-{
-    return mdlINI::Settings().value(key).toInt();
-}
 
 } // namespace
 
@@ -226,7 +222,7 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
 
 bool frmMainRecords::text_DblClick()
 {
-    if (settingInt(Setting::DoubleClickEdits) != 0 || m_view.GetRecordAtCaret() == 0)
+    if (!mdlMain::DoubleClickEdits() || m_view.GetRecordAtCaret() == 0)
         return false;
     if (std::abs(clock() - LastViewClickTime) < DoubleClickSeconds) {
         if (clsClipBoard *clipboard = m_actions->clipboard())
@@ -253,7 +249,7 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
     if (target != HoverTarget) {
         HoverTarget = target;
         HoverKindName = name;
-        const HoverHint hint = HoverHintFor(kind, settingInt(Setting::AllowCopyStack), ctrl);
+        const HoverHint hint = HoverHintFor(kind, mdlMain::CopyStackLevel(), ctrl);
         HoverCursor = hint.cursor;
         const QString message = !hint.message ? QString()
                                 : hint.withKindName ? mdlLocalize::Translate(*hint.message, HoverKindName)

@@ -4,19 +4,15 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_calc.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
-#include "foundation/VbConv.h"
-#include "foundation/api_paths.h"
-#include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,15 +34,6 @@ std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1)
     if (x <= w0 + w1)
         return SearchColumns{{part(0.1), part(0.7), part(0.2)}, 1};
     return SearchColumns{{part(0.1), part(0.1), part(0.8)}, 2};
-}
-
-QString NextSkinFile(const QString &current, const QString &folder, int count)
-{
-    qint64 n = static_cast<qint64>(VbConv::Val(QFileInfo(current).completeBaseName())) + 1;
-    if (n > count || n < 1)
-        n = 1;
-    const QString file = QDir(folder).filePath(QString::number(n) + QStringLiteral(".jpg"));
-    return QFileInfo::exists(file) ? file : QDir(folder).filePath(QStringLiteral("1.jpg"));
 }
 
 void SearchListModel::setLists(const QStringList &searches, const QStringList &tags, const QStringList &sites,
@@ -259,14 +246,7 @@ void SearchBox::pctSort_Click(int index)
 
 void SearchBox::pctSearchClick()
 {
-    mdlINI::SetOption(Setting::Skin, 1);
-    const QString folder = QDir(api::ProgramFolder()).filePath(QStringLiteral("skin"));
-    const int count = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
-    const QString file = NextSkinFile(
-        mdlINI::GetOption(Setting::SkinFile, QString()).toString(), folder, count);
-    mdlINI::SetOption(Setting::SkinFile, file);
-    if (MainView *window = mdlMain::View())
-        window->RefreshSkin();
+    mdlMain::NextSkin();
 }
 
 void SearchBox::setCalculatorShown(bool calculator)

@@ -44,10 +44,6 @@ struct SearchColumns {
 };
 [[nodiscard]] std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1);
 
-// The background picture after current (the "skinfile" setting) among count pictures named by
-// number in folder; the first when current names none or the last.
-[[nodiscard]] QString NextSkinFile(const QString &current, const QString &folder, int count);
-
 // The drop list's rows: row i holds the i-th saved search, tag and site, or nothing where a
 // list is shorter. It keeps the lists as they were when set (copies that share their texts),
 // so a list the database replaces later changes nothing shown until the next fill.

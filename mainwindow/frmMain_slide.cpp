@@ -1,14 +1,12 @@
 #include "mainwindow/frmMain.h"
-#include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
-#include "app/mdlMain_lifecycle.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
 #include "foundation/api_windows.h"
-#include "foundation/mdlINI.h"
 #include "mainwindow/frmFix.h"
 #include "platform/PointerWatch.h"
 
@@ -51,7 +49,7 @@ QList<quint64> ownWindows()
 
 void frmMain::tmrSlide_Timer()
 {
-    // A lock or restart started here lets events run: the next tick waits for it.
+    // A restart started here lets events run: the next tick waits for it.
     if (m_inSlideTick)
         return;
     m_inSlideTick = true;
@@ -78,7 +76,6 @@ void frmMain::tmrSlide_Timer()
         sampled.keyboardHeld = m_pointerWatch->focusIn(ownWindows());
     }
     sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
-    sampled.lockWhenHide = mdlINI::OptionOn(Setting::LockWhenHide, 1);
     const SlideActions actions = slide.Tmr(sampled, steadySeconds());
     if (actions.moveTo)
         move(*actions.moveTo);
@@ -88,14 +85,7 @@ void frmMain::tmrSlide_Timer()
         api::SimulateClick();
     if (actions.hide)
         fadeOutAndHide();
-    // Without an open database there is nothing to lock (the start page would be reopened).
-    if (actions.lock && !mdlMain::NoDatabase())
-        mdlMain::LockDatabase(false, true);
-    if (actions.restart) {
-        slide.CloseAfterHide = false;
-        if (const auto &restart = mdlMain::Lifecycle().restartLocked)
-            restart();
-    }
+    mdlMain::FollowSlide(actions);
     if (isVisible())
         RecordsView::instance().PositionCopyIcon();
     if (slide.enabled && isVisible())

@@ -3,6 +3,7 @@
 #include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
@@ -99,11 +100,12 @@ void frmMain::ResizeTags(bool show)
 
 void frmMain::RefreshSkin()
 {
-    if (!mdlINI::SettingOn(Setting::Skin))
+    const QString picturePath = mdlMain::SkinPicture();
+    if (picturePath.isEmpty())
         return;
     // Only a regular file: a FIFO named as the skin would wait for a writer.
     QFile file;
-    if (api::OpenRegularFile(file, mdlINI::Settings().value(Setting::SkinFile).toString())) {
+    if (api::OpenRegularFile(file, picturePath)) {
         const QImage picture = QImageReader(&file).read();
         if (!picture.isNull())
             imgSkin = QPixmap::fromImage(picture);

@@ -1,5 +1,7 @@
 #include "platform/FileDialogPresenter.h"
 
+#include "platform/DialogOwner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -44,6 +46,7 @@ QStringList QtFileDialogPresenter::choose(const FileDialogRequest &request)
 QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request, const QString &folder)
 {
     QFileDialog dialog(request.owner, request.title, folder);
+    MakeDialogOf(dialog, request.owner);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -1,5 +1,7 @@
 #include "platform/MessageBoxPresenter.h"
 
+#include "platform/DialogOwner.h"
+
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -79,6 +81,7 @@ int QtMessageBoxPresenter::show(const QString &text, const QString &caption, int
     QMessageBox box(iconOf(style), caption, displayText(text), QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    MakeDialogOf(box, owner);
     if (style & MessageBoxStyle::SystemModal)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const QList<ButtonAnswer> buttons = buttonsOf(style);

@@ -1,5 +1,6 @@
 #include "platform/ShellLauncher.h"
 
+#include "platform/DialogOwner.h"
 #include "platform/FileDialogPresenter.h"
 
 #include <QDesktopServices>
@@ -34,17 +35,17 @@ bool QtShellLauncher::openUrl(const QUrl &url, std::function<void()> failed)
     return spawn({opener, url.toString(QUrl::FullyEncoded)}, std::move(failed));
 }
 
-QString QtShellLauncher::chooseProgram(const QString &target, const QString &prompt)
+QString QtShellLauncher::chooseProgram(const QString &, const QString &title, QWidget *owner)
 {
-    const QString chosen = chooseWithQt(target, prompt);
+    const QString chosen = chooseWithQt(title, owner);
     ForgetFileDialogHistory();
     return chosen;
 }
 
-QString QtShellLauncher::chooseWithQt(const QString &target, const QString &prompt)
+QString QtShellLauncher::chooseWithQt(const QString &title, QWidget *owner)
 {
-    QFileDialog dialog(nullptr, QFileInfo(target).fileName() + QLatin1String(" - ") + prompt,
-                       QStringLiteral("/usr/bin"));
+    QFileDialog dialog(owner, title, QStringLiteral("/usr/bin"));
+    MakeDialogOf(dialog, owner);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -149,9 +150,11 @@ bool FakeShellLauncher::openUrl(const QUrl &url, std::function<void()>)
     return openSucceeds;
 }
 
-QString FakeShellLauncher::chooseProgram(const QString &target, const QString &)
+QString FakeShellLauncher::chooseProgram(const QString &target, const QString &title, QWidget *owner)
 {
     chooserTargets.append(target);
+    chooserTitles.append(title);
+    chooserOwners.append(owner);
     return chosenProgram;
 }
 

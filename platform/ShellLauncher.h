@@ -18,8 +18,9 @@ public:
     // Hands the address to the desktop's handler for it; false when none took it. When the
     // desktop's opener starts but later ends with an error, failed runs then, from the event loop.
     [[nodiscard]] virtual bool openUrl(const QUrl &url, std::function<void()> failed) = 0;
-    // Lets the user pick a program to open the target with; empty when cancelled.
-    [[nodiscard]] virtual QString chooseProgram(const QString &target, const QString &prompt) = 0;
+    // Lets the user pick a program to open the target with, in a dialog of owner's window under
+    // a short title; empty when cancelled.
+    [[nodiscard]] virtual QString chooseProgram(const QString &target, const QString &title, QWidget *owner) = 0;
     // Starts a program with an argument list (never through a shell command line; a script
     // without "#!" runs through /bin/sh, as a shell runs it); false when it did not start.
     [[nodiscard]] virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
@@ -36,7 +37,7 @@ public:
     QtShellLauncher &operator=(const QtShellLauncher &) = delete;
 
     [[nodiscard]] bool openUrl(const QUrl &url, std::function<void()> failed) override;
-    [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
+    [[nodiscard]] QString chooseProgram(const QString &target, const QString &title, QWidget *owner) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
 
     // The command line that starts program with arguments: a script without "#!" goes to /bin/sh.
@@ -51,7 +52,7 @@ private:
         std::function<void()> failed;
     };
 
-    [[nodiscard]] static QString chooseWithQt(const QString &target, const QString &prompt);
+    [[nodiscard]] static QString chooseWithQt(const QString &title, QWidget *owner);
     [[nodiscard]] bool spawn(const QStringList &command, std::function<void()> failed);
     void reapChildren();
 
@@ -69,10 +70,12 @@ public:
     QList<QUrl> opened;
     bool openSucceeds = true;
     QList<QString> chooserTargets;
+    QList<QString> chooserTitles;
+    QList<QWidget *> chooserOwners;
     QString chosenProgram;
     QList<Started> started;
 
     [[nodiscard]] bool openUrl(const QUrl &url, std::function<void()> failed) override;
-    [[nodiscard]] QString chooseProgram(const QString &target, const QString &prompt) override;
+    [[nodiscard]] QString chooseProgram(const QString &target, const QString &title, QWidget *owner) override;
     [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments) override;
 };

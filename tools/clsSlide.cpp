@@ -1,6 +1,7 @@
 #include "tools/clsSlide.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,18 +32,18 @@ void clsSlide::SlideUp()
 {
     AppActive = true;
     ForcedOpen = true;
-    LockPending = false;
+    FadePending = false;
     m_hidePending = false;
     if (m_wake)
         m_wake();
 }
 
-void clsSlide::SlideDown(bool lockAfter)
+void clsSlide::SlideDown(bool fadeAfter)
 {
     ForcedOpen = false;
     AppActive = false;
     IgnorMouse = true;
-    LockPending = lockAfter;
+    FadePending = fadeAfter;
     m_hidePending = false;
     if (m_wake)
         m_wake();
@@ -54,9 +55,9 @@ void clsSlide::PutAway()
     m_hidePending = true;
 }
 
-void clsSlide::setWake(std::function<void()> wake)
+std::function<void()> clsSlide::setWake(std::function<void()> wake)
 {
-    m_wake = std::move(wake);
+    return std::exchange(m_wake, std::move(wake));
 }
 
 bool clsSlide::NeedsTicks(double now) const
@@ -66,7 +67,7 @@ bool clsSlide::NeedsTicks(double now) const
     const bool moving = m_requested.has_value() || m_settling || !m_lastCorner
                         || std::abs(now - m_cornerSince) <= RestSeconds;
     const bool restTimed = enabled && MouseOver && !Opened;
-    const bool parkingAwaited = LockPending || m_hidePending || CloseAfterHide;
+    const bool parkingAwaited = FadePending || m_hidePending || CloseAfterHide;
     return moving || restTimed || (enabled && parkingAwaited) || ButtonDown;
 }
 
@@ -165,10 +166,9 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     if (Refused) {
         IgnorMouse = false;
         actions.restart = CloseAfterHide;
-        if (LockPending || m_hidePending) {
-            actions.lock = in.lockWhenHide;
+        if (FadePending || m_hidePending) {
             actions.hide = true;
-            LockPending = false;
+            FadePending = false;
             m_hidePending = false;
         }
     }
@@ -196,11 +196,10 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         m_hidePending = false;
         if (CloseAfterHide)
             actions.restart = true;
-        if (LockPending) {
-            LockPending = false;
+        if (FadePending) {
+            FadePending = false;
             actions.transparency = 255;
             Faded = true;
-            actions.lock = in.lockWhenHide;
         }
     }
     // 7.

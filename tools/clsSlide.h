@@ -24,9 +24,8 @@ struct SlideInput {
     // The keyboard focus lies in one of the program's windows, whatever the toolkit takes for
     // the active window (without a window manager the two can differ).
     bool keyboardHeld = false;
-    // The settings "SlideOut" and "LockWhenHide".
+    // The setting "SlideOut".
     bool slideOutOn = false;
-    bool lockWhenHide = false;
 
     [[nodiscard]] static SlideInput fromFrame(const QRect &frame);
 };
@@ -36,7 +35,6 @@ struct SlideActions {
     std::optional<QPoint> moveTo;          // the frame's new top-left corner
     std::optional<int> transparency;       // 255 invisible on parking, 0 opaque when coming out
     bool simulateButtonUp = false;         // ends a drag that brought the window to an edge
-    bool lock = false;                     // parked after SlideDown(true) with "LockWhenHide"
     bool restart = false;                  // parked with CloseAfterHide
     bool hide = false;                     // SlideDown(true) could not park: hide the window instead
 
@@ -53,17 +51,18 @@ public:
 
     // The window comes out and stays out until the user presses the mouse or SlideDown.
     void SlideUp();
-    // The window goes in and the mouse is ignored until it has parked; with lockAfter it turns
-    // invisible there and, with "LockWhenHide", the database locks; should the window manager
-    // refuse the slide, the window is to be hidden instead. The caller gives the foreground back
-    // to PrevApp.
-    void SlideDown(bool lockAfter);
+    // The window goes in and the mouse is ignored until it has parked; with fadeAfter it turns
+    // invisible there, and should the window manager refuse the slide, the window is to be hidden
+    // instead. The caller gives the foreground back to PrevApp, and locks what is to be locked
+    // at once: the slide itself never locks.
+    void SlideDown(bool fadeAfter);
     // The window goes in like SlideDown(false); should the window manager refuse the slide, it is
     // to be hidden instead, so that it is put away wherever it stands.
     void PutAway();
 
-    // Called whenever SlideUp, SlideDown or PutAway gives the slide something to do.
-    void setWake(std::function<void()> wake);
+    // Called whenever SlideUp, SlideDown or PutAway gives the slide something to do. Returns the
+    // one set before.
+    std::function<void()> setWake(std::function<void()> wake);
 
     // Whether the next tick may change anything without new input: a move was asked, the window
     // has not stood still long enough, a rest of the pointer on the window is being timed, a
@@ -107,7 +106,7 @@ private:
     void openFully(const SlideInput &input, bool atRest, SlideActions &actions);
 
     bool ForcedOpen = false;
-    bool LockPending = false;
+    bool FadePending = false;
     bool ButtonDown = false;
     bool PrevButtonDown = false;
     QPoint LastCursor{-1, -1};

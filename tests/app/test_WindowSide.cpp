@@ -1,5 +1,6 @@
 #include "app/WindowSide.h"
 
+#include "app/AppContext.h"
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -60,6 +61,30 @@ TEST(WindowSideGuard, InstallsTheWholeSideAndPutsBackTheOneBefore)
         EXPECT_TRUE(installed(&outerView, &stack, &hooks, &outerRecords, &editor));
     }
     EXPECT_TRUE(installed(nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// The window slide wakes the main window of the side installed, and the one before once it goes;
+// a side without a main window leaves the slide's wake as it is.
+TEST(WindowSideGuard, InstallsTheSlidesWakeAndPutsBackTheOneBefore)
+{
+    AppContextGuard ctx;
+    clsSlide &slide = ctx->main.WindowSlide;
+    int outerWakes = 0;
+    int innerWakes = 0;
+    {
+        const WindowSideGuard outer(WindowSide{.slideWake = [&outerWakes] { ++outerWakes; }});
+        slide.SlideUp();
+        {
+            const WindowSideGuard inner(WindowSide{.slideWake = [&innerWakes] { ++innerWakes; }});
+            slide.SlideUp();
+            const WindowSideGuard noWindow(WindowSide{});
+            slide.SlideUp();
+        }
+        slide.SlideUp();
+    }
+    slide.SlideUp();
+    EXPECT_EQ(outerWakes, 2);
+    EXPECT_EQ(innerWakes, 2);
 }
 
 } // namespace

@@ -320,11 +320,10 @@ SlideInput atLeftEdge(int right)
     input.shownNormally = true;
     input.screen = QSize(1920, 1080);
     input.cursor = QPoint(900, 500);
-    input.lockWhenHide = true;
     return input;
 }
 
-TEST_F(MainFixture, HidingAnEdgePanelSlidesItDownToFadeAndLockOnceParked)
+TEST_F(MainFixture, HidingAnEdgePanelSlidesItDownToFadeOnceParked)
 {
     clsSlide &slide = state.WindowSlide;
     mdlMain::ShowMainWindow(true);
@@ -338,7 +337,6 @@ TEST_F(MainFixture, HidingAnEdgePanelSlidesItDownToFadeAndLockOnceParked)
     EXPECT_FALSE(view.calls.contains(QStringLiteral("hide")));
     const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
     EXPECT_EQ(parked.transparency, 255);
-    EXPECT_TRUE(parked.lock);
     EXPECT_FALSE(parked.hide);
 
     // Off the edges the window hides without the slide.
@@ -361,7 +359,6 @@ TEST_F(MainFixture, TheLockRoadThroughTheSlideRestartsOnceTheWindowHasParked)
     EXPECT_TRUE(slide.IgnorMouse);
     const SlideActions parked = slide.Tmr(atLeftEdge(6), 2);
     EXPECT_TRUE(parked.restart);
-    EXPECT_FALSE(parked.lock);
 }
 
 // A settings file that cannot be written is reported in the status line with the system's reason.

@@ -20,7 +20,8 @@ namespace TestSupport {
                       .host = &window,
                       .hooks = &window,
                       .records = window.records(),
-                      .editor = window.txtEdit};
+                      .editor = window.txtEdit,
+                      .slideWake = [&window] { window.wakeSlide(); }};
 }
 
 } // namespace TestSupport

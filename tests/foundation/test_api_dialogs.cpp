@@ -369,7 +369,7 @@ TEST_F(ShellOpenTest, AnOpenerThatEndsWithAnErrorBringsUpTheProgramChoice)
         QCoreApplication::processEvents();
         ASSERT_EQ(desktop.boxes->shown.size(), row.boxes);
         if (row.boxes == 1) {
-            EXPECT_EQ(desktop.boxes->shown[0].text, mdlLocalize::Translate(Msg::NoAssociation));
+            EXPECT_EQ(desktop.boxes->shown[0].text, mdlLocalize::Translate(Msg::NoProgramForLink));
         }
         QFile args(opener + QStringLiteral(".args"));
         ASSERT_TRUE(args.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_calc.h"
+#include "app/mdlMain_choices.h"
 #include "app/mdlMain_render.h"
 #include "app/mdlMain_searches.h"
 #include "database/DatabaseState.h"
@@ -556,13 +557,13 @@ TEST(NextSkinFileTest, CyclesThroughTheNumberedPictures)
     for (const char *name : {"1.jpg", "2.jpg", "3.jpg"})
         ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QString::fromUtf8(name)), "x"));
     const QString folder = dir.path();
-    EXPECT_EQ(NextSkinFile(dir.filePath("1.jpg"), folder, 3), dir.filePath("2.jpg"));
-    EXPECT_EQ(NextSkinFile(dir.filePath("3.jpg"), folder, 3), dir.filePath("1.jpg"));
-    EXPECT_EQ(NextSkinFile(QStringLiteral("/elsewhere/sky.jpg"), folder, 3), dir.filePath("1.jpg"));
-    EXPECT_EQ(NextSkinFile(QString(), folder, 3), dir.filePath("1.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(dir.filePath("1.jpg"), folder, 3), dir.filePath("2.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(dir.filePath("3.jpg"), folder, 3), dir.filePath("1.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(QStringLiteral("/elsewhere/sky.jpg"), folder, 3), dir.filePath("1.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(QString(), folder, 3), dir.filePath("1.jpg"));
     // A missing picture falls back to the first.
-    EXPECT_EQ(NextSkinFile(dir.filePath("1.jpg"), folder, 5), dir.filePath("2.jpg"));
-    EXPECT_EQ(NextSkinFile(dir.filePath("3.jpg"), folder, 5), dir.filePath("1.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(dir.filePath("1.jpg"), folder, 5), dir.filePath("2.jpg"));
+    EXPECT_EQ(mdlMain::NextSkinFile(dir.filePath("3.jpg"), folder, 5), dir.filePath("1.jpg"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_startup.h"
+#include "app/mdlMain_update.h"
 #include "common/FakeDesktop.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TestSupport.h"
@@ -57,11 +58,11 @@ protected:
         site.setRoute("/version.html", route);
     }
 
-    // Runs the check and waits for its answer to be handled.
+    // Runs the check of a start and waits for its answer to be handled.
     void check()
     {
-        window->CheckUpdates();
-        TestSupport::waitUntil([this] { return window->HTTP.isNull(); }, 10000);
+        mdlMain::CheckUpdates();
+        TestSupport::waitUntil([this] { return startup.updateCheck.client.isNull(); }, 10000);
     }
 
     TestSupport::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1,localhost"};
@@ -125,7 +126,7 @@ TEST_F(UpdateCheckWindow, TheSettingTurnsTheCheckOnAndOff)
         QVariant value;
         bool asks;
     } cases[] = {{0, false}, {QStringLiteral("0"), false}, {QStringLiteral("abc"), false}, {QString(), false},
-                 {1, true},  {QStringLiteral("1"), true},  {true, true}};
+                 {1, true},  {QStringLiteral("1"), true},  {true, true}, {QStringLiteral("True"), true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());
         mdlINI::Settings().set(QStringLiteral("CheckUpdates"), c.value);
@@ -204,8 +205,8 @@ TEST_F(UpdateCheckWindow, BackupFromTheMenuAndTheIconsOfTheInfoBar)
     window->Menus->mnuUpload->trigger();
     EXPECT_EQ(shownIcon(), 2);
     // An update check meanwhile has a client of its own: the upload's answer still arrives.
-    window->CheckUpdates();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !backup.UploadPending && window->HTTP.isNull(); }));
+    mdlMain::CheckUpdates();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !backup.UploadPending && startup.updateCheck.client.isNull(); }));
     EXPECT_EQ(site.paths().count("/upload.php"), 1);
     EXPECT_EQ(site.paths().count("/version.html"), 1);
     EXPECT_TRUE(startup.LastVersion.Checked);

@@ -66,7 +66,7 @@ TEST(FileDialogPresenter, DialogWithoutAFolderOpensWhereTheLastFileWasChosen)
             if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
                 QMetaObject::invokeMethod(dialog, "reject");
         });
-        EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("https://example.org/login"), QStringLiteral("Choose"))
+        EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("https://example.org/login"), QStringLiteral("Choose"), nullptr)
                         .isEmpty());
     };
     const FileDialogRequest open;

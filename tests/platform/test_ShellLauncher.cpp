@@ -33,7 +33,7 @@ TEST(ShellLauncher, ChooserListsPrograms)
     });
     poll.start(50);
     QtShellLauncher launcher;
-    EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("/tmp/notes.txt"), QStringLiteral("Choose")).isEmpty());
+    EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("/tmp/notes.txt"), QStringLiteral("Choose"), nullptr).isEmpty());
     EXPECT_GT(rows, 0);
 }
 

@@ -209,36 +209,33 @@ TEST(SlideDrag, HeldInTheCaptionTheWindowStaysAndAnEdgeEndsTheDrag)
     EXPECT_FALSE(dragged.Tmr(drag, 1.03).simulateButtonUp);
 }
 
-TEST(SlideDown, ParkingFadesAndLocksWithLockWhenHideAndTheNextOpeningIsOpaque)
+// The slide itself never locks: putting the window away locks at once, so the user is asked
+// about changes that cannot be written once, not again when the window has parked.
+TEST(SlideDown, ParkingFadesAndTheNextOpeningIsOpaque)
 {
-    for (const bool lockWhenHide : {true, false}) {
-        clsSlide slide;
-        slide.SlideUp();
-        slide.SlideDown(true);
-        EXPECT_TRUE(slide.IgnorMouse);
-        // The pointer over the window is ignored until it has parked.
-        SlideInput input = windowAt(-1, 100, QPoint(100, 300));
-        input.lockWhenHide = lockWhenHide;
-        double now = 1;
-        SlideActions actions;
-        for (int i = 0; i < 40 && !actions.lock && !actions.transparency; ++i) {
-            actions = slide.Tmr(input, now += 0.01);
-            if (actions.moveTo) {
-                input = windowAt(actions.moveTo->x(), 100, input.cursor);
-                input.lockWhenHide = lockWhenHide;
-            }
-        }
-        EXPECT_EQ(input.right, 6);
-        EXPECT_EQ(actions.transparency, 255);
-        EXPECT_EQ(actions.lock, lockWhenHide);
-        EXPECT_FALSE(slide.IgnorMouse);
-        // Once only.
-        EXPECT_EQ(slide.Tmr(input, now += 0.01), SlideActions());
-        slide.SlideUp();
+    clsSlide slide;
+    slide.SlideUp();
+    slide.SlideDown(true);
+    EXPECT_TRUE(slide.IgnorMouse);
+    // The pointer over the window is ignored until it has parked.
+    SlideInput input = windowAt(-1, 100, QPoint(100, 300));
+    double now = 1;
+    SlideActions actions;
+    for (int i = 0; i < 40 && !actions.transparency; ++i) {
         actions = slide.Tmr(input, now += 0.01);
-        EXPECT_EQ(actions.transparency, 0);
-        EXPECT_TRUE(actions.moveTo);
+        if (actions.moveTo)
+            input = windowAt(actions.moveTo->x(), 100, input.cursor);
     }
+    EXPECT_EQ(input.right, 6);
+    EXPECT_EQ(actions.transparency, 255);
+    EXPECT_FALSE(actions.restart || actions.hide);
+    EXPECT_FALSE(slide.IgnorMouse);
+    // Once only.
+    EXPECT_EQ(slide.Tmr(input, now += 0.01), SlideActions());
+    slide.SlideUp();
+    actions = slide.Tmr(input, now += 0.01);
+    EXPECT_EQ(actions.transparency, 0);
+    EXPECT_TRUE(actions.moveTo);
 }
 
 TEST(SlideDown, CloseAfterHideRestartsOnceParked)
@@ -260,21 +257,17 @@ TEST(SlideRefused, AWindowManagerThatKeepsTheWindowOnScreenTurnsTheSlideOff)
     EXPECT_TRUE(slide.Refused);
     EXPECT_FALSE(slide.enabled);
     EXPECT_EQ(moves, clsSlide::RefusalsToGiveUp);
-    // A lock or restart that waited for the parking happens at once.
+    // A restart that waited for the parking happens at once.
     clsSlide waiting = slide;
     waiting.CloseAfterHide = true;
     waiting.SlideDown(true);
-    SlideInput lockWhenHide = clamped;
-    lockWhenHide.lockWhenHide = true;
-    const SlideActions now = waiting.Tmr(lockWhenHide, 1.5);
+    const SlideActions now = waiting.Tmr(clamped, 1.5);
     EXPECT_TRUE(now.restart);
-    EXPECT_TRUE(now.lock);
     // The window that was to be put away at the edge hides instead.
     EXPECT_TRUE(now.hide);
     EXPECT_FALSE(now.transparency);
     EXPECT_FALSE(waiting.IgnorMouse);
-    const SlideActions later = waiting.Tmr(lockWhenHide, 1.6);
-    EXPECT_FALSE(later.lock);
+    const SlideActions later = waiting.Tmr(clamped, 1.6);
     EXPECT_FALSE(later.hide);
     // Along the edge it stays off; taken away from the edges it tries again at the next one.
     EXPECT_FALSE(slide.Tmr(windowAt(300, 0), 2).moveTo);
@@ -620,45 +613,34 @@ TEST(SlideTicks, AWindowHoldingTheKeyboardStaysOut)
     }
 }
 
-// Put away (the tray icon), an open edge panel slides in and stays shown without fading or locking;
+// Put away (the tray icon), an open edge panel slides in and stays shown without fading;
 // where the window manager keeps it on screen, it is hidden instead, at the first request.
 TEST(SlidePutAway, ParksOrHidesWhereTheWindowManagerRefuses)
 {
     clsSlide slide;
     slide.SlideUp();
     SlideInput input = windowAt(-1, 100, QPoint(1500, 900));
-    input.lockWhenHide = true;
     double now = 1;
     (void)slide.Tmr(input, now);
     slide.PutAway();
     SlideActions actions;
     for (int i = 0; i < 40 && !slide.Parked; ++i) {
         actions = slide.Tmr(input, now += 0.01);
-        EXPECT_FALSE(actions.hide || actions.lock || actions.transparency) << i;
-        if (actions.moveTo) {
+        EXPECT_FALSE(actions.hide || actions.transparency) << i;
+        if (actions.moveTo)
             input = windowAt(actions.moveTo->x(), 100, input.cursor);
-            input.lockWhenHide = true;
-        }
     }
     EXPECT_TRUE(slide.Parked);
 
-    for (const bool lockWhenHide : {true, false}) {
-        clsSlide refused;
-        refused.SlideUp();
-        // The window manager puts the window back at the top each time.
-        SlideInput clamped = windowAt(100, 0, QPoint(1500, 900));
-        clamped.lockWhenHide = lockWhenHide;
-        now = 1;
-        (void)refused.Tmr(clamped, now);
-        refused.PutAway();
-        int hides = 0;
-        int locks = 0;
-        for (int i = 0; i < 20; ++i) {
-            const SlideActions step = refused.Tmr(clamped, now += 0.01);
-            hides += step.hide ? 1 : 0;
-            locks += step.lock ? 1 : 0;
-        }
-        EXPECT_EQ(hides, 1) << lockWhenHide;
-        EXPECT_EQ(locks, lockWhenHide ? 1 : 0);
-    }
+    clsSlide refused;
+    refused.SlideUp();
+    // The window manager puts the window back at the top each time.
+    const SlideInput clamped = windowAt(100, 0, QPoint(1500, 900));
+    now = 1;
+    (void)refused.Tmr(clamped, now);
+    refused.PutAway();
+    int hides = 0;
+    for (int i = 0; i < 20; ++i)
+        hides += refused.Tmr(clamped, now += 0.01).hide ? 1 : 0;
+    EXPECT_EQ(hides, 1);
 }
