@@ -220,16 +220,6 @@ KNOWN_MEMBERS = {
 }
 
 
-# Writes the window side still makes today, by file and line text. Each entry goes once its write
-# has moved to application control; an entry that matches no write fails the check, so the list
-# only shrinks.
-WRITES_STILL_IN_THE_WINDOW = {
-    ("mainwindow/frmFix.cpp", "startup.SlideOutOn = !startup.SlideOutOn;"),
-    ("mainwindow/frmMain_update.cpp", "if (!version.Read(Ansi::fromAnsi(Data.bodies.value(0))) || !version.NeedUpdate)"),
-    ("mainwindow/frmMain_slide.cpp", "slide.CloseAfterHide = false;"),
-}
-
-
 def main() -> int:
     root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2]
     failures = self_test(root)
@@ -243,7 +233,6 @@ def main() -> int:
         print("the checker does not work")
         return 1
     wrong = []
-    allowed = set()
     checked = 0
     for folder in FOLDERS:
         for path in sorted((root / folder).glob("*.[ch]*")):
@@ -251,16 +240,11 @@ def main() -> int:
             text = path.read_text(encoding="utf-8")
             name = path.relative_to(root).as_posix()
             for state in STATES:
-                for number, line in writes(text, state, state_members(root, state)):
-                    if (name, line) in WRITES_STILL_IN_THE_WINDOW:
-                        allowed.add((name, line))
-                    else:
-                        wrong.append(f"{name}:{number}: {state.name}: {line}")
-    wrong += [f"{name}: allowed write no longer found, drop it from the list: {line}"
-              for name, line in sorted(WRITES_STILL_IN_THE_WINDOW - allowed)]
+                wrong += [f"{name}:{number}: {state.name}: {line}"
+                          for number, line in writes(text, state, state_members(root, state))]
     for line in wrong:
         print(line)
-    print(f"{checked} files checked, {len(wrong)} writes to application state, {len(allowed)} still allowed")
+    print(f"{checked} files checked, {len(wrong)} writes to application state")
     return 1 if wrong or checked == 0 else 0
 
 
