@@ -1,7 +1,9 @@
-// What a user waits for, on the real main window (offscreen): the unlock from the password to the
-// shown records, one search step after the typing delay, and a save; each against the floor of the
-// same bytes (key derivation and Blowfish-CBC through the library directly) measured in the same
-// run, at 1,000 to 100,000 records. The ratios to the floor are printed again at the end.
+// What a user waits for, on the real main window (offscreen) with its window side installed as the
+// program installs it: the unlock from the password to the shown records and the work it leaves
+// for after the first paint, one search step after the typing delay, and a save; each against the
+// floor of the same bytes (key derivation and Blowfish-CBC through the library directly) measured
+// in the same run, at 1,000 to 100,000 records. The ratios to the floor and the records each
+// search listed are printed again at the end.
 // `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records;
 // `--write-database PATH COUNT` writes a database of COUNT generated records with the password
 // "bench password 42", for measuring the real program over it.
@@ -14,6 +16,8 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
+#include "app/WindowSide.h"
+#include "common/MainWindowSide.h"
 #include "common/OpenDatabaseFile.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
@@ -26,10 +30,13 @@
 #include "mainwindow/frmMain_search.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <botan/cipher_mode.h>
 #include <botan/pwdhash.h>
@@ -37,6 +44,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,12 +61,23 @@ namespace {
 const QString Password = QStringLiteral("bench password 42");
 // The records the list shows at first.
 constexpr int ShownRecords = 1000;
+// The idle work is taken as done when, in three turns of the event loop this long (ms), nothing was
+// pending and the view's scroll range stayed.
+constexpr int SettleTurnMs = 20;
 
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU time of the whole process, every thread, in seconds.
+double cpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 double median(std::vector<double> values)
@@ -147,6 +166,7 @@ public:
         window = std::make_unique<frmMain>();
         window->Form_Load();
         panels = std::make_unique<LifecyclePanels>(*window);
+        side.emplace(TestSupport::MainWindowSide(*window, panels.get()));
         window->resize(420, 720);
         window->show();
         QApplication::processEvents();
@@ -162,6 +182,7 @@ public:
     }
     ~Session()
     {
+        side.reset();
         panels.reset();
         window->UnloadByProgram();
         window->Form_Unload();
@@ -180,13 +201,25 @@ public:
         QApplication::processEvents();
     }
 
-    // What the program does while idle after an open, done now: the lists completed and the
-    // whole list written into the view, so that no measurement pays for it.
-    void Settle()
+    // Runs the event loop as the idle program does until the work an open or a search leaves
+    // for later is done: the lists built in slices, the rest of the list written into the view
+    // and laid out. Returns the CPU time it took.
+    double Settle()
     {
-        static_cast<void>(Database::IndexLists());
-        window->text->completeTo();
-        QApplication::processEvents();
+        const double start = cpuSeconds();
+        const auto deadline = Clock::now() + std::chrono::seconds(300);
+        const QScrollBar *bar = window->text->verticalScrollBar();
+        int steady = 0;
+        int range = -1;
+        while (steady < 3 && Clock::now() < deadline) {
+            QEventLoop loop;
+            QTimer::singleShot(SettleTurnMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            const bool pending = db.indexes.ListsPending() || !window->text->isComplete();
+            steady = !pending && bar->maximum() == range ? steady + 1 : 0;
+            range = bar->maximum();
+        }
+        return cpuSeconds() - start;
     }
 
     // The list as a user has it before locking: the search box empty and the records shown.
@@ -215,6 +248,8 @@ public:
     RecordsView &view = ctx->recordsView;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<LifecyclePanels> panels;
+    // Installed while the window lives, as the program installs it for its loaded window.
+    std::optional<WindowSideGuard> side;
     bool saved = false;
     qint64 imageBytes = 0;
 };
@@ -255,6 +290,7 @@ void BM_Unlock(benchmark::State &run)
     }
     std::vector<std::uint8_t> bytes(std::size_t(s.imageBytes), 0x5A);
     std::vector<double> unlock;
+    std::vector<double> afterPaint;
     std::vector<double> floor;
     for (auto _ : run) {
         run.PauseTiming();
@@ -269,10 +305,30 @@ void BM_Unlock(benchmark::State &run)
         unlock.push_back(secondsSince(start));
         if (!s.opened(count))
             run.SkipWithError("the records were not shown");
+        run.PauseTiming();
+        afterPaint.push_back(s.Settle());
+        run.ResumeTiming();
     }
     run.counters["bytes"] = double(s.imageBytes);
     run.counters["floor_ms"] = median(floor) * 1000;
     run.counters["ratio"] = median(unlock) / std::max(median(floor), 1e-9);
+    // CPU the unlock leaves for after the first paint.
+    run.counters["after_paint_cpu_ms"] = median(afterPaint) * 1000;
+}
+
+// The live records that hold every word, whatever the case: what a search for them must list, up
+// to the records a rendering shows.
+int mustList(const RecordList &records, const QStringList &words)
+{
+    int found = 0;
+    for (int i = 0; i < records.Records.size(); ++i) {
+        bool deleted = false;
+        const QString text = records.GetRecordText(RecordIndex(i), deleted);
+        found += !deleted && std::all_of(words.cbegin(), words.cend(), [&text](const QString &word) {
+            return text.contains(word, Qt::CaseInsensitive);
+        });
+    }
+    return std::min(found, mdlMain::MaxShownRecords);
 }
 
 // One search step as the program runs it after the typing delay: the search box's text, then
@@ -284,16 +340,19 @@ void BM_Keystroke(benchmark::State &run, const char *word, const char *otherWord
     const int count = int(run.range(0));
     Session &s = session(count);
     const QString texts[] = {QString::fromUtf8(word), QString::fromUtf8(otherWord)};
+    const int expected[] = {mustList(s.db.list, {texts[0]}), mustList(s.db.list, {texts[1]})};
     std::size_t turn = 0;
     for (auto _ : run) {
         s.window->txtSearch->setText(texts[turn]);
-        turn = 1 - turn;
         s.window->searchBox()->tmrSearch_Timer();
         QApplication::processEvents();
+        if (s.view.NoteCount() != expected[turn])
+            run.SkipWithError("the search listed another count of records than its word holds");
+        turn = 1 - turn;
     }
     run.counters["bytes"] = double(s.imageBytes);
     run.counters["shown"] = double(s.view.NoteCount());
-    s.window->txtSearch->setText(QString());
+    s.ShowList();
 }
 
 void BM_Save(benchmark::State &run)
@@ -362,8 +421,9 @@ BENCHMARK_CAPTURE(BM_Keystroke, every_record, "common", "note")->Apply(counts);
 // A few saves each: the system's write of a fresh file varies from one to the next.
 BENCHMARK(BM_Save)->Apply(counts)->Iterations(5);
 
-// The console's report, then once more each run's ratio to its floor, so that a short run (the
-// smoke test) shows them together.
+// The console's report, then once more each run's ratio to its floor, the CPU an unlock left for
+// after its first paint and the records each search listed, so that a short run (the smoke test)
+// shows them together.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
@@ -375,21 +435,40 @@ public:
             // Of repetitions, the median alone.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end())
-                m_ratios.emplace_back(run.benchmark_name(), ratio->second.value);
+            std::string line;
+            for (const auto &[counter, format] : Summary) {
+                const auto found = run.counters.find(counter);
+                if (found != run.counters.end())
+                    line += formatted(format, found->second.value);
+            }
+            if (!line.empty())
+                m_lines.push_back(run.benchmark_name() + ":" + line);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto &[name, ratio] : m_ratios)
-            std::printf("%s: %.2fx the floor\n", name.c_str(), ratio);
+        for (const std::string &line : m_lines)
+            std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
 
 private:
-    std::vector<std::pair<std::string, double>> m_ratios;
+    // The counters summed up at the end, each with its printf format.
+    static constexpr std::pair<const char *, const char *> Summary[] = {
+        {"ratio", " %.2fx the floor"},
+        {"after_paint_cpu_ms", ", %.0f ms of CPU after the first paint"},
+        {"shown", " %.0f records listed"},
+    };
+
+    static std::string formatted(const char *format, double value)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, format, value);
+        return text;
+    }
+
+    std::vector<std::string> m_lines;
 };
 
 // Resident and peak resident size of this process in MB, from /proc.
