@@ -41,14 +41,9 @@ QStringList listSetting(const QString &key)
     return items;
 }
 
-QString recentFilesSetting(const DatabaseState &state)
-{
-    return state.RecentFiles.mid(0, RecentSettingCount).join(u'\t');
-}
-
 void storeRecentFiles(const DatabaseState &state)
 {
-    mdlINI::SetOption(Setting::Recent, recentFilesSetting(state));
+    mdlINI::SetOption(Setting::Recent, state.RecentFiles.mid(0, RecentSettingCount).join(u'\t'));
 }
 
 void putFirstInRecentFiles(DatabaseState &state, const QString &path)
@@ -318,23 +313,12 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     state.EventCutoff = outcome.loaded.eventCutoff;
     DatabaseFile::readHeaderFields(outcome.loaded.headerText, state.header);
     state.MasterPassword = password;
-    // The settings file is written only when the open changes it: unlocking the database last
-    // opened again leaves it as it was.
-    bool settingsChanged = false;
-    const auto setOption = [&settingsChanged](const QString &key, const QString &value) {
-        const SettingsDictionary &settings = mdlINI::Settings();
-        if (settings.contains(key) && settings.text(key) == value)
-            return;
-        mdlINI::SetOption(key, value);
-        settingsChanged = true;
-    };
-    setOption(Setting::Database, path);
+    mdlINI::SetOption(Setting::Database, path);
     if (!mdlINI::SettingOn(Setting::DisallowRecent)) {
         putFirstInRecentFiles(state, path);
-        setOption(Setting::Recent, recentFilesSetting(state));
+        storeRecentFiles(state);
     }
-    if (settingsChanged)
-        static_cast<void>(mdlINI::SaveSettings());
+    static_cast<void>(mdlINI::SaveSettings());
     outcome.result = OpenResult::Opened;
     return outcome;
 }

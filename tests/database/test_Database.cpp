@@ -477,34 +477,6 @@ TEST_F(DatabaseTest, ReopenWaitsTheRestOfTheSecond)
     }
 }
 
-// An open writes the settings file when it changes the last database or the recent list, and
-// leaves the file alone when the database last opened is unlocked again.
-TEST_F(DatabaseTest, UnlockingTheSameDatabaseAgainWritesNoSettings)
-{
-    create({record(QStringLiteral("a"))});
-    create({record(QStringLiteral("b"))}, QStringLiteral("other.dat"));
-    settings.load(dir.filePath(QStringLiteral("settings.ini")));
-    int writes = 0;
-    QObject::connect(&settings, &SettingsStore::written, [&writes] { ++writes; });
-    struct Step {
-        QString file;
-        int writes;
-    };
-    const QList<Step> steps{
-        {path(), 1},
-        {path(), 1},
-        {path(QStringLiteral("other.dat")), 2},
-        {path(QStringLiteral("other.dat")), 2},
-        {path(), 3},
-    };
-    for (const Step &step : steps) {
-        open(step.file, Password);
-        EXPECT_EQ(opened.result, OpenResult::Opened);
-        EXPECT_EQ(writes, step.writes) << step.file.toStdString();
-        EXPECT_EQ(settings.deferredWritePending(), false) << step.file.toStdString();
-    }
-}
-
 // The program's own wait lets timers and painting run while it lasts.
 TEST(DatabaseStateTest, ReopenWaitKeepsEventsRunning)
 {
