@@ -264,6 +264,20 @@ namespace {
 bool holdsDamagedSeparator(const QString &record)
 {
     const QString &separator = DatabaseSeparator();
+    constexpr qsizetype Half = 7;
+    // Such a window holds the first seven characters of the separator or its last eight
+    // unchanged, and so every character the two parts share: a record that lacks one of them,
+    // which the library's fast search tells, needs no closer look.
+    static const QString shared = [&separator] {
+        QString both;
+        for (const QChar c : QStringView(separator).left(Half)) {
+            if (QStringView(separator).mid(Half).contains(c) && !both.contains(c))
+                both.append(c);
+        }
+        return both;
+    }();
+    if (!std::all_of(shared.cbegin(), shared.cend(), [&record](QChar c) { return record.contains(c); }))
+        return false;
     // Such a window holds seven characters of the separator in a row (the changed one leaves
     // 14 around it), all of them ASCII: a record without such a run needs no closer look.
     static const std::array<bool, 128> inSeparator = [&separator] {
@@ -283,7 +297,6 @@ bool holdsDamagedSeparator(const QString &record)
     }
     if (run < 7)
         return false;
-    constexpr qsizetype Half = 7;
     const qsizetype length = separator.size();
     const auto damagedAt = [&](qsizetype start) {
         if (start < 0 || start > record.size() - length)

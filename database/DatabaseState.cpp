@@ -3,12 +3,17 @@
 #include "database/Database.h"
 #include "foundation/ContextSlot.h"
 
+#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QThread>
+#include <QTimer>
 
 DatabaseState::DatabaseState()
     : random([] { return QRandomGenerator::global()->generateDouble(); }),
-      sleep([](int milliseconds) { QThread::msleep(milliseconds); }),
+      sleep([](int milliseconds) {
+          QEventLoop loop;
+          QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+          loop.exec(QEventLoop::ExcludeUserInputEvents);
+      }),
       volumeRoots(&Database::RemovableVolumeRoots)
 {
 }

@@ -5,6 +5,7 @@
 #include "database/RecordList.h"
 #include "foundation/clsUndo.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -66,15 +67,16 @@ public:
     // Paths of recently opened databases, newest first.
     QStringList RecentFiles;
 
-    // Seconds since midnight of the last open; none before the first.
-    std::optional<int> LastOpenTime;
+    // The instant of the last open, on the clock of VbDate; none before the first.
+    std::optional<QDateTime> LastOpenTime;
 
     // True while OpenDatabase runs: nothing may save or start another open in that time.
     bool OpenInProgress = false;
 
     // Decoy trailers are drawn from this; tests fix it.
     std::function<double()> random;
-    // The wait between two opens in the same second; tests make it free.
+    // The wait between two opens less than a second apart; window events keep running meanwhile
+    // (user input waits for its end). Tests make it free.
     std::function<void(int milliseconds)> sleep;
     // Where a database of a removable volume that is gone is looked for; tests give their own.
     std::function<QStringList()> volumeRoots;

@@ -72,6 +72,9 @@ private:
 // Images from this size on take long enough to decrypt that the lock panel says what goes on.
 constexpr qint64 LongOpenImageBytes = qint64(4) << 20;
 
+// The least time between the starts of two opens.
+constexpr qint64 ReopenSpacingMs = 1000;
+
 // File read: the payload by the trailer rule, then the loader, which reads only what it needs.
 // beforeImage runs just before a whole image is read and decrypted.
 DatabaseFile::LoadedDatabase readDatabaseFile(const QString &path, const QString &password, qint64 &fileLength,
@@ -221,11 +224,13 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
                          const std::function<void(qint64 fileLength)> &beforeLongRead)
 {
     DatabaseState &state = State();
-    const int secondsNow = int(VbDate::Timer());
-    if (state.LastOpenTime && (secondsNow - *state.LastOpenTime < 1 || secondsNow < *state.LastOpenTime)) {
-        state.sleep(1000);
+    if (state.LastOpenTime) {
+        // Opens are spaced a second apart; a clock set back leaves no interval to go by.
+        const qint64 elapsed = state.LastOpenTime->msecsTo(VbDate::currentDateTime());
+        if (elapsed < ReopenSpacingMs)
+            state.sleep(int(elapsed < 0 ? ReopenSpacingMs : ReopenSpacingMs - elapsed));
     }
-    state.LastOpenTime = int(VbDate::Timer());
+    state.LastOpenTime = VbDate::currentDateTime();
 
     OpenOutcome outcome;
     QString &path = outcome.path;

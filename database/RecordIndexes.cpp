@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,15 +108,33 @@ public:
         return a.m_key.size() < b.m_key.size();
     }
 
-private:
+    [[nodiscard]] qsizetype size() const { return m_key.size(); }
     [[nodiscard]] char16_t at(qsizetype i) const
     {
         const char16_t c = m_key[i].unicode();
         return m_ascii && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
 
+private:
     bool m_ascii;
     QString m_key;
+};
+
+// A row of SortCollection: the first code units of the item's sort key packed four to a word, most
+// significant first and padded with zeros, beside the item's number. Rows whose heads differ
+// compare as their keys do without reading the keys, which lie scattered in memory; a padding
+// zero sorts below any code unit, as a key sorts below a longer one it begins.
+struct SortRow {
+    static constexpr qsizetype HeadUnits = 16;
+    std::array<std::uint64_t, HeadUnits / 4> head{};
+    qsizetype item = 0;
+
+    SortRow(const SortKey &key, qsizetype number) : item(number)
+    {
+        const qsizetype units = std::min(key.size(), HeadUnits);
+        for (qsizetype i = 0; i < units; ++i)
+            head[std::size_t(i / 4)] |= std::uint64_t(key.at(i)) << (48 - 16 * (i % 4));
+    }
 };
 
 } // namespace
@@ -422,15 +442,24 @@ void RecordIndexes::SortCollection(KeyedList<QString> &collection)
     // before the new ones are made, so that the two sets are never held at once.
     const QList<QString> items = collection.items();
     collection.clear();
-    QList<std::pair<SortKey, qsizetype>> rows;
-    rows.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        rows.append({SortKey(items[i]), i});
-    api::hoareSort(rows, -1, -1,
-                   [](const std::pair<SortKey, qsizetype> &row) -> const SortKey & { return row.first; });
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(items.size()));
+    std::vector<SortRow> rows;
+    rows.reserve(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        keys.emplace_back(items[i]);
+        rows.emplace_back(keys.back(), i);
+    }
+    api::hoareSort(
+        rows, -1, -1, [](const SortRow &row) -> const SortRow & { return row; },
+        [&keys](const SortRow &a, const SortRow &b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            return keys[std::size_t(a.item)] < keys[std::size_t(b.item)];
+        });
     collection.reserve(items.size());
-    for (const auto &row : std::as_const(rows)) {
-        const QString &text = items[row.second];
+    for (const SortRow &row : rows) {
+        const QString &text = items[row.item];
         collection.add(keyOf(u'_', text), text);
     }
 }

@@ -47,6 +47,9 @@ inline constexpr double MaxDate = 2958465.999988426;
 // runtime's Timer.
 [[nodiscard]] double Timer();
 
+// The instant the clock Now and Timer read gives, with its milliseconds.
+[[nodiscard]] QDateTime currentDateTime();
+
 // Replaces the clock Now and Timer read (tests); an empty function restores the system clock.
 void setClock(std::function<QDateTime()> clock);
 

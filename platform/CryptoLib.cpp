@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,6 +30,76 @@ bool validBlowfishKey(QByteArrayView key)
 bool wholeBlocks(const QByteArray &data)
 {
     return data.size() % BlowfishBlockSize == 0;
+}
+
+// Each block of CBC deciphers from itself and the cipher block before it, so a long message
+// splits into ranges deciphered side by side; a range worth a thread is a megabyte or more.
+qsizetype decryptRangeCount(qsizetype dataSize)
+{
+    constexpr qsizetype RangePerThread = 1024 * 1024;
+    return std::clamp<qsizetype>(
+        std::min<qsizetype>(dataSize / RangePerThread, qsizetype(std::thread::hardware_concurrency())), 1, 8);
+}
+
+// The byte offset where range `range` of `ranges` starts, on a block boundary.
+qsizetype rangeStart(qsizetype dataSize, qsizetype range, qsizetype ranges)
+{
+    return dataSize / BlowfishBlockSize * range / ranges * BlowfishBlockSize;
+}
+
+// Runs run(range) for every range, the first on the calling thread and the others on threads of
+// their own while threads can be had; the first failure found is the result.
+Status runRanges(qsizetype ranges, const std::function<Status(qsizetype range)> &run)
+{
+    std::vector<Status> outcomes(std::size_t(ranges), Status::Ok);
+    const auto runOne = [&](qsizetype range) { outcomes[std::size_t(range)] = run(range); };
+    std::vector<std::thread> helpers;
+    try {
+        for (qsizetype range = 1; range < ranges; ++range)
+            helpers.emplace_back(runOne, range);
+    } catch (const std::system_error &) {
+        // Without more threads the ranges left run here.
+        for (qsizetype range = qsizetype(helpers.size()) + 1; range < ranges; ++range)
+            runOne(range);
+    }
+    runOne(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const Status outcome : outcomes) {
+        if (outcome != Status::Ok)
+            return outcome;
+    }
+    return Status::Ok;
+}
+
+// Deciphers data in place, in ranges on several threads. Every range's cipher object is made and
+// keyed, and the cipher block before it kept, before any byte changes, so a failure leaves the data
+// as it was.
+Status decryptCbcInRanges(QByteArrayView key, QByteArrayView iv, QByteArray &data)
+{
+    const qsizetype ranges = decryptRangeCount(data.size());
+    std::vector<std::unique_ptr<Botan::Cipher_Mode>> modes;
+    try {
+        for (qsizetype range = 0; range < ranges; ++range) {
+            const qsizetype from = rangeStart(data.size(), range, ranges);
+            const QByteArrayView chain = from == 0 ? iv : QByteArrayView(data).sliced(from - BlowfishBlockSize, BlowfishBlockSize);
+            modes.push_back(Botan::Cipher_Mode::create_or_throw("Blowfish/CBC/NoPadding", Botan::DECRYPTION));
+            modes.back()->set_key(bytes(key), static_cast<std::size_t>(key.size()));
+            modes.back()->start(bytes(chain), static_cast<std::size_t>(chain.size()));
+        }
+    } catch (const std::exception &) {
+        return Status::Failed;
+    }
+    auto *buffer = reinterpret_cast<std::uint8_t *>(data.data());
+    return runRanges(ranges, [&](qsizetype range) {
+        const qsizetype from = rangeStart(data.size(), range, ranges);
+        const auto length = static_cast<std::size_t>(rangeStart(data.size(), range + 1, ranges) - from);
+        try {
+            return modes[std::size_t(range)]->process(buffer + from, length) == length ? Status::Ok : Status::Failed;
+        } catch (const std::exception &) {
+            return Status::Failed;
+        }
+    });
 }
 
 } // namespace
@@ -71,6 +142,8 @@ Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, Q
             mode->finish(none);
             return Status::Ok;
         }
+        if (direction == Direction::Decrypt && decryptRangeCount(data.size()) > 1)
+            return decryptCbcInRanges(key, iv, data);
         // Whole blocks without padding: the mode works on the bytes where they are.
         auto *buffer = reinterpret_cast<std::uint8_t *>(data.data());
         if (mode->process(buffer, static_cast<std::size_t>(data.size())) != static_cast<std::size_t>(data.size()))
@@ -121,36 +194,13 @@ Status blowfishCbcDecryptPieces(QByteArrayView key, QByteArrayView iv, QByteArra
         return Status::BadIvLength;
     if (data.size() % BlowfishBlockSize != 0)
         return Status::BadDataLength;
-    // Each block of CBC deciphers from itself and the cipher block before it, so the message
-    // splits into ranges deciphered side by side; a range worth a thread is a megabyte or more.
-    constexpr qsizetype RangePerThread = 1024 * 1024;
-    const qsizetype blocks = data.size() / BlowfishBlockSize;
-    const qsizetype ranges = std::clamp<qsizetype>(
-        std::min<qsizetype>(data.size() / RangePerThread, qsizetype(std::thread::hardware_concurrency())), 1, 8);
-    std::vector<Status> outcomes(std::size_t(ranges), Status::Ok);
-    const auto run = [&](qsizetype range) {
-        const qsizetype from = blocks * range / ranges * BlowfishBlockSize;
-        const qsizetype to = blocks * (range + 1) / ranges * BlowfishBlockSize;
+    const qsizetype ranges = decryptRangeCount(data.size());
+    return runRanges(ranges, [&](qsizetype range) {
+        const qsizetype from = rangeStart(data.size(), range, ranges);
+        const qsizetype to = rangeStart(data.size(), range + 1, ranges);
         const QByteArrayView chain = from == 0 ? iv : data.sliced(from - BlowfishBlockSize, BlowfishBlockSize);
-        outcomes[std::size_t(range)] = decryptRange(key, chain, data, from, to, take);
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (qsizetype range = 1; range < ranges; ++range)
-            helpers.emplace_back(run, range);
-    } catch (const std::system_error &) {
-        // Without more threads the ranges left run here.
-        for (qsizetype range = qsizetype(helpers.size()) + 1; range < ranges; ++range)
-            run(range);
-    }
-    run(0);
-    for (std::thread &helper : helpers)
-        helper.join();
-    for (const Status outcome : outcomes) {
-        if (outcome != Status::Ok)
-            return outcome;
-    }
-    return Status::Ok;
+        return decryptRange(key, chain, data, from, to, take);
+    });
 }
 
 Status blowfishEcbDecrypt(QByteArrayView key, QByteArray &data)

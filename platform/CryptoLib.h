@@ -27,7 +27,8 @@ inline constexpr qsizetype BlowfishBlockSize = 8;
 [[nodiscard]] QByteArray pbkdf2Sha256(QByteArrayView password, QByteArrayView salt, std::size_t iterations,
                                       qsizetype keyLength);
 
-// Blowfish in CBC mode without padding, in place. On any failure data is left unchanged.
+// Blowfish in CBC mode without padding, in place. A long message is deciphered in ranges on
+// several threads at once. On any failure data is left unchanged.
 [[nodiscard]] Status blowfishCbc(Direction direction, QByteArrayView key, QByteArrayView iv, QByteArray &data);
 
 // Deciphers data (Blowfish-CBC, whole blocks) piece by piece into small buffers of its own and

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Database;
 
@@ -392,6 +394,61 @@ TEST_F(DatabaseTest, OpenOutcomes)
     EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Database")), path());
     EXPECT_EQ(Database::IndexLists().ParamNames.count(), 1);
     EXPECT_GE(sleeps, 1); // opens in the same second wait
+}
+
+// An open less than a second after the previous one waits what is left of that second, measured
+// from the previous open's instant rather than by clock seconds.
+TEST_F(DatabaseTest, ReopenWaitsTheRestOfTheSecond)
+{
+    create({record(QStringLiteral("a"))});
+    const auto at = [](int day, double seconds) {
+        return FixedNow.addDays(day).addSecs(-12 * 3600).addMSecs(std::llround(seconds * 1000));
+    };
+    struct Case {
+        QDateTime previous;
+        QDateTime next;
+        std::vector<int> waits;
+    };
+    const QList<Case> cases{
+        {at(0, 10.95), at(0, 11.05), {900}},
+        {at(0, 10.05), at(0, 10.95), {100}},
+        {at(0, 10.5), at(0, 10.5), {1000}},
+        {at(0, 10.0), at(0, 11.0), {}},
+        {at(0, 10.2), at(0, 13.0), {}},
+        {at(0, 86399.95), at(1, 0.05), {900}},
+        {at(0, 10.95), at(0, 10.9), {1000}},
+    };
+    QDateTime now;
+    VbDate::setClock([&now] { return now; });
+    std::vector<int> waits;
+    state.sleep = [&](int milliseconds) {
+        waits.push_back(milliseconds);
+        now = now.addMSecs(milliseconds);
+    };
+    for (const Case &c : cases) {
+        state.LastOpenTime.reset();
+        now = c.previous;
+        open(path(), Password);
+        now = c.next;
+        waits.clear();
+        open(path(), Password);
+        EXPECT_EQ(waits, c.waits) << c.previous.toString(Qt::ISODateWithMs).toStdString() << " -> "
+                                  << c.next.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(state.LastOpenTime, now);
+        EXPECT_EQ(opened.result, OpenResult::Opened);
+    }
+}
+
+// The program's own wait lets timers and painting run while it lasts.
+TEST(DatabaseStateTest, ReopenWaitKeepsEventsRunning)
+{
+    const DatabaseState fresh;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+    fresh.sleep(30);
+    EXPECT_GT(ticks, 0);
 }
 
 // The quick PIN stands for the kept password of its own database only.

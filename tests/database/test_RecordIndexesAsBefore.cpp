@@ -432,7 +432,7 @@ TEST_F(RecordIndexesAsBefore, ListsBuiltLaterEqualListsBuiltAtOnce)
 }
 
 // The lists' sort gives the order api::SortText gives, equal keys included, for texts whose
-// lower case is longer, folds differently or ties.
+// lower case is longer, folds differently or ties, that share long beginnings or hold NUL.
 TEST_F(RecordIndexesAsBefore, SortedListsAsBefore)
 {
     const QStringList texts{QStringLiteral("b"),       QStringLiteral("B"),      QStringLiteral("\u0130zmir"),
@@ -440,7 +440,10 @@ TEST_F(RecordIndexesAsBefore, SortedListsAsBefore)
                             QStringLiteral("A"),       QStringLiteral("\u00e4"), QStringLiteral("\u00c4x"),
                             QStringLiteral("ab"),      QStringLiteral("a"),      QStringLiteral("Z"),
                             QStringLiteral("\u017f"),  QStringLiteral("s"),      QStringLiteral("S2"),
-                            QStringLiteral("zz"),      QStringLiteral("10"),     QStringLiteral("9")};
+                            QStringLiteral("zz"),      QStringLiteral("10"),     QStringLiteral("9"),
+                            QStringLiteral("note number 123456789"), QStringLiteral("Note Number 123456788"),
+                            QStringLiteral("note number 1234"),      QStringLiteral("note number 1234\u00e4"),
+                            QStringView(u"ab\0c", 4).toString(), QStringView(u"ab\0", 3).toString()};
     int lists = 0;
     for (qsizetype n = 1; n <= texts.size(); ++n) {
         // Each prefix of the texts, under keys that do not dedupe them, and rotated.

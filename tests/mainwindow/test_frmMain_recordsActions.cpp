@@ -57,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -650,6 +651,37 @@ TEST_F(WindowActions, SearchDropDownHoldsTheOpenDatabasesSearchesTagsAndSites)
     mdlMain::SaveEditedRecord(true);
     ASSERT_EQ(state.Mode, WindowMode::Main);
     EXPECT_TRUE(listed().contains(QStringLiteral("gammatag"))) << listed().toStdString();
+}
+
+// Enter in the lock panel less than a second after the previous read waits only the rest of that
+// second, and the panel keeps painting while it waits.
+TEST_F(WindowActions, UnlockSoonAfterAReadWaitsTheRestOfTheSecondAndPaints)
+{
+    const QDateTime start(QDate(2030, 6, 1), QTime(10, 0));
+    QDateTime now = start;
+    VbDate::setClock([&now] { return now; });
+    mdlMain::OpenOtherDatabase(path());
+    ASSERT_EQ(state.Mode, WindowMode::Lock);
+
+    const TestSupport::PaintCount box(window->txtPassword);
+    std::vector<int> waits;
+    int paintsWhileWaiting = 0;
+    const DatabaseState program;
+    db.sleep = [&](int milliseconds) {
+        waits.push_back(milliseconds);
+        const int before = box.paints;
+        program.sleep(milliseconds);
+        paintsWhileWaiting += box.paints - before;
+        now = now.addMSecs(milliseconds);
+    };
+    now = start.addMSecs(950);
+    window->txtPassword->setText(Password);
+    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    VbDate::setClock({});
+
+    EXPECT_EQ(state.Mode, WindowMode::Main);
+    EXPECT_EQ(waits, std::vector<int>{50});
+    EXPECT_GT(paintsWhileWaiting, 0) << "the cleared password box is painted during the wait";
 }
 
 // The drop-down shows the saved searches, the tags and the sites side by side, sorted, each

@@ -225,21 +225,6 @@ TEST_F(WindowTimers, APasswordPanelReadsTheLayoutWhenItComesUp)
 
 namespace {
 
-// Counts the paint events a widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // With a database open and the search box focused, its caret blinks for a while after the last
 // input and then stays on: nothing repaints while nobody uses the program. A key or a click sets
 // it blinking again, and the desktop's blink comes back when the window is unloaded.
@@ -253,7 +238,7 @@ TEST_F(WindowTimers, TheCaretStopsBlinkingAtRestAndBlinksAgainOnInput)
     mdlMain::SetMode(WindowMode::Main);
     ASSERT_TRUE(window->txtSearch->isVisible());
     window->txtSearch->setFocus();
-    const PaintCount caret(window->txtSearch->viewport());
+    const TestSupport::PaintCount caret(window->txtSearch->viewport());
     // Long enough for two flashes of the caret.
     const auto paintsOver = [&caret, flashMs] {
         const int before = caret.paints;

@@ -95,19 +95,21 @@ TEST(CryptoLibTest, RefusalsLeaveTheDataUnchanged)
     }
 }
 
-// Deciphering in pieces, and in ranges on several threads for long messages, hands on exactly
-// what deciphering the whole message gives, every byte once; a piece refused stops it as Failed.
+// Deciphering in place and in pieces, in ranges on several threads for long messages, gives back
+// the plain text, every byte once; a piece refused stops it as Failed.
 TEST(CryptoLibTest, BlowfishCbcPiecesAreTheWholeDecipheredMessage)
 {
     const QByteArray key(56, '\x5C');
     const QByteArray iv = hex("0011223344556677");
     for (const qsizetype size : {qsizetype(8), qsizetype(32 * 1024 + 8), qsizetype(5 * 1024 * 1024 + 40)}) {
-        QByteArray cipher(size, Qt::Uninitialized);
+        QByteArray plain(size, Qt::Uninitialized);
         for (qsizetype i = 0; i < size; ++i)
-            cipher[i] = char(i * 131 % 251);
+            plain[i] = char(i * 131 % 251);
+        QByteArray cipher = plain;
         ASSERT_EQ(CryptoLib::blowfishCbc(CryptoLib::Direction::Encrypt, key, iv, cipher), CryptoLib::Status::Ok);
         QByteArray whole = cipher;
         ASSERT_EQ(CryptoLib::blowfishCbc(CryptoLib::Direction::Decrypt, key, iv, whole), CryptoLib::Status::Ok);
+        EXPECT_TRUE(whole == plain) << size;
 
         QByteArray pieces(size, '\0');
         char *out = pieces.data();
