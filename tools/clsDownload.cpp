@@ -5,22 +5,18 @@
 #include "foundation/VbConv.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
+#include "tools/HttpExchange.h"
 #include "tools/SiteLink.h"
 
 #include <QAuthenticator>
 #include <QFile>
-#include <QIODevice>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -41,9 +37,8 @@ QByteArray quotedParameter(const QString &text)
 }
 
 // The answer as text, in the character set its Content-Type names; UTF-8 otherwise.
-QString answerText(const QNetworkReply &reply, const QByteArray &body)
+QString answerText(const QByteArray &type, const QByteArray &body)
 {
-    const QByteArray type = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const qsizetype at = type.toLower().indexOf("charset=");
     if (at >= 0) {
         QByteArray charset = type.mid(at + 8);
@@ -57,44 +52,7 @@ QString answerText(const QNetworkReply &reply, const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
-// Failures of the transport rather than answers of the server: no answer, or only part of one
-// (a connection closed early, a re-send refused, a malformed answer).
-bool transportFailure(QNetworkReply::NetworkError error)
-{
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-           || error == QNetworkReply::ContentReSendError || error == QNetworkReply::ProtocolFailure;
-}
-
-// An upload body that cannot be rewound: after a dropped connection the network layer cannot
-// send the upload again (it would reach the server twice) and fails the request instead.
-class OneShotBody : public QIODevice {
-public:
-    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 count = std::min(maxSize, qint64(m_data.size()) - m_at);
-        if (count <= 0)
-            return -1;
-        std::memcpy(data, m_data.constData() + m_at, size_t(count));
-        m_at += count;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_at = 0;
-};
-
-const QString TooLarge = QStringLiteral("The answer is too large");
+const QString &TooLarge = HttpExchange::tooLargeText();
 const QString Redirected = QStringLiteral("The server sent the request to another address");
 const QString RedirectLoop = QStringLiteral("The server redirects the request in a loop or too many times");
 
@@ -131,37 +89,23 @@ void clsDownload::ReadProxySettings()
     ProxyPass = settings.text(Setting::ProxyPassword);
 }
 
-void clsDownload::createManager()
+QNetworkProxy clsDownload::proxyFor(const QUrl &url) const
 {
-    dropReply();
-    // The old manager may be the sender of the signal being handled: it goes once that returns.
-    if (m_manager != nullptr)
-        m_manager->deleteLater();
-    m_manager = new QNetworkAccessManager(this);
     if (Proxy) {
         QNetworkProxy proxy(QNetworkProxy::HttpProxy, ProxyServer.trimmed(), ProxyPort.trimmed().toUShort());
         if (!ProxyLogin.isEmpty() || !ProxyPass.isEmpty()) {
             proxy.setUser(ProxyLogin);
             proxy.setPassword(ProxyPass);
         }
-        m_manager->setProxy(proxy);
-    } else {
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return proxy;
     }
-    // The login is offered once per request: a proxy that refuses it ends the request.
-    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            [this](const QNetworkProxy &, QAuthenticator *authenticator) {
-                if (!Proxy || m_proxyCredentialsGiven || (ProxyLogin.isEmpty() && ProxyPass.isEmpty()))
-                    return;
-                m_proxyCredentialsGiven = true;
-                authenticator->setUser(ProxyLogin);
-                authenticator->setPassword(ProxyPass);
-            });
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0, QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 void clsDownload::Download(const QStringList &Links, const QString &tag, qint64 size)
 {
-    createManager();
+    dropReply();
     m_links = Links;
     m_error.clear();
     m_tag = tag;
@@ -181,8 +125,7 @@ void clsDownload::fetchCurrent()
         QTimer::singleShot(0, this, [this] { emit Complete(m_results, false, m_tag); });
         return;
     }
-    QNetworkRequest request(QUrl(m_links.at(m_current - 1)));
-    send(request, nullptr);
+    send(QUrl(m_links.at(m_current - 1)), nullptr);
 }
 
 // The form field of each part is named after its file, as the backup server reads it; FilesField
@@ -190,7 +133,7 @@ void clsDownload::fetchCurrent()
 void clsDownload::UploadFiles(const QStringList &Files, const QString &strURL,
                               [[maybe_unused]] const QString &FilesField, const QString &tag)
 {
-    createManager();
+    dropReply();
     m_links.clear();
     m_current = 0;
     m_error.clear();
@@ -215,10 +158,8 @@ void clsDownload::UploadFiles(const QStringList &Files, const QString &strURL,
         contents.append(file.readAll());
     }
 
-    QNetworkRequest request{QUrl(strURL)};
-    request.setRawHeader("Content-Type", QByteArrayLiteral("multipart/form-data; boundary=") + Boundary);
     const QByteArray body = MultipartBody(names, contents);
-    send(request, &body);
+    send(QUrl(strURL), &body);
 }
 
 QByteArray clsDownload::MultipartBody(const QStringList &fileNames, const QList<QByteArray> &contents)
@@ -243,50 +184,45 @@ QByteArray clsDownload::MultipartBody(const QStringList &fileNames, const QList<
     return body;
 }
 
-void clsDownload::send(QNetworkRequest request, const QByteArray *body)
+void clsDownload::send(const QUrl &url, const QByteArray *body)
 {
     dropReply();
-    // HTTP/1.1 carries the status text that RequestError reports.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Every redirect is vetted in onRedirected before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_origin = request.url();
+    m_origin = url;
     m_visited = {m_origin};
     m_bodySent = false;
-    m_headBytes = 0;
-    m_body.clear();
     m_proxyCredentialsGiven = false;
-    if (body != nullptr) {
-        // Sent straight from a device that cannot be rewound: never a second time.
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-        auto *device = new OneShotBody(*body, this);
-        m_reply = m_manager->post(request, device);
-        device->setParent(m_reply);
-    } else {
-        m_reply = m_manager->get(request);
-    }
-    // Qt keeps no more of the answer than may be accepted before it is read here.
-    m_reply->setReadBufferSize(limits().maxReplyBytes + 1);
-    connect(m_reply, &QNetworkReply::readyRead, this, &clsDownload::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &clsDownload::onFinished);
-    connect(m_reply, &QNetworkReply::redirected, this, &clsDownload::onRedirected);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &clsDownload::onMetaData);
-    connect(m_reply, &QNetworkReply::requestSent, this, &clsDownload::onActivity);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        if (sent <= 0)
-            return;
-        if (sent < total || m_bodySent) {
-            onActivity();
-            return;
-        }
-        // The whole body is out: the answer has the time and silence a download has.
-        m_bodySent = true;
-        m_silenceTimer.start(limits().idleMs);
-        m_totalTimer.start(limits().totalMs);
-    });
     m_silenceTimer.start(limits().connectMs);
     m_totalTimer.start(limits().totalMs);
+    open(url, body);
+}
+
+void clsDownload::open(const QUrl &url, const QByteArray *body)
+{
+    dropExchange();
+    m_headBytes = 0;
+    m_body.clear();
+    m_exchange = new HttpExchange(this);
+    connect(m_exchange, &HttpExchange::activity, this, &clsDownload::onActivity);
+    connect(m_exchange, &HttpExchange::requestSent, this, &clsDownload::onRequestSent);
+    connect(m_exchange, &HttpExchange::headReceived, this, &clsDownload::onHead);
+    connect(m_exchange, &HttpExchange::bodyReceived, this, &clsDownload::onBody);
+    connect(m_exchange, &HttpExchange::finished, this, &clsDownload::onFinished);
+    connect(m_exchange, &HttpExchange::failed, this, &clsDownload::transportError);
+    // A proxy tunnel that asks for the login gets it once per request: a refusal ends the request.
+    connect(m_exchange, &HttpExchange::proxyAuthenticationRequired, this,
+            [this](const QNetworkProxy &, QAuthenticator *authenticator) {
+                if (!Proxy || m_proxyCredentialsGiven || (ProxyLogin.isEmpty() && ProxyPass.isEmpty()))
+                    return;
+                m_proxyCredentialsGiven = true;
+                authenticator->setUser(ProxyLogin);
+                authenticator->setPassword(ProxyPass);
+            });
+    HttpExchange::Fields fields;
+    if (body != nullptr)
+        fields.append({"Content-Type", QByteArrayLiteral("multipart/form-data; boundary=") + Boundary});
+    // The head alone may take the whole of the answer's bound, and no more.
+    m_exchange->start(body != nullptr ? "POST" : "GET", url, fields, body != nullptr ? *body : QByteArray(),
+                      proxyFor(url), limits().maxReplyBytes);
 }
 
 void clsDownload::onActivity()
@@ -294,27 +230,41 @@ void clsDownload::onActivity()
     m_silenceTimer.start(limits().idleMs);
 }
 
-void clsDownload::onMetaData()
+void clsDownload::onRequestSent()
+{
+    if (!uploading() || m_bodySent) {
+        onActivity();
+        return;
+    }
+    // The whole body is out: the answer has the time and silence a download has.
+    m_bodySent = true;
+    m_silenceTimer.start(limits().idleMs);
+    m_totalTimer.start(limits().totalMs);
+}
+
+void clsDownload::onHead()
 {
     onActivity();
-    // The head counts towards the answer's size: the status line and each header line.
-    m_headBytes = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size() + 15;
-    for (const QNetworkReply::RawHeaderPair &header : m_reply->rawHeaderPairs())
-        m_headBytes += header.first.size() + header.second.size() + 4;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (m_headBytes > limits().maxReplyBytes
-        || (length.isValid() && length.toLongLong() > limits().maxReplyBytes - m_headBytes))
+    const HttpExchange::Head &head = m_exchange->head();
+    const QByteArray location = head.field("Location");
+    if (isRedirect(head.status) && !location.isEmpty()) {
+        onRedirected(m_visited.last().resolved(QUrl::fromEncoded(location)));
+        return;
+    }
+    // The head counts towards the answer's size.
+    m_headBytes = head.size;
+    const QByteArray length = head.field("Content-Length");
+    if (!length.isEmpty() && length.toLongLong() > limits().maxReplyBytes - m_headBytes)
         transportError(TooLarge);
 }
 
-void clsDownload::onReadyRead()
+void clsDownload::onBody(const QByteArray &chunk)
 {
     onActivity();
-    if (m_headBytes + m_body.size() + m_reply->bytesAvailable() > limits().maxReplyBytes) {
+    if (m_headBytes + m_body.size() + chunk.size() > limits().maxReplyBytes) {
         transportError(TooLarge);
         return;
     }
-    const QByteArray chunk = m_reply->readAll();
     m_body += chunk;
     if (m_size <= 0)
         return;
@@ -323,11 +273,10 @@ void clsDownload::onReadyRead()
     emit Progress(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
 }
 
-void clsDownload::onRedirected(const QUrl &target)
+void clsDownload::onRedirected(const QUrl &next)
 {
     // An upload goes only to the address asked for; a download stays on the site asked, so that
     // neither the database nor the answer can come from elsewhere.
-    const QUrl next = m_origin.resolved(target);
     if (uploading() || !IsOnSite(next, m_origin)) {
         transportError(Redirected);
         return;
@@ -337,44 +286,21 @@ void clsDownload::onRedirected(const QUrl &target)
         return;
     }
     m_visited.append(next);
-    m_headBytes = 0;
-    m_body.clear();
-    emit m_reply->redirectAllowed();
+    m_silenceTimer.start(limits().connectMs);
+    open(next, nullptr);
 }
 
 void clsDownload::onFinished()
 {
-    QNetworkReply *reply = m_reply;
-    if (reply->bytesAvailable() > 0) {
-        onReadyRead();
-        if (m_reply == nullptr)
-            return;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() == QNetworkReply::ContentReSendError) {
-        // The network layer refuses to send an upload again, after a redirect that keeps the
-        // method (307, 308) or after a dropped connection.
-        transportError(isRedirect(status.toInt()) ? Redirected
-                                                  : QStringLiteral("The connection closed before the server answered"));
-        return;
-    }
-    if (!status.isValid() || transportFailure(reply->error())) {
-        transportError(reply->errorString());
-        return;
-    }
-    if (status.toInt() < 200 && m_visited.size() > 1) {
-        // The network layer ends some chains of redirects with no final answer at all.
-        transportError(RedirectLoop);
-        return;
-    }
-    const bool failed = status.toInt() != 200;
+    const HttpExchange::Head &head = m_exchange->head();
+    const bool failed = head.status != 200;
     if (failed) {
-        m_error = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        m_error = QString::fromLatin1(head.reason);
         if (m_error.isEmpty())
-            m_error = QStringLiteral("HTTP %1").arg(status.toInt());
+            m_error = QStringLiteral("HTTP %1").arg(head.status);
     }
     if (uploading())
-        m_results.text = answerText(*reply, m_body);
+        m_results.text = answerText(head.field("Content-Type"), m_body);
     else
         m_results.bodies[m_current - 1] = m_body;
     m_body.clear();
@@ -390,7 +316,7 @@ void clsDownload::onFinished()
 
 void clsDownload::onTimeout()
 {
-    if (m_reply != nullptr)
+    if (m_exchange != nullptr)
         transportError(QStringLiteral("The connection timed out"));
 }
 
@@ -402,16 +328,22 @@ void clsDownload::transportError(const QString &description)
     emit Complete(HttpData(), true, m_tag);
 }
 
+void clsDownload::dropExchange()
+{
+    if (m_exchange == nullptr)
+        return;
+    HttpExchange *exchange = m_exchange;
+    m_exchange = nullptr;
+    // Disconnected first: an ended exchange reports nothing. It may be the sender of the signal
+    // being handled: it goes once that returns.
+    exchange->disconnect(this);
+    exchange->abort();
+    exchange->deleteLater();
+}
+
 void clsDownload::dropReply()
 {
     m_silenceTimer.stop();
     m_totalTimer.stop();
-    if (m_reply == nullptr)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    // Disconnected first: an aborted request reports nothing.
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    dropExchange();
 }

@@ -8,9 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class HttpExchange;
+class QNetworkProxy;
 
 // What a finished request hands back: the answer bodies of a batch of downloads, one per
 // address in address order (none after a transport error), or the answer text of an upload.
@@ -25,7 +24,8 @@ struct HttpData {
 // followed only for a download and only to the scheme, host and port asked for; an upload is
 // never redirected nor sent a second time. An answer other than 200 keeps its body and names its
 // status text in RequestError; a transport error (no answer, an answer cut off or too large, a
-// time-out, a refused redirect, a loop of redirects) ends the batch at once.
+// time-out, a refused redirect, a loop of redirects) ends the batch at once. Each request is one
+// HttpExchange, whose head is bounded as the answer is.
 class clsDownload : public QObject {
     Q_OBJECT
 
@@ -89,22 +89,25 @@ signals:
     void Complete(const HttpData &data, bool failed, const QString &tag);
 
 private:
-    void createManager();
-    void send(QNetworkRequest request, const QByteArray *body);
+    void send(const QUrl &url, const QByteArray *body);
+    // Starts one request on a connection of its own: the address asked for or a redirect's target.
+    void open(const QUrl &url, const QByteArray *body);
+    [[nodiscard]] QNetworkProxy proxyFor(const QUrl &url) const;
     void fetchCurrent();
     void onActivity();
-    void onMetaData();
-    void onReadyRead();
-    void onRedirected(const QUrl &target);
+    void onRequestSent();
+    void onHead();
+    void onBody(const QByteArray &chunk);
+    void onRedirected(const QUrl &next);
     void onFinished();
     void onTimeout();
     void transportError(const QString &description);
+    void dropExchange();
     void dropReply();
     [[nodiscard]] bool uploading() const { return m_current == 0; }
     [[nodiscard]] const Limits &limits() const { return uploading() && !m_bodySent ? UploadLimits : DownloadLimits; }
 
-    QNetworkAccessManager *m_manager = nullptr; // a child; replaced for each batch or upload
-    QNetworkReply *m_reply = nullptr;
+    HttpExchange *m_exchange = nullptr; // a child; one for each request
     // Runs for the wait for the server, then for the longest silence; restarted by every sign of
     // the transfer going on.
     QTimer m_silenceTimer;

@@ -176,6 +176,12 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
     }
     if (route.silent)
         return;
+    if (!route.raw.isEmpty()) {
+        socket->write(route.raw);
+        if (route.closeAfterBody)
+            socket->disconnectFromHost();
+        return;
+    }
     if (route.endlessHeaders) {
         socket->write("HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n");
         connect(socket, &QSslSocket::bytesWritten, this, [this, socket] { writeHeaderLines(socket); });

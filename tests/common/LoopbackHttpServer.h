@@ -43,6 +43,8 @@ public:
         // with a larger length, an answer cut off.
         qint64 declaredLength = -1;
         bool closeAfterBody = false;
+        // Written as it is in place of the answer (then closed with closeAfterBody); empty: unused.
+        QByteArray raw{};
     };
 
     struct Request {

@@ -390,7 +390,8 @@ TEST_F(clsDownloadTest, RedirectsStayOnTheSiteAskedForAndNeverMoveAnUpload)
 
 // Every answer is bounded in size and time, for the version file and for the upload's answer
 // alike: once the upload's body is out, its answer has no more time than a download's. Passing a
-// bound ends the request as a failure that says what happened.
+// bound ends the request as a failure that says what happened. A head that never ends is refused
+// once it passes the bound, long before any time limit, having taken little from the server.
 TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
 {
     const QByteArray tooLarge(64 * 1024 + 1, 'x');
@@ -443,19 +444,24 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
         const char *path;
         QString error; // empty: completes; "*": any error text
         qint64 length;  // of the answer that completes
+        int idleMs = 200; // the longest silence and the whole time allowed
+        int totalMs = 400;
     } answers[] = {
         {"/declared", tooLargeText, 0},  {"/streamed", tooLargeText, 0}, {"/largest", {}, 64 * 1024 - 100},
         {"/closed", {}, 5},              {"/trickle", timedOut, 0},      {"/stalled", timedOut, 0},
         {"/truncated", QStringLiteral("*"), 0}, {"/silent", timedOut, 0},
-        {"/large-head", tooLargeText, 0}, {"/endless-headers", timedOut, 0},
+        {"/large-head", tooLargeText, 0},
+        // Given far more time than the wait for the completion: only the bound can end it.
+        {"/endless-headers", tooLargeText, 0, 60000, 60000},
     };
     int reached = 0;
     for (const bool upload : {false, true}) {
         for (const auto &c : answers) {
             SCOPED_TRACE(std::string(upload ? "upload " : "download ") + c.path);
+            server.endlessHeaderBytes = 0;
             Client local;
-            local.http.DownloadLimits.idleMs = 200;
-            local.http.DownloadLimits.totalMs = 400;
+            local.http.DownloadLimits.idleMs = c.idleMs;
+            local.http.DownloadLimits.totalMs = c.totalMs;
             // Far more than the wait for the completion: only the download's limits can end it.
             local.http.UploadLimits.idleMs = 60000;
             local.http.UploadLimits.totalMs = 60000;
@@ -479,14 +485,73 @@ TEST_F(clsDownloadTest, AnswersOutOfBoundsFail)
                     EXPECT_EQ(local.http.RequestError(), c.error);
                 }
             }
+            // What the server wrote is what the client took, plus what the connection buffers.
+            EXPECT_LT(server.endlessHeaderBytes, 4 * 1024 * 1024);
             ++reached;
         }
     }
     EXPECT_EQ(reached, 20);
 }
 
+// Answers framed every way HTTP/1.1 allows are read whole; a malformed one, or one whose heads
+// (interim answers and trailers included) pass the bound, fails and says so.
+TEST_F(clsDownloadTest, AnswerFramings)
+{
+    const QString tooLarge = QStringLiteral("The answer is too large");
+    const QString malformed = QStringLiteral("The server's answer is malformed");
+    const QByteArray filler = "X-Filler: " + QByteArray(100, 'f') + "\r\n";
+    QByteArray interimHeads;
+    QByteArray longTrailer;
+    for (int i = 0; i < 700; ++i) {
+        interimHeads += "HTTP/1.1 100 Continue\r\n" + filler + "\r\n";
+        longTrailer += filler;
+    }
+    const struct {
+        const char *name;
+        QByteArray raw;
+        bool close;
+        QString error; // empty: completes with body
+        QByteArray body;
+    } cases[] = {
+        {"chunks with an extension and a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-T: 1\r\n\r\n",
+         false, {}, "hello world"},
+        {"an interim answer before the real one",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, {}, "ok"},
+        {"lines ended by LF alone", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", false, {}, "ok"},
+        {"a body ended by the connection", "HTTP/1.1 200 OK\r\n\r\nto the end", true, {}, "to the end"},
+        {"a status that is no status", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n", false, malformed, {}},
+        {"not HTTP at all", "SSH-2.0-OpenSSH\r\n\r\n", false, malformed, {}},
+        {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 2x\r\n\r\nok", false, malformed, {}},
+        {"a chunk size that is no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+         malformed, {}},
+        {"chunks cut off", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\ncut", true,
+         QStringLiteral("The connection closed before the answer was complete"), {}},
+        {"interim answers past the bound together", interimHeads + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+         false, tooLarge, {}},
+        {"a trailer past the bound",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + longTrailer + "\r\n", false,
+         tooLarge, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer::Route route;
+        route.raw = c.raw;
+        route.closeAfterBody = c.close;
+        server.setRoute("/framed", route);
+        Client local;
+        local.http.Download({link("/framed")}, QStringLiteral("download"));
+        ASSERT_TRUE(local.waitForCompletion());
+        ASSERT_EQ(local.completions.size(), 1);
+        const Completion &done = local.completions.first();
+        EXPECT_EQ(done.failed, !c.error.isEmpty());
+        EXPECT_EQ(local.http.RequestError(), c.error);
+        EXPECT_EQ(done.data.bodies, c.error.isEmpty() ? QList<QByteArray>{c.body} : QList<QByteArray>{});
+    }
+}
+
 // A server that takes the upload and drops the connection without an answer gets it once: the
-// network layer must not send the database again on a new connection.
+// client must not send the database again on a new connection.
 TEST_F(clsDownloadTest, AnUploadIsSentOnceWhenTheConnectionDrops)
 {
     LoopbackHttpServer::Route dropped;
