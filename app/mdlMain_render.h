@@ -48,10 +48,13 @@ private:
     QString m_text;
     QList<int> m_separators;
     QList<FormatRun> m_runs;
+    // Offsets where an overlong line is cut into paragraphs by a soft break, ascending.
+    QList<int> m_softBreaks;
     RenderStyle m_style;
     int m_pos = 0;
     qsizetype m_run = 0;
     qsizetype m_separator = 0;
+    qsizetype m_softBreak = 0;
 };
 
 // A view's document as first shown: the records down to the caret target and about a screenful

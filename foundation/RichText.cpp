@@ -232,7 +232,7 @@ int RichText::positionFromOffset(int offset) const
 
 int RichText::lineFromChar(int offset) const
 {
-    return document()->findBlock(positionFromOffset(offset)).blockNumber();
+    return RichTextDocument::lineOfPosition(*document(), positionFromOffset(offset));
 }
 
 QPoint RichText::charPos(int offset) const

@@ -276,10 +276,13 @@ TEST_F(RecordsViewTest, OverlongRunWrapsAnywhereUntilTheNextUsualList)
     EXPECT_EQ(host.control.wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
     EXPECT_TRUE(host.control.text().contains(overlong));
-    // The whole run is laid out, line by line at the view's width.
+    // The whole run is laid out, line by line at the view's width: each line holds no more
+    // letters than the width takes.
     QTextDocument *shown = host.control.document();
     const QTextBlock block = shown->findBlock(host.control.positionFromOffset(10000));
-    EXPECT_GT(shown->documentLayout()->blockBoundingRect(block).height(), 100 * host.control.fontMetrics().height());
+    const int perLine = host.control.viewport()->width() / host.control.fontMetrics().horizontalAdvance(u'a') + 1;
+    const qreal lines = shown->documentLayout()->blockBoundingRect(block).height() / host.control.fontMetrics().height();
+    EXPECT_GE(lines, block.length() / perLine);
 
     view.ShowRecords(ViewList::search(QStringLiteral("second")));
     EXPECT_EQ(view.NoteCount(), 1);

@@ -222,6 +222,58 @@ TEST_F(LazyRecordsViewTest, SelectionBeyondTheWrittenPartUsesTheWholeTextsOffset
     EXPECT_EQ(db.CurrentRecord, number + 1);
 }
 
+// A line longer than a few thousand characters is cut into paragraphs: after a blank where the
+// stretch has one, else at its length but never between the halves of a surrogate pair; lines
+// end at line breaks and at record separators, so shorter lines and records are never cut. The
+// cuts hold no text: the document reads as the records.
+TEST_F(LazyRecordsViewTest, OverlongLinesAreCutIntoParagraphsThatHoldNoText)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QString words;
+    while (words.size() < 20000)
+        words += QStringLiteral(" word%1").arg(words.size() % 97);
+    struct Case {
+        const char *name;
+        QStringList bodies;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"words on one line", {words}, true},
+        {"no blank, pairs across each cut", {u'x' + emoji.repeated(10000)}, true},
+        {"records shorter than a paragraph, one after the other", {words.left(3000), words.mid(3000, 3000)}, false},
+        {"short lines", {QStringList(7, words.left(3000)).join(QStringLiteral("\r\n"))}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.list.Records.clear();
+        for (const QString &body : c.bodies)
+            db.list.Records.append(record(body));
+        view.ShowRecords(ViewList::search(QString()), true, 0, 0, true);
+        const std::unique_ptr<QTextDocument> doc =
+            RenderViewDocument(host.control, view.model(), StyleFor(host.control, host.TextMargin()));
+        const QString text = RichTextDocument::text(*doc);
+        for (const QString &body : c.bodies)
+            EXPECT_TRUE(text.contains(body));
+        const int hardBreaks = int(text.count(QStringLiteral("\r\n")));
+        EXPECT_EQ(doc->blockCount() - 1 > hardBreaks, c.cut);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            const QString paragraph = block.text();
+            EXPECT_LE(paragraph.size(), 5000);
+            if (!paragraph.isEmpty()) {
+                EXPECT_FALSE(paragraph.front().isLowSurrogate()) << "paragraph " << block.blockNumber();
+            }
+            // A cut takes no offset: the next paragraph starts at this one's end. In the words,
+            // each cut stands after a blank.
+            const QTextBlock next = block.next();
+            const int end = RichTextDocument::offsetFromPosition(*doc, block.position() + int(paragraph.size()));
+            if (next.isValid() && RichTextDocument::offsetFromPosition(*doc, next.position()) == end
+                && c.bodies.front() == words) {
+                EXPECT_TRUE(paragraph.endsWith(u' ')) << "paragraph " << block.blockNumber();
+            }
+        }
+    }
+}
+
 // The document a rendering replaces lives until the new one has been painted, then goes.
 TEST_F(LazyRecordsViewTest, ReplacedDocumentIsFreedAfterThePaint)
 {

@@ -105,6 +105,113 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"Empty", QString(), false, {0}}),
     [](const testing::TestParamInfo<MappingCase> &info) { return info.param.name; });
 
+// A document built of pieces with soft breaks between them (the records view's cut of an
+// overlong line): the breaks take a position each but no offset, and the text never holds them.
+struct SoftBreakCase {
+    const char *name;
+    // The pieces, written one after the other with a soft break between each two.
+    QStringList pieces;
+    // Program offset -> expected document position, for every offset 0..length.
+    std::vector<int> positions;
+    // Text line of each offset's character.
+    std::vector<int> lines;
+};
+
+class SoftBreakMapping : public ::testing::TestWithParam<SoftBreakCase> {};
+
+TEST_P(SoftBreakMapping, CountsNoOffsetAndNoText)
+{
+    const SoftBreakCase &c = GetParam();
+    RichText view;
+    auto doc = view.newDocument();
+    QTextCursor cursor(doc.get());
+    std::vector<int> softBreaks;
+    for (qsizetype i = 0; i < c.pieces.size(); ++i) {
+        if (i > 0) {
+            softBreaks.push_back(cursor.position());
+            RichTextDocument::insertSoftBreak(cursor);
+        }
+        RichTextDocument::insertText(cursor, c.pieces[i], QTextCharFormat());
+    }
+    view.swapDocument(std::move(doc));
+    const QString text = c.pieces.join(QString());
+    ASSERT_EQ(view.document()->blockCount(), c.pieces.size() + text.count(QStringLiteral("\r\n")));
+
+    EXPECT_EQ(view.text(), text);
+    EXPECT_EQ(view.textLength(), text.size());
+    ASSERT_EQ(c.positions.size(), size_t(text.size()) + 1);
+    for (int offset = 0; offset <= text.size(); ++offset) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        const int position = view.positionFromOffset(offset);
+        EXPECT_EQ(position, c.positions[size_t(offset)]);
+        const bool onLf = offset > 0 && offset < text.size() && text[offset] == u'\n' && text[offset - 1] == u'\r';
+        EXPECT_EQ(view.offsetFromPosition(position), onLf ? offset - 1 : offset);
+        EXPECT_EQ(view.lineFromChar(offset), c.lines[size_t(std::min<qsizetype>(offset, text.size() - 1))]);
+    }
+    // The position of a soft break itself stands for the character after it.
+    for (const int position : softBreaks)
+        EXPECT_EQ(view.offsetFromPosition(position), view.offsetFromPosition(position + 1)) << position;
+    // Every stretch reads and copies as the text has it.
+    for (int from = 0; from < text.size(); ++from) {
+        if (from > 0 && text[from] == u'\n' && text[from - 1] == u'\r')
+            continue; // shares the CR's paragraph break
+        const int length = int(text.size()) - from;
+        view.setSelection(from, length);
+        EXPECT_EQ(view.selText(), text.mid(from)) << "from " << from;
+    }
+    view.setSelection(0, int(text.size()));
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoftBreakMapping,
+    ::testing::Values(
+        // a b | c d CR LF e f | g h
+        SoftBreakCase{"BetweenHardBreaks", {QStringLiteral("ab"), QStringLiteral("cd\r\nef"), QStringLiteral("gh")},
+                      {0, 1, 3, 4, 5, 5, 6, 7, 9, 10, 11},
+                      {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},
+        // x | (empty) | y CR LF z
+        SoftBreakCase{"TwoInARow", {QStringLiteral("x"), QString(), QStringLiteral("y\r\nz")},
+                      {0, 3, 4, 4, 5, 6},
+                      {0, 0, 0, 0, 1}},
+        // A piece ending in a line break: the soft break opens the next line's first paragraph.
+        SoftBreakCase{"AfterAHardBreak", {QStringLiteral("a\r\n"), QStringLiteral("b") + kEmoji},
+                      {0, 1, 1, 3, 4, 5, 6},
+                      {0, 0, 0, 1, 1, 1}}),
+    [](const testing::TestParamInfo<SoftBreakCase> &info) { return info.param.name; });
+
+// Soft breaks are for documents that are only appended to: away from the end nothing is
+// inserted, and characters changed before a soft break make the soft breaks ordinary ones.
+TEST(RichText, SoftBreaksOnlyAppend)
+{
+    RichText view;
+    auto doc = view.newDocument();
+    QTextCursor cursor(doc.get());
+    RichTextDocument::insertText(cursor, u"ab", QTextCharFormat());
+    RichTextDocument::insertSoftBreak(cursor);
+    RichTextDocument::insertText(cursor, u"cd", QTextCharFormat());
+    cursor.setPosition(1);
+    RichTextDocument::insertSoftBreak(cursor);
+    EXPECT_EQ(doc->blockCount(), 2);
+    EXPECT_EQ(RichTextDocument::text(*doc), QStringLiteral("abcd"));
+
+    // A change of formats before it keeps the soft break.
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    EXPECT_EQ(RichTextDocument::text(*doc), QStringLiteral("abcd"));
+
+    view.swapDocument(std::move(doc));
+    view.setSelStart(1);
+    view.setSelText(QStringLiteral("x"));
+    EXPECT_EQ(view.text(), QStringLiteral("axb\r\ncd"));
+    EXPECT_EQ(view.textLength(), 7);
+    EXPECT_EQ(view.positionFromOffset(5), 4);
+}
+
 TEST(RichText, LoneBreaksStayInsideTheirParagraph)
 {
     RichText view;

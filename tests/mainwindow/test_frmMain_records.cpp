@@ -281,6 +281,68 @@ TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFoll
     EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
 }
 
+// A record of one huge line (a pasted log) is shown in paragraphs of a few thousand characters,
+// cut after a blank, which the layout lays out a few at a time between events: the view shows
+// its start at once and the rest is laid out while the window answers. The cuts are the view's
+// alone: a click deep in the line, a selection across a cut, its offsets in the record and a
+// copy of it see the line as stored.
+TEST_F(RecordsWindow, AHugeOneLineRecordIsLaidOutInSlicesAndReadsAsStored)
+{
+    QString line = QStringLiteral("Pasted log");
+    while (line.size() < 150000)
+        line += QStringLiteral(" entry%1").arg(line.size() % 977);
+    const int linkAt = int(line.size()) + 1;
+    line += QStringLiteral(" www.example.org/deep");
+    while (line.size() < 300000)
+        line += QStringLiteral(" entry%1").arg(line.size() % 977);
+    db.list.Records = {record(line)};
+    view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
+    ASSERT_EQ(view.model().RecStart[0], 0);
+    RichText *text = window->text;
+    const QTextDocument *doc = text->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length(), 10000) << "paragraph " << block.blockNumber();
+    EXPECT_EQ(text->text().indexOf(QStringLiteral("\r\n")), line.size());
+    EXPECT_EQ(text->text().left(line.size()), line);
+
+    const QTextBlock firstPart = doc->begin();
+    const QTextBlock middle = doc->findBlock(text->positionFromOffset(linkAt));
+    const QTextBlock lastPart = doc->findBlock(text->positionFromOffset(int(line.size()) - 1));
+    const auto laidOut = [](const QTextBlock &block) { return block.layout()->lineCount() > 0; };
+    ASSERT_LT(middle.blockNumber(), lastPart.blockNumber());
+    EXPECT_TRUE(laidOut(firstPart));
+    EXPECT_FALSE(laidOut(lastPart));
+    // Some turn of the event loop sees the layout part-way down the line.
+    bool partWay = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!laidOut(lastPart) && clock.elapsed() < 60000) {
+        QTest::qWait(1);
+        partWay = partWay || (laidOut(middle) && !laidOut(lastPart));
+    }
+    EXPECT_TRUE(laidOut(lastPart));
+    EXPECT_TRUE(partWay);
+
+    // A click on a link deep in the line.
+    text->setSelStart(linkAt + 12);
+    text->ensureCursorVisible();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, cellOf(linkAt));
+    EXPECT_EQ(text->selStart(), linkAt);
+    EXPECT_EQ(actions->clicked, QStringList{QStringLiteral("http://www.example.org/deep")});
+
+    // A selection across the first cut, which stands after a blank.
+    const int cut = text->offsetFromPosition(firstPart.next().position());
+    ASSERT_GT(cut, 3);
+    EXPECT_EQ(line[cut - 1], u' ');
+    text->setSelection(cut - 3, 6);
+    view.OnSelectionChanged();
+    EXPECT_EQ(text->selText(), line.mid(cut - 3, 6));
+    EXPECT_EQ(view.SelectedText, line.mid(cut - 3, 6));
+    EXPECT_EQ(line.mid(view.SelRecordOffset, view.SelRecordLength), line.mid(cut - 3, 6));
+    text->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), line.mid(cut - 3, 6));
+}
+
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
 public:

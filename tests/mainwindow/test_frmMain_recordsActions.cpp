@@ -127,6 +127,39 @@ TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
     EXPECT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("First record")));
 }
 
+// A record of one huge line is shown cut into paragraphs; Ctrl+C on the whole of it copies it as
+// stored, and the editor opens it as stored and, left unchanged, keeps it so.
+TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
+{
+    QString line = QStringLiteral("Pasted log");
+    while (line.size() < 200000)
+        line += QStringLiteral(" entry%1").arg(line.size() % 977);
+    const QString stored = line + u'\t' + VbDate::DateToStamp(45000.5);
+    db.list.Records = {stored};
+    RecordsView::instance().ShowRecords(mdlMain::ViewList::search(QString()));
+    ASSERT_GT(window->text->document()->blockCount(), 10);
+
+    window->text->setFocus();
+    window->text->setSelection(0, int(line.size()));
+    QApplication::processEvents();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), line);
+    QApplication::clipboard()->clear();
+    window->text->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), line);
+
+    window->text->setSelStart(5);
+    QApplication::processEvents();
+    QTest::keyClick(window->text, Qt::Key_Return);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    // With the empty line the editor adds after every record for typing on.
+    EXPECT_EQ(window->txtEdit->text(), line + QStringLiteral("\r\n"));
+    mdlMain::BeginEdit(QString());
+    EXPECT_EQ(state.Mode, WindowMode::Main);
+    EXPECT_EQ(db.list.Records, QStringList{stored});
+}
+
 TEST_F(WindowActions, DeleteAsksAndCtrlZBringsTheRecordBack)
 {
     // A "No" keeps the record.
