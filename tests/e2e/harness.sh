@@ -76,17 +76,23 @@ e2e_setup() {
 
 # e2e_start_wm: a window manager, for tests that need activation or stacking.
 e2e_start_wm() {
-    openbox >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
     # Ready once it announces itself on the root window: a window mapped before that is placed
     # by no one (at the screen's corner, where it counts as an edge panel).
-    # A loaded machine may take several seconds to start it.
-    local i
-    for i in $(seq 1 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.2; return 0; }
-        sleep 0.1
+    # A loaded machine may take many seconds to start it; one that ended on the way is started
+    # again, and what it said is kept for the report.
+    local i wm tries=0 deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        openbox >>"$E2E_ROOT/openbox.log" 2>&1 &
+        wm=$!
+        E2E_PIDS+=("$wm")
+        tries=$((tries + 1))
+        while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$wm" 2>/dev/null; do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.2; return 0; }
+            sleep 0.1
+        done
+        [ "$tries" -lt 3 ] || break
     done
-    e2e_fail "the window manager did not start"
+    e2e_fail "the window manager did not start ($tries tries)"
 }
 
 # e2e_start_tray: a stand-alone system tray (trayer) at the top right of the screen.
