@@ -5,6 +5,7 @@
 #include "foundation/api_input.h"
 #include "foundation/api_windows.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/DialogOwner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,10 +113,11 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical, 
     return true;
 }
 
-void ShowModalForm(QWidget *form)
+void ShowModalForm(QWidget *form, DialogModality modality)
 {
     if (form == nullptr)
         return;
+    MakeDialogOf(*form, form->parentWidget() != nullptr ? form->parentWidget() : Shell::ownerWindow(), modality);
     const QScreen *screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DialogOwner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,9 +37,11 @@ bool ReportError(const ErrorInfo *error, const QString &message, bool critical =
 // number, separated by single CRs.
 [[nodiscard]] QString ErrorReportText(const ErrorInfo *error, const QString &message);
 
-// Puts a dialog in the centre of its screen, on top of other windows, shows it without waiting
-// for it and brings it to the front. The dialog ends itself.
-void ShowModalForm(QWidget *form);
+// Puts a dialog in the centre of its screen, on top of other windows, makes it a dialog of the
+// window it belongs to (its parent, else the main window): in front of that window and, unless
+// modeless, modal to it. Shows it without waiting for it and brings it to the front. The dialog
+// ends itself.
+void ShowModalForm(QWidget *form, DialogModality modality = DialogModality::Modal);
 
 // Opens a web or mail address (http, https, mailto, or "www." taken as http) or an existing local
 // file or folder with the desktop's program for it. Returns an empty text on success, else the

@@ -161,7 +161,8 @@ void MainForms::ShowSettings()
         m_settings = new frmSetting(*this, m_window.get());
         m_settings->adjustSize();
     }
-    api::ShowModalForm(m_settings);
+    // The main window stays usable while the settings are open.
+    api::ShowModalForm(m_settings, DialogModality::Modeless);
 }
 
 void MainForms::setHotKeyPoll(bool on)

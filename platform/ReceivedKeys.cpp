@@ -30,7 +30,10 @@ bool ReceivedKeys::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::ApplicationDeactivate:
-        // The releases of keys still held now go to another program's window.
+    case QEvent::WindowBlocked:
+        // The releases of keys still held now may never be handled: they go to another program's
+        // window, or to a window that a modal one blocks, which Qt sends no key events. The key
+        // that opened a modal dialog is often let go before the dialog has the keyboard.
         m_down.clear();
         break;
     default:

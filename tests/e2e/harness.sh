@@ -287,3 +287,14 @@ e2e_check_record() {
         || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "$4"; }
     grep -q "PASSED.*1 test" "$E2E_ROOT/check.log" || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "the file check did not run"; }
 }
+
+# e2e_live_cases PROGRAM FILTER MESSAGE: runs the cases of the test program PROGRAM that FILTER
+# names on this X server; fails with MESSAGE unless they all ran and passed.
+e2e_live_cases() {
+    local log="$E2E_ROOT/live-$1.log" status=0
+    QT_QPA_PLATFORM=xcb "$KORVANLET_BIN_DIR/$1" --gtest_filter="$2" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ] || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  SKIPPED \]' "$log"; then
+        cat "$log" >&2
+        e2e_fail "$3"
+    fi
+}

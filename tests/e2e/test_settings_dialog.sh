@@ -1,7 +1,9 @@
 # The settings dialog of the real program: opened from the main menu, it captures a new hot key
 # from the keyboard, which brings the put-away window back once applied; a language chosen in it
 # relabels it at once, and OK runs start-up again in that language with the database still open.
-# The reset to defaults keeps the language and the open database and brings Win+Q back.
+# The reset to defaults keeps the language and the open database and brings Win+Q back. The
+# hot-key box also captures a combination after a modal box was opened with a key whose release
+# the box's window never received (the SettingsDialogLive case of test_mainwindow).
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -100,4 +102,7 @@ e2e_wait_shown '^Korvanlet$' yes 10 || e2e_fail "Win+Q did not come back with th
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
+
+e2e_live_cases test_mainwindow 'SettingsDialogLive.*' \
+    "the live check of the hot-key box after a modal dialog failed or was skipped"
 echo "ok"

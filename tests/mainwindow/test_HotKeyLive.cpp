@@ -1,5 +1,5 @@
-// Run against a real X server by tests/e2e/test_hotkey_grab.sh; skipped on the offscreen platform
-// of the ordinary test run.
+// Run against a real X server by tests/e2e/test_hotkey_grab.sh and tests/e2e/test_settings_dialog.sh;
+// skipped on the offscreen platform of the ordinary test run.
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
 #include "foundation/api_desktop.h"
@@ -8,15 +8,19 @@
 #include "mainwindow/MainForms.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_menus.h"
+#include "tools/frmAbout.h"
 #include "tools/frmSetting.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +150,75 @@ TEST(HotKeyLive, ACombinationAnotherProgramHoldsIsPolledAndNamedInTheSettingsDia
     // Once that client is gone, the combination is the program's.
     XCloseDisplay(other);
     EXPECT_TRUE(QTest::qWaitFor([] { return !mdlMain::HotKeyTaken({81, 91, 0}); }, 5000));
+}
+
+// Runs xdotool with the words of command.
+int xdotool(const QString &command)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), command.split(QLatin1Char(' ')));
+}
+
+// A click of the first button in the middle of widget, through the X server.
+int clickOn(const QWidget &widget)
+{
+    const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
+    return xdotool(QStringLiteral("mousemove --window %1 %2 %3 click 1")
+                       .arg(widget.window()->winId())
+                       .arg(at.x())
+                       .arg(at.y()));
+}
+
+// The About entry chosen with Return opens the box modal to the main window; Return is let go
+// before the window manager has given the box the keyboard, so its release goes to the main window,
+// which the box blocks. The hot-key box of the settings, opened next with the mouse, still captures
+// the combination the user presses.
+TEST(SettingsDialogLive, TheHotKeyBoxCapturesAfterAKeyOpenedAModalDialog)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs X11";
+    AppContextGuard ctx;
+    api::ScopedDesktopState desktop(api::DesktopState::createReal());
+    mdlLocalize::LoadLanguage(0);
+    ctx->settings.settings().set(QStringLiteral("usehotkeys"), 1);
+    MainForms forms;
+    forms.LoadMainWindow();
+    frmMain *window = forms.window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QWidget *menuButton = window->TB->widgetForAction(window->toolbarAction(ToolbarButton::Menu));
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_EQ(clickOn(*menuButton), 0);
+    QMenu &menu = *window->Menus->mnuMain;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+    menu.setActiveAction(window->Menus->mnuAbout);
+    ASSERT_EQ(xdotool(QStringLiteral("keydown Return")), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->About != nullptr && window->About->isVisible(); }, 5000));
+    ASSERT_NE(window->About->windowModality(), Qt::NonModal);
+    ASSERT_EQ(xdotool(QStringLiteral("windowfocus --sync %1").arg(window->winId())), 0);
+    ASSERT_EQ(xdotool(QStringLiteral("keyup Return")), 0);
+    // The release has come and gone before the box closes.
+    QTest::qWait(300);
+    window->About->close();
+
+    window->Menus->mnuSettings->trigger();
+    const QPointer<frmSetting> dialog = forms.settingsDialog();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_EQ(clickOn(*dialog->txtHotKey), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->focusWidget() == dialog->txtHotKey; }, 5000));
+    // Each step held a little, long enough for the dialog's 10 ms capture to see it.
+    for (const char *step : {"keydown ctrl", "keydown e", "keyup e", "keyup ctrl"}) {
+        ASSERT_EQ(xdotool(QString::fromLatin1(step)), 0);
+        QTest::qWait(60);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->HotKey == 69 && dialog->HotShift == 17; }, 2000))
+        << dialog->HotKey << " " << dialog->HotShift;
+    EXPECT_EQ(dialog->txtHotKey->text(), QStringLiteral("Ctrl + E"));
+    dialog->cmdCancel->click();
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "app/mdlMain_timers.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
-#include "common/MainWindowSide.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/TestSupport.h"
 #include "database/Database.h"
@@ -15,10 +14,13 @@
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "mainwindow/MainForms.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmMain_editor.h"
 #include "mainwindow/frmMain_menus.h"
 #include "platform/ShellLauncher.h"
 #include "tools/frmBackup.h"
+#include "tools/frmDate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +46,8 @@ namespace {
 
 const QString Password = QStringLiteral("Blue-Kettle 47 Orchard!");
 
-// The real main window at the left screen edge (an edge panel) over an open database.
+// The program's forms with the real main window at the left screen edge (an edge panel) over an
+// open database.
 class WindowQuestions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,12 +59,12 @@ protected:
         mdlLocalize::LoadLanguage(0);
         ctx->startup.ScreenWidth = 1000;
         ctx->startup.ScreenHeight = 700;
-        window = std::make_unique<frmMain>();
-        window->Form_Load();
-        side.emplace(TestSupport::MainWindowSide(*window));
+        forms.LoadMainWindow();
+        window = forms.window();
+        ASSERT_NE(window, nullptr);
         window->resize(300, 560);
         window->show();
-        QApplication::setActiveWindow(window.get());
+        QApplication::setActiveWindow(window);
         path = dir.filePath(QStringLiteral("notes.dat"));
         db.list.Records = {QStringLiteral("Bank\t") + VbDate::DateToStamp(45306.25)};
         ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, Password, false, true).path, path);
@@ -68,11 +72,7 @@ protected:
         mdlMain::OpenDatabase(path, Password, true);
         ASSERT_EQ(state.Mode, WindowMode::Main);
     }
-    void TearDown() override
-    {
-        side.reset();
-        window.reset();
-    }
+    void TearDown() override { forms.UnloadAllForms(); }
 
     // A record added whose save fails: the file's place is taken by a folder.
     void addUnwritableRecord()
@@ -99,8 +99,8 @@ protected:
     QTemporaryDir dir;
     QString path;
     const QString unsaved = QStringLiteral("Unsaved\t") + VbDate::DateToStamp(45307.5);
-    std::unique_ptr<frmMain> window;
-    std::optional<WindowSideGuard> side;
+    MainForms forms;
+    frmMain *window = nullptr;
 };
 
 // Escape puts the edge panel away and locks; the changes cannot be written, so the user is asked
@@ -134,7 +134,7 @@ TEST_F(WindowQuestions, OneEscapeAsksOnceAndNoKeepsTheRecords)
         };
 
         window->setFocus();
-        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Escape);
         desktop.boxes->whileShown = nullptr;
         row.afterwards();
 
@@ -173,10 +173,26 @@ TEST_F(WindowQuestions, TheIdleLockClosesTheBackupDialog)
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
+// Follows whether a modal window blocks the input of the window it watches.
+class BlockWatch : public QObject {
+public:
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+            blocked = event->type() == QEvent::WindowBlocked;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Every dialog and box the program shows belongs to the main window: a child window of it, which
-// the window manager keeps in front of it, and above other windows as the main window is; a box
-// and a file chooser, which wait for their answer, are modal to it. The chooser of a program for a
-// link that no program opened has a short title, and the box before it speaks of a link.
+// the window manager keeps in front of it, and above other windows as the main window is. Each is
+// modal to it, so that the main window takes no input while it is open, except the settings, which
+// leave the main window usable beside them, and the date dialog, which goes as soon as the user
+// turns to the main window. The chooser of a program for a link that no program opened has a
+// short title, and the box before it speaks of a link.
 TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
 {
     struct Shown {
@@ -185,6 +201,7 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
         QString text;
         bool child = false;
         bool modal = false;
+        bool blocksWindow = false;
         bool onTop = false;
     };
     const QTemporaryDir home;
@@ -200,27 +217,30 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
     const api::ScopedDesktopState real(api::DesktopState::createReal());
     mdlMain::ShowMainWindow(false);
     ASSERT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    BlockWatch mainWindow;
+    window->windowHandle()->installEventFilter(&mainWindow);
 
     // Each dialog that shows is looked at and closed: a box by its first button (OK), any other
-    // dialog by Cancel.
+    // dialog by Cancel, the date dialog by closing it.
     QList<Shown> shown;
     QList<QWidget *> seen;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QDialog *>(widget);
-            if (dialog == nullptr || !dialog->isVisible() || seen.contains(dialog))
+            if ((dialog == nullptr && qobject_cast<frmDate *>(widget) == nullptr) || !widget->isVisible()
+                || seen.contains(widget))
                 continue;
-            seen.append(dialog);
-            auto *box = qobject_cast<QMessageBox *>(dialog);
-            shown.append({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(),
-                          box != nullptr ? box->text() : QString(), dialog->parentWidget() == window.get(),
-                          dialog->windowModality() != Qt::NonModal,
-                          dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+            seen.append(widget);
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            shown.append({QString::fromLatin1(widget->metaObject()->className()), widget->windowTitle(),
+                          box != nullptr ? box->text() : QString(), widget->parentWidget() == window,
+                          widget->windowModality() != Qt::NonModal, mainWindow.blocked,
+                          widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
             if (box != nullptr)
                 box->buttons().constFirst()->click();
             else
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(widget, dialog != nullptr ? "reject" : "close", Qt::QueuedConnection);
         }
     });
     watch.start(10);
@@ -229,7 +249,7 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
         const char *what;
         std::function<void()> open;
         QStringList kinds;
-        // Whether the dialog waits for its answer, modal to the main window.
+        // Whether the main window takes no input while the dialog is open.
         bool modal;
         // For the link: the box's text and the chooser's title.
         QString text;
@@ -244,11 +264,23 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
          true,
          mdlLocalize::Translate(Msg::NoProgramForLink),
          mdlLocalize::Translate(Msg::OpenWithTitle)},
-        {"the about box", [this] { window->Menus->mnuAbout->trigger(); }, {"frmAbout"}, false, {}, {}},
-        {"the backup dialog", [] { mdlMain::ShowBackupDialog(); }, {"frmBackup"}, false, {}, {}},
+        {"the about box", [this] { window->Menus->mnuAbout->trigger(); }, {"frmAbout"}, true, {}, {}},
+        {"the backup dialog", [] { mdlMain::ShowBackupDialog(); }, {"frmBackup"}, true, {}, {}},
+        {"the quick PIN from the menu", [this] { window->Menus->mnuQuickPin->trigger(); }, {"frmPin"}, true, {}, {}},
+        {"the settings", [this] { window->Menus->mnuSettings->trigger(); }, {"frmSetting"}, false, {}, {}},
+        {"the date dialog", [this] { window->Editor->ShowDatePicker(); }, {"frmDate"}, false, {}, {}},
+        {"the quick PIN from the lock panel",
+         [this] {
+             mdlMain::LockDatabase(false, false);
+             ASSERT_EQ(state.Mode, WindowMode::Lock);
+             QTest::mouseClick(window->imgPin, Qt::LeftButton);
+         },
+         {"frmPin"},
+         true,
+         {},
+         {}},
     };
     int reached = 0;
-    int modalChecked = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         shown.clear();
@@ -256,23 +288,22 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return shown.size() == row.kinds.size(); }));
         for (qsizetype i = 0; i < row.kinds.size(); ++i) {
             const Shown &dialog = shown.at(i);
+            SCOPED_TRACE(dialog.kind.toStdString());
             EXPECT_EQ(dialog.kind, row.kinds.at(i));
-            EXPECT_TRUE(dialog.child) << dialog.kind.toStdString();
-            if (row.modal) {
-                EXPECT_TRUE(dialog.modal) << dialog.kind.toStdString();
-                ++modalChecked;
-            }
-            EXPECT_TRUE(dialog.onTop) << dialog.kind.toStdString();
+            EXPECT_TRUE(dialog.child);
+            EXPECT_EQ(dialog.modal, row.modal);
+            EXPECT_EQ(dialog.blocksWindow, row.modal);
+            EXPECT_TRUE(dialog.onTop);
             ++reached;
         }
         if (!row.text.isEmpty()) {
             EXPECT_EQ(shown.first().text, row.text);
             EXPECT_EQ(shown.last().title, row.title);
         }
-        QApplication::processEvents();
+        // Closed, the dialog leaves the main window free.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !mainWindow.blocked; }));
     }
-    EXPECT_EQ(reached, 6);
-    EXPECT_EQ(modalChecked, 4);
+    EXPECT_EQ(reached, 10);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/ReceivedKeys.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,40 @@ TEST(ReceivedKeys, FollowsTheKeyEventsTheApplicationHandles)
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
     EXPECT_FALSE(keys.isDown(50));
+}
+
+// A key held in a window when a dialog modal to it opens is up: Qt sends a blocked window no key
+// events, so its release would never be seen and the key would stay down for good. Keys pressed
+// in the dialog count again.
+TEST(ReceivedKeys, KeysHeldInAWindowThatAModalDialogBlocksAreUp)
+{
+    const struct Row {
+        const char *what;
+        Qt::WindowModality modality;
+        bool heldKeyDown;
+    } rows[] = {
+        {"a dialog modal to the window", Qt::WindowModal, false},
+        {"a dialog modal to the application", Qt::ApplicationModal, false},
+        {"a dialog beside the window", Qt::NonModal, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ReceivedKeys keys;
+        QWidget window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        send(window, QEvent::KeyPress, 36);
+        ASSERT_TRUE(keys.isDown(36));
+
+        QDialog dialog(&window);
+        dialog.setWindowModality(row.modality);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(keys.isDown(36), row.heldKeyDown);
+
+        send(dialog, QEvent::KeyPress, 26);
+        EXPECT_TRUE(keys.isDown(26));
+    }
 }
 
 } // namespace
