@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/BackupIcon.h"
 #include "app/MenuEntry.h"
 #include "app/MouseCursor.h"
+#include "app/ToolbarButton.h"
 #include "app/WindowMode.h"
 
 #include <QColor>
@@ -32,17 +34,6 @@ struct ModeView {
 
     friend bool operator==(const ModeView &, const ModeView &) = default;
 };
-
-// The commands of the main toolbar by the numbers their states take (the toolbar's click
-// handler numbers them from 0, one less).
-namespace ToolbarButton {
-inline constexpr int Lock = 1;
-inline constexpr int NewRecord = 3;
-inline constexpr int Copy = 4;
-inline constexpr int Paste = 5;
-inline constexpr int Delete = 6;
-inline constexpr int Menu = 8;
-} // namespace ToolbarButton
 
 // The main window as application control drives it. The window implements it and the window-side
 // guard (app/WindowSide.h) installs it while the window is loaded; without one application control
@@ -104,13 +95,13 @@ public:
     virtual void fadeOutAndHide() = 0;
 
     // Main toolbar and main menu.
-    [[nodiscard]] virtual bool toolbarButtonEnabled(int button) const = 0;
-    virtual void setToolbarButtonEnabled(int button, bool enabled) = 0;
-    virtual void setToolbarButtonPressed(int button, bool pressed) = 0;
-    virtual void setToolbarButtonTip(int button, const QString &tip) = 0;
+    [[nodiscard]] virtual bool toolbarButtonEnabled(ToolbarButton button) const = 0;
+    virtual void setToolbarButtonEnabled(ToolbarButton button, bool enabled) = 0;
+    virtual void setToolbarButtonPressed(ToolbarButton button, bool pressed) = 0;
+    virtual void setToolbarButtonTip(ToolbarButton button, const QString &tip) = 0;
     virtual void setMenuEnabled(MenuEntry entry, bool enabled) = 0;
-    // The backup icons of the info bar: the one numbered shown (0 to 2; -1 none) with its tip.
-    virtual void setBackupIcon(int shown, const QString &tip) = 0;
+    // The backup icons of the info bar: the one of that kind with its tip, the others hidden.
+    virtual void setBackupIcon(BackupIconKind shown, const QString &tip) = 0;
     // Selection length of the record editor.
     [[nodiscard]] virtual int editorSelLength() const = 0;
     // The search box's drop-down list: the saved searches, tags and sites of the open database.

@@ -36,8 +36,8 @@ struct MainState {
     // The status line shows a kept message, which goes with the user's next action.
     bool StatusKept = false;
     WaitingStatus waiting;
-    // Pressed states last sent to the first 16 toolbar buttons.
-    std::array<bool, 16> ButtonStates{};
+    // Pressed states last sent to the toolbar buttons.
+    std::array<bool, ToolbarButtonCount> ButtonStates{};
 
     // Colours of the window, computed by start-up from the system colours.
     QColor ColorGrey{102, 102, 102};
@@ -60,7 +60,7 @@ struct MainState {
 // Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the
 // toolbar and the main menu.
 struct CommandState {
-    QHash<int, bool> buttonEnabled; // by toolbar button number
+    QMap<ToolbarButton, bool> buttonEnabled;
     bool lockPressed = false;
     QString deleteTip; // empty: the tip stays
     QMap<MenuEntry, bool> menuEnabled;
@@ -148,8 +148,8 @@ void RefreshTrayTip();
 
 [[nodiscard]] CommandState ComputeCommandState(const CommandInputs &inputs);
 void RefreshCommands();
-void SetToolbarButtonEnabled(int index, bool value);
-void SetToolbarButtonPressed(int index, bool value);
+void SetToolbarButtonEnabled(ToolbarButton button, bool value);
+void SetToolbarButtonPressed(ToolbarButton button, bool value);
 void ShowSearchPanel(bool show);
 void ClearSearchBox();
 // After a paste into the editor: the edit counts as changed and, with "AutoSave" on, the

@@ -61,12 +61,12 @@ BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, boo
     if (!hasPath)
         return {};
     if (header.BackupEnabled == 0)
-        return {0, mdlLocalize::Translate(Msg::BackupOffTip)};
+        return {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupOffTip)};
     if (pending)
-        return {2, mdlLocalize::Translate(Msg::SendingBackupTip)};
+        return {BackupIconKind::Sending, mdlLocalize::Translate(Msg::SendingBackupTip)};
     if (header.LastUploadDone != 0 && header.LastUploadDone == header.LastUploadStart)
-        return {1, mdlLocalize::Translate(Msg::BackupOnTip, nextBackupText(header.LastUploadDone))};
-    return {0, mdlLocalize::Translate(Msg::BackupFailedReason, header.UploadStatus)};
+        return {BackupIconKind::Done, mdlLocalize::Translate(Msg::BackupOnTip, nextBackupText(header.LastUploadDone))};
+    return {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupFailedReason, header.UploadStatus)};
 }
 
 void RefreshBackupStatus()

@@ -14,7 +14,7 @@ CommandState ComputeCommandState(const CommandInputs &in)
     const bool edit = in.mode == WindowMode::Edit;
     const bool main = in.mode == WindowMode::Main;
     cs.buttonEnabled[ToolbarButton::Lock] = !edit && in.hasDatabasePath;
-    for (const int button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
+    for (const ToolbarButton button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
         cs.buttonEnabled[button] = !in.noDatabase;
     bool deleteEnabled = false;
     if (!in.noDatabase && main) {
@@ -65,23 +65,21 @@ void RefreshCommands()
         view->setMenuEnabled(it.key(), it.value());
 }
 
-void SetToolbarButtonEnabled(int index, bool value)
+void SetToolbarButtonEnabled(ToolbarButton button, bool value)
 {
     MainView *view = View();
-    if (view != nullptr && view->toolbarButtonEnabled(index) != value)
-        view->setToolbarButtonEnabled(index, value);
+    if (view != nullptr && view->toolbarButtonEnabled(button) != value)
+        view->setToolbarButtonEnabled(button, value);
 }
 
-void SetToolbarButtonPressed(int index, bool value)
+void SetToolbarButtonPressed(ToolbarButton button, bool value)
 {
-    MainState &state = State();
-    const bool cached = index >= 0 && index < static_cast<int>(state.ButtonStates.size());
-    if (cached && state.ButtonStates[static_cast<std::size_t>(index)] == value)
+    bool &pressed = State().ButtonStates.at(ToolbarIndex(button));
+    if (pressed == value)
         return;
     if (MainView *view = View())
-        view->setToolbarButtonPressed(index, value);
-    if (cached)
-        state.ButtonStates[static_cast<std::size_t>(index)] = value;
+        view->setToolbarButtonPressed(button, value);
+    pressed = value;
 }
 
 void ShowSearchPanel(bool show)

@@ -80,8 +80,8 @@ public:
     [[nodiscard]] bool menuEnabled(const QString &entry) const;
     // The search row: search box, drop list, sort tabs and their timers.
     [[nodiscard]] SearchBox *searchBox() const { return m_search.get(); }
-    // The main toolbar's action for a button number, nullptr for none.
-    [[nodiscard]] QAction *toolbarAction(int button) const;
+    // The main toolbar's action for a button.
+    [[nodiscard]] QAction *toolbarAction(ToolbarButton button) const;
 
     // ShellHooks
     [[nodiscard]] QWidget *ownerWindow() const override;
@@ -124,13 +124,13 @@ public:
     void bringToFront() override;
     void focusForMode(WindowMode mode) override;
     void fadeOutAndHide() override;
-    [[nodiscard]] bool toolbarButtonEnabled(int button) const override;
-    void setToolbarButtonEnabled(int button, bool enabled) override;
-    void setToolbarButtonPressed(int button, bool pressed) override;
-    void setToolbarButtonTip(int button, const QString &tip) override;
+    [[nodiscard]] bool toolbarButtonEnabled(ToolbarButton button) const override;
+    void setToolbarButtonEnabled(ToolbarButton button, bool enabled) override;
+    void setToolbarButtonPressed(ToolbarButton button, bool pressed) override;
+    void setToolbarButtonTip(ToolbarButton button, const QString &tip) override;
     void setMenuEnabled(MenuEntry menuEntry, bool enabled) override;
     [[nodiscard]] int editorSelLength() const override;
-    void setBackupIcon(int shown, const QString &tip) override;
+    void setBackupIcon(BackupIconKind shown, const QString &tip) override;
     void FillSearchList() override;
     [[nodiscard]] EditorControl *RecordEditor() override;
     [[nodiscard]] EditorControl *TagStrip() override;
@@ -301,7 +301,7 @@ private:
     void runCancel(CancelAction action);
 
     QHash<QString, QWidget *> m_controls; // by layout name, control arrays with their index
-    QHash<int, QAction *> m_buttons;      // main toolbar by button number
+    std::array<QAction *, ToolbarButtonCount> m_buttons{}; // main toolbar
     QHash<QString, bool> m_menuEnabled;
     QHash<QString, QPointer<QAction>> m_menuActions; // menu entries found by name, looked up once
     std::unique_ptr<TrayIcon> m_tray;

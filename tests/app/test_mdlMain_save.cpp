@@ -60,7 +60,7 @@ TEST_F(SaveTest, SavedIsShownInTheStatusLineAndTheBackupIconFollows)
     ASSERT_EQ(mdlMain::SaveDatabase(), path());
     EXPECT_FALSE(db.list.Modified);
     EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(Msg::Saved)));
-    EXPECT_EQ(view.backupIcon, 0);
+    EXPECT_EQ(view.backupIcon, BackupIconKind::Due);
     EXPECT_EQ(view.backupTip, mdlLocalize::Translate(Msg::BackupOffTip));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

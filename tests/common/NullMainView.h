@@ -52,10 +52,10 @@ public:
     void focusForMode(WindowMode) override {}
     void RefreshSkin() override {}
     void fadeOutAndHide() override {}
-    [[nodiscard]] bool toolbarButtonEnabled(int) const override { return false; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
+    [[nodiscard]] bool toolbarButtonEnabled(ToolbarButton) const override { return false; }
+    void setToolbarButtonEnabled(ToolbarButton, bool) override {}
+    void setToolbarButtonPressed(ToolbarButton, bool) override {}
+    void setToolbarButtonTip(ToolbarButton, const QString &) override {}
     void setMenuEnabled(MenuEntry, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
     void FillSearchList() override {}
@@ -70,13 +70,13 @@ public:
     void ClosePickList() override {}
     void RefreshUndoCommands(bool, bool) override {}
     void closeQuestions() override { ++questionsClosed; }
-    void setBackupIcon(int shown, const QString &tip) override
+    void setBackupIcon(BackupIconKind shown, const QString &tip) override
     {
         backupIcon = shown;
         backupTip = tip;
     }
 
-    int backupIcon = -1;
+    BackupIconKind backupIcon = BackupIconKind::None;
     QString backupTip;
 };
 

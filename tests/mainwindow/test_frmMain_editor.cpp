@@ -48,7 +48,7 @@ class StatusView : public TestSupport::NullMainView {
 public:
     frmMainEditor *editor = nullptr;
 
-    bool toolbarButtonEnabled(int) const override { return true; }
+    bool toolbarButtonEnabled(ToolbarButton) const override { return true; }
     EditorControl *RecordEditor() override { return editor ? editor->RecordEditor() : nullptr; }
     void SetAutoSaveTimer(bool enabled) override
     {
