@@ -1,6 +1,11 @@
 #pragma once
 
-#include "app/MainView.h"
+#include "app/MainWindowViews.h"
+#include "app/MenuEntry.h"
+#include "app/ModePanelsView.h"
+#include "app/MouseCursor.h"
+#include "app/ToolbarButton.h"
+#include "app/WindowMode.h"
 #include "app/mdlMain_hotkey.h"
 #include "tools/clsSlide.h"
 
@@ -83,10 +88,11 @@ namespace mdlMain {
 // (app/AppContext.h) is the one caller.
 MainState *SetState(MainState *state);
 
-// Installs the main window (nullptr: none) and returns the one installed before. The window-side
-// guard (app/WindowSide.h) is the one caller.
-MainView *SetView(MainView *view);
-[[nodiscard]] MainView *View();
+// Installs the parts of the main window (all null: none) and returns those installed before. The
+// window-side guard (app/WindowSide.h) is the one caller.
+MainWindowViews SetViews(const MainWindowViews &views);
+// The parts of the main window; each is null while none is installed.
+[[nodiscard]] const MainWindowViews &Views();
 
 // True when no database is unlocked (no master password is held).
 [[nodiscard]] bool NoDatabase();

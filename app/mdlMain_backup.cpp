@@ -1,5 +1,6 @@
 #include "app/mdlMain_backup.h"
 
+#include "app/InfoBarView.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_help.h"
@@ -73,7 +74,7 @@ void RefreshBackupStatus()
 {
     const DatabaseState &db = Database::State();
     const BackupIcon icon = BackupStatusFor(!db.DatabasePath.isEmpty(), db.header, Backup().UploadPending);
-    if (MainView *view = View())
+    if (InfoBarView *view = Views().infoBar)
         view->setBackupIcon(icon.shown, icon.tip);
 }
 

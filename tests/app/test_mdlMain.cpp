@@ -60,7 +60,7 @@ protected:
     AppContextGuard ctx;
     MainState &state = ctx->main;
     FakeView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     double now = 36000;

@@ -103,7 +103,7 @@ protected:
     BackupState &backup = ctx->backup;
     IconState &icons = ctx->icon;
     RecordingTray tray;
-    const WindowSideGuard side{WindowSide{.view = &view, .host = &tray}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view), .host = &tray}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
 };

@@ -204,7 +204,7 @@ protected:
     ClickHost host;
     ClickCommands commands;
     RecordingStack stack;
-    const WindowSideGuard side{WindowSide{.view = &window, .commands = &commands, .stack = &stack, .records = &host}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(window), .commands = &commands, .stack = &stack, .records = &host}};
 };
 
 TEST_F(ClickTest, ValueClickCopiesAndFeedsTheCopyStackBySettingAndCtrl)

@@ -47,7 +47,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     TestSupport::NullMainView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     RecordsView &records = ctx->recordsView;
