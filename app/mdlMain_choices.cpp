@@ -70,9 +70,9 @@ bool DoubleClickEdits()
     return !mdlINI::SettingOn(Setting::DoubleClickEdits);
 }
 
-int CopyStackLevel()
+CopyStackClick CopyStackLevel()
 {
-    return std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
+    return static_cast<CopyStackClick>(std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2));
 }
 
 } // namespace mdlMain

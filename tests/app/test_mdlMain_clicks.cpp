@@ -181,7 +181,7 @@ protected:
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
     }
     // Puts the caret inside the first link of a kind, as a click does.
-    const Link &clickOn(int kind, const QString &target = QString())
+    const Link &clickOn(LinkKind kind, const QString &target = QString())
     {
         for (const Link &link : view.model().links.links()) {
             if (link.kind == kind && (target.isEmpty() || link.target == target)) {
@@ -189,7 +189,7 @@ protected:
                 return link;
             }
         }
-        ADD_FAILURE() << "no link of kind " << kind;
+        ADD_FAILURE() << "no link of kind " << static_cast<int>(kind);
         static const Link none;
         return none;
     }
