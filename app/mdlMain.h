@@ -144,7 +144,7 @@ void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherEr
 // Reports every later write of the installed settings store through ReportSettingsWrite.
 void WatchSettingsWrites();
 void PreventClicks();
-// 0 the arrow, 1 the pointing hand; other values do nothing.
+// The pointer over the records view.
 void SetMouseCursor(MouseCursor kind);
 void RefreshTrayTip();
 // "Korvanlet (" & hot-key text & ")"; "Korvanlet" without a hot key.

@@ -42,6 +42,12 @@ void setAutoSaveTimer(bool enabled)
         view->SetAutoSaveTimer(enabled);
 }
 
+void closePickList()
+{
+    if (EditorPanelView *view = Views().editorPanel; view != nullptr && view->PickListVisible())
+        view->ClosePickList();
+}
+
 void setSaveIconVisible(bool visible)
 {
     if (ModePanelsView *view = Views().modePanels)
@@ -226,8 +232,7 @@ void EndEdit()
 {
     DatabaseState &state = Database::State();
     setAutoSaveTimer(false);
-    if (EditorPanelView *view = Views().editorPanel; view != nullptr && view->PickListVisible())
-        view->ClosePickList();
+    closePickList();
     if (state.EditDirty) {
         int answer = 6;
         if (!mdlINI::OptionOn(Setting::AutoSave, 1)) {
@@ -276,8 +281,7 @@ void KeepPendingEditUnasked()
     DatabaseState &state = Database::State();
     if (FrontView *front = Views().front)
         front->closeQuestions();
-    if (EditorPanelView *view = Views().editorPanel; view != nullptr && view->PickListVisible())
-        view->ClosePickList();
+    closePickList();
     setAutoSaveTimer(false);
     // Nothing typed: the edit ends without a question.
     if (!state.EditDirty) {
