@@ -6,7 +6,7 @@ void LinkTable::ClearLinks()
     m_links.reserve(1000);
 }
 
-void LinkTable::AddLink(int start, int length, int kind, const QString &target, const QString &kindName)
+void LinkTable::AddLink(int start, int length, LinkKind kind, const QString &target, const QString &kindName)
 {
     m_links.append(Link{start, start + length, kind, target, kindName});
 }
@@ -16,7 +16,7 @@ void LinkTable::TrimLinks()
     m_links.squeeze();
 }
 
-QString LinkTable::GetLinkAt(int pos, int &kind, QString &kindName) const
+QString LinkTable::GetLinkAt(int pos, LinkKind &kind, QString &kindName) const
 {
     const auto holds = [pos](const Link &link) { return link.start < pos && pos <= link.end; };
     for (qsizetype i = m_links.size() - 1; i >= 0; --i) {

@@ -3,31 +3,32 @@
 #include <QList>
 #include <QString>
 
+// Kinds of links.
+enum class LinkKind {
+    None,    // no link
+    Value,   // parameter value
+    Address, // web address or path
+    Email,   // e-mail address
+    Action,  // action marker
+    Tag,     // one tag of a tags line
+    Calc,    // calculator history part
+};
+
 // One span of the records view that acts as a link. Offsets are 0-based view offsets: the span's
 // characters are start + 1 .. end (start is the offset of the character before the span).
 struct Link {
     int start = 0;
     int end = 0;
-    int kind = 0;
+    LinkKind kind = LinkKind::None;
     QString target;
     QString kindName;
 };
-
-// Kinds of links.
-namespace LinkKind {
-inline constexpr int Value = 1;    // parameter value
-inline constexpr int Address = 2;  // web address or path
-inline constexpr int Email = 3;    // e-mail address
-inline constexpr int Action = 5;   // action marker
-inline constexpr int Tag = 6;      // one tag of a tags line
-inline constexpr int Calc = 7;     // calculator history part
-} // namespace LinkKind
 
 // The link table of the records view, refilled by every rendering.
 class LinkTable {
 public:
     void ClearLinks();
-    void AddLink(int start, int length, int kind, const QString &target, const QString &kindName);
+    void AddLink(int start, int length, LinkKind kind, const QString &target, const QString &kindName);
     void TrimLinks();
 
     [[nodiscard]] int LinkCount() const { return static_cast<int>(m_links.size()); }
@@ -40,7 +41,7 @@ public:
     // and kind name (left alone when none). The entry added last wins, except that the next
     // entry holding the offset wins over it when that one is a web address, path or e-mail
     // address, so an address that encloses a shorter link is what a click on it opens.
-    [[nodiscard]] QString GetLinkAt(int pos, int &kind, QString &kindName) const;
+    [[nodiscard]] QString GetLinkAt(int pos, LinkKind &kind, QString &kindName) const;
 
 private:
     QList<Link> m_links;

@@ -264,7 +264,7 @@ void RecordsView::ForgetShownText()
     SelRecordLength = 0;
     ContextRecord = -1;
     ContextPos = 0;
-    ContextKind = 0;
+    ContextKind = LinkKind::None;
     ContextLinkName.clear();
     ContextWord.clear();
     SelectedText.clear();
@@ -348,7 +348,7 @@ void RecordsView::UpdateSelectionText(int &pos)
     }
     const QList<SearchMatch> &masks = m_model.masks;
     if (length >= 1) {
-        ContextKind = 0;
+        ContextKind = LinkKind::None;
         ContextLinkName.clear();
         ContextWord.clear();
         QString shown = m_model.ViewText.mid(s, length);
@@ -367,7 +367,7 @@ void RecordsView::UpdateSelectionText(int &pos)
     }
     if (pos < 0 && control)
         pos = api::GetCharAtCursor(*control);
-    int kind = 0;
+    LinkKind kind = LinkKind::None;
     QString name;
     SelectedText = m_model.links.GetLinkAt(pos, kind, name);
     ContextKind = kind;

@@ -141,7 +141,7 @@ public:
     // Record index at the caret (-1: none) and the caret's offset in its stored text.
     int ContextRecord = -1;
     int ContextPos = 0;
-    int ContextKind = 0;
+    LinkKind ContextKind = LinkKind::None;
     QString ContextLinkName;
     QString ContextWord;
     QString SelectedText;

@@ -17,7 +17,7 @@ WindowSide install(const WindowSide &side)
 {
     WindowSide previous;
     previous.forms = mdlMain::SetForms(side.forms);
-    previous.view = mdlMain::SetView(side.view);
+    previous.views = mdlMain::SetViews(side.views);
     previous.lifecycle = mdlMain::SetLifecycleView(side.lifecycle);
     previous.commands = mdlMain::SetCommandsView(side.commands);
     previous.stack = mdlMain::SetCopyStack(side.stack);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/MainWindowViews.h"
+
 #include <functional>
 
 class CommandsView;
 class CopyStackService;
 class ExportDesktop;
 class LifecycleView;
-class MainView;
 class ProgramForms;
 class RecordsViewHost;
 class RichText;
@@ -18,7 +19,7 @@ class TrayHost;
 // control then changes state only there (the export desktop falls back to the system's).
 struct WindowSide {
     ProgramForms *forms = nullptr;
-    MainView *view = nullptr;
+    MainWindowViews views{};
     LifecycleView *lifecycle = nullptr;
     CommandsView *commands = nullptr;
     CopyStackService *stack = nullptr;
@@ -32,7 +33,7 @@ struct WindowSide {
     std::function<void()> slideWake = nullptr;
 };
 
-// Installs a whole window side for its lifetime: mdlMain::Forms(), View(), Commands(),
+// Installs a whole window side for its lifetime: mdlMain::Forms(), Views(), Commands(),
 // CopyStack(), the lifecycle's view, the export desktop, the tray host, Shell::hooks(),
 // RecordsView::host() and mdlTemplates::Editor() are then its members. When it goes it puts back
 // what was installed before, so a window that unloads, an early return or a failed test assertion

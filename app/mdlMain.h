@@ -1,6 +1,11 @@
 #pragma once
 
-#include "app/MainView.h"
+#include "app/MainWindowViews.h"
+#include "app/MenuEntry.h"
+#include "app/ModePanelsView.h"
+#include "app/MouseCursor.h"
+#include "app/ToolbarButton.h"
+#include "app/WindowMode.h"
 #include "app/mdlMain_hotkey.h"
 #include "tools/clsSlide.h"
 
@@ -36,8 +41,8 @@ struct MainState {
     // The status line shows a kept message, which goes with the user's next action.
     bool StatusKept = false;
     WaitingStatus waiting;
-    // Pressed states last sent to the first 16 toolbar buttons.
-    std::array<bool, 16> ButtonStates{};
+    // Pressed states last sent to the toolbar buttons.
+    std::array<bool, ToolbarButtonCount> ButtonStates{};
 
     // Colours of the window, computed by start-up from the system colours.
     QColor ColorGrey{102, 102, 102};
@@ -60,7 +65,7 @@ struct MainState {
 // Which commands can be used now, and the delete button's tip; RefreshCommands writes it to the
 // toolbar and the main menu.
 struct CommandState {
-    QHash<int, bool> buttonEnabled; // by toolbar button number
+    QMap<ToolbarButton, bool> buttonEnabled;
     bool lockPressed = false;
     QString deleteTip; // empty: the tip stays
     QMap<MenuEntry, bool> menuEnabled;
@@ -83,10 +88,11 @@ namespace mdlMain {
 // (app/AppContext.h) is the one caller.
 MainState *SetState(MainState *state);
 
-// Installs the main window (nullptr: none) and returns the one installed before. The window-side
-// guard (app/WindowSide.h) is the one caller.
-MainView *SetView(MainView *view);
-[[nodiscard]] MainView *View();
+// Installs the parts of the main window (all null: none) and returns those installed before. The
+// window-side guard (app/WindowSide.h) is the one caller.
+MainWindowViews SetViews(const MainWindowViews &views);
+// The parts of the main window; each is null while none is installed.
+[[nodiscard]] const MainWindowViews &Views();
 
 // True when no database is unlocked (no master password is held).
 [[nodiscard]] bool NoDatabase();
@@ -138,7 +144,7 @@ void ReportSettingsWrite(bool ok, const QString &reason, const QString &cipherEr
 // Reports every later write of the installed settings store through ReportSettingsWrite.
 void WatchSettingsWrites();
 void PreventClicks();
-// 0 the arrow, 1 the pointing hand; other values do nothing.
+// The pointer over the records view.
 void SetMouseCursor(MouseCursor kind);
 void RefreshTrayTip();
 // "Korvanlet (" & hot-key text & ")"; "Korvanlet" without a hot key.
@@ -148,8 +154,8 @@ void RefreshTrayTip();
 
 [[nodiscard]] CommandState ComputeCommandState(const CommandInputs &inputs);
 void RefreshCommands();
-void SetToolbarButtonEnabled(int index, bool value);
-void SetToolbarButtonPressed(int index, bool value);
+void SetToolbarButtonEnabled(ToolbarButton button, bool value);
+void SetToolbarButtonPressed(ToolbarButton button, bool value);
 void ShowSearchPanel(bool show);
 void ClearSearchBox();
 // After a paste into the editor: the edit counts as changed and, with "AutoSave" on, the

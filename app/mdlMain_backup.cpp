@@ -1,5 +1,6 @@
 #include "app/mdlMain_backup.h"
 
+#include "app/InfoBarView.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_help.h"
@@ -61,19 +62,19 @@ BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, boo
     if (!hasPath)
         return {};
     if (header.BackupEnabled == 0)
-        return {0, mdlLocalize::Translate(Msg::BackupOffTip)};
+        return {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupOffTip)};
     if (pending)
-        return {2, mdlLocalize::Translate(Msg::SendingBackupTip)};
+        return {BackupIconKind::Sending, mdlLocalize::Translate(Msg::SendingBackupTip)};
     if (header.LastUploadDone != 0 && header.LastUploadDone == header.LastUploadStart)
-        return {1, mdlLocalize::Translate(Msg::BackupOnTip, nextBackupText(header.LastUploadDone))};
-    return {0, mdlLocalize::Translate(Msg::BackupFailedReason, header.UploadStatus)};
+        return {BackupIconKind::Done, mdlLocalize::Translate(Msg::BackupOnTip, nextBackupText(header.LastUploadDone))};
+    return {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupFailedReason, header.UploadStatus)};
 }
 
 void RefreshBackupStatus()
 {
     const DatabaseState &db = Database::State();
     const BackupIcon icon = BackupStatusFor(!db.DatabasePath.isEmpty(), db.header, Backup().UploadPending);
-    if (MainView *view = View())
+    if (InfoBarView *view = Views().infoBar)
         view->setBackupIcon(icon.shown, icon.tip);
 }
 

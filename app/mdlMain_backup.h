@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildSettings.h"
+#include "app/BackupIcon.h"
 #include "database/DatabaseFile.h"
 #include "tools/BackupChoice.h"
 
@@ -33,14 +34,6 @@ struct BackupState {
     QString timerAskedFor;
     // The server's upload address, without the query; tests point it at a loopback server.
     QString UploadUrl = QString::fromUtf8(BuildSettings::UploadUrl);
-};
-
-// Which of the three backup icons shows (-1: none) and its tooltip.
-struct BackupIcon {
-    int shown = -1;
-    QString tip;
-
-    friend bool operator==(const BackupIcon &, const BackupIcon &) = default;
 };
 
 // An answer of the server as the backup records it.

@@ -1,6 +1,6 @@
 #include "app/mdlMain_choices.h"
 
-#include "app/MainView.h"
+#include "app/FrontView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
@@ -50,7 +50,7 @@ void NextSkin()
     const QString folder = QDir(api::ProgramFolder()).filePath(QStringLiteral("skin"));
     const int count = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
     mdlINI::SetOption(Setting::SkinFile, NextSkinFile(mdlINI::GetOption(Setting::SkinFile, QString()).toString(), folder, count));
-    if (MainView *window = View())
+    if (FrontView *window = Views().front)
         window->RefreshSkin();
 }
 
@@ -70,9 +70,9 @@ bool DoubleClickEdits()
     return !mdlINI::SettingOn(Setting::DoubleClickEdits);
 }
 
-int CopyStackLevel()
+CopyStackClick CopyStackLevel()
 {
-    return std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2);
+    return static_cast<CopyStackClick>(std::clamp(mdlINI::Settings().value(Setting::AllowCopyStack).toInt(), 0, 2));
 }
 
 } // namespace mdlMain

@@ -4,6 +4,16 @@
 
 struct SlideActions;
 
+// What a plain click on a copyable value of the records view gives the copy stack, by the setting
+// "AllowCopyStack"; Ctrl turns the two that feed it round.
+enum class CopyStackClick {
+    Off,
+    // The value clicked on (Ctrl: the fields of its line).
+    AddsValue,
+    // The fields of the line clicked on (Ctrl: the value).
+    AddsLine,
+};
+
 // What the user's clicks on the window's own controls decide, and the settings that decide how
 // the window answers them: the window calls these and shows what they return.
 namespace mdlMain {
@@ -32,7 +42,7 @@ void NextSkin();
 // selects the word).
 [[nodiscard]] bool DoubleClickEdits();
 
-// The copy stack's level of "AllowCopyStack": 0 off, 1 or 2, whatever the file holds.
-[[nodiscard]] int CopyStackLevel();
+// The copy stack's level of "AllowCopyStack" (0, 1 or 2), whatever the file holds.
+[[nodiscard]] CopyStackClick CopyStackLevel();
 
 } // namespace mdlMain

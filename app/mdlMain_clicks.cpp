@@ -39,12 +39,11 @@ void moveKeyToTop(int record)
         list.MoveKeyToTop(RecordIndex(record));
 }
 
-// A plain click queues one value with "allowcopystack" 1 and the whole line's fields with 2;
-// Ctrl turns that round.
-void feedCopyStack(CopyStackService &stack, const RecordsView &view, int allow)
+// A plain click queues what the setting says; Ctrl turns that round.
+void feedCopyStack(CopyStackService &stack, const RecordsView &view, CopyStackClick click)
 {
     const bool ctrl = api::IsCtrlDown();
-    if ((allow == 1 && !ctrl) || (allow == 2 && ctrl)) {
+    if ((click == CopyStackClick::AddsValue && !ctrl) || (click == CopyStackClick::AddsLine && ctrl)) {
         stack.AddCopyStackItem(view.ContextRecord, view.ContextLinkName, view.SelectedText);
         return;
     }
@@ -60,12 +59,12 @@ void feedCopyStack(CopyStackService &stack, const RecordsView &view, int allow)
 
 void copyValue(RecordsView &view)
 {
-    const int allow = CopyStackLevel();
-    if (allow <= 0) {
+    const CopyStackClick click = CopyStackLevel();
+    if (click == CopyStackClick::Off) {
         ShowStatus(mdlLocalize::Translate(Msg::CopyValueOff, view.ContextLinkName), false, true);
     } else {
         if (CopyStackService *stack = CopyStack())
-            feedCopyStack(*stack, view, allow);
+            feedCopyStack(*stack, view, click);
         ShowStatus(mdlLocalize::Translate(Msg::CopyStackFilled, view.ContextLinkName), false, false);
     }
     ClipboardHelper().CopySecret(view.SelectedText, QClipboard::Clipboard, view.ContextHidden);

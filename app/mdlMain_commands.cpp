@@ -1,5 +1,8 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
+#include "app/CommandBarView.h"
+#include "app/EditorPanelView.h"
+#include "app/RecordsPanelView.h"
 #include "foundation/SettingKeys.h"
 
 #include "database/DatabaseState.h"
@@ -14,7 +17,7 @@ CommandState ComputeCommandState(const CommandInputs &in)
     const bool edit = in.mode == WindowMode::Edit;
     const bool main = in.mode == WindowMode::Main;
     cs.buttonEnabled[ToolbarButton::Lock] = !edit && in.hasDatabasePath;
-    for (const int button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
+    for (const ToolbarButton button : {ToolbarButton::NewRecord, ToolbarButton::Copy, ToolbarButton::Paste})
         cs.buttonEnabled[button] = !in.noDatabase;
     bool deleteEnabled = false;
     if (!in.noDatabase && main) {
@@ -43,7 +46,7 @@ CommandState ComputeCommandState(const CommandInputs &in)
 
 void RefreshCommands()
 {
-    MainView *view = View();
+    CommandBarView *view = Views().commandBar;
     if (view == nullptr)
         return;
     const DatabaseState &db = Database::State();
@@ -53,7 +56,8 @@ void RefreshCommands()
     in.hasDatabasePath = HasDatabasePath();
     const RecordIndex current = RecordIndex::fromNumber(db.CurrentRecord);
     in.currentRecordUsable = db.list.isValid(current) && !db.list.IsRecordDeleted(current);
-    in.editorHasSelection = view->editorSelLength() != 0;
+    const EditorPanelView *editor = Views().editorPanel;
+    in.editorHasSelection = editor != nullptr && editor->editorSelLength() != 0;
     in.quickPinAllowed = !mdlINI::SettingOn(Setting::DisallowQuickPin);
     const CommandState cs = ComputeCommandState(in);
     for (auto it = cs.buttonEnabled.cbegin(); it != cs.buttonEnabled.cend(); ++it)
@@ -65,28 +69,26 @@ void RefreshCommands()
         view->setMenuEnabled(it.key(), it.value());
 }
 
-void SetToolbarButtonEnabled(int index, bool value)
+void SetToolbarButtonEnabled(ToolbarButton button, bool value)
 {
-    MainView *view = View();
-    if (view != nullptr && view->toolbarButtonEnabled(index) != value)
-        view->setToolbarButtonEnabled(index, value);
+    CommandBarView *view = Views().commandBar;
+    if (view != nullptr && view->toolbarButtonEnabled(button) != value)
+        view->setToolbarButtonEnabled(button, value);
 }
 
-void SetToolbarButtonPressed(int index, bool value)
+void SetToolbarButtonPressed(ToolbarButton button, bool value)
 {
-    MainState &state = State();
-    const bool cached = index >= 0 && index < static_cast<int>(state.ButtonStates.size());
-    if (cached && state.ButtonStates[static_cast<std::size_t>(index)] == value)
+    bool &pressed = State().ButtonStates.at(ToolbarIndex(button));
+    if (pressed == value)
         return;
-    if (MainView *view = View())
-        view->setToolbarButtonPressed(index, value);
-    if (cached)
-        state.ButtonStates[static_cast<std::size_t>(index)] = value;
+    if (CommandBarView *view = Views().commandBar)
+        view->setToolbarButtonPressed(button, value);
+    pressed = value;
 }
 
 void ShowSearchPanel(bool show)
 {
-    MainView *view = View();
+    RecordsPanelView *view = Views().recordsPanel;
     if (view == nullptr)
         return;
     view->setFileStartVisible(show);
@@ -96,7 +98,7 @@ void ShowSearchPanel(bool show)
 
 void ClearSearchBox()
 {
-    if (MainView *view = View())
+    if (RecordsPanelView *view = Views().recordsPanel)
         view->clearSearchBox();
 }
 
@@ -109,7 +111,7 @@ void RestartAutoSaveTimer()
     MarkEditChanged();
     if (!mdlINI::SettingOn(Setting::AutoSave))
         return;
-    if (MainView *view = View()) {
+    if (EditorPanelView *view = Views().editorPanel) {
         view->SetAutoSaveTimer(false);
         view->SetAutoSaveTimer(true);
     }

@@ -2,7 +2,10 @@
 
 #include "app/CopyStackService.h"
 #include "app/EditorControl.h"
-#include "app/MainView.h"
+#include "app/CommandBarView.h"
+#include "app/EditorPanelView.h"
+#include "app/FrontView.h"
+#include "app/RecordsPanelView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
@@ -29,19 +32,25 @@ const QColor ChooseTagColor(255, 0, 0);
 
 EditorControl *recordEditor()
 {
-    MainView *view = View();
+    EditorPanelView *view = Views().editorPanel;
     return view != nullptr ? view->RecordEditor() : nullptr;
 }
 
 void setAutoSaveTimer(bool enabled)
 {
-    if (MainView *view = View())
+    if (EditorPanelView *view = Views().editorPanel)
         view->SetAutoSaveTimer(enabled);
+}
+
+void closePickList()
+{
+    if (EditorPanelView *view = Views().editorPanel; view != nullptr && view->PickListVisible())
+        view->ClosePickList();
 }
 
 void setSaveIconVisible(bool visible)
 {
-    if (MainView *view = View())
+    if (ModePanelsView *view = Views().modePanels)
         view->SetSaveIconVisible(visible);
 }
 
@@ -67,7 +76,7 @@ void formatEditor(EditorControl &editor, int length, int margin)
 }
 
 // The tag strip: a label, then every known tag and a last entry to choose from, each a link.
-void fillTagStrip(DatabaseState &state, MainView *view)
+void fillTagStrip(DatabaseState &state, EditorPanelView *view)
 {
     state.TagPositions.clear();
     const QString label = mdlLocalize::Translate(Msg::TagsLabel) + QLatin1Char(' ');
@@ -116,7 +125,7 @@ public:
     }
     void RefreshUndoCommands(bool canUndo, bool canRedo) override
     {
-        if (MainView *view = View())
+        if (CommandBarView *view = Views().commandBar)
             view->RefreshUndoCommands(canUndo, canRedo);
     }
 };
@@ -141,7 +150,7 @@ void BeginEdit(const QString &Text)
         return;
     }
     state.EditUndo = clsUndo(&EditUndoStates());
-    MainView *view = View();
+    EditorPanelView *view = Views().editorPanel;
     EditorControl *editor = recordEditor();
     QString text;
     if (state.CurrentRecord < 1) {
@@ -199,7 +208,7 @@ void SaveEditedRecord(bool CloseEditor)
         return;
     const Database::CommittedRecord committed = Database::CommitRecordText(editor->text());
     if (!committed.emptied) {
-        if (MainView *view = View())
+        if (RecordsPanelView *view = Views().recordsPanel)
             view->FillSearchList();
     }
     // A failed write has told its reason in a box; the status line never calls it saved.
@@ -223,8 +232,7 @@ void EndEdit()
 {
     DatabaseState &state = Database::State();
     setAutoSaveTimer(false);
-    if (MainView *view = View(); view != nullptr && view->PickListVisible())
-        view->ClosePickList();
+    closePickList();
     if (state.EditDirty) {
         int answer = 6;
         if (!mdlINI::OptionOn(Setting::AutoSave, 1)) {
@@ -271,12 +279,9 @@ void KeepPendingEditUnasked()
     if (State().Mode != WindowMode::Edit)
         return;
     DatabaseState &state = Database::State();
-    MainView *view = View();
-    if (view != nullptr) {
-        view->closeQuestions();
-        if (view->PickListVisible())
-            view->ClosePickList();
-    }
+    if (FrontView *front = Views().front)
+        front->closeQuestions();
+    closePickList();
     setAutoSaveTimer(false);
     // Nothing typed: the edit ends without a question.
     if (!state.EditDirty) {
@@ -287,7 +292,7 @@ void KeepPendingEditUnasked()
     if (state.MasterPassword.isEmpty() || editor == nullptr)
         return;
     const Database::CommittedRecord committed = Database::CommitRecordText(editor->text());
-    if (!committed.emptied && view != nullptr)
+    if (RecordsPanelView *view = Views().recordsPanel; !committed.emptied && view != nullptr)
         view->FillSearchList();
     state.header.LastChangeDate = VbDate::Now();
     state.list.Modified = true;

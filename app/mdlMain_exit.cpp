@@ -1,7 +1,8 @@
 #include "app/mdlMain_startup.h"
 
 #include "app/EditorControl.h"
-#include "app/MainView.h"
+#include "app/EditorPanelView.h"
+#include "app/FrontView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_edit.h"
@@ -90,7 +91,7 @@ bool EndSession(const std::function<bool()> &mayAsk)
     state.exiting = true;
     KeepPendingEditUnasked();
     // A question of an exit or an open that the save failure raised has nobody to answer it.
-    if (MainView *view = View())
+    if (FrontView *view = Views().front)
         view->closeQuestions();
     // Changes that could be written nowhere, not even to a recovery file, are lost only on the
     // user's word, when the session lets the program ask.
@@ -118,7 +119,7 @@ void KeepUnsavedAtProcessEnd()
     DatabaseState &db = Database::State();
     if (db.MasterPassword.isEmpty())
         return;
-    MainView *view = View();
+    EditorPanelView *view = Views().editorPanel;
     EditorControl *editor = view != nullptr ? view->RecordEditor() : nullptr;
     if (State().Mode == WindowMode::Edit && db.EditDirty && editor != nullptr) {
         static_cast<void>(Database::CommitRecordText(editor->text()));

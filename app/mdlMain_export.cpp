@@ -337,9 +337,10 @@ void PasteClipboard()
 
 void ToggleCopyStack()
 {
+    // Icons 0 to 2 stand for the setting, 3 for a stack in use.
     int index = 3;
     if (g_stack == nullptr || g_stack->isEmpty())
-        index = CopyStackLevel();
+        index = static_cast<int>(CopyStackLevel());
     CommandsView *view = Commands();
     ShowStatus(view != nullptr ? view->showCopyStackIcon(index) : QString(), false, false);
 }

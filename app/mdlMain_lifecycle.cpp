@@ -1,7 +1,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "foundation/SettingKeys.h"
 
-#include "app/MainView.h"
+#include "app/FrontView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
@@ -198,7 +198,7 @@ void OpenDatabaseDialog()
     if (State().Mode == WindowMode::Edit && !mdlMain::CommitPendingEdit())
         return;
     ShowMainWindow(true);
-    MainView *view = View();
+    FrontView *view = Views().front;
     if (view != nullptr)
         view->setSlideTimerEnabled(false);
     QStringList files;
@@ -236,7 +236,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
                                          slideEnabled, visible);
     if (road != LockRoad::Refocus) {
         if (!userPresent) {
-            if (MainView *view = View())
+            if (FrontView *view = Views().front)
                 view->closeQuestions();
         }
         // Changes that could be written nowhere stay unlocked rather than be dropped.

@@ -50,7 +50,7 @@ qsizetype lineEnd(const QString &text, qsizetype from)
 }
 
 // Passing a span found in the working text to the table: first character at index `first`.
-void addSpan(LinkTable &links, int base, qsizetype first, qsizetype length, int kind,
+void addSpan(LinkTable &links, int base, qsizetype first, qsizetype length, LinkKind kind,
              const QString &target, const QString &kindName)
 {
     links.AddLink(base + static_cast<int>(first) - 1, static_cast<int>(length), kind, target, kindName);

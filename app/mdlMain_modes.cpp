@@ -1,6 +1,7 @@
 #include "app/mdlMain.h"
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_export.h"
+#include "app/RecordsPanelView.h"
 
 #include "database/DatabaseState.h"
 #include "foundation/ContextSlot.h"
@@ -12,7 +13,7 @@ namespace mdlMain {
 namespace {
 
 ContextSlot<MainState> g_state("mdlMain::State()");
-MainView *g_view = nullptr;
+MainWindowViews g_views;
 
 } // namespace
 
@@ -29,14 +30,14 @@ MainState *SetState(MainState *state)
     return g_state.install(state);
 }
 
-MainView *SetView(MainView *view)
+MainWindowViews SetViews(const MainWindowViews &views)
 {
-    return std::exchange(g_view, view);
+    return std::exchange(g_views, views);
 }
 
-MainView *View()
+const MainWindowViews &Views()
 {
-    return g_view;
+    return g_views;
 }
 
 bool NoDatabase()
@@ -103,8 +104,8 @@ ModeView ModeViewFor(WindowMode mode, const QString &caption, bool hasDatabasePa
 void ArrangeCaption()
 {
     MainState &state = State();
-    if (g_view != nullptr)
-        g_view->setAlertIconVisible(state.Mode == WindowMode::Main && state.LockInfoShown);
+    if (g_views.modePanels != nullptr)
+        g_views.modePanels->setAlertIconVisible(state.Mode == WindowMode::Main && state.LockInfoShown);
 }
 
 void SetLockInfo(bool show)
@@ -112,8 +113,8 @@ void SetLockInfo(bool show)
     MainState &state = State();
     state.LockInfoShown = show;
     ArrangeCaption();
-    if (g_view != nullptr)
-        g_view->setLockInfo(show, mdlLocalize::Translate(Msg::DueRemindersNotice), state.ColorLightBlue);
+    if (g_views.recordsPanel != nullptr)
+        g_views.recordsPanel->setLockInfo(show, mdlLocalize::Translate(Msg::DueRemindersNotice), state.ColorLightBlue);
 }
 
 void SetMode(WindowMode newMode, const QString &caption)
@@ -127,15 +128,15 @@ void SetMode(WindowMode newMode, const QString &caption)
                                       mdlINI::SettingOn(Setting::AutoSave), state);
     if (newMode == WindowMode::Main || newMode == WindowMode::Edit)
         ShowSearchPanel(false);
-    if (g_view != nullptr)
-        g_view->applyMode(view);
+    if (g_views.modePanels != nullptr)
+        g_views.modePanels->applyMode(view);
     if (newMode == WindowMode::Main) {
         SetLockInfo(state.LockInfoShown);
         ToggleCopyStack();
     }
     RefreshCommands();
-    if (g_view != nullptr)
-        g_view->Form_Resize();
+    if (g_views.modePanels != nullptr)
+        g_views.modePanels->Form_Resize();
     ArrangeCaption();
 }
 

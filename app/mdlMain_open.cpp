@@ -1,5 +1,7 @@
 #include "app/mdlMain_database.h"
 
+#include "app/OpeningView.h"
+#include "app/RecordsPanelView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
@@ -23,7 +25,7 @@ namespace {
 // Before the read: the lock panel and the records view of the database being replaced go.
 void resetOpenWindow(bool clearSearch)
 {
-    if (MainView *view = View())
+    if (OpeningView *view = Views().opening)
         view->resetOpenWindow();
     RecordsView::instance().ForgetShownText();
     ShowLockNotice(false, QString());
@@ -47,7 +49,7 @@ void showLockPanel(const Database::OpenOutcome &outcome)
     SetMode(WindowMode::Lock);
     SetToolbarButtonPressed(ToolbarButton::Lock, true);
     // The prompt names the file it unlocks: after a switch the password of the other one is no use.
-    if (MainView *view = View())
+    if (OpeningView *view = Views().opening)
         view->showLockPrompt(api::GetFileNamePart(outcome.path) + QLatin1Char('\n')
                              + mdlLocalize::Translate(Msg::EnterPassword, Database::State().QuickPin != 0
                                                                               ? mdlLocalize::Translate(Msg::OrQuickPin)
@@ -59,7 +61,7 @@ void showLockPanel(const Database::OpenOutcome &outcome)
 void showReadFailure(const Database::OpenOutcome &outcome, bool unlocking)
 {
     using Database::OpenResult;
-    MainView *view = View();
+    OpeningView *view = Views().opening;
     const bool missing = outcome.result == OpenResult::FileMissing;
     if (view != nullptr) {
         if (!outcome.text.isEmpty())
@@ -92,7 +94,7 @@ void ShowOpenedRecords(bool clearSearch)
 {
     LoadSearches();
     // Also when nothing was loaded: the list of the previous database goes.
-    if (MainView *view = View())
+    if (RecordsPanelView *view = Views().recordsPanel)
         view->FillSearchList();
     const int sortMode = Database::StoredSortMode(Searches().CalcHistory.isEmpty());
     if (Database::State().list.Records.isEmpty()) {
@@ -125,7 +127,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     resetOpenWindow(clearSearch);
     const Database::OpenOutcome outcome
         = Database::ReadDatabase(Path, Password, Startup().TestSwitch, [](qint64 fileLength) {
-              if (MainView *view = View())
+              if (OpeningView *view = Views().opening)
                   view->setLockError(Database::LoadingText(fileLength));
           });
     if (outcome.quickPinRejected)
@@ -137,7 +139,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
         return;
     }
 
-    if (MainView *view = View())
+    if (OpeningView *view = Views().opening)
         view->setPasswordEntryEnabled(true);
     ShowLockNotice(false, QString());
     ShowStatus(mdlLocalize::Translate(Msg::DatabaseCaption, api::CompactPath(outcome.path, true)));
@@ -145,7 +147,7 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     SetLockInfo(false);
     SetMode(WindowMode::Main);
     SetToolbarButtonPressed(ToolbarButton::Lock, false);
-    if (MainView *view = View())
+    if (OpeningView *view = Views().opening)
         view->showLoadingText(QStringLiteral("   ") + Database::LoadingText(outcome.fileLength));
 
     const Database::LoadedRecords loaded = Database::LoadRecords(outcome);

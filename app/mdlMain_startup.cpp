@@ -1,6 +1,7 @@
 #include "app/mdlMain_startup.h"
 #include "foundation/SettingKeys.h"
 
+#include "app/FrontView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlTemplates.h"
@@ -459,7 +460,7 @@ void RunMainAgain(const std::function<void()> &afterwards)
         (void)mdlINI::SaveSettings();
         Startup().KeptPassword = Database::State().MasterPassword;
         (void)Main();
-        if (MainView *view = View())
+        if (FrontView *view = Views().front)
             view->RefreshSkin();
         if (afterwards)
             afterwards();

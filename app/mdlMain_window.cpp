@@ -2,6 +2,10 @@
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_lifecycle.h"
 
+#include "app/FrontView.h"
+#include "app/InfoBarView.h"
+#include "app/OpeningView.h"
+#include "app/RecordsPanelView.h"
 #include "app/mdlMain_edit.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
@@ -18,7 +22,7 @@ namespace mdlMain {
 void ShowMainWindow(bool slideUp)
 {
     MainState &state = State();
-    MainView *view = View();
+    FrontView *view = Views().front;
     if (view == nullptr)
         return;
     if (state.HiddenStart)
@@ -40,7 +44,7 @@ void ShowMainWindow(bool slideUp)
 
 void HideMainWindow()
 {
-    MainView *view = View();
+    FrontView *view = Views().front;
     if (view == nullptr)
         return;
     MainState &state = State();
@@ -95,7 +99,7 @@ void showWaitingStatus()
 {
     MainState &state = State();
     WaitingStatus &waiting = state.waiting;
-    const bool seen = View() != nullptr && (state.Mode == WindowMode::Main || state.Mode == WindowMode::Edit);
+    const bool seen = Views().infoBar != nullptr && (state.Mode == WindowMode::Main || state.Mode == WindowMode::Edit);
     if (!seen || StatusHeld())
         return;
     if (!waiting.messages.isEmpty())
@@ -121,7 +125,7 @@ void ShowStatus(const QString &message, bool keep, bool hold)
     const double now = state.clock();
     if (heldAt(state, now))
         return;
-    if (MainView *view = View()) {
+    if (InfoBarView *view = Views().infoBar) {
         view->setInfoText(api::Capitalize(message));
         view->stopInfoTimer();
         if (!keep)
@@ -140,13 +144,13 @@ void EndKeptStatus()
     if (!state.StatusKept)
         return;
     state.StatusKept = false;
-    if (MainView *view = View())
+    if (InfoBarView *view = Views().infoBar)
         view->startInfoTimer(StatusShownMs);
 }
 
 void ShowLockNotice(bool show, const QString &text)
 {
-    if (MainView *view = View())
+    if (OpeningView *view = Views().opening)
         view->showLockNotice(show, text);
     else if (show)
         ReportWithoutWindow(text);
@@ -183,13 +187,13 @@ void WatchSettingsWrites()
 
 void PreventClicks()
 {
-    if (MainView *view = View())
+    if (RecordsPanelView *view = Views().recordsPanel)
         view->startPreventClickTimer(100);
 }
 
 void SetMouseCursor(MouseCursor kind)
 {
-    if (MainView *view = View())
+    if (RecordsPanelView *view = Views().recordsPanel)
         view->setMouseCursor(kind);
 }
 
@@ -203,7 +207,7 @@ QString TrayTip(const QString &hotKeyText)
 
 void RefreshTrayTip()
 {
-    if (MainView *view = View()) {
+    if (FrontView *view = Views().front) {
         const HotKeySetting hotKey = HotKeyOfSettings();
         view->showTrayIcon(TrayTip(HotKeyText(hotKey.HotKey, hotKey.HotShift, hotKey.HotDbl, false)));
     }

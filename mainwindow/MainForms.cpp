@@ -51,7 +51,7 @@ void MainForms::LoadMainWindow()
     m_lifecycle = std::make_unique<LifecyclePanels>(*m_window);
     m_copyStack = std::make_unique<CopyStackController>(std::make_unique<SystemCopyStackDesktop>(m_window.get()));
     m_windowSide.emplace(WindowSide{.forms = this,
-                                    .view = m_window.get(),
+                                    .views = MainWindowViews::of(*m_window),
                                     .lifecycle = m_lifecycle.get(),
                                     .commands = m_window->Menus.get(),
                                     .stack = m_copyStack.get(),

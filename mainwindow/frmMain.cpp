@@ -159,7 +159,7 @@ void frmMain::Form_Load()
     api::TimerStamp();
     Fix->Init();
     mdlLocalize::LocalizeForm(this);
-    const std::pair<int, Msg> tips[] = {{ToolbarButton::Lock, Msg::LockTip},   {ToolbarButton::NewRecord, Msg::NewRecordTip},
+    const std::pair<ToolbarButton, Msg> tips[] = {{ToolbarButton::Lock, Msg::LockTip},   {ToolbarButton::NewRecord, Msg::NewRecordTip},
                                         {ToolbarButton::Copy, Msg::CopyTip},   {ToolbarButton::Paste, Msg::PasteTip},
                                         {ToolbarButton::Menu, Msg::MenuTip}};
     for (const auto &[button, message] : tips)

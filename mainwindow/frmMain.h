@@ -1,6 +1,12 @@
 #pragma once
 
-#include "app/MainView.h"
+#include "app/CommandBarView.h"
+#include "app/EditorPanelView.h"
+#include "app/FrontView.h"
+#include "app/InfoBarView.h"
+#include "app/ModePanelsView.h"
+#include "app/OpeningView.h"
+#include "app/RecordsPanelView.h"
 #include "app/mdlIcon.h"
 #include "database/ListMode.h"
 #include "foundation/ShellHooks.h"
@@ -38,8 +44,18 @@ class RecordsViewActions;
 
 // The main window: every panel of every mode, the caption and info bars and the toolbars. Child
 // widgets carry the control names as member names and object names. Application control drives
-// it through MainView; the foundation reaches it through ShellHooks.
-class frmMain : public QWidget, public ShellHooks, public MainView, public TrayHost {
+// it through the views of its parts (ModePanelsView, RecordsPanelView, CommandBarView, InfoBarView,
+// OpeningView, EditorPanelView, FrontView); the foundation reaches it through ShellHooks.
+class frmMain : public QWidget,
+                public ShellHooks,
+                public ModePanelsView,
+                public RecordsPanelView,
+                public CommandBarView,
+                public InfoBarView,
+                public OpeningView,
+                public EditorPanelView,
+                public FrontView,
+                public TrayHost {
     Q_OBJECT
 
 public:
@@ -80,10 +96,10 @@ public:
     [[nodiscard]] bool menuEnabled(const QString &entry) const;
     // The search row: search box, drop list, sort tabs and their timers.
     [[nodiscard]] SearchBox *searchBox() const { return m_search.get(); }
-    // The main toolbar's action for a button number, nullptr for none.
-    [[nodiscard]] QAction *toolbarAction(int button) const;
+    // The main toolbar's action for a button.
+    [[nodiscard]] QAction *toolbarAction(ToolbarButton button) const;
 
-    // ShellHooks
+    // ShellHooks (the slide timer also for FrontView)
     [[nodiscard]] QWidget *ownerWindow() const override;
     void setSlideTimerEnabled(bool enabled) override;
     void wheel() override;
@@ -98,50 +114,62 @@ public:
     // The carets' blink after input, from Form_Load to Form_Unload.
     [[nodiscard]] CaretBlink *caretBlink() const { return m_caretBlink.get(); }
 
-    // MainView
+    // ModePanelsView
     void applyMode(const ModeView &view) override;
     void setAlertIconVisible(bool visible) override;
+    void SetSaveIconVisible(bool visible) override;
+
+    // RecordsPanelView
     void setFileStartVisible(bool show) override;
     void setLockInfo(bool show, const QString &text, const QColor &colour) override;
+    void clearSearchBox() override;
+    void FillSearchList() override;
+    void setMouseCursor(MouseCursor kind) override;
+    void startPreventClickTimer(int milliseconds) override;
+
+    // CommandBarView
+    [[nodiscard]] bool toolbarButtonEnabled(ToolbarButton button) const override;
+    void setToolbarButtonEnabled(ToolbarButton button, bool enabled) override;
+    void setToolbarButtonPressed(ToolbarButton button, bool pressed) override;
+    void setToolbarButtonTip(ToolbarButton button, const QString &tip) override;
+    void setMenuEnabled(MenuEntry menuEntry, bool enabled) override;
+    // The editor menu's Undo and Redo entries follow the editor's undo stack.
+    void RefreshUndoCommands(bool canUndo, bool canRedo) override;
+
+    // InfoBarView
     void setInfoText(const QString &text) override;
     void startInfoTimer(int milliseconds) override;
     void stopInfoTimer() override;
-    void showLockNotice(bool show, const QString &text) override;
-    void startPreventClickTimer(int milliseconds) override;
-    void setMouseCursor(MouseCursor kind) override;
-    void showTrayIcon(const QString &tip) override;
-    // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
-    void RemoveTrayIcon();
-    [[nodiscard]] TrayIcon *trayIcon() const { return m_tray.get(); }
-    void clearSearchBox() override;
+    void setBackupIcon(BackupIconKind shown, const QString &tip) override;
+
+    // OpeningView
     void resetOpenWindow() override;
     void setLockError(const QString &text) override;
+    void showLockNotice(bool show, const QString &text) override;
     void setPasswordEntryEnabled(bool enabled) override;
     void retryMissingFile(const QString &path) override;
     void showLockPrompt(const QString &prompt) override;
     void showLoadingText(const QString &text) override;
+
+    // EditorPanelView
+    [[nodiscard]] EditorControl *RecordEditor() override;
+    [[nodiscard]] EditorControl *TagStrip() override;
+    [[nodiscard]] int editorSelLength() const override;
+    [[nodiscard]] int TextMargin() const override;
+    void SetAutoSaveTimer(bool enabled) override;
+    void ParamIco() override;
+    [[nodiscard]] bool PickListVisible() const override;
+    void ClosePickList() override;
+
+    // FrontView
     void showOnTop() override;
     void bringToFront() override;
     void focusForMode(WindowMode mode) override;
     void fadeOutAndHide() override;
-    [[nodiscard]] bool toolbarButtonEnabled(int button) const override;
-    void setToolbarButtonEnabled(int button, bool enabled) override;
-    void setToolbarButtonPressed(int button, bool pressed) override;
-    void setToolbarButtonTip(int button, const QString &tip) override;
-    void setMenuEnabled(MenuEntry menuEntry, bool enabled) override;
-    [[nodiscard]] int editorSelLength() const override;
-    void setBackupIcon(int shown, const QString &tip) override;
-    void FillSearchList() override;
-    [[nodiscard]] EditorControl *RecordEditor() override;
-    [[nodiscard]] EditorControl *TagStrip() override;
-    [[nodiscard]] int TextMargin() const override;
-    void SetAutoSaveTimer(bool enabled) override;
-    void SetSaveIconVisible(bool visible) override;
-    void ParamIco() override;
-    [[nodiscard]] bool PickListVisible() const override;
-    void ClosePickList() override;
-    // The editor menu's Undo and Redo entries follow the editor's undo stack.
-    void RefreshUndoCommands(bool canUndo, bool canRedo) override;
+    void showTrayIcon(const QString &tip) override;
+    // Takes the tray icon away (exit, and a re-run of start-up before the window is made anew).
+    void RemoveTrayIcon();
+    [[nodiscard]] TrayIcon *trayIcon() const { return m_tray.get(); }
     void closeQuestions() override;
 
     // TrayHost
@@ -301,7 +329,7 @@ private:
     void runCancel(CancelAction action);
 
     QHash<QString, QWidget *> m_controls; // by layout name, control arrays with their index
-    QHash<int, QAction *> m_buttons;      // main toolbar by button number
+    std::array<QAction *, ToolbarButtonCount> m_buttons{}; // main toolbar
     QHash<QString, bool> m_menuEnabled;
     QHash<QString, QPointer<QAction>> m_menuActions; // menu entries found by name, looked up once
     std::unique_ptr<TrayIcon> m_tray;

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/mdlMain.h"
+#include "app/FrontView.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlTemplates.h"
@@ -234,7 +235,7 @@ void LifecyclePanels::cmdPin_Click(int index)
 
 void LifecyclePanels::SelectFileName()
 {
-    MainView *view = mdlMain::View();
+    FrontView *view = mdlMain::Views().front;
     if (view != nullptr)
         view->setSlideTimerEnabled(false);
     bool chosen = false;

@@ -99,7 +99,7 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
     buildMainMenu();
     buildPopEdit();
     buildPopTxtEdit();
-    const std::pair<int, std::function<void()>> buttons[] = {
+    const std::pair<ToolbarButton, std::function<void()>> buttons[] = {
         {ToolbarButton::Lock, [this] { TB_ButtonClick(ToolbarButton::Lock); }},
         {ToolbarButton::NewRecord, [this] { TB_ButtonClick(ToolbarButton::NewRecord); }},
         {ToolbarButton::Copy, [this] { TB_ButtonClick(ToolbarButton::Copy); }},
@@ -257,7 +257,7 @@ void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool sep
     mnuseprecent->setVisible(separatorVisible);
 }
 
-void frmMainMenus::TB_ButtonClick(int button)
+void frmMainMenus::TB_ButtonClick(ToolbarButton button)
 {
     const WindowMode mode = mdlMain::State().Mode;
     switch (button) {
@@ -285,8 +285,6 @@ void frmMainMenus::TB_ButtonClick(int button)
         mnuMain->popup(corner - QPoint(mnuMain->sizeHint().width(), 0));
         break;
     }
-    default:
-        break;
     }
 }
 

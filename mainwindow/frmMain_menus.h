@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandsView.h"
+#include "app/ToolbarButton.h"
 #include "app/mdlMain_lifecycle.h"
 #include "mainwindow/frmMain_search.h"
 
@@ -49,7 +50,7 @@ public:
     void setRecentMenu(const QList<RecentMenuEntry> &entries, bool separatorVisible);
 
     // Handlers.
-    void TB_ButtonClick(int button);
+    void TB_ButtonClick(ToolbarButton button);
     void mnuExportSel_Click();
     void mnuExportAll_Click();
     void mnuPurge_Click();

@@ -22,9 +22,10 @@
 
 namespace {
 
-// The main toolbar's buttons by the numbers their states take; 2 and 7 are separators.
+// The main toolbar's buttons in their order; a separator stands before the new-record button and
+// before the menu button.
 struct ToolbarEntry {
-    int button;
+    ToolbarButton button;
     const char *name;
     Glyph glyph;
 };
@@ -141,7 +142,7 @@ void frmMain::buildCaptionAndBars()
         QAction *action = TB->addAction(GlyphIcon(entry.glyph, 22), QString());
         action->setObjectName(QString::fromLatin1(entry.name));
         action->setCheckable(entry.button == ToolbarButton::Lock);
-        m_buttons.insert(entry.button, action);
+        m_buttons.at(ToolbarIndex(entry.button)) = action;
     }
     m_controls.insert(QStringLiteral("TB"), TB);
 

@@ -37,7 +37,7 @@ constexpr int PlaceAfterLayoutMs = 50;
 
 } // namespace
 
-HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
+HoverHint HoverHintFor(LinkKind kind, CopyStackClick click, bool ctrl)
 {
     switch (kind) {
     case LinkKind::Address:
@@ -50,10 +50,14 @@ HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl)
         break;
     }
     // Copyable values: the hint names what a click and a Ctrl+click do with the copy stack.
-    if (allowCopyStack == 1)
+    switch (click) {
+    case CopyStackClick::AddsValue:
         return {ctrl ? Msg::CopyStackCtrlRecordHint : Msg::CopyStackAddOrRecordHint, true, MouseCursor::Hand};
-    if (allowCopyStack == 2)
+    case CopyStackClick::AddsLine:
         return {ctrl ? Msg::CopyStackCtrlAddHint : Msg::CopyStackRecordOrAddHint, true, MouseCursor::Hand};
+    case CopyStackClick::Off:
+        break;
+    }
     return {Msg::CopyValueHint, true, MouseCursor::Hand};
 }
 
@@ -206,7 +210,7 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
     if (text->selLength() == 0 && !m_form.tmrPreventClick.isActive()) {
         // The snapshot is taken only when the click is about to copy, so that a double click can
         // put the clipboard back; a full snapshot on every click would stall on slow owners.
-        int kind = 0;
+        LinkKind kind = LinkKind::None;
         QString name;
         const QString target = m_view.links().GetLinkAt(text->selStart(), kind, name);
         const bool copies = !target.isEmpty() && kind != LinkKind::Address && kind != LinkKind::Tag
@@ -237,7 +241,7 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
     RichText *text = m_form.text;
     if (buttons != Qt::NoButton || text->selLength() != 0)
         return;
-    int kind = 0;
+    LinkKind kind = LinkKind::None;
     QString name;
     const QString target = m_view.links().GetLinkAt(text->charAt(pos), kind, name);
     if (target.isEmpty()) {
@@ -392,7 +396,7 @@ void frmMainRecords::CopyIco(bool useStored)
     RichText *text = m_form.text;
     QLabel *icon = m_form.pctCopyIco;
     // A link under the caret has its own click; the icon would cover it.
-    if (RecordsView::instance().ContextKind != 0) {
+    if (RecordsView::instance().ContextKind != LinkKind::None) {
         icon->hide();
         return;
     }

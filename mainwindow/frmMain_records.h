@@ -2,6 +2,7 @@
 
 #include "app/MouseCursor.h"
 #include "app/RecordsView.h"
+#include "app/mdlMain_choices.h"
 #include "foundation/Msg.h"
 
 #include <QObject>
@@ -56,8 +57,8 @@ struct HoverHint {
     MouseCursor cursor = MouseCursor::Arrow;
 };
 
-// By link kind, the setting "allowcopystack" and whether Ctrl is held.
-[[nodiscard]] HoverHint HoverHintFor(int kind, int allowCopyStack, bool ctrl);
+// By link kind, what a click gives the copy stack and whether Ctrl is held.
+[[nodiscard]] HoverHint HoverHintFor(LinkKind kind, CopyStackClick click, bool ctrl);
 
 // The records view `text` of the main window: its key, mouse, selection and drop handlers, and
 // the window side of the records view (RecordsViewHost). The main window creates one when it

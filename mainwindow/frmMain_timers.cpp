@@ -43,7 +43,7 @@ void frmMain::updateLayoutWatch()
 void frmMain::tmrCheckApp_Timer()
 {
     mdlMain::tmrCheckApp_Timer();
-    if (!mdlMain::View() || pos() == m_placedAt)
+    if (mdlMain::Views().front == nullptr || pos() == m_placedAt)
         return;
     api::SaveFormPosition(this);
     m_placedAt = pos();

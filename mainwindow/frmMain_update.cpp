@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <array>
+
 void frmMain::ShowAbout()
 {
     if (About == nullptr)
@@ -14,11 +16,13 @@ void frmMain::ShowAbout()
     api::ShowModalForm(About);
 }
 
-void frmMain::setBackupIcon(int shown, const QString &tip)
+void frmMain::setBackupIcon(BackupIconKind shown, const QString &tip)
 {
-    for (int i = 0; i < int(pctBackup.size()); ++i) {
-        QLabel *icon = pctBackup.at(std::size_t(i));
-        icon->setVisible(i == shown);
-        icon->setToolTip(i == shown ? tip : QString());
+    // pctBackup0 to pctBackup2 in this order.
+    constexpr std::array<BackupIconKind, 3> kinds{BackupIconKind::Due, BackupIconKind::Done, BackupIconKind::Sending};
+    for (std::size_t i = 0; i < pctBackup.size(); ++i) {
+        const bool visible = kinds.at(i) == shown;
+        pctBackup.at(i)->setVisible(visible);
+        pctBackup.at(i)->setToolTip(visible ? tip : QString());
     }
 }

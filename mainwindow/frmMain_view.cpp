@@ -122,9 +122,9 @@ bool frmMain::menuEnabled(const QString &entry) const
     return m_menuEnabled.value(entry, true);
 }
 
-QAction *frmMain::toolbarAction(int button) const
+QAction *frmMain::toolbarAction(ToolbarButton button) const
 {
-    return m_buttons.value(button);
+    return m_buttons.at(ToolbarIndex(button));
 }
 
 void frmMain::applyMode(const ModeView &view)
@@ -346,27 +346,27 @@ void frmMain::fadeOutAndHide()
     m_hiding = false;
 }
 
-bool frmMain::toolbarButtonEnabled(int button) const
+bool frmMain::toolbarButtonEnabled(ToolbarButton button) const
 {
-    const QAction *action = m_buttons.value(button);
+    const QAction *action = toolbarAction(button);
     return action != nullptr && action->isEnabled();
 }
 
-void frmMain::setToolbarButtonEnabled(int button, bool enabled)
+void frmMain::setToolbarButtonEnabled(ToolbarButton button, bool enabled)
 {
-    if (QAction *action = m_buttons.value(button))
+    if (QAction *action = toolbarAction(button))
         action->setEnabled(enabled);
 }
 
-void frmMain::setToolbarButtonPressed(int button, bool pressed)
+void frmMain::setToolbarButtonPressed(ToolbarButton button, bool pressed)
 {
-    if (QAction *action = m_buttons.value(button))
+    if (QAction *action = toolbarAction(button))
         action->setChecked(pressed);
 }
 
-void frmMain::setToolbarButtonTip(int button, const QString &tip)
+void frmMain::setToolbarButtonTip(ToolbarButton button, const QString &tip)
 {
-    if (QAction *action = m_buttons.value(button))
+    if (QAction *action = toolbarAction(button))
         action->setToolTip(tip);
 }
 

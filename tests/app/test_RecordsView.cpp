@@ -73,7 +73,7 @@ protected:
     double now = 1000;
     StatusView window;
     TestHost host;
-    const WindowSideGuard side{WindowSide{.view = &window, .records = &host}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(window), .records = &host}};
     RecordsView &view = ctx->recordsView;
 };
 
@@ -109,7 +109,7 @@ TEST_F(RecordsViewTest, ControlOffsetsAgreeWithViewTextAndLinks)
     EXPECT_EQ(formatAt(address->start + 1).foreground().color(), ColorDarkBlue);
     EXPECT_TRUE(formatAt(address->end).fontUnderline());
     EXPECT_FALSE(formatAt(address->end + 1).fontUnderline());
-    int kind = 0;
+    LinkKind kind = LinkKind::None;
     QString name;
     for (const int offset : {address->start + 1, address->end}) {
         const int hit = hitCharacter(offset);

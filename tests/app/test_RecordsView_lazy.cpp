@@ -128,7 +128,7 @@ protected:
     double now = 1000;
     StatusView window;
     TestHost host;
-    const WindowSideGuard side{WindowSide{.view = &window, .records = &host}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(window), .records = &host}};
     RecordsView &view = ctx->recordsView;
 };
 

@@ -29,10 +29,12 @@ public:
 };
 
 // Whether the installed parts are these.
-::testing::AssertionResult installed(MainView *view, CopyStackService *stack, ShellHooks *hooks,
+::testing::AssertionResult installed(const MainWindowViews &views, CopyStackService *stack, ShellHooks *hooks,
                                      RecordsViewHost *records, RichText *editor)
 {
-    if (mdlMain::View() != view || mdlMain::CopyStack() != stack || Shell::hooks() != hooks
+    if (mdlMain::Views() != views)
+        return ::testing::AssertionFailure() << "another part of the main window is installed";
+    if (mdlMain::CopyStack() != stack || Shell::hooks() != hooks
         || RecordsView::host() != records || mdlTemplates::Editor() != editor)
         return ::testing::AssertionFailure() << "another part is installed";
     return ::testing::AssertionSuccess();
@@ -49,18 +51,18 @@ TEST(WindowSideGuard, InstallsTheWholeSideAndPutsBackTheOneBefore)
     TestSupport::InertRecordsViewHost outerRecords;
     TestSupport::InertRecordsViewHost innerRecords;
     RichText editor;
-    ASSERT_TRUE(installed(nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(installed({}, nullptr, nullptr, nullptr, nullptr));
     {
         const WindowSideGuard outer(WindowSide{
-            .view = &outerView, .stack = &stack, .hooks = &hooks, .records = &outerRecords, .editor = &editor});
-        EXPECT_TRUE(installed(&outerView, &stack, &hooks, &outerRecords, &editor));
+            .views = MainWindowViews::of(outerView), .stack = &stack, .hooks = &hooks, .records = &outerRecords, .editor = &editor});
+        EXPECT_TRUE(installed(MainWindowViews::of(outerView), &stack, &hooks, &outerRecords, &editor));
         {
-            const WindowSideGuard inner(WindowSide{.view = &innerView, .records = &innerRecords});
-            EXPECT_TRUE(installed(&innerView, nullptr, nullptr, &innerRecords, nullptr));
+            const WindowSideGuard inner(WindowSide{.views = MainWindowViews::of(innerView), .records = &innerRecords});
+            EXPECT_TRUE(installed(MainWindowViews::of(innerView), nullptr, nullptr, &innerRecords, nullptr));
         }
-        EXPECT_TRUE(installed(&outerView, &stack, &hooks, &outerRecords, &editor));
+        EXPECT_TRUE(installed(MainWindowViews::of(outerView), &stack, &hooks, &outerRecords, &editor));
     }
-    EXPECT_TRUE(installed(nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(installed({}, nullptr, nullptr, nullptr, nullptr));
 }
 
 // The window slide wakes the main window of the side installed, and the one before once it goes;

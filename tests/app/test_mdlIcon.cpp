@@ -65,7 +65,7 @@ class TrayFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        side.emplace(WindowSide{.view = &view, .host = &tray});
+        side.emplace(WindowSide{.views = MainWindowViews::of(view), .host = &tray});
         main.clock = [] { return 100.0; };
     }
 
@@ -177,7 +177,7 @@ TEST_F(TrayFixture, WithoutATrayTheBalloonGoesToTheStatusLineOnceItIsSeen)
 
     now += 0.5;
     side.reset();
-    side.emplace(WindowSide{.view = &view});
+    side.emplace(WindowSide{.views = MainWindowViews::of(view)});
     mdlIcon::ShowTrayBalloon(QStringLiteral("Second"), false, false, {}, false);
     EXPECT_EQ(view.lastStatus(), QStringLiteral("Backup. Uploaded.")) << "held";
     now += 1.0;

@@ -26,7 +26,7 @@ public:
     QStringList calls;
     ModeView lastMode;
     int infoTimer = 0; // running interval, 0 stopped
-    QHash<int, bool> enabled;
+    QMap<ToolbarButton, bool> enabled;
     QMap<MenuEntry, bool> menus;
     int pressedCalls = 0;
     int selLength = 0;
@@ -40,9 +40,9 @@ public:
     void setFileStartVisible(bool show) override { calls << QStringLiteral("fileStart %1").arg(show); }
     void startInfoTimer(int ms) override { infoTimer = ms; }
     void stopInfoTimer() override { infoTimer = 0; }
-    bool toolbarButtonEnabled(int button) const override { return enabled.value(button, false); }
-    void setToolbarButtonEnabled(int button, bool on) override { enabled[button] = on; }
-    void setToolbarButtonPressed(int, bool) override { ++pressedCalls; }
+    bool toolbarButtonEnabled(ToolbarButton button) const override { return enabled.value(button, false); }
+    void setToolbarButtonEnabled(ToolbarButton button, bool on) override { enabled[button] = on; }
+    void setToolbarButtonPressed(ToolbarButton, bool) override { ++pressedCalls; }
     void setMenuEnabled(MenuEntry entry, bool on) override { menus[entry] = on; }
     int editorSelLength() const override { return selLength; }
     void bringToFront() override { calls << QStringLiteral("front"); }
@@ -60,7 +60,7 @@ protected:
     AppContextGuard ctx;
     MainState &state = ctx->main;
     FakeView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     double now = 36000;
@@ -203,7 +203,7 @@ struct CommandRow {
     bool hasPath;
     bool recordUsable;
     bool selection;
-    // Enabled buttons 1 lock, 3 new, 4 copy, 5 paste, 6 delete, then the lock button pressed.
+    // Enabled buttons L lock, N new, C copy, P paste, D delete, then the lock button pressed.
     const char *buttons;
     bool pressed;
     bool settings;
@@ -219,8 +219,13 @@ TEST_P(Commands, FollowModeDatabaseAndSelection)
     const CommandState cs = mdlMain::ComputeCommandState(
         {r.mode, r.noDatabase, r.hasPath, r.recordUsable, r.selection});
     QString buttons;
-    for (const int b : {1, 3, 4, 5, 6})
-        buttons += cs.buttonEnabled.value(b) ? QString::number(b) : QStringLiteral("-");
+    const std::pair<ToolbarButton, QChar> letters[] = {{ToolbarButton::Lock, u'L'},
+                                                       {ToolbarButton::NewRecord, u'N'},
+                                                       {ToolbarButton::Copy, u'C'},
+                                                       {ToolbarButton::Paste, u'P'},
+                                                       {ToolbarButton::Delete, u'D'}};
+    for (const auto &[button, letter] : letters)
+        buttons += cs.buttonEnabled.value(button) ? letter : QChar(u'-');
     EXPECT_EQ(buttons, QString::fromLatin1(r.buttons));
     EXPECT_EQ(cs.lockPressed, r.pressed);
     EXPECT_EQ(cs.menuEnabled.value(MenuEntry::Settings), r.settings);
@@ -234,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
     States, Commands,
     ::testing::Values(
         // Locked known file: lock enabled and pressed, the record commands off.
-        CommandRow{WindowMode::Lock, true, true, false, false, "1----", true, true, false, true},
+        CommandRow{WindowMode::Lock, true, true, false, false, "L----", true, true, false, true},
         // Main on a live record, and on a deleted one.
-        CommandRow{WindowMode::Main, false, true, true, false, "13456", false, true, true, true},
-        CommandRow{WindowMode::Main, false, true, false, false, "1345-", false, true, true, true},
+        CommandRow{WindowMode::Main, false, true, true, false, "LNCPD", false, true, true, true},
+        CommandRow{WindowMode::Main, false, true, false, false, "LNCP-", false, true, true, true},
         // Edit: delete follows the editor's selection; lock, settings and exit are off.
-        CommandRow{WindowMode::Edit, false, true, true, false, "-345-", false, false, false, false},
-        CommandRow{WindowMode::Edit, false, true, true, true, "-3456", false, false, false, false},
+        CommandRow{WindowMode::Edit, false, true, true, false, "-NCP-", false, false, false, false},
+        CommandRow{WindowMode::Edit, false, true, true, true, "-NCPD", false, false, false, false},
         // Start page with no file known.
         CommandRow{WindowMode::Start, true, false, false, false, "-----", false, true, false, true},
         CommandRow{WindowMode::New, true, false, false, false, "-----", false, false, false, true}));
@@ -263,15 +268,15 @@ TEST_F(MainFixture, QuickPinEntryFollowsTheSettingThatDisallowsIt)
 
 TEST_F(MainFixture, PressedStateReachesTheToolbarOnlyWhenItChanges)
 {
-    mdlMain::SetToolbarButtonPressed(1, true);
-    mdlMain::SetToolbarButtonPressed(1, true);
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, true);
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, true);
     EXPECT_EQ(view.pressedCalls, 1);
-    mdlMain::SetToolbarButtonPressed(1, false);
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, false);
     EXPECT_EQ(view.pressedCalls, 2);
-    // Outside the cache every call reaches the toolbar.
-    mdlMain::SetToolbarButtonPressed(20, true);
-    mdlMain::SetToolbarButtonPressed(20, true);
-    EXPECT_EQ(view.pressedCalls, 4);
+    // Each button keeps its own state.
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Copy, true);
+    mdlMain::SetToolbarButtonPressed(ToolbarButton::Lock, false);
+    EXPECT_EQ(view.pressedCalls, 3);
 }
 
 TEST_F(MainFixture, RefreshCommandsReadsTheDatabaseAndTheEditor)

@@ -103,7 +103,7 @@ protected:
     BackupState &backup = ctx->backup;
     IconState &icons = ctx->icon;
     RecordingTray tray;
-    const WindowSideGuard side{WindowSide{.view = &view, .host = &tray}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view), .host = &tray}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
 };
@@ -128,11 +128,11 @@ TEST(BackupStatus, IconAndTipByState)
         BackupIcon expected;
     } cases[] = {
         {"no database", false, done, false, {}},
-        {"backup off", true, off, true, {0, mdlLocalize::Translate(Msg::BackupOffTip)}},
-        {"pending", true, done, true, {2, mdlLocalize::Translate(Msg::SendingBackupTip)}},
-        {"last reply ok", true, done, false, {1, mdlLocalize::Translate(Msg::BackupOnTip, VbDate::GeneralDateText(45001.5))}},
-        {"last reply failed", true, failed, false, {0, mdlLocalize::Translate(Msg::BackupFailedReason, QStringLiteral("quota"))}},
-        {"never sent", true, never, false, {0, mdlLocalize::Translate(Msg::BackupFailedReason, QString())}},
+        {"backup off", true, off, true, {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupOffTip)}},
+        {"pending", true, done, true, {BackupIconKind::Sending, mdlLocalize::Translate(Msg::SendingBackupTip)}},
+        {"last reply ok", true, done, false, {BackupIconKind::Done, mdlLocalize::Translate(Msg::BackupOnTip, VbDate::GeneralDateText(45001.5))}},
+        {"last reply failed", true, failed, false, {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupFailedReason, QStringLiteral("quota"))}},
+        {"never sent", true, never, false, {BackupIconKind::Due, mdlLocalize::Translate(Msg::BackupFailedReason, QString())}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +193,7 @@ TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
 
     mdlMain::UploadDatabase();
     EXPECT_TRUE(backup.UploadPending);
-    EXPECT_EQ(view.backupIcon, 2);
+    EXPECT_EQ(view.backupIcon, BackupIconKind::Sending);
     EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(Msg::SendingBackup)));
     mdlMain::UploadDatabase();
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !backup.UploadPending; }));
@@ -210,7 +210,7 @@ TEST_F(BackupTest, UploadSendsTheFileOnceAndRecordsTheAnswer)
     EXPECT_TRUE(db.header.UploadStatus.isEmpty());
     EXPECT_EQ(db.header.LastUploadStart, FixedNow);
     EXPECT_EQ(db.header.LastUploadDone, FixedNow);
-    EXPECT_EQ(view.backupIcon, 1);
+    EXPECT_EQ(view.backupIcon, BackupIconKind::Done);
     EXPECT_NE(TestSupport::readAll(path()), sent) << "the answer is saved in the database file";
     ASSERT_EQ(tray.balloons.size(), 1);
     EXPECT_EQ(tray.balloons.first().title, mdlLocalize::Translate(Msg::BackupDone));
@@ -231,21 +231,21 @@ TEST_F(BackupTest, RepliesChangeTheHeaderAndTellTheUser)
         QString balloonBody;
         BalloonIcon icon;
         QString statusLine;
-        int backupIcon;
+        BackupIconKind backupIcon;
     } cases[] = {
         {"ok with an id", QStringLiteral("ok\t17\t"), false, QStringLiteral("17"), QString(), FixedNow,
          mdlLocalize::Translate(Msg::BackupDone), mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + QLatin1Char(' ') + next, BalloonIcon::Information,
-         mdlLocalize::Translate(Msg::BackupDone), 1},
+         mdlLocalize::Translate(Msg::BackupDone), BackupIconKind::Done},
         {"ok alone", QStringLiteral("ok"), false, QStringLiteral("old"), QString(), FixedNow, mdlLocalize::Translate(Msg::BackupDone),
-         mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(Msg::BackupDone), 1},
+         mdlLocalize::Translate(Msg::BackupSentToServer).trimmed() + QLatin1Char(' ') + next, BalloonIcon::Information, mdlLocalize::Translate(Msg::BackupDone), BackupIconKind::Done},
         {"upper-case OK", QStringLiteral("OK"), false, QStringLiteral("old"), QStringLiteral("OK"), 5.0,
-         mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(Msg::BackupFailed), 0},
+         mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("OK\r\n") + next, BalloonIcon::Warning, mdlLocalize::Translate(Msg::BackupFailed), BackupIconKind::Due},
         {"error text", QStringLiteral("Quota exceeded"), false, QStringLiteral("old"), QStringLiteral("Quota exceeded"),
          5.0, mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("Quota exceeded\r\n") + next, BalloonIcon::Warning,
-         mdlLocalize::Translate(Msg::BackupFailed), 0},
+         mdlLocalize::Translate(Msg::BackupFailed), BackupIconKind::Due},
         {"transport error", QString(), true, QStringLiteral("old"), QStringLiteral("Host not found"), 5.0,
          mdlLocalize::Translate(Msg::BackupFailed), QStringLiteral("Host not found\r\n") + next, BalloonIcon::Warning,
-         mdlLocalize::Translate(Msg::BackupFailed), 0},
+         mdlLocalize::Translate(Msg::BackupFailed), BackupIconKind::Due},
     };
     // The status line's clock runs: each result comes while the one before still holds the line,
     // as quick answers do after the held "sending" notice.
@@ -379,7 +379,7 @@ TEST_F(BackupTest, MissingFileFailsWithoutSending)
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_FALSE(db.header.UploadStatus.isEmpty());
     EXPECT_EQ(db.header.LastUploadDone, 0.0);
-    EXPECT_EQ(view.backupIcon, 0);
+    EXPECT_EQ(view.backupIcon, BackupIconKind::Due);
 }
 
 // OK with an address that suits the check box stores both values as typed, saves, closes and,

@@ -181,7 +181,7 @@ protected:
         mdlINI::Settings().set(QStringLiteral("allowcopystack"), 2);
     }
     // Puts the caret inside the first link of a kind, as a click does.
-    const Link &clickOn(int kind, const QString &target = QString())
+    const Link &clickOn(LinkKind kind, const QString &target = QString())
     {
         for (const Link &link : view.model().links.links()) {
             if (link.kind == kind && (target.isEmpty() || link.target == target)) {
@@ -189,7 +189,7 @@ protected:
                 return link;
             }
         }
-        ADD_FAILURE() << "no link of kind " << kind;
+        ADD_FAILURE() << "no link of kind " << static_cast<int>(kind);
         static const Link none;
         return none;
     }
@@ -204,7 +204,7 @@ protected:
     ClickHost host;
     ClickCommands commands;
     RecordingStack stack;
-    const WindowSideGuard side{WindowSide{.view = &window, .commands = &commands, .stack = &stack, .records = &host}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(window), .commands = &commands, .stack = &stack, .records = &host}};
 };
 
 TEST_F(ClickTest, ValueClickCopiesAndFeedsTheCopyStackBySettingAndCtrl)

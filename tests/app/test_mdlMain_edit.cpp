@@ -201,7 +201,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     EditingView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     RecordsView &records = ctx->recordsView;
     SettingsStore &settings = ctx->settings;
     TestSupport::FakeDesktop desktop;
@@ -524,7 +524,7 @@ TEST_F(EditingTest, NothingWithoutAnUnlockedDatabaseOrOnTheInformationPage)
 
     openWith({QStringLiteral("One")});
     InfoPageHost infoPage;
-    const WindowSideGuard withInfoPage{WindowSide{.view = &view, .records = &infoPage}};
+    const WindowSideGuard withInfoPage{WindowSide{.views = MainWindowViews::of(view), .records = &infoPage}};
     records.ShowRecords(mdlMain::ViewList::fileInfo());
     ASSERT_TRUE(records.model().FileInfoShown);
     state.CurrentRecord = 1;

@@ -259,7 +259,7 @@ protected:
     AppContextGuard ctx;
     MainState &state = ctx->main;
     ShowView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     SettingsStore &store = ctx->settings;
     double now = 36000;
     bool followed = false; // the last poll asked to go on checking the keys

@@ -164,7 +164,7 @@ protected:
     DatabaseState &db = ctx->database;
     TimerState &timers = ctx->timers;
     TestSupport::NullMainView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     QStringList log;
     QByteArray before;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Tuple = std::tuple<int, int, int, QString, QString>;
+using Tuple = std::tuple<int, int, LinkKind, QString, QString>;
 
 struct Row {
     const char *name;
@@ -37,53 +37,53 @@ TEST(DetectLinks, TableOfCases)
         {"sentence end stops addresses", "Hello. see example.com", false, "Hello. see example.com",
          "Hello. see example.com", {}},
         {"host with path and query", "see example.com/p?q=1 now", false, "see example.com/p?q=1 now",
-         "see example.com/p?q=1 now", {{103, 120, 2, "http://example.com/p?q=1", url}}},
+         "see example.com/p?q=1 now", {{103, 120, LinkKind::Address, "http://example.com/p?q=1", url}}},
         {"ftp and scheme targets", "ftp.example.org https://x.net", false, "ftp.example.org https://x.net",
          "ftp.example.org https://x.net",
-         {{99, 114, 2, "ftp://ftp.example.org", url}, {115, 128, 2, "https://x.net", url}}},
+         {{99, 114, LinkKind::Address, "ftp://ftp.example.org", url}, {115, 128, LinkKind::Address, "https://x.net", url}}},
         {"e-mail", "mail john@example.com", false, "mail john@example.com", "mail john@example.com",
-         {{104, 120, 3, "john@example.com", "email"}}},
+         {{104, 120, LinkKind::Email, "john@example.com", "email"}}},
         {"long address shortened", longAddress, false, longAddress.left(55) + "...",
-         longAddress.left(55) + "...", {{99, 157, 2, "http://" + longAddress, url}}},
+         longAddress.left(55) + "...", {{99, 157, LinkKind::Address, "http://" + longAddress, url}}},
         {"numeric host after a scheme", "go http://10.0.0.1/x", false, "go http://10.0.0.1/x",
-         "go http://10.0.0.1/x", {{102, 119, 2, "http://10.0.0.1/x", url}}},
+         "go http://10.0.0.1/x", {{102, 119, LinkKind::Address, "http://10.0.0.1/x", url}}},
         {"decimal number", "costs 1.5 now", false, "costs 1.5 now", "costs 1.5 now", {}},
         {"hidden value masked", "Password*: secret", false, "Password*: ******", "Password*: secret",
-         {{110, 116, 1, "secret", "Password*"}}},
+         {{110, 116, LinkKind::Value, "secret", "Password*"}}},
         {"hidden value by name", "my password: abc ", false, "my password: ****", "my password: abc ",
-         {{112, 116, 1, "abc", "my password"}}},
+         {{112, 116, LinkKind::Value, "abc", "my password"}}},
         {"hidden value on the information page", "Password*: secret", true, "Password*: secret",
-         "Password*: secret", {{110, 116, 1, "secret", "Password*"}}},
+         "Password*: secret", {{110, 116, LinkKind::Value, "secret", "Password*"}}},
         {"event value", "Event: 2024-01-15 10:00", false, "Event: 2024-01-15 10:00",
-         "Event: 2024-01-15 10:00", {{106, 122, 1, "2024-01-15 10:00", "Event"}}},
+         "Event: 2024-01-15 10:00", {{106, 122, LinkKind::Value, "2024-01-15 10:00", "Event"}}},
         {"second colon ends the value", "Note: a: b", false, "Note: a: b", "Note: a: b",
-         {{105, 106, 1, "a", "Note"}}},
+         {{105, 106, LinkKind::Value, "a", "Note"}}},
         {"numeric and long names are no parameters", "12: x\r\na b c: y", false, "12: x\r\na b c: y",
          "12: x\r\na b c: y", {}},
         {"drive path", "Open C:\\dir\\f.txt\r\nnext", false, "Open C:\\dir\\f.txt\r\nnext",
-         "Open C:\\dir\\f.txt\r\nnext", {{104, 116, 2, "C:\\dir\\f.txt", "path"}}},
+         "Open C:\\dir\\f.txt\r\nnext", {{104, 116, LinkKind::Address, "C:\\dir\\f.txt", "path"}}},
         {"absolute path runs to the line end", "see /home/me/x and ~/n", false, "see /home/me/x and ~/n",
-         "see /home/me/x and ~/n", {{103, 121, 2, "/home/me/x and ~/n", "path"}}},
+         "see /home/me/x and ~/n", {{103, 121, LinkKind::Address, "/home/me/x and ~/n", "path"}}},
         {"home path", "~/notes.txt", false, "~/notes.txt", "~/notes.txt",
-         {{99, 110, 2, "~/notes.txt", "path"}}},
+         {{99, 110, LinkKind::Address, "~/notes.txt", "path"}}},
         {"slashes inside words are no paths", "a/b and // x", false, "a/b and // x", "a/b and // x", {}},
-        {"action marker", "[Action:05 Back]", false, "Back", "Back", {{99, 103, 5, "5", ""}}},
+        {"action marker", "[Action:05 Back]", false, "Back", "Back", {{99, 103, LinkKind::Action, "5", ""}}},
         {"marker keeps later spans on their characters", "[Action:01 go] see www.example.com",
          false, "go see www.example.com", "go see www.example.com",
-         {{106, 121, 2, "http://www.example.com", url}, {99, 101, 5, "1", ""}}},
+         {{106, 121, LinkKind::Address, "http://www.example.com", url}, {99, 101, LinkKind::Action, "1", ""}}},
         {"tags", "Tags: a, b", false, "Tags: a, b", "Tags: a, b",
-         {{105, 109, 1, "a, b", "Tags"}, {104, 106, 6, "a", "tags"}, {107, 109, 6, "b", "tags"}}},
+         {{105, 109, LinkKind::Value, "a, b", "Tags"}, {104, 106, LinkKind::Tag, "a", "tags"}, {107, 109, LinkKind::Tag, "b", "tags"}}},
         {"a lone CR stays inside the line", "Note: a\rb: c\r\nx", false, "Note: a\rb: c\r\nx",
-         "Note: a\rb: c\r\nx", {{105, 108, 1, "a\rb", "Note"}}},
+         "Note: a\rb: c\r\nx", {{105, 108, LinkKind::Value, "a\rb", "Note"}}},
         {"ending in capitals", "see Example.COM", false, "see Example.COM", "see Example.COM",
-         {{103, 114, 2, "http://Example.COM", url}}},
-        {"bracket before a marker", "[x] [Action:02 Go]", false, "[x] Go", "[x] Go", {{103, 105, 5, "2", ""}}},
+         {{103, 114, LinkKind::Address, "http://Example.COM", url}}},
+        {"bracket before a marker", "[x] [Action:02 Go]", false, "[x] Go", "[x] Go", {{103, 105, LinkKind::Action, "2", ""}}},
         {"colon without a backslash before a drive path", "x:y D:\\f\\g", false, "x:y D:\\f\\g",
-         "x:y D:\\f\\g", {{103, 109, 2, "D:\\f\\g", "path"}}},
+         "x:y D:\\f\\g", {{103, 109, LinkKind::Address, "D:\\f\\g", "path"}}},
         {"hidden value by a name in another spelling", "pa\u017f\u017fword: ab", false,
-         "pa\u017f\u017fword: **", "pa\u017f\u017fword: ab", {{109, 111, 1, "ab", "pa\u017f\u017fword"}}},
+         "pa\u017f\u017fword: **", "pa\u017f\u017fword: ab", {{109, 111, LinkKind::Value, "ab", "pa\u017f\u017fword"}}},
         {"a name one letter short is shown", "Passwor: ab", false, "Passwor: ab", "Passwor: ab",
-         {{108, 110, 1, "ab", "Passwor"}}},
+         {{108, 110, LinkKind::Value, "ab", "Passwor"}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -105,10 +105,10 @@ TEST(LinkTable, LookupCoversFirstAndLastCharacterAndAddressesWin)
     table.AddLink(9, 10, LinkKind::Address, "http://a", "url");  // characters 10..19
     table.AddLink(11, 3, LinkKind::Value, "v", "Name");         // characters 12..14
     table.AddLink(30, 2, LinkKind::Tag, "t", "tags");           // characters 31..32
-    int kind = 0;
+    LinkKind kind = LinkKind::None;
     QString name;
     EXPECT_EQ(table.GetLinkAt(9, kind, name), QString());
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(kind, LinkKind::None);
     EXPECT_EQ(table.GetLinkAt(10, kind, name), "http://a");
     EXPECT_EQ(table.GetLinkAt(19, kind, name), "http://a");
     EXPECT_EQ(table.GetLinkAt(20, kind, name), QString());

@@ -115,7 +115,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     OpenView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     mdlMain::SearchState &searches = ctx->searches;
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;

@@ -132,7 +132,7 @@ protected:
     StartupState &startup = ctx->startup;
     DatabaseState &db = ctx->database;
     LockPanelView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     QStringList log;
     QStringList expected;
     QByteArray before;

@@ -47,7 +47,7 @@ protected:
     AppContextGuard ctx;
     MainState &main = ctx->main;
     TestSupport::NullMainView view;
-    const WindowSideGuard side{WindowSide{.view = &view}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(view)}};
     DatabaseState &db = ctx->database;
     SettingsStore &store = ctx->settings;
     RecordsView &records = ctx->recordsView;
@@ -60,7 +60,7 @@ TEST_F(SaveTest, SavedIsShownInTheStatusLineAndTheBackupIconFollows)
     ASSERT_EQ(mdlMain::SaveDatabase(), path());
     EXPECT_FALSE(db.list.Modified);
     EXPECT_EQ(view.lastStatus(), api::Capitalize(mdlLocalize::Translate(Msg::Saved)));
-    EXPECT_EQ(view.backupIcon, 0);
+    EXPECT_EQ(view.backupIcon, BackupIconKind::Due);
     EXPECT_EQ(view.backupTip, mdlLocalize::Translate(Msg::BackupOffTip));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

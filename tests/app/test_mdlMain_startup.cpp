@@ -259,7 +259,7 @@ public:
     void LoadMainWindow() override
     {
         m_log << "load";
-        m_side.emplace(WindowSide{.forms = this, .view = &m_window, .lifecycle = &m_window});
+        m_side.emplace(WindowSide{.forms = this, .views = MainWindowViews::of(m_window), .lifecycle = &m_window});
     }
     void UnloadAllForms() override
     {

@@ -13,7 +13,7 @@ namespace TestSupport {
 [[nodiscard]] inline WindowSide MainWindowSide(frmMain &window, LifecycleView *lifecycle = nullptr,
                                                CopyStackService *stack = nullptr)
 {
-    return WindowSide{.view = &window,
+    return WindowSide{.views = MainWindowViews::of(window),
                       .lifecycle = lifecycle,
                       .commands = window.Menus.get(),
                       .stack = stack,

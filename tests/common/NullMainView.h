@@ -1,6 +1,12 @@
 #pragma once
 
-#include "app/MainView.h"
+#include "app/CommandBarView.h"
+#include "app/EditorPanelView.h"
+#include "app/FrontView.h"
+#include "app/InfoBarView.h"
+#include "app/ModePanelsView.h"
+#include "app/OpeningView.h"
+#include "app/RecordsPanelView.h"
 
 #include <QStringList>
 
@@ -11,8 +17,14 @@ namespace TestSupport {
 // A main window that does nothing but keep the status line: every text application control
 // shows there is appended to status, and onStatus (when set) runs after each. Toolbar buttons
 // read as disabled, the editor has no selection and there is no edit panel. Tests subclass it
-// to record more.
-class NullMainView : public MainView {
+// to record more, and install it for every part with MainWindowViews::of.
+class NullMainView : public ModePanelsView,
+                     public RecordsPanelView,
+                     public CommandBarView,
+                     public InfoBarView,
+                     public OpeningView,
+                     public EditorPanelView,
+                     public FrontView {
 public:
     QStringList status;
     std::function<void()> onStatus;
@@ -52,10 +64,10 @@ public:
     void focusForMode(WindowMode) override {}
     void RefreshSkin() override {}
     void fadeOutAndHide() override {}
-    [[nodiscard]] bool toolbarButtonEnabled(int) const override { return false; }
-    void setToolbarButtonEnabled(int, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void setToolbarButtonTip(int, const QString &) override {}
+    [[nodiscard]] bool toolbarButtonEnabled(ToolbarButton) const override { return false; }
+    void setToolbarButtonEnabled(ToolbarButton, bool) override {}
+    void setToolbarButtonPressed(ToolbarButton, bool) override {}
+    void setToolbarButtonTip(ToolbarButton, const QString &) override {}
     void setMenuEnabled(MenuEntry, bool) override {}
     [[nodiscard]] int editorSelLength() const override { return 0; }
     void FillSearchList() override {}
@@ -70,13 +82,13 @@ public:
     void ClosePickList() override {}
     void RefreshUndoCommands(bool, bool) override {}
     void closeQuestions() override { ++questionsClosed; }
-    void setBackupIcon(int shown, const QString &tip) override
+    void setBackupIcon(BackupIconKind shown, const QString &tip) override
     {
         backupIcon = shown;
         backupTip = tip;
     }
 
-    int backupIcon = -1;
+    BackupIconKind backupIcon = BackupIconKind::None;
     QString backupTip;
 };
 

@@ -26,7 +26,7 @@ void useLoopbackSite()
     // main window, once there, gets the test's values before its backup timer first ticks.
     auto *watch = new QTimer(QCoreApplication::instance());
     QObject::connect(watch, &QTimer::timeout, watch, [site, tick] {
-        auto *window = dynamic_cast<frmMain *>(mdlMain::View());
+        auto *window = dynamic_cast<frmMain *>(mdlMain::Views().front);
         if (window == nullptr)
             return;
         if (!site.isEmpty())

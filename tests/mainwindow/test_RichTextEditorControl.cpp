@@ -51,7 +51,7 @@ protected:
     DatabaseState &state = ctx->database;
     MainState &main = ctx->main;
     RichEditorView shell;
-    const WindowSideGuard side{WindowSide{.view = &shell}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(shell)}};
     SettingsStore &settings = ctx->settings;
 };
 

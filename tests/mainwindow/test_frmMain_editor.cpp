@@ -48,7 +48,7 @@ class StatusView : public TestSupport::NullMainView {
 public:
     frmMainEditor *editor = nullptr;
 
-    bool toolbarButtonEnabled(int) const override { return true; }
+    bool toolbarButtonEnabled(ToolbarButton) const override { return true; }
     EditorControl *RecordEditor() override { return editor ? editor->RecordEditor() : nullptr; }
     void SetAutoSaveTimer(bool enabled) override
     {
@@ -83,7 +83,7 @@ protected:
         txtEdit = new RichText(&window);
         txtEdit->setObjectName(QStringLiteral("txtEdit"));
         txtEdit->setGeometry(0, 20, 400, 280);
-        side.emplace(WindowSide{.view = &view, .editor = txtEdit});
+        side.emplace(WindowSide{.views = MainWindowViews::of(view), .editor = txtEdit});
         txtTags = new RichText(&window);
         txtTags->setGeometry(0, 0, 400, 20);
         pctParamIco = new QLabel(&window);

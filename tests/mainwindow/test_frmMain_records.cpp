@@ -45,7 +45,7 @@ public:
         calls << QStringLiteral("Menu:%1").arg(action);
         if (action != 1)
             return;
-        int kind = 0;
+        LinkKind kind = LinkKind::None;
         QString name;
         const QString target = RecordsView::instance().links().GetLinkAt(m_form.text->selStart(), kind, name);
         clicked << target;
@@ -90,7 +90,7 @@ protected:
 
     QPoint cellOf(int offset) { return TestSupport::cellOf(*window->text, offset); }
 
-    const Link &firstOfKind(int kind)
+    const Link &firstOfKind(LinkKind kind)
     {
         for (const Link &l : view.links().links())
             if (l.kind == kind)
@@ -396,23 +396,24 @@ TEST_F(RecordsWindow, SelectorStripAndPanelHandTheFocusToTheRecords)
 TEST(HoverHint, ByKindSettingAndCtrl)
 {
     const struct {
-        int kind, setting;
+        LinkKind kind;
+        CopyStackClick click;
         bool ctrl;
         std::optional<Msg> message;
         MouseCursor cursor;
     } rows[] = {
-        {LinkKind::Address, 0, false, Msg::OpenLinkHint, MouseCursor::Arrow},
-        {LinkKind::Tag, 1, true, Msg::SearchTagHint, MouseCursor::Arrow},
-        {LinkKind::Action, 2, false, std::nullopt, MouseCursor::Arrow},
-        {LinkKind::Value, 1, false, Msg::CopyStackAddOrRecordHint, MouseCursor::Hand},
-        {LinkKind::Email, 1, true, Msg::CopyStackCtrlRecordHint, MouseCursor::Hand},
-        {LinkKind::Value, 2, false, Msg::CopyStackRecordOrAddHint, MouseCursor::Hand},
-        {LinkKind::Value, 2, true, Msg::CopyStackCtrlAddHint, MouseCursor::Hand},
-        {LinkKind::Email, 0, true, Msg::CopyValueHint, MouseCursor::Hand},
+        {LinkKind::Address, CopyStackClick::Off, false, Msg::OpenLinkHint, MouseCursor::Arrow},
+        {LinkKind::Tag, CopyStackClick::AddsValue, true, Msg::SearchTagHint, MouseCursor::Arrow},
+        {LinkKind::Action, CopyStackClick::AddsLine, false, std::nullopt, MouseCursor::Arrow},
+        {LinkKind::Value, CopyStackClick::AddsValue, false, Msg::CopyStackAddOrRecordHint, MouseCursor::Hand},
+        {LinkKind::Email, CopyStackClick::AddsValue, true, Msg::CopyStackCtrlRecordHint, MouseCursor::Hand},
+        {LinkKind::Value, CopyStackClick::AddsLine, false, Msg::CopyStackRecordOrAddHint, MouseCursor::Hand},
+        {LinkKind::Value, CopyStackClick::AddsLine, true, Msg::CopyStackCtrlAddHint, MouseCursor::Hand},
+        {LinkKind::Email, CopyStackClick::Off, true, Msg::CopyValueHint, MouseCursor::Hand},
     };
     for (const auto &row : rows) {
-        const HoverHint hint = HoverHintFor(row.kind, row.setting, row.ctrl);
-        EXPECT_EQ(hint.message, row.message) << row.kind << " " << row.setting;
+        const HoverHint hint = HoverHintFor(row.kind, row.click, row.ctrl);
+        EXPECT_EQ(hint.message, row.message) << static_cast<int>(row.kind) << " " << static_cast<int>(row.click);
         EXPECT_EQ(hint.cursor, row.cursor);
     }
 }

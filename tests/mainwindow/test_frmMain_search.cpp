@@ -142,7 +142,7 @@ protected:
     MainState &mainState = ctx->main;
     StatusView statusView;
     ViewHost viewHost;
-    const WindowSideGuard side{WindowSide{.view = &statusView, .records = &viewHost}};
+    const WindowSideGuard side{WindowSide{.views = MainWindowViews::of(statusView), .records = &viewHost}};
     RecordsView &records = ctx->recordsView;
     QWidget window;
     RichText *txtSearch = nullptr;
