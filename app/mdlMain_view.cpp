@@ -4,8 +4,12 @@
 #include "foundation/CaseBlindMatcher.h"
 #include "foundation/VbConv.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <latch>
+#include <vector>
 
 namespace mdlMain {
 
@@ -42,6 +46,46 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
 {
     return std::all_of(words.begin(), words.end(),
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
+}
+
+// Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
+// scattered over the heap and the test mostly waits on memory, so a long stretch is cut into
+// ranges tested side by side: one on the calling thread, the others on the global pool's threads
+// while it has one free. `fetch(step)` asks for a record a later test reads.
+template <typename Test, typename Fetch>
+void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Test &test, const Fetch &fetch)
+{
+    // How many steps ahead of the test the records are fetched, and the fewest steps worth a
+    // thread of their own.
+    constexpr qsizetype FetchAhead = 16;
+    constexpr qsizetype StepsPerRange = 2048;
+    constexpr qsizetype MaxRanges = 4;
+    passed.assign(std::size_t(to - from), 0);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype ranges =
+        std::clamp<qsizetype>((to - from) / StepsPerRange, 1, std::min<qsizetype>(MaxRanges, pool->maxThreadCount()));
+    const auto testRange = [&](qsizetype range) {
+        const qsizetype first = from + (to - from) * range / ranges;
+        const qsizetype last = from + (to - from) * (range + 1) / ranges;
+        for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
+            fetch(step);
+        for (qsizetype step = first; step < last; ++step) {
+            if (step + FetchAhead < last)
+                fetch(step + FetchAhead);
+            passed[std::size_t(step - from)] = test(step) ? 1 : 0;
+        }
+    };
+    std::latch done(ranges - 1);
+    for (qsizetype range = 1; range < ranges; ++range) {
+        const auto task = [&testRange, &done, range] {
+            testRange(range);
+            done.count_down();
+        };
+        if (!pool->tryStart(task))
+            task();
+    }
+    testRange(0);
+    done.wait();
 }
 
 // Two optional record lists are equal (compared element by element: empty lists may hold no data).
@@ -123,18 +167,17 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     model.links.ClearLinks();
 
     const bool fileInfo = request.list.kind == ViewList::Kind::FileInfo;
+    // The record numbers walked; without a list, every record in number order.
     QList<int> walk;
+    bool everyRecord = false;
     if (fileInfo)
         walk = {0};
     else if (request.subset)
         walk = *request.subset;
     else if (request.list.kind == ViewList::Kind::Array)
         walk = request.list.records;
-    else {
-        walk.reserve(recordCount);
-        for (int i = 0; i < recordCount; ++i)
-            walk.append(i);
-    }
+    else
+        everyRecord = true;
     if (request.list.kind == ViewList::Kind::Text)
         model.searchWords = SearchWords(request.list.text);
 
@@ -165,10 +208,20 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     QStringList plainTexts;
     QList<int> deletedShown;
     int offset = 0;
-    const qsizetype n = walk.size();
-    // Lists the record at a step of the walk when it passes; false once the list is full.
-    const auto consider = [&](qsizetype step) {
-        const int number = walk[request.ascending ? step : n - 1 - step];
+    const qsizetype n = everyRecord ? recordCount : walk.size();
+    const auto numberAt = [&](qsizetype step) {
+        const qsizetype at = request.ascending ? step : n - 1 - step;
+        return everyRecord ? int(at) : walk[at];
+    };
+    // Whether the record at a step holds every word; safe on any thread.
+    const auto holdsAt = [&](qsizetype step) {
+        const int number = numberAt(step);
+        return number >= 0 && number < recordCount && matchesAll(records->Records[number], matchers);
+    };
+    // Lists the record at a step of the walk when it passes (`holds`: its record string holds
+    // every word); false once the list is full.
+    const auto consider = [&](qsizetype step, bool holds) {
+        const int number = numberAt(step);
         QString text;
         bool deleted = false;
         if (fileInfo) {
@@ -179,7 +232,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
             // The filter reads the records in place; only a listed record is copied. The whole
             // record string holds its body, so a word missing from it is missing from the body.
             const bool kept = number == request.keepRecord - 1;
-            const bool holdsWords = (kept && !memo) || matchesAll(records->Records[number], matchers);
+            const bool holdsWords = (kept && !memo) || holds;
             if (memo && holdsWords)
                 memo->matched.append(step);
             if (!kept && !holdsWords)
@@ -222,27 +275,33 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     if (extends) {
         for (const qsizetype matched : std::as_const(candidates)) {
             step = matched + 1;
-            open = consider(matched);
+            open = consider(matched, holdsAt(matched));
             if (!open)
                 break;
         }
         if (open)
             step = scanFrom;
     }
-    // How many steps ahead of the test the records are fetched.
-    constexpr qsizetype FetchAhead = 16;
-    const auto fetch = [&](qsizetype ahead) {
-        if (!records || fileInfo || ahead >= n)
-            return;
-        const int number = walk[request.ascending ? ahead : n - 1 - ahead];
-        if (number >= 0 && number < recordCount)
-            prefetchText(records->Records[number]);
-    };
-    for (qsizetype k = step; k < step + FetchAhead; ++k)
-        fetch(k);
-    for (; open && step < n; ++step) {
-        fetch(step + FetchAhead);
-        open = consider(step);
+    if (fileInfo || !records || matchers.isEmpty()) {
+        // No word to test for: every record string passes.
+        for (; open && step < n; ++step)
+            open = consider(step, true);
+    } else {
+        const auto fetch = [&](qsizetype ahead) {
+            const int number = numberAt(ahead);
+            if (number >= 0 && number < recordCount)
+                prefetchText(records->Records[number]);
+        };
+        // The walk is tested in stretches that grow from a few pages of the list, so a search
+        // that fills the list early tests few records beyond it.
+        std::vector<char> passed;
+        for (qsizetype stretch = 1024; open && step < n; stretch = std::min<qsizetype>(stretch * 2, 32768)) {
+            const qsizetype from = step;
+            const qsizetype to = std::min(n, from + stretch);
+            testSteps(from, to, passed, holdsAt, fetch);
+            for (; open && step < to; ++step)
+                open = consider(step, passed[std::size_t(step - from)] != 0);
+        }
     }
     if (memo) {
         memo->scanned = step;
