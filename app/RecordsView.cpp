@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -171,8 +172,15 @@ void RecordsView::render(const ViewRequest &request)
 void RecordsView::retireModel(mdlMain::ViewModel model)
 {
     auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
-    if (RichText *control = this->control())
-        control->keepUntilPainted(std::move(previous));
+    RichText *control = this->control();
+    if (!control)
+        return;
+    // Freeing a rendering's texts, links and runs takes as long as a good part of the next
+    // rendering, and nothing on this thread reads them any more: once the view has painted, a
+    // thread of the pool frees them.
+    control->keepUntilPainted(std::shared_ptr<void>(nullptr, [previous = std::move(previous)](void *) mutable {
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
+    }));
 }
 
 void RecordsView::ShowModel(mdlMain::ViewModel model)

@@ -48,10 +48,35 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
+// Runs work(first, last) over the items [from, to), cut into ranges of at least `perRange` items
+// that run side by side: one on the calling thread, the others on the global pool's threads
+// while it has one free. Each range's work touches only its own items.
+template <typename Work>
+void inRanges(qsizetype from, qsizetype to, qsizetype perRange, const Work &work)
+{
+    constexpr qsizetype MaxRanges = 4;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype ranges =
+        std::clamp<qsizetype>((to - from) / perRange, 1, std::min<qsizetype>(MaxRanges, pool->maxThreadCount()));
+    const auto runRange = [&](qsizetype range) {
+        work(from + (to - from) * range / ranges, from + (to - from) * (range + 1) / ranges);
+    };
+    std::latch done(ranges - 1);
+    for (qsizetype range = 1; range < ranges; ++range) {
+        const auto task = [&runRange, &done, range] {
+            runRange(range);
+            done.count_down();
+        };
+        if (!pool->tryStart(task))
+            task();
+    }
+    runRange(0);
+    done.wait();
+}
+
 // Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
-// scattered over the heap and the test mostly waits on memory, so a long stretch is cut into
-// ranges tested side by side: one on the calling thread, the others on the global pool's threads
-// while it has one free. `fetch(step)` asks for a record a later test reads.
+// scattered over the heap and the test mostly waits on memory, so a long stretch is tested in
+// ranges side by side. `fetch(step)` asks for a record a later test reads.
 template <typename Test, typename Fetch>
 void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Test &test, const Fetch &fetch)
 {
@@ -59,14 +84,8 @@ void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Te
     // thread of their own.
     constexpr qsizetype FetchAhead = 16;
     constexpr qsizetype StepsPerRange = 2048;
-    constexpr qsizetype MaxRanges = 4;
     passed.assign(std::size_t(to - from), 0);
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const qsizetype ranges =
-        std::clamp<qsizetype>((to - from) / StepsPerRange, 1, std::min<qsizetype>(MaxRanges, pool->maxThreadCount()));
-    const auto testRange = [&](qsizetype range) {
-        const qsizetype first = from + (to - from) * range / ranges;
-        const qsizetype last = from + (to - from) * (range + 1) / ranges;
+    inRanges(from, to, StepsPerRange, [&](qsizetype first, qsizetype last) {
         for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
             fetch(step);
         for (qsizetype step = first; step < last; ++step) {
@@ -74,19 +93,19 @@ void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Te
                 fetch(step + FetchAhead);
             passed[std::size_t(step - from)] = test(step) ? 1 : 0;
         }
-    };
-    std::latch done(ranges - 1);
-    for (qsizetype range = 1; range < ranges; ++range) {
-        const auto task = [&testRange, &done, range] {
-            testRange(range);
-            done.count_down();
-        };
-        if (!pool->tryStart(task))
-            task();
-    }
-    testRange(0);
-    done.wait();
+    });
 }
+
+// A listed record and what link detection made of it, with view offsets counted from its start.
+struct ListedText {
+    int number = 0;
+    bool deleted = false;
+    QString text;
+    QString shown;
+    QString plain;
+    QList<TextEdit> edits;
+    LinkTable links;
+};
 
 // Two optional record lists are equal (compared element by element: empty lists may hold no data).
 bool sameSubset(const std::optional<QList<int>> &a, const std::optional<QList<int>> &b)
@@ -204,10 +223,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         memo->valid = false;
     }
 
-    QStringList shownTexts;
-    QStringList plainTexts;
-    QList<int> deletedShown;
-    int offset = 0;
+    std::vector<ListedText> listed;
     const qsizetype n = everyRecord ? recordCount : walk.size();
     const auto numberAt = [&](qsizetype step) {
         const qsizetype at = request.ascending ? step : n - 1 - step;
@@ -246,25 +262,8 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         }
         if (text.isEmpty())
             return true;
-
-        QString plain;
-        QList<TextEdit> edits;
-        shownTexts.append(DetectLinks(text, offset, plain, fileInfo, context.endings, model.links, &edits));
-        if (!edits.isEmpty() && !fileInfo)
-            model.edits.insert(number, edits);
-        plainTexts.append(plain);
-        model.ShownRecordNumbers.append(number);
-        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
-        if (!fileInfo) {
-            if (deleted)
-                deletedShown.append(number);
-            model.RecStart[number] = offset;
-            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
-            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
-            if (number == request.keepRecord - 1)
-                model.caretTarget = model.RecStart[number];
-        }
-        if (model.ShownRecordNumbers.size() == MaxShownRecords) {
+        listed.push_back(ListedText{number, deleted, std::move(text), {}, {}, {}, {}});
+        if (listed.size() == std::size_t(MaxShownRecords)) {
             model.truncated = true;
             return false;
         }
@@ -307,6 +306,42 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         memo->scanned = step;
         memo->valid = true;
     }
+    // Each record's links are found apart from the others, side by side, then placed at the
+    // record's offset in the view.
+    inRanges(0, qsizetype(listed.size()), 64, [&](qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i < last; ++i) {
+            ListedText &item = listed[std::size_t(i)];
+            item.shown = DetectLinks(item.text, 0, item.plain, fileInfo, context.endings, item.links, &item.edits);
+        }
+    });
+    QStringList shownTexts;
+    QStringList plainTexts;
+    QList<int> deletedShown;
+    qsizetype linkCount = 0;
+    for (const ListedText &item : listed)
+        linkCount += item.links.LinkCount();
+    model.links.reserve(linkCount);
+    int offset = 0;
+    for (ListedText &item : listed) {
+        const int number = item.number;
+        model.links.appendShifted(std::move(item.links), offset);
+        if (!item.edits.isEmpty() && !fileInfo)
+            model.edits.insert(number, item.edits);
+        shownTexts.append(std::move(item.shown));
+        plainTexts.append(std::move(item.plain));
+        model.ShownRecordNumbers.append(number);
+        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
+        if (!fileInfo) {
+            if (item.deleted)
+                deletedShown.append(number);
+            model.RecStart[number] = offset;
+            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
+            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
+            if (number == request.keepRecord - 1)
+                model.caretTarget = model.RecStart[number];
+        }
+    }
+    listed.clear();
     model.FileInfoShown = fileInfo && !shownTexts.isEmpty();
     model.links.TrimLinks();
     if (!shownTexts.isEmpty()) {

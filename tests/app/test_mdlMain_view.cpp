@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -159,6 +160,48 @@ TEST(View, ThousandRecordCutAndDeletedRecordsInBetween)
         EXPECT_EQ(m.NoteCount, std::min(count, 1000));
         EXPECT_EQ(m.statusMessage, count >= 1000 ? Msg::Truncated : Msg::RecordCount) << count;
         EXPECT_EQ(m.ShownRecordNumbers[500], 501);
+    }
+}
+
+// The links of many records, found record by record apart, each sit at its record's offset in the
+// view and in the order of the records: as one pass over the listed records at their offsets
+// finds them (shortened addresses and actions change the lengths before them).
+TEST(View, LinksOfManyRecordsSitAtTheirRecordsOffsets)
+{
+    RecordList list;
+    for (int i = 0; i < 700; ++i) {
+        QString body = QStringLiteral("Note %1\r\nPassword: pw%1\r\nTags: t%1, common").arg(i);
+        if (i % 3 == 0)
+            body += QStringLiteral("\r\nwww.site%1.com/%2").arg(i).arg(QString(40 + i % 30, u'p'));
+        if (i % 4 == 1)
+            body += QStringLiteral("\r\nsee [Action:0%1 go %2] now").arg(i % 10).arg(i);
+        list.Records.append(record(body, 45000, i % 9 == 4));
+    }
+    ViewContext context;
+    context.records = &list;
+    context.endings = DomainEndingsFrom(QStringLiteral("com"));
+    const ViewModel m = BuildView(ViewRequest{ViewList::search(QStringLiteral("note")), 0, 0, false, std::nullopt}, context);
+    ASSERT_EQ(m.NoteCount, 700 - 78);
+    LinkTable expected;
+    QStringList plains;
+    for (const int number : m.ShownRecordNumbers) {
+        bool deleted = false;
+        const QString body = list.RecordBody(RecordIndex(number), deleted).toString();
+        QString plain;
+        QList<TextEdit> edits;
+        const QString shown = DetectLinks(body, m.RecStart[number], plain, false, context.endings, expected, &edits);
+        EXPECT_EQ(m.RecEnd[number] - m.RecStart[number], shown.size()) << number;
+        EXPECT_EQ(m.edits.value(number), edits) << number;
+        plains.append(plain);
+    }
+    EXPECT_EQ(m.ViewText, plains.join(ViewTextSeparator));
+    ASSERT_EQ(m.links.LinkCount(), expected.LinkCount());
+    for (int k = 0; k < expected.LinkCount(); ++k) {
+        const Link &a = m.links.at(k);
+        const Link &b = expected.at(k);
+        EXPECT_EQ(std::tie(a.start, a.end, a.kind, a.target, a.kindName),
+                  std::tie(b.start, b.end, b.kind, b.target, b.kindName))
+            << k;
     }
 }
 
