@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -172,6 +173,9 @@ void RecordsView::render(const ViewRequest &request)
 void RecordsView::retireModel(mdlMain::ViewModel model)
 {
     auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
+    m_shownDescending = m_model.ShownRecordNumbers;
+    std::sort(m_shownDescending.begin(), m_shownDescending.end(), std::greater<>());
+    m_shownDescending.erase(std::unique(m_shownDescending.begin(), m_shownDescending.end()), m_shownDescending.end());
     RichText *control = this->control();
     if (!control)
         return;
@@ -264,6 +268,7 @@ QList<RecordIndex> RecordsView::SelectedRecords() const
 void RecordsView::ForgetShownText()
 {
     m_model = mdlMain::ViewModel();
+    m_shownDescending.clear();
     m_filterMemo = mdlMain::FilterMemo();
     ShownList = mdlMain::ViewList();
     SelRecords.clear();
@@ -304,7 +309,7 @@ int RecordsView::UpdateSelection()
     if (!Database::State().list.Records.isEmpty()) {
         SelStartPos = 1000000000;
         SelEndPos = -1000000000;
-        for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+        for (const int r : std::as_const(m_shownDescending)) {
             const int start = m_model.RecStart[r];
             const int end = m_model.RecEnd[r];
             if (end < 1)
@@ -392,7 +397,7 @@ void RecordsView::UpdateSelectionText(int &pos)
 
 int RecordsView::RecordAtPos(int pos, int &offset) const
 {
-    for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+    for (const int r : m_shownDescending) {
         if (m_model.RecEnd[r] < 1)
             continue;
         if (m_model.RecStart[r] <= pos && pos <= m_model.RecEnd[r]) {

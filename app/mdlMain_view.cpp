@@ -83,7 +83,7 @@ void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Te
     // How many steps ahead of the test the records are fetched, and the fewest steps worth a
     // thread of their own.
     constexpr qsizetype FetchAhead = 16;
-    constexpr qsizetype StepsPerRange = 2048;
+    constexpr qsizetype StepsPerRange = 4096;
     passed.assign(std::size_t(to - from), 0);
     inRanges(from, to, StepsPerRange, [&](qsizetype first, qsizetype last) {
         for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
