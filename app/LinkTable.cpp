@@ -1,5 +1,7 @@
 #include "app/LinkTable.h"
 
+#include <utility>
+
 void LinkTable::ClearLinks()
 {
     m_links.clear();
@@ -9,6 +11,16 @@ void LinkTable::ClearLinks()
 void LinkTable::AddLink(int start, int length, LinkKind kind, const QString &target, const QString &kindName)
 {
     m_links.append(Link{start, start + length, kind, target, kindName});
+}
+
+void LinkTable::appendShifted(LinkTable &&other, int shift)
+{
+    for (Link &link : other.m_links) {
+        link.start += shift;
+        link.end += shift;
+        m_links.append(std::move(link));
+    }
+    other.m_links.clear();
 }
 
 void LinkTable::TrimLinks()

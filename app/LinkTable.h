@@ -30,6 +30,9 @@ public:
     void ClearLinks();
     void AddLink(int start, int length, LinkKind kind, const QString &target, const QString &kindName);
     void TrimLinks();
+    void reserve(qsizetype count) { m_links.reserve(count); }
+    // Appends the links of another table, moved by `shift` view offsets.
+    void appendShifted(LinkTable &&other, int shift);
 
     [[nodiscard]] int LinkCount() const { return static_cast<int>(m_links.size()); }
     // 0-based entry, in the order the entries were added.

@@ -12,9 +12,11 @@
 
 #include <QScopeGuard>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -171,8 +173,18 @@ void RecordsView::render(const ViewRequest &request)
 void RecordsView::retireModel(mdlMain::ViewModel model)
 {
     auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
-    if (RichText *control = this->control())
-        control->keepUntilPainted(std::move(previous));
+    m_shownDescending = m_model.ShownRecordNumbers;
+    std::sort(m_shownDescending.begin(), m_shownDescending.end(), std::greater<>());
+    m_shownDescending.erase(std::unique(m_shownDescending.begin(), m_shownDescending.end()), m_shownDescending.end());
+    RichText *control = this->control();
+    if (!control)
+        return;
+    // Freeing a rendering's texts, links and runs takes as long as a good part of the next
+    // rendering, and nothing on this thread reads them any more: once the view has painted, a
+    // thread of the pool frees them.
+    control->keepUntilPainted(std::shared_ptr<void>(nullptr, [previous = std::move(previous)](void *) mutable {
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
+    }));
 }
 
 void RecordsView::ShowModel(mdlMain::ViewModel model)
@@ -256,6 +268,7 @@ QList<RecordIndex> RecordsView::SelectedRecords() const
 void RecordsView::ForgetShownText()
 {
     m_model = mdlMain::ViewModel();
+    m_shownDescending.clear();
     m_filterMemo = mdlMain::FilterMemo();
     ShownList = mdlMain::ViewList();
     SelRecords.clear();
@@ -296,7 +309,7 @@ int RecordsView::UpdateSelection()
     if (!Database::State().list.Records.isEmpty()) {
         SelStartPos = 1000000000;
         SelEndPos = -1000000000;
-        for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+        for (const int r : std::as_const(m_shownDescending)) {
             const int start = m_model.RecStart[r];
             const int end = m_model.RecEnd[r];
             if (end < 1)
@@ -384,7 +397,7 @@ void RecordsView::UpdateSelectionText(int &pos)
 
 int RecordsView::RecordAtPos(int pos, int &offset) const
 {
-    for (int r = static_cast<int>(m_model.RecEnd.size()) - 1; r >= 0; --r) {
+    for (const int r : m_shownDescending) {
         if (m_model.RecEnd[r] < 1)
             continue;
         if (m_model.RecStart[r] <= pos && pos <= m_model.RecEnd[r]) {

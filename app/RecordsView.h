@@ -176,6 +176,9 @@ private:
     void retireModel(mdlMain::ViewModel model);
 
     mdlMain::ViewModel m_model;
+    // The records the model lists, highest number first, each once: the records whose ranges
+    // the selection is looked up in.
+    QList<int> m_shownDescending;
     mdlMain::FilterMemo m_filterMemo;
     bool m_rendering = false;
     std::optional<mdlMain::ViewRequest> m_pending;

@@ -1,7 +1,6 @@
 #include "app/RunPainter.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 void RunPainter::paint(int start, int length, const QColor &color, bool bold, bool underline)
@@ -32,7 +31,9 @@ QList<FormatRun> RunPainter::runs(int textLength) const
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.at < b.at; });
 
     QList<FormatRun> out;
-    std::set<int> coloured; // open layers with a colour; the latest one wins
+    // Open layers with a colour, in the order they were painted; the latest one wins. Only a few
+    // are open at a time, so a sorted vector serves.
+    std::vector<int> coloured;
     int bold = 0;
     int underline = 0;
     size_t e = 0;
@@ -41,10 +42,11 @@ QList<FormatRun> RunPainter::runs(int textLength) const
         for (; e < edges.size() && edges[e].at == at; ++e) {
             const Layer &layer = m_layers[edges[e].layer];
             if (layer.color.isValid()) {
+                const auto place = std::lower_bound(coloured.begin(), coloured.end(), edges[e].layer);
                 if (edges[e].delta > 0)
-                    coloured.insert(edges[e].layer);
-                else
-                    coloured.erase(edges[e].layer);
+                    coloured.insert(place, edges[e].layer);
+                else if (place != coloured.end() && *place == edges[e].layer)
+                    coloured.erase(place);
             }
             bold += layer.bold ? edges[e].delta : 0;
             underline += layer.underline ? edges[e].delta : 0;
@@ -55,7 +57,7 @@ QList<FormatRun> RunPainter::runs(int textLength) const
         if (coloured.empty() && bold == 0 && underline == 0)
             continue;
         FormatRun run{at, next - at,
-                      coloured.empty() ? QColor() : m_layers[*coloured.rbegin()].color, bold > 0,
+                      coloured.empty() ? QColor() : m_layers[coloured.back()].color, bold > 0,
                       underline > 0};
         if (!out.isEmpty()) {
             FormatRun &last = out.last();

@@ -97,12 +97,19 @@ QList<int> softBreaksIn(QStringView text, const QList<int> &separators)
 
 bool hasOverlongRun(QStringView text)
 {
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t')
-            run = 0;
-        else if (++run > LongestWrappedRun)
+    const auto breaks = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; };
+    // An overlong run starting at `from` or later holds the LongestWrappedRun + 1 characters from
+    // there unless one of them breaks it; no run starting at or before the last such break can
+    // reach past it. So the test looks at that window from its end, and usually finds a break
+    // within a word's length, instead of looking at every character.
+    qsizetype from = 0;
+    while (text.size() - from > LongestWrappedRun) {
+        qsizetype at = from + LongestWrappedRun;
+        while (at >= from && !breaks(text[at]))
+            --at;
+        if (at < from)
             return true;
+        from = at + 1;
     }
     return false;
 }

@@ -12,20 +12,26 @@ namespace mdlMain {
 QList<int> DisplayOrderList(const RecordList &records)
 {
     // The order holds each record once; a record it lists is not listed again after it.
+    // Written from the end, so that the list comes out reversed without a pass to reverse it.
     const int total = static_cast<int>(records.Records.size());
-    std::vector<bool> ordered(static_cast<std::size_t>(total), false);
-    QList<int> list;
-    list.reserve(total + records.RecOrder.count());
+    std::vector<char> ordered(static_cast<std::size_t>(total), 0);
+    qsizetype orderedCount = 0;
     for (const RecordIndex index : records.RecOrder) {
         if (index.value() >= 0 && index.value() < total)
-            ordered[static_cast<std::size_t>(index.value())] = true;
-        list.append(index.value());
+            ordered[static_cast<std::size_t>(index.value())] = 1;
+        ++orderedCount;
     }
+    qsizetype unordered = 0;
+    for (const char in : ordered)
+        unordered += in == 0;
+    QList<int> list(orderedCount + unordered);
+    int *at = list.data() + list.size();
+    for (const RecordIndex index : records.RecOrder)
+        *--at = index.value();
     for (int i = total - 1; i >= 0; --i) {
-        if (!ordered[static_cast<std::size_t>(i)])
-            list.append(i);
+        if (ordered[static_cast<std::size_t>(i)] == 0)
+            *--at = i;
     }
-    std::reverse(list.begin(), list.end());
     return list;
 }
 

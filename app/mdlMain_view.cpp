@@ -4,8 +4,12 @@
 #include "foundation/CaseBlindMatcher.h"
 #include "foundation/VbConv.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <latch>
+#include <vector>
 
 namespace mdlMain {
 
@@ -43,6 +47,65 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
     return std::all_of(words.begin(), words.end(),
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
+
+// Runs work(first, last) over the items [from, to), cut into ranges of at least `perRange` items
+// that run side by side: one on the calling thread, the others on the global pool's threads
+// while it has one free. Each range's work touches only its own items.
+template <typename Work>
+void inRanges(qsizetype from, qsizetype to, qsizetype perRange, const Work &work)
+{
+    constexpr qsizetype MaxRanges = 4;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype ranges =
+        std::clamp<qsizetype>((to - from) / perRange, 1, std::min<qsizetype>(MaxRanges, pool->maxThreadCount()));
+    const auto runRange = [&](qsizetype range) {
+        work(from + (to - from) * range / ranges, from + (to - from) * (range + 1) / ranges);
+    };
+    std::latch done(ranges - 1);
+    for (qsizetype range = 1; range < ranges; ++range) {
+        const auto task = [&runRange, &done, range] {
+            runRange(range);
+            done.count_down();
+        };
+        if (!pool->tryStart(task))
+            task();
+    }
+    runRange(0);
+    done.wait();
+}
+
+// Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
+// scattered over the heap and the test mostly waits on memory, so a long stretch is tested in
+// ranges side by side. `fetch(step)` asks for a record a later test reads.
+template <typename Test, typename Fetch>
+void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Test &test, const Fetch &fetch)
+{
+    // How many steps ahead of the test the records are fetched, and the fewest steps worth a
+    // thread of their own.
+    constexpr qsizetype FetchAhead = 16;
+    constexpr qsizetype StepsPerRange = 4096;
+    passed.assign(std::size_t(to - from), 0);
+    inRanges(from, to, StepsPerRange, [&](qsizetype first, qsizetype last) {
+        for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
+            fetch(step);
+        for (qsizetype step = first; step < last; ++step) {
+            if (step + FetchAhead < last)
+                fetch(step + FetchAhead);
+            passed[std::size_t(step - from)] = test(step) ? 1 : 0;
+        }
+    });
+}
+
+// A listed record and what link detection made of it, with view offsets counted from its start.
+struct ListedText {
+    int number = 0;
+    bool deleted = false;
+    QString text;
+    QString shown;
+    QString plain;
+    QList<TextEdit> edits;
+    LinkTable links;
+};
 
 // Two optional record lists are equal (compared element by element: empty lists may hold no data).
 bool sameSubset(const std::optional<QList<int>> &a, const std::optional<QList<int>> &b)
@@ -123,18 +186,17 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     model.links.ClearLinks();
 
     const bool fileInfo = request.list.kind == ViewList::Kind::FileInfo;
+    // The record numbers walked; without a list, every record in number order.
     QList<int> walk;
+    bool everyRecord = false;
     if (fileInfo)
         walk = {0};
     else if (request.subset)
         walk = *request.subset;
     else if (request.list.kind == ViewList::Kind::Array)
         walk = request.list.records;
-    else {
-        walk.reserve(recordCount);
-        for (int i = 0; i < recordCount; ++i)
-            walk.append(i);
-    }
+    else
+        everyRecord = true;
     if (request.list.kind == ViewList::Kind::Text)
         model.searchWords = SearchWords(request.list.text);
 
@@ -161,14 +223,21 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         memo->valid = false;
     }
 
-    QStringList shownTexts;
-    QStringList plainTexts;
-    QList<int> deletedShown;
-    int offset = 0;
-    const qsizetype n = walk.size();
-    // Lists the record at a step of the walk when it passes; false once the list is full.
-    const auto consider = [&](qsizetype step) {
-        const int number = walk[request.ascending ? step : n - 1 - step];
+    std::vector<ListedText> listed;
+    const qsizetype n = everyRecord ? recordCount : walk.size();
+    const auto numberAt = [&](qsizetype step) {
+        const qsizetype at = request.ascending ? step : n - 1 - step;
+        return everyRecord ? int(at) : walk[at];
+    };
+    // Whether the record at a step holds every word; safe on any thread.
+    const auto holdsAt = [&](qsizetype step) {
+        const int number = numberAt(step);
+        return number >= 0 && number < recordCount && matchesAll(records->Records[number], matchers);
+    };
+    // Lists the record at a step of the walk when it passes (`holds`: its record string holds
+    // every word); false once the list is full.
+    const auto consider = [&](qsizetype step, bool holds) {
+        const int number = numberAt(step);
         QString text;
         bool deleted = false;
         if (fileInfo) {
@@ -179,7 +248,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
             // The filter reads the records in place; only a listed record is copied. The whole
             // record string holds its body, so a word missing from it is missing from the body.
             const bool kept = number == request.keepRecord - 1;
-            const bool holdsWords = (kept && !memo) || matchesAll(records->Records[number], matchers);
+            const bool holdsWords = (kept && !memo) || holds;
             if (memo && holdsWords)
                 memo->matched.append(step);
             if (!kept && !holdsWords)
@@ -193,25 +262,8 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         }
         if (text.isEmpty())
             return true;
-
-        QString plain;
-        QList<TextEdit> edits;
-        shownTexts.append(DetectLinks(text, offset, plain, fileInfo, context.endings, model.links, &edits));
-        if (!edits.isEmpty() && !fileInfo)
-            model.edits.insert(number, edits);
-        plainTexts.append(plain);
-        model.ShownRecordNumbers.append(number);
-        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
-        if (!fileInfo) {
-            if (deleted)
-                deletedShown.append(number);
-            model.RecStart[number] = offset;
-            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
-            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
-            if (number == request.keepRecord - 1)
-                model.caretTarget = model.RecStart[number];
-        }
-        if (model.ShownRecordNumbers.size() == MaxShownRecords) {
+        listed.push_back(ListedText{number, deleted, std::move(text), {}, {}, {}, {}});
+        if (listed.size() == std::size_t(MaxShownRecords)) {
             model.truncated = true;
             return false;
         }
@@ -222,32 +274,74 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     if (extends) {
         for (const qsizetype matched : std::as_const(candidates)) {
             step = matched + 1;
-            open = consider(matched);
+            open = consider(matched, holdsAt(matched));
             if (!open)
                 break;
         }
         if (open)
             step = scanFrom;
     }
-    // How many steps ahead of the test the records are fetched.
-    constexpr qsizetype FetchAhead = 16;
-    const auto fetch = [&](qsizetype ahead) {
-        if (!records || fileInfo || ahead >= n)
-            return;
-        const int number = walk[request.ascending ? ahead : n - 1 - ahead];
-        if (number >= 0 && number < recordCount)
-            prefetchText(records->Records[number]);
-    };
-    for (qsizetype k = step; k < step + FetchAhead; ++k)
-        fetch(k);
-    for (; open && step < n; ++step) {
-        fetch(step + FetchAhead);
-        open = consider(step);
+    if (fileInfo || !records || matchers.isEmpty()) {
+        // No word to test for: every record string passes.
+        for (; open && step < n; ++step)
+            open = consider(step, true);
+    } else {
+        const auto fetch = [&](qsizetype ahead) {
+            const int number = numberAt(ahead);
+            if (number >= 0 && number < recordCount)
+                prefetchText(records->Records[number]);
+        };
+        // The walk is tested in stretches that grow from a few pages of the list, so a search
+        // that fills the list early tests few records beyond it.
+        std::vector<char> passed;
+        for (qsizetype stretch = 1024; open && step < n; stretch = std::min<qsizetype>(stretch * 2, 32768)) {
+            const qsizetype from = step;
+            const qsizetype to = std::min(n, from + stretch);
+            testSteps(from, to, passed, holdsAt, fetch);
+            for (; open && step < to; ++step)
+                open = consider(step, passed[std::size_t(step - from)] != 0);
+        }
     }
     if (memo) {
         memo->scanned = step;
         memo->valid = true;
     }
+    // Each record's links are found apart from the others, side by side, then placed at the
+    // record's offset in the view.
+    inRanges(0, qsizetype(listed.size()), 64, [&](qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i < last; ++i) {
+            ListedText &item = listed[std::size_t(i)];
+            item.shown = DetectLinks(item.text, 0, item.plain, fileInfo, context.endings, item.links, &item.edits);
+        }
+    });
+    QStringList shownTexts;
+    QStringList plainTexts;
+    QList<int> deletedShown;
+    qsizetype linkCount = 0;
+    for (const ListedText &item : listed)
+        linkCount += item.links.LinkCount();
+    model.links.reserve(linkCount);
+    int offset = 0;
+    for (ListedText &item : listed) {
+        const int number = item.number;
+        model.links.appendShifted(std::move(item.links), offset);
+        if (!item.edits.isEmpty() && !fileInfo)
+            model.edits.insert(number, item.edits);
+        shownTexts.append(std::move(item.shown));
+        plainTexts.append(std::move(item.plain));
+        model.ShownRecordNumbers.append(number);
+        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
+        if (!fileInfo) {
+            if (item.deleted)
+                deletedShown.append(number);
+            model.RecStart[number] = offset;
+            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
+            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
+            if (number == request.keepRecord - 1)
+                model.caretTarget = model.RecStart[number];
+        }
+    }
+    listed.clear();
     model.FileInfoShown = fileInfo && !shownTexts.isEmpty();
     model.links.TrimLinks();
     if (!shownTexts.isEmpty()) {

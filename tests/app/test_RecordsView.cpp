@@ -267,6 +267,35 @@ namespace {
 // A hostile record (one value of 200,000 letters) is laid out with breaks anywhere, which takes
 // one pass instead of a search for a word boundary on every line; the usual wrapping comes back
 // with the next list that has no such run. Its showing time is a benchmark figure.
+// A run without a blank or line break wraps anywhere from one character past the longest that
+// wraps at words, wherever it stands among the records (the separator after a record's last
+// word counts into its run).
+TEST_F(RecordsViewTest, OnlyARunPastTheLongestWrappedOneWrapsAnywhere)
+{
+    const struct {
+        QString body;
+        bool anywhere;
+    } cases[] = {
+        {QStringLiteral("Run ") + QString(2000, u'a') + QStringLiteral(" end"), false},
+        {QStringLiteral("Run ") + QString(2001, u'a') + QStringLiteral(" end"), true},
+        {QStringLiteral("Run ") + QString(2001, u'a'), true},
+        {QStringLiteral("Run ") + QString(2001, u'a') + QStringLiteral(" end"), true},
+        {QStringLiteral("Run\r\n") + QString(1999, u'a') + QStringLiteral("\r\n") + QString(2000, u'b') + QStringLiteral("\r\n"), false},
+        {QStringLiteral("Run ") + QString(1500, u'a') + QStringLiteral(" ") + QString(1500, u'b') + QStringLiteral(" x"), false},
+        {QStringLiteral("Run ") + QString(1500, u'a') + QStringLiteral(" ") + QString(2001, u'b'), true},
+        {QStringLiteral("Run ") + QString(6000, u' ') + QString(2001, u'c'), true},
+        {QStringLiteral("Run ") + QString(1000, u'a') + QString(3000, u' ') + QString(2000, u'c') + QStringLiteral(" "), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.size());
+        db.list.Records = {record(QStringLiteral("Other record")), record(c.body), record(QStringLiteral("Last one"))};
+        view.ShowRecords(ViewList::search(QStringLiteral("run")));
+        ASSERT_EQ(view.NoteCount(), 1);
+        EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(),
+                  c.anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
 TEST_F(RecordsViewTest, OverlongRunWrapsAnywhereUntilTheNextUsualList)
 {
     const QString overlong = QStringLiteral("Login: ") + QString(200000, u'a');

@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,29 @@ TEST_F(LazyRecordsViewTest, ReplacedDocumentIsFreedAfterThePaint)
     EXPECT_FALSE(first.isNull());
     host.control.viewport()->repaint();
     EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
+}
+
+// The rendering a new one replaces stays whole until the view has painted the new one, and is
+// freed after that.
+TEST_F(LazyRecordsViewTest, ReplacedRenderingIsFreedAfterThePaint)
+{
+    db.list.Records = notes(20);
+    host.control.resize(400, 200);
+    view.ShowRecords(ViewList::search(QString()));
+    QString oldText = view.ViewText();
+    ASSERT_FALSE(oldText.isEmpty());
+    view.ShowRecords(ViewList::search(QStringLiteral("user1")));
+    ASSERT_NE(view.ViewText(), oldText);
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(oldText.isDetached());
+    host.control.viewport()->repaint();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&oldText] {
+            QThreadPool::globalInstance()->waitForDone();
+            return oldText.isDetached();
+        },
+        500));
 }
 
 } // namespace

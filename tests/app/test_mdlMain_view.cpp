@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -158,6 +160,48 @@ TEST(View, ThousandRecordCutAndDeletedRecordsInBetween)
         EXPECT_EQ(m.NoteCount, std::min(count, 1000));
         EXPECT_EQ(m.statusMessage, count >= 1000 ? Msg::Truncated : Msg::RecordCount) << count;
         EXPECT_EQ(m.ShownRecordNumbers[500], 501);
+    }
+}
+
+// The links of many records, found record by record apart, each sit at its record's offset in the
+// view and in the order of the records: as one pass over the listed records at their offsets
+// finds them (shortened addresses and actions change the lengths before them).
+TEST(View, LinksOfManyRecordsSitAtTheirRecordsOffsets)
+{
+    RecordList list;
+    for (int i = 0; i < 700; ++i) {
+        QString body = QStringLiteral("Note %1\r\nPassword: pw%1\r\nTags: t%1, common").arg(i);
+        if (i % 3 == 0)
+            body += QStringLiteral("\r\nwww.site%1.com/%2").arg(i).arg(QString(40 + i % 30, u'p'));
+        if (i % 4 == 1)
+            body += QStringLiteral("\r\nsee [Action:0%1 go %2] now").arg(i % 10).arg(i);
+        list.Records.append(record(body, 45000, i % 9 == 4));
+    }
+    ViewContext context;
+    context.records = &list;
+    context.endings = DomainEndingsFrom(QStringLiteral("com"));
+    const ViewModel m = BuildView(ViewRequest{ViewList::search(QStringLiteral("note")), 0, 0, false, std::nullopt}, context);
+    ASSERT_EQ(m.NoteCount, 700 - 78);
+    LinkTable expected;
+    QStringList plains;
+    for (const int number : m.ShownRecordNumbers) {
+        bool deleted = false;
+        const QString body = list.RecordBody(RecordIndex(number), deleted).toString();
+        QString plain;
+        QList<TextEdit> edits;
+        const QString shown = DetectLinks(body, m.RecStart[number], plain, false, context.endings, expected, &edits);
+        EXPECT_EQ(m.RecEnd[number] - m.RecStart[number], shown.size()) << number;
+        EXPECT_EQ(m.edits.value(number), edits) << number;
+        plains.append(plain);
+    }
+    EXPECT_EQ(m.ViewText, plains.join(ViewTextSeparator));
+    ASSERT_EQ(m.links.LinkCount(), expected.LinkCount());
+    for (int k = 0; k < expected.LinkCount(); ++k) {
+        const Link &a = m.links.at(k);
+        const Link &b = expected.at(k);
+        EXPECT_EQ(std::tie(a.start, a.end, a.kind, a.target, a.kindName),
+                  std::tie(b.start, b.end, b.kind, b.target, b.kindName))
+            << k;
     }
 }
 
@@ -358,6 +402,81 @@ TEST(FilterMemo, ExtendedSearchTestsOnlyTheRememberedMatches)
     EXPECT_EQ(shown(QStringLiteral("kis")), (QList<int>{5, 3, 2, 1, 0}));
     // Not an extension: every record is tested again.
     EXPECT_EQ(shown(QStringLiteral("note")), (QList<int>{5, 4, 3, 2, 1, 0}));
+}
+
+// A long walk is tested in ranges side by side: it lists the records holding the words in walk
+// order, and the memo holds every step that matched and where the scan stopped, as one pass over
+// the walk in order finds them, both when the list fills up in the middle and when nothing does.
+TEST(View, LongWalkListsAndRemembersWhatOnePassInOrderFinds)
+{
+    constexpr int Count = 40000;
+    RecordList records;
+    for (int i = 0; i < Count; ++i) {
+        QString body = QStringLiteral("R%1 filler text").arg(i);
+        if (i % 997 == 3)
+            body += QStringLiteral(" rare");
+        if (i % 7 == 2)
+            body += QStringLiteral(" often");
+        records.Records.append(record(body, 45000, i % 50 != 0));
+    }
+    QList<int> subset;
+    for (int i = Count - 1; i >= 0; i -= 2)
+        subset.append(i);
+    // Most records are deleted: a word in every record then matches at every step of the walk
+    // while the list of live records never fills; the list of deleted ones fills in the middle.
+    struct Case {
+        QString text;
+        bool ascending;
+        std::optional<QList<int>> subset;
+        bool deleted;
+        // The list fills before the walk ends.
+        bool fills;
+    };
+    const Case cases[] = {
+        {QStringLiteral("filler"), false, std::nullopt, false, false},
+        {QStringLiteral("FILLER"), true, subset, false, false},
+        {QStringLiteral("rare"), false, std::nullopt, false, false},
+        {QStringLiteral("rare"), true, subset, true, false},
+        {QStringLiteral("often"), false, std::nullopt, true, true},
+        {QStringLiteral("often r1"), true, std::nullopt, true, true},
+        {QStringLiteral("absent"), false, std::nullopt, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.ascending ? " ascending" : " descending") + (c.subset ? " subset" : "")
+                     + (c.deleted ? " deleted" : ""));
+        const QList<int> walk = [&] {
+            QList<int> all;
+            for (int i = 0; i < Count; ++i)
+                all.append(i);
+            return c.subset.value_or(all);
+        }();
+        const qsizetype n = walk.size();
+        const QStringList words = SearchWords(c.text);
+        QList<int> listed;
+        QList<qsizetype> matched;
+        qsizetype scanned = 0;
+        for (; scanned < n && listed.size() < MaxShownRecords; ++scanned) {
+            const int number = walk[c.ascending ? scanned : n - 1 - scanned];
+            const QString &text = records.Records[number];
+            if (!std::all_of(words.cbegin(), words.cend(),
+                             [&text](const QString &w) { return text.contains(w, Qt::CaseInsensitive); }))
+                continue;
+            matched.append(scanned);
+            if ((number % 50 != 0) == c.deleted)
+                listed.append(number);
+        }
+        FilterMemo memo;
+        ViewContext context;
+        context.records = &records;
+        context.memo = &memo;
+        context.showingDeleted = c.deleted;
+        const ViewModel model = BuildView(ViewRequest{ViewList::search(c.text), 0, 0, c.ascending, c.subset}, context);
+        EXPECT_EQ(model.ShownRecordNumbers, listed);
+        EXPECT_EQ(memo.matched, matched);
+        EXPECT_EQ(memo.scanned, scanned);
+        EXPECT_TRUE(memo.valid);
+        EXPECT_EQ(model.truncated, c.fills);
+    }
 }
 
 } // namespace
