@@ -121,10 +121,7 @@ protected:
         return told;
     }
 
-    QTemporaryDir dir;
-    TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
-    TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache")))};
-    TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run")))};
+    TestSupport::PrivateUserFolders dir;
     TestSupport::FakeDesktop desktop;
     FakeMessageBoxPresenter &boxes = *desktop.boxes;
     AppContextGuard ctx;

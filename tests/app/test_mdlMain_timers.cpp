@@ -139,10 +139,7 @@ protected:
         db.MasterPassword = QStringLiteral("secret");
     }
 
-    QTemporaryDir dir;
-    TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))};
-    TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache")))};
-    TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run")))};
+    TestSupport::PrivateUserFolders dir;
     TestSupport::FakeDesktop desktop;
     AppContextGuard ctx;
     TimerState &timers = ctx->timers;

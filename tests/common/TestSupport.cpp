@@ -114,6 +114,13 @@ PrivateRuntimeFolder::PrivateRuntimeFolder()
 {
 }
 
+PrivateUserFolders::PrivateUserFolders()
+    : m_data("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data")))),
+      m_cache("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache")))),
+      m_runtime("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("run"))))
+{
+}
+
 } // namespace TestSupport
 
 std::ostream &operator<<(std::ostream &out, WindowMode mode)

@@ -74,6 +74,23 @@ private:
     ScopedEnvironment m_variable;
 };
 
+// The user's data, cache and runtime folders ("data", "cache", "run") in one fresh temporary
+// folder for the object's lifetime, so that recovery files go nowhere but there. The runtime
+// folder is not made: a test makes it where it wants one.
+class PrivateUserFolders {
+public:
+    PrivateUserFolders();
+    [[nodiscard]] bool isValid() const { return m_dir.isValid(); }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+    [[nodiscard]] QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_data;
+    ScopedEnvironment m_cache;
+    ScopedEnvironment m_runtime;
+};
+
 // Counts the paint events a widget gets.
 class PaintCount : public QObject {
 public:

@@ -361,10 +361,7 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
 // the lock panel names the complete copy that lies in the recovery folder.
 TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
 {
-    const QTemporaryDir home;
-    const TestSupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data")))};
-    const TestSupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache")))};
-    const TestSupport::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run")))};
+    const TestSupport::PrivateUserFolders home;
     ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString path = dir.filePath(QStringLiteral("notes.dat"));
     openDatabaseOf(path, QStringLiteral("Bank"));
