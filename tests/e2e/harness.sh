@@ -176,11 +176,12 @@ e2e_wait_exit() {
     return 1
 }
 
-# e2e_create_database WINDOW PASSWORD: on the start page of the Korvanlet window, Ctrl+N opens
-# the "New" panel; the password typed twice creates a database in "$HOME/Documents". Sets
-# E2E_DATABASE to its path; fails unless the file appears within ten seconds.
+# e2e_create_database WINDOW PASSWORD [FOLDER]: on the start page of the Korvanlet window, Ctrl+N
+# opens the "New" panel; the password typed twice creates a database in "$HOME/Documents", looked
+# for in FOLDER (that folder as the test sees it, when the program has a file system of its own).
+# Sets E2E_DATABASE to its path; fails unless the file appears within ten seconds.
 e2e_create_database() {
-    local win="$1" password="$2" i
+    local win="$1" password="$2" folder="${3:-$HOME/Documents}" i
     xdotool windowactivate --sync "$win" 2>/dev/null || true
     xdotool key --clearmodifiers ctrl+n
     sleep 1
@@ -190,7 +191,7 @@ e2e_create_database() {
     xdotool key Return
     E2E_DATABASE=""
     for i in $(seq 1 100); do
-        E2E_DATABASE=$(find "$HOME/Documents" -maxdepth 1 -type f | head -n1)
+        E2E_DATABASE=$(find "$folder" -maxdepth 1 -type f 2>/dev/null | head -n1 || true)
         [ -n "$E2E_DATABASE" ] && return 0
         sleep 0.1
     done

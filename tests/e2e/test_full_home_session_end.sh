@@ -28,20 +28,7 @@ win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeare
 inside="/proc/$pid/root$small"
 sleep 1
 
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+n
-sleep 1
-xdotool type --delay 20 "$password"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
-database=""
-for i in $(seq 1 100); do
-    database=$(find "$inside/home/Documents" -maxdepth 1 -type f 2>/dev/null | head -n1)
-    [ -n "$database" ] && break
-    sleep 0.1
-done
-[ -n "$database" ] || e2e_fail "no database was created on the small file system"
+e2e_create_database "$win" "$password" "$inside/home/Documents"
 sleep 1
 
 # The disk fills; the record typed now cannot be written there.
