@@ -176,6 +176,16 @@ e2e_wait_exit() {
     return 1
 }
 
+# e2e_watch_selections FILE: starts selection_watch.py, which writes to FILE what the clipboard and
+# the primary selection come to hold, and waits until it watches.
+e2e_watch_selections() {
+    local file="$1" i
+    python3 "$KORVANLET_E2E_DIR/selection_watch.py" >"$file" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 50); do grep -q '^watching' "$file" && return 0; sleep 0.1; done
+    e2e_fail "the selection watcher did not start"
+}
+
 # e2e_create_database WINDOW PASSWORD [FOLDER]: on the start page of the Korvanlet window, Ctrl+N
 # opens the "New" panel; the password typed twice creates a database in "$HOME/Documents", looked
 # for in FOLDER (that folder as the test sees it, when the program has a file system of its own).

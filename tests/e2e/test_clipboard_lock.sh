@@ -10,10 +10,7 @@ secret='WXLmhTel3ymoPy'
 selections="$E2E_ROOT/selections.log"
 settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 
-python3 "$KORVANLET_E2E_DIR/selection_watch.py" >"$selections" 2>&1 &
-E2E_PIDS+=($!)
-for i in $(seq 1 50); do grep -q '^watching' "$selections" && break; sleep 0.1; done
-grep -q '^watching' "$selections" || e2e_fail "the selection watcher did not start"
+e2e_watch_selections "$selections"
 
 # held SELECTION: what another program reads from the clipboard or the primary selection.
 held() {
