@@ -186,17 +186,14 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     model.links.ClearLinks();
 
     const bool fileInfo = request.list.kind == ViewList::Kind::FileInfo;
-    // The record numbers walked; without a list, every record in number order.
-    QList<int> walk;
-    bool everyRecord = false;
-    if (fileInfo)
-        walk = {0};
-    else if (request.subset)
-        walk = *request.subset;
-    else if (request.list.kind == ViewList::Kind::Array)
-        walk = request.list.records;
-    else
-        everyRecord = true;
+    // The record numbers walked; without a list, every record in number order. Constant: the
+    // search reads it on several threads, and a writable access to a list that shares its data
+    // with the request would copy it on whichever thread came first.
+    const bool everyRecord = !fileInfo && !request.subset && request.list.kind != ViewList::Kind::Array;
+    const QList<int> walk = fileInfo                                      ? QList<int>{0}
+                            : request.subset                              ? *request.subset
+                            : request.list.kind == ViewList::Kind::Array ? request.list.records
+                                                                          : QList<int>{};
     if (request.list.kind == ViewList::Kind::Text)
         model.searchWords = SearchWords(request.list.text);
 
