@@ -2,18 +2,21 @@
 // Usage: e2e_paint_timer WINDOW KEY [TEXT]
 // Waits until the window has stopped painting, types TEXT if given (not measured: the keys go in
 // at once and their paints are let finish, briefly so that the program's own delay after typing
-// does not run out first), then presses KEY (a keysym name such as Return)
-// through the XTest extension and follows the window's damage (the X server's record of what was
-// drawn into it) until nothing has been drawn for QuietMs. Prints one line:
-//   first=MS last=MS paints=N
-// first: the key to the first drawing; last: the key to the last drawing before the quiet, that
-// is to the window painted and at rest; paints: the drawings in between. Drawings too small to be
-// more than a text caret (its blinking) are not counted. Ends with 1 when the window drew nothing
-// after the key within LimitMs, 2 on bad arguments or a server without the extensions. With
-// KORVANLET_PAINT_LOG set, each drawing after the key is written to the standard error: its time
-// and rectangle.
+// does not run out first), then presses KEY (a keysym name such as Return) through the XTest
+// extension and follows the window's damage (the X server's record of what was drawn into it)
+// until nothing has been drawn for QuietMs. Prints one line:
+//   first=MS painted=MS last=MS paints=N
+// first: the key to the first drawing. painted: the key to the end of the last burst of drawings
+// (drawings less than BurstGapMs apart) that covered at least a third of the window, that is to
+// what the key asked for shown; the smaller drawings after it bring a scroll bar or a status line
+// up to date (with no burst that large, painted is last). last: the key to the last drawing
+// before the quiet, the window at rest. paints: the drawings in between. Drawings too narrow to be
+// more than a text caret (its blinking) are not counted.
+// Ends with 1 when the window drew nothing after the key within LimitMs, 2 on bad arguments or a
+// server without the extensions. With KORVANLET_PAINT_LOG set, each drawing after the key is
+// written to the standard error: its time and rectangle.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -23,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -37,6 +39,8 @@ constexpr int LimitMs = 60000;
 // MaxTypedMs: the search starts by itself 500 ms after typing, and the key is to come first.
 constexpr int TypedQuietMs = 100;
 constexpr int MaxTypedMs = 350;
+// Drawings closer than this make one burst (one paint of the window, drawn in pieces).
+constexpr double BurstGapMs = 5;
 // Drawings no wider than this (pixels) are a caret's.
 constexpr int CaretWidth = 12;
 
@@ -70,8 +74,10 @@ struct Watch {
                 if (log && count != nullptr)
                     std::fprintf(stderr, "paint %.1f %d,%d %dx%d\n", msBetween(origin, *last), damage.area.x,
                                  damage.area.y, damage.area.width, damage.area.height);
-                if (count != nullptr)
+                if (count != nullptr) {
                     ++*count;
+                    addToBurst(*last, long(damage.area.width) * damage.area.height);
+                }
             }
             const auto now = Clock::now();
             if (now >= until)
@@ -81,6 +87,27 @@ struct Watch {
             poll(&fd, 1, wait);
         }
     }
+
+    // Drawings no more than BurstGapMs apart make one burst; the end of the last burst that drew
+    // at least a third of the window is when the window showed what the key asked for.
+    void addToBurst(Clock::time_point at, long area)
+    {
+        if (burstArea > 0 && msBetween(burstEnd, at) > BurstGapMs)
+            endBurst();
+        burstArea += area;
+        burstEnd = at;
+    }
+    void endBurst()
+    {
+        if (burstArea * 3 >= windowArea)
+            painted = burstEnd;
+        burstArea = 0;
+    }
+
+    long windowArea = 0;
+    long burstArea = 0;
+    Clock::time_point burstEnd;
+    std::optional<Clock::time_point> painted;
 
     // Waits until nothing has been drawn for `quietMs`, for at most `limitMs`; returns the time
     // of the last drawing.
@@ -146,6 +173,12 @@ int main(int argc, char **argv)
         std::fputs("the X server lacks the DAMAGE or XTEST extension\n", stderr);
         return 2;
     }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(watch.display, window, &attributes) == 0) {
+        std::fputs("no such window\n", stderr);
+        return 2;
+    }
+    watch.windowArea = long(attributes.width) * attributes.height;
     XDamageCreate(watch.display, window, XDamageReportRawRectangles);
     XSync(watch.display, False);
 
@@ -186,7 +219,10 @@ int main(int argc, char **argv)
     }
     const auto rest = watch.settle(LimitMs, QuietMs, &paints);
     const auto last = rest ? *rest : *firstPaint;
-    std::printf("first=%.1f last=%.1f paints=%d\n", msBetween(start, *firstPaint), msBetween(start, last), paints);
+    watch.endBurst();
+    const auto painted = watch.painted ? *watch.painted : last;
+    std::printf("first=%.1f painted=%.1f last=%.1f paints=%d\n", msBetween(start, *firstPaint),
+                msBetween(start, painted), msBetween(start, last), paints);
     XCloseDisplay(watch.display);
     return 0;
 }

@@ -1,6 +1,7 @@
-# How long the real program keeps a user waiting, from the key to the window painted and at rest:
-# Return on the lock panel to the records listed, and Return in the search box after a word (one
-# that lists a few records, one that lists none, one in every record) to the list painted. The
+# How long the real program keeps a user waiting, from the key to the list painted and to the
+# window at rest (what is brought up to date after the list, such as the scroll bar): Return on
+# the lock panel to the records listed, and Return in the search box after a word (one that lists
+# a few records, one that lists none, one in every record) to the list painted. The
 # database holds KORVANLET_PAINT_RECORDS (default 1,000) generated records written by the unlock
 # benchmark; the floor of unlocking that file (key derivation and decryption of as many bytes,
 # measured by the benchmark in the same run) is printed beside the unlock with the ratio. The keys
@@ -26,15 +27,17 @@ floor=$(bench --unlock-floor "$database" | sed -n 's/^floor_ms=//p')
 [ -n "$floor" ] || e2e_fail "the benchmark printed no floor"
 
 # paint_time LABEL KEY [TEXT]: presses KEY (after typing TEXT) in the window and prints the
-# figures with LABEL; sets LAST_MS to the key-to-rest time.
+# figures with LABEL: the key to the list painted, to the window at rest, to its first drawing.
+# Sets PAINTED_MS.
 paint_time() {
     local label="$1" out
     shift
     out=$("$KORVANLET_BIN_DIR/e2e_paint_timer" "$win" "$@" 2>>"$E2E_ROOT/paint.log") \
         || e2e_fail "$label: the window did not paint after the key"
-    LAST_MS=$(sed -n 's/.*last=\([0-9.]*\).*/\1/p' <<<"$out")
-    printf 'paint/%d records: %-22s painted at rest %8.1f ms (first paint %s ms, %s paints)\n' "$records" "$label" \
-        "$LAST_MS" "$(sed -n 's/.*first=\([0-9.]*\).*/\1/p' <<<"$out")" "$(sed -n 's/.*paints=\([0-9]*\).*/\1/p' <<<"$out")"
+    figure() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$out"; }
+    PAINTED_MS=$(figure painted)
+    printf 'paint/%d records: %-22s painted %8.1f ms, at rest %8.1f ms (first drawing %s ms, %s drawings)\n' \
+        "$records" "$label" "$PAINTED_MS" "$(figure last)" "$(figure first)" "$(figure paints)"
 }
 
 e2e_start Korvanlet "$database"
@@ -53,8 +56,8 @@ for i in $(seq 1 300); do
     sleep 0.1
 done
 [ -f "$settings" ] && [ "$(stat -c %y "$settings")" != "$before" ] || e2e_fail "the database did not open with its password"
-printf 'paint/%d records: unlock floor %.1f ms, ratio %.2f\n' "$records" "$floor" \
-    "$(awk -v t="$LAST_MS" -v f="$floor" 'BEGIN { print t / (f > 0 ? f : 1) }')"
+printf 'paint/%d records: unlock floor %.1f ms, painted to floor %.2f\n' "$records" "$floor" \
+    "$(awk -v t="$PAINTED_MS" -v f="$floor" 'BEGIN { print t / (f > 0 ? f : 1) }')"
 
 # The words of the generated records: user777 in a few (user777, user7770 to user7779), zzqxj in
 # none, common in every one. Escape empties the search box again and the whole list comes back.
