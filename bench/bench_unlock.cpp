@@ -6,7 +6,8 @@
 // search listed are printed again at the end.
 // `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records;
 // `--write-database PATH COUNT` writes a database of COUNT generated records with the password
-// "bench password 42", for measuring the real program over it.
+// "bench password 42", for measuring the real program over it; `--unlock-floor PATH` prints the
+// floor of unlocking that file (the median of five runs) as `floor_ms=MS`.
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
@@ -581,6 +582,21 @@ int writeDatabase(const QString &path, int count)
     return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
 }
 
+// Prints the floor of an unlock of the file at `path`: the key derivation and the decryption of
+// as many bytes.
+int printUnlockFloor(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= 0)
+        return 1;
+    std::vector<std::uint8_t> bytes(std::size_t(size), 0x5A);
+    std::vector<double> floor;
+    for (int i = 0; i < 5; ++i)
+        floor.push_back(unlockFloorSeconds(bytes));
+    std::printf("floor_ms=%.1f\n", median(floor) * 1000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -594,6 +610,8 @@ int main(int argc, char **argv)
         return reportMemory(QCoreApplication::applicationFilePath());
     if (argc >= 4 && qstrcmp(argv[1], "--write-database") == 0)
         return writeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 3 && qstrcmp(argv[1], "--unlock-floor") == 0)
+        return printUnlockFloor(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
