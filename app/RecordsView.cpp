@@ -9,6 +9,7 @@
 #include "foundation/VbDate.h"
 #include "foundation/api_richtext.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/FreedMemory.h"
 
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -147,8 +148,15 @@ void RecordsView::render(const ViewRequest &request)
     context.now = VbDate::Now();
     context.eventCutoff = db.EventCutoff;
     context.colorGrey = mdlMain::State().ColorGrey;
-    context.memo = &m_filterMemo;
-    retireModel(BuildView(request, context));
+    // The memo serves the keystrokes of a search. Once no word is searched for, it goes, and the
+    // memory the search took goes back to the system.
+    const bool searching =
+        request.list.kind == ViewList::Kind::Text && !mdlMain::SearchWords(request.list.text).isEmpty();
+    const bool searchEnded = !searching && m_filterMemo.valid;
+    if (!searching)
+        m_filterMemo = mdlMain::FilterMemo();
+    context.memo = searching ? &m_filterMemo : nullptr;
+    retireModel(BuildView(request, context), searchEnded);
     db.list.ShownRecordNumbers.clear();
     for (const int number : std::as_const(m_model.ShownRecordNumbers))
         db.list.ShownRecordNumbers.append(RecordIndex(number));
@@ -170,15 +178,29 @@ void RecordsView::render(const ViewRequest &request)
     UpdateSelection();
 }
 
-void RecordsView::retireModel(mdlMain::ViewModel model)
+void RecordsView::retireModel(mdlMain::ViewModel model, bool searchEnded)
 {
     auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
     m_shownDescending = m_model.ShownRecordNumbers;
     std::sort(m_shownDescending.begin(), m_shownDescending.end(), std::greater<>());
     m_shownDescending.erase(std::unique(m_shownDescending.begin(), m_shownDescending.end()), m_shownDescending.end());
     RichText *control = this->control();
-    if (!control)
+    if (!control) {
+        previous.reset();
+        if (searchEnded)
+            FreedMemory::giveBack();
         return;
+    }
+    if (searchEnded) {
+        // The search's renderings and documents leave free blocks scattered over many pages.
+        // The last rendering is freed on this thread after the paint, with the document it
+        // showed; once the new document is whole too, those pages go back to the system.
+        control->keepUntilPainted(std::shared_ptr<void>(nullptr, [previous = std::move(previous)](void *) mutable {
+            previous.reset();
+        }));
+        control->whenSettled([] { FreedMemory::giveBack(); });
+        return;
+    }
     // Freeing a rendering's texts, links and runs takes as long as a good part of the next
     // rendering, and nothing on this thread reads them any more: once the view has painted, a
     // thread of the pool frees them.

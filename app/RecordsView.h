@@ -173,7 +173,8 @@ public:
 private:
     void render(const mdlMain::ViewRequest &request);
     // Makes the model the shown one; the previous one is freed after the view's next paint.
-    void retireModel(mdlMain::ViewModel model);
+    // When a search has ended, the allocator's free pages then go back to the system.
+    void retireModel(mdlMain::ViewModel model, bool searchEnded = false);
 
     mdlMain::ViewModel m_model;
     // The records the model lists, highest number first, each once: the records whose ranges

@@ -50,6 +50,14 @@ public:
         m_keys.reserve(size);
     }
 
+    // Gives back the room reserved beyond the items held.
+    void squeeze()
+    {
+        m_items.squeeze();
+        m_folded.squeeze();
+        m_keys.squeeze();
+    }
+
     void clear()
     {
         m_items.clear();

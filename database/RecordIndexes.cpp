@@ -4,6 +4,7 @@
 #include "foundation/VbConv.h"
 #include "foundation/api_sort.h"
 #include "foundation/api_text.h"
+#include "platform/FreedMemory.h"
 
 #include <QLatin1StringView>
 
@@ -197,6 +198,14 @@ void ParamValueList::reserve(qsizetype pairs)
     m_values.reserve(pairs, pairs * 8);
 }
 
+void ParamValueList::squeeze()
+{
+    m_names.squeeze();
+    m_values.squeeze();
+    m_nameUses.shrink_to_fit();
+    m_pairs.shrink_to_fit();
+}
+
 void ParamValueList::clear()
 {
     m_names.clear();
@@ -277,6 +286,26 @@ void RecordIndexes::BuildListsStep(qsizetype records)
     m_pending.reset();
     if (m_buildTimer)
         m_buildTimer->stop();
+    // The lists were reserved for every record giving a value and a site of its own; the room
+    // not taken, the scaffolding of the build and the copy of the record strings go back.
+    squeeze();
+    FreedMemory::giveBack();
+}
+
+void RecordIndexes::squeeze()
+{
+    TagNames.squeeze();
+    TagNames2.squeeze();
+    ParamNames.squeeze();
+    ParamValues.squeeze();
+    SiteNames.squeeze();
+    m_tagsSeen.squeeze();
+    m_tagKeyOf.shrink_to_fit();
+    m_tagKeys.squeeze();
+    m_tagUses.shrink_to_fit();
+    m_defaultTag.shrink_to_fit();
+    m_recordTags.squeeze();
+    m_paramNamesSeen.squeeze();
 }
 
 void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, unsigned parts)

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] QStringList valuesOf(const QString &name) const;
 
     void reserve(qsizetype pairs);
+    // Gives back the room reserved beyond the pairs held.
+    void squeeze();
     void clear();
 
 private:
@@ -136,6 +138,8 @@ public:
 private:
     struct PendingLists;
 
+    // Gives back the room reserved beyond what every index holds.
+    void squeeze();
     void addTags(QStringView value, std::vector<int> &uses);
     void addParamLine(QStringView line, int owner);
     void addSite(QStringView body);

@@ -71,6 +71,15 @@ void TextPool::reserve(qsizetype texts, qsizetype characters)
         growSlots(wanted);
 }
 
+void TextPool::squeeze()
+{
+    m_chars.squeeze();
+    m_entries.shrink_to_fit();
+    const std::size_t wanted = std::bit_ceil(std::size_t(std::max(count(), 32)) * 2);
+    if (wanted < m_slots.size())
+        growSlots(wanted);
+}
+
 void TextPool::clear()
 {
     m_chars.clear();

@@ -27,6 +27,8 @@ public:
 
     // Room for this many texts of this many characters in all.
     void reserve(qsizetype texts, qsizetype characters);
+    // Gives back the room reserved beyond the texts held.
+    void squeeze();
     void clear();
 
 private:

@@ -40,7 +40,13 @@ RichText::RichText(QWidget *parent)
     m_tailTimer.setSingleShot(true);
     connect(&m_tailTimer, &QTimer::timeout, this, &RichText::writeIdle);
     m_freeTimer.setSingleShot(true);
-    connect(&m_freeTimer, &QTimer::timeout, this, [this] { m_retired.clear(); });
+    connect(&m_freeTimer, &QTimer::timeout, this, [this] {
+        m_retired.clear();
+        if (!m_whenSettled.empty())
+            m_settledTimer.start(0);
+    });
+    m_settledTimer.setSingleShot(true);
+    connect(&m_settledTimer, &QTimer::timeout, this, &RichText::runWhenSettled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichText::fillView);
 }
 
@@ -346,6 +352,8 @@ void RichText::writeTail(int upTo)
         m_tail.reset();
         m_tailTimer.stop();
         showScrollRange();
+        if (!m_whenSettled.empty())
+            m_settledTimer.start(0);
     }
     // A caret at the end of the written part would otherwise be pushed along.
     const QTextCursor after = textCursor();
@@ -400,6 +408,20 @@ void RichText::keepUntilPainted(std::shared_ptr<void> object)
 {
     m_retired.push_back(std::move(object));
     m_freeTimer.start(isVisible() ? RetiredLongest : 0);
+}
+
+void RichText::whenSettled(std::function<void()> done)
+{
+    m_whenSettled.push_back(std::move(done));
+    m_settledTimer.start(0);
+}
+
+void RichText::runWhenSettled()
+{
+    if (m_tail || !m_retired.empty())
+        return;
+    for (const std::function<void()> &done : std::exchange(m_whenSettled, {}))
+        done();
 }
 
 void RichText::keyPressEvent(QKeyEvent *event)

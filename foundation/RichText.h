@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
     // Keeps an object (what the previous rendering used) alive until the control has painted
     // what replaced it, so that freeing it never delays the new view.
     void keepUntilPainted(std::shared_ptr<void> object);
+    // Runs `done` once, from the event loop, when the document is whole and nothing waits for a
+    // paint to be freed.
+    void whenSettled(std::function<void()> done);
 
 protected:
     // Copy, cut, drag and paste carry the program's text exactly (no-break spaces, lone line
@@ -138,6 +142,8 @@ private:
     void writeIdle();
     // Lets the scroll bar paint again, showing the range as it stands.
     void showScrollRange();
+    // Runs what waits for the control to settle, when it has.
+    void runWhenSettled();
 
     // The document's raw text as last seen, to tell a character change from a format change
     // (QTextDocument reports both through contentsChange).
@@ -156,4 +162,6 @@ private:
     // Replaced documents and what else waits for the next paint to be freed.
     std::vector<std::shared_ptr<void>> m_retired;
     QTimer m_freeTimer;
+    std::vector<std::function<void()>> m_whenSettled;
+    QTimer m_settledTimer;
 };

@@ -313,4 +313,28 @@ TEST_F(LazyRecordsViewTest, ReplacedRenderingIsFreedAfterThePaint)
         500));
 }
 
+// What waits for the view to settle runs once, after the document is whole and the one it
+// replaced has been freed.
+TEST_F(LazyRecordsViewTest, SettledMeansWholeAndThePreviousDocumentFreed)
+{
+    db.list.Records = notes(300);
+    host.control.resize(400, 200);
+    view.ShowRecords(ViewList::search(QString()));
+    const QPointer<QTextDocument> replaced = host.control.document();
+    view.ShowRecords(ViewList::search(QStringLiteral("user1")));
+    ASSERT_FALSE(host.control.isComplete());
+    ASSERT_FALSE(replaced.isNull());
+    int runs = 0;
+    bool wholeAndFreed = false;
+    host.control.whenSettled([&] {
+        ++runs;
+        wholeAndFreed = host.control.isComplete() && replaced.isNull();
+    });
+    host.control.viewport()->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 2000));
+    EXPECT_TRUE(wholeAndFreed);
+    QTest::qWait(50);
+    EXPECT_EQ(runs, 1);
+}
+
 } // namespace

@@ -226,6 +226,23 @@ TEST_F(DatabaseTest, RecordsAndOrderRoundTrip)
     EXPECT_TRUE(Database::IndexLists().SiteNames.count() >= 2);
 }
 
+// An open builds the lists afterwards from the record strings, shared rather than copied; once
+// the lists are complete nothing but the open database holds the strings.
+TEST_F(DatabaseTest, CompleteListsLetGoOfTheRecordStrings)
+{
+    state.list.Records = {record(QStringLiteral("Shop\r\nTags: food")), record(QStringLiteral("Bank\r\nLogin: jane"))};
+    ASSERT_EQ(WriteDatabase(std::nullopt, path(), Password).path, path());
+    state.ResetDatabaseState();
+    open(path(), Password);
+    ASSERT_TRUE(state.indexes.ListsPending());
+    EXPECT_FALSE(state.list.Records.isDetached());
+    const RecordIndexes &lists = Database::IndexLists();
+    EXPECT_FALSE(lists.ListsPending());
+    EXPECT_EQ(lists.SiteNames.items(), (QList<QString>{QStringLiteral("Bank"), QStringLiteral("Shop")}));
+    EXPECT_TRUE(lists.ParamExists(QStringLiteral("login")));
+    EXPECT_TRUE(state.list.Records.isDetached());
+}
+
 TEST_F(DatabaseTest, Compaction)
 {
     const auto r = [](int i) { return record(QString::number(i)); };

@@ -53,4 +53,27 @@ TEST(TextPoolTest, TextsOfTheSameHashKeepTheirOwnNumbers)
     EXPECT_EQ(pool.view(1), u"16cd");
 }
 
+// A pool reserved for far more than it came to hold and then squeezed still numbers every text
+// as before, finds none it does not hold, and goes on growing.
+TEST(TextPoolTest, SqueezedPoolKeepsItsTextsAndGrows)
+{
+    TextPool pool;
+    pool.reserve(100000, 800000);
+    QStringList texts;
+    for (int i = 0; i < 500; ++i)
+        texts.append(QStringLiteral("value%1").arg(i));
+    for (const QString &text : std::as_const(texts))
+        static_cast<void>(pool.intern(text));
+    pool.squeeze();
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(pool.find(texts[i]), i);
+        EXPECT_EQ(pool.view(i), texts[i]);
+    }
+    EXPECT_EQ(pool.find(u"value500"), -1);
+    for (int i = 500; i < 3000; ++i)
+        EXPECT_EQ(pool.intern(QStringLiteral("value%1").arg(i)), std::make_pair(i, true));
+    EXPECT_EQ(pool.find(u"value0"), 0);
+    EXPECT_EQ(pool.find(u"value2999"), 2999);
+}
+
 } // namespace

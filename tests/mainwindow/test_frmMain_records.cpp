@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -155,6 +157,36 @@ TEST_F(RecordsWindow, TypingSearchesOrStartsTheFirstRecord)
     QTest::keyClick(window->text, Qt::Key_A);
     EXPECT_EQ(actions->calls.back(), "BeginEdit:a");
     EXPECT_EQ(window->txtEdit->selStart(), 1);
+}
+
+// A search keeps what its keystrokes build on, sharing the record strings; each way of ending
+// it (Enter on an emptied box, the clear button, a sort tab) lets go of them.
+TEST_F(RecordsWindow, EndingASearchLetsGoOfWhatItKept)
+{
+    struct Ending {
+        const char *name;
+        std::function<void()> end;
+    };
+    const QList<Ending> endings{
+        {"Enter on the emptied box",
+         [this] {
+             window->txtSearch->setText(QString());
+             QTest::keyClick(window->txtSearch, Qt::Key_Return);
+         }},
+        {"the clear button", [this] { QTest::mouseClick(window->pctClearSearch, Qt::LeftButton); }},
+        {"a sort tab", [this] { QTest::mouseClick(window->pctSort[0], Qt::LeftButton); }},
+    };
+    for (const Ending &ending : endings) {
+        SCOPED_TRACE(ending.name);
+        window->txtSearch->setText(QStringLiteral("apple"));
+        QTest::keyClick(window->txtSearch, Qt::Key_Return);
+        ASSERT_EQ(view.LastResultCount, 1);
+        EXPECT_FALSE(db.list.Records.isDetached());
+        ending.end();
+        EXPECT_TRUE(window->txtSearch->text().isEmpty());
+        EXPECT_EQ(view.LastResultCount, 2);
+        EXPECT_TRUE(db.list.Records.isDetached());
+    }
 }
 
 TEST_F(RecordsWindow, KeysOfTheView)
