@@ -176,6 +176,22 @@ e2e_wait_exit() {
     return 1
 }
 
+# e2e_settings_stamp: the time of the settings file's last change ("none" without the file).
+e2e_settings_stamp() {
+    stat -c %y "$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini" 2>/dev/null || echo none
+}
+
+# e2e_wait_unlocked STAMP SECONDS: a successful unlock records the database in the settings file
+# (written then if there was none); fails unless the file changed from STAMP within SECONDS.
+e2e_wait_unlocked() {
+    local before="$1" limit="$2" i
+    for i in $(seq 1 $((limit * 10))); do
+        [ "$(e2e_settings_stamp)" != "$before" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "the database did not open with its password"
+}
+
 # e2e_watch_selections FILE: starts selection_watch.py, which writes to FILE what the clipboard and
 # the primary selection come to hold, and waits until it watches.
 e2e_watch_selections() {

@@ -14,7 +14,6 @@ e2e_start_tray
 records="${KORVANLET_MEMORY_RECORDS:-1000}"
 settle="${KORVANLET_MEMORY_SETTLE:-3}"
 password='bench password 42'
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 database="$HOME/Documents/records.dat"
 mkdir -p "$HOME/Documents"
 
@@ -26,16 +25,11 @@ e2e_start Korvanlet "$database"
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-before=$(stat -c %y "$settings" 2>/dev/null || echo none)
+before=$(e2e_settings_stamp)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool type --delay 20 "$password"
 xdotool key Return
-# A successful unlock records the database in the settings file (written then if there was none).
-for i in $(seq 1 600); do
-    [ -f "$settings" ] && [ "$(stat -c %y "$settings")" != "$before" ] && break
-    sleep 0.1
-done
-[ -f "$settings" ] && [ "$(stat -c %y "$settings")" != "$before" ] || e2e_fail "the database did not open with its password"
+e2e_wait_unlocked "$before" 60
 xdotool mousemove 1200 900
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended with the database open"

@@ -14,7 +14,6 @@ e2e_start_wm
 e2e_start_tray
 records="${KORVANLET_PAINT_RECORDS:-1000}"
 password='bench password 42'
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 database="$HOME/Documents/records.dat"
 mkdir -p "$HOME/Documents"
 
@@ -44,18 +43,13 @@ e2e_start Korvanlet "$database"
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
 sleep 1
-before=$(stat -c %y "$settings" 2>/dev/null || echo none)
+before=$(e2e_settings_stamp)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool type --delay 20 "$password"
 # The pointer off the window: no hover paints.
 xdotool mousemove 1200 900
 paint_time "unlock" Return
-# A successful unlock records the database in the settings file (written then if there was none).
-for i in $(seq 1 300); do
-    [ -f "$settings" ] && [ "$(stat -c %y "$settings")" != "$before" ] && break
-    sleep 0.1
-done
-[ -f "$settings" ] && [ "$(stat -c %y "$settings")" != "$before" ] || e2e_fail "the database did not open with its password"
+e2e_wait_unlocked "$before" 30
 printf 'paint/%d records: unlock floor %.1f ms, painted to floor %.2f\n' "$records" "$floor" \
     "$(awk -v t="$PAINTED_MS" -v f="$floor" 'BEGIN { print t / (f > 0 ? f : 1) }')"
 
