@@ -54,6 +54,7 @@ void RichText::attachDocument()
 {
     QTextDocument *doc = document();
     RichTextSeparator::install(*doc);
+    RichTextDocument::trackSoftBreaks(*doc);
     m_raw = doc->toRawText();
     connect(doc, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
 }
@@ -92,7 +93,7 @@ void RichText::onContentsChange(int from, int removed, int added)
 void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
 {
     const QScopedValueRollback writing(m_writing, true);
-    RichTextDocument::insertText(cursor, text, format);
+    RichTextDocument::insertLines(cursor, text, format);
 }
 
 QString RichText::text() const
@@ -115,7 +116,7 @@ void RichText::setText(const QString &text)
         cursor.removeSelectedText();
         cursor.setBlockFormat(QTextBlockFormat());
         cursor.setBlockCharFormat(QTextCharFormat());
-        RichTextDocument::insertText(cursor, text, QTextCharFormat());
+        RichTextDocument::insertLines(cursor, text, QTextCharFormat());
         cursor.endEditBlock();
     }
     cursor.setPosition(0);
@@ -430,6 +431,20 @@ void RichText::keyPressEvent(QKeyEvent *event)
     if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument
                    || event == QKeySequence::SelectEndOfDocument))
         completeTo();
+    // A soft break is no character: deleting beside it deletes the character beyond it, as
+    // if the line were whole.
+    const bool back = (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0)
+                      || event == QKeySequence::DeleteStartOfWord;
+    const bool forward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    QTextCursor cursor = textCursor();
+    if ((back || forward) && !cursor.hasSelection()) {
+        const int position = cursor.position();
+        if (back && position > 0 && RichTextDocument::isSoftBreak(*document(), position - 1))
+            cursor.setPosition(position - 1);
+        else if (forward && RichTextDocument::isSoftBreak(*document(), position))
+            cursor.setPosition(position + 1);
+        setTextCursor(cursor);
+    }
     QTextEdit::keyPressEvent(event);
 }
 
