@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -109,7 +110,7 @@ void RichText::setText(const QString &text)
     showScrollRange();
     const bool hadText = !m_raw.isEmpty();
     QTextCursor cursor(document());
-    {
+    layOutAsNew([this, &cursor, &text] {
         const QScopedValueRollback writing(m_writing, true);
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
@@ -118,9 +119,11 @@ void RichText::setText(const QString &text)
         cursor.setBlockCharFormat(QTextCharFormat());
         RichTextDocument::insertLines(cursor, text, QTextCharFormat());
         cursor.endEditBlock();
-    }
-    cursor.setPosition(0);
-    setTextCursor(cursor);
+        // The control's caret, which the text pushed to its end, leaves it before the layout
+        // starts: looking at where it stood would lay out all of the text.
+        cursor.setPosition(0);
+        setTextCursor(cursor);
+    });
     if (hadText || !text.isEmpty())
         Q_EMIT charactersChanged();
 }
@@ -135,6 +138,27 @@ QString RichText::selText() const
 {
     const QTextCursor cursor = textCursor();
     return RichTextDocument::text(*document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void RichText::appendText(const QString &text)
+{
+    completeTo();
+    const QTextCursor caret = textCursor();
+    const int anchor = offsetFromPosition(caret.anchor());
+    const int position = offsetFromPosition(caret.position());
+    const int end = textLength();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    writeText(cursor, text, cursor.charFormat());
+    // A caret at the end, which the text pushed along, goes back where it stood.
+    if (anchor == end || position == end) {
+        QTextCursor back(document());
+        back.setPosition(positionFromOffset(anchor));
+        back.setPosition(positionFromOffset(position), QTextCursor::KeepAnchor);
+        setTextCursor(back);
+    }
+    if (!text.isEmpty())
+        Q_EMIT charactersChanged();
 }
 
 void RichText::setSelText(const QString &text)
@@ -217,13 +241,40 @@ void RichText::setSelIndent(int pixels)
     textCursor().mergeBlockFormat(format);
 }
 
+void RichText::setIndent(int pixels)
+{
+    QTextBlockFormat format;
+    format.setLeftMargin(pixels);
+    mergeIntoEveryParagraph(format);
+}
+
 void RichText::setLineHeightPercent(int percent)
 {
     QTextBlockFormat format;
     format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    mergeIntoEveryParagraph(format);
+}
+
+void RichText::mergeIntoEveryParagraph(const QTextBlockFormat &format)
+{
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
+    const auto change = [&cursor, &format] { cursor.mergeBlockFormat(format); };
+    // A long text is laid out again a few paragraphs at a time, like a new one.
+    if (cursor.selectionEnd() > RichTextDocument::LongestParagraph)
+        layOutAsNew(change);
+    else
+        change();
+}
+
+void RichText::layOutAsNew(const std::function<void()> &change)
+{
+    // Without a page size the layout lays out nothing; given one back, it takes the text as new.
+    QTextDocument *doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF());
+    const auto restore = qScopeGuard([doc, pageSize] { doc->setPageSize(pageSize); });
+    change();
 }
 
 int RichText::offsetFromPosition(int position) const

@@ -196,6 +196,11 @@ struct SoftBreakEdit {
     int softBreaks;
 };
 
+void PrintTo(const SoftBreakEdit &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
+
 void type(RichText &view, const QString &keys)
 {
     QTest::keyClicks(&view, keys);
