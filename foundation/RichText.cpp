@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -148,8 +149,21 @@ void RichText::appendText(const QString &text)
     const int position = offsetFromPosition(caret.position());
     const int end = textLength();
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    writeText(cursor, text, cursor.charFormat());
+    const auto append = [this, &cursor, &text] {
+        const QScopedValueRollback writing(m_writing, true);
+        // Within an edit block a cursor moves without laying out the text it passes.
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        RichTextDocument::insertLines(cursor, text, cursor.charFormat());
+        cursor.endEditBlock();
+    };
+    // The layout lays out all the text up to a change, so a change beyond where it has got
+    // (a long text just put in) starts it afresh instead.
+    const QTextLayout *last = document()->lastBlock().layout();
+    if (last != nullptr && last->lineCount() == 0)
+        layOutAsNew(append);
+    else
+        append();
     // A caret at the end, which the text pushed along, goes back where it stood.
     if (anchor == end || position == end) {
         QTextCursor back(document());
@@ -258,10 +272,15 @@ void RichText::setLineHeightPercent(int percent)
 void RichText::mergeIntoEveryParagraph(const QTextBlockFormat &format)
 {
     QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    const auto change = [&cursor, &format] { cursor.mergeBlockFormat(format); };
+    // Within an edit block a cursor moves without laying out the text it passes.
+    const auto change = [&cursor, &format] {
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.mergeBlockFormat(format);
+        cursor.endEditBlock();
+    };
     // A long text is laid out again a few paragraphs at a time, like a new one.
-    if (cursor.selectionEnd() > RichTextDocument::LongestParagraph)
+    if (document()->characterCount() > RichTextDocument::LongestParagraph)
         layOutAsNew(change);
     else
         change();
@@ -272,7 +291,7 @@ void RichText::layOutAsNew(const std::function<void()> &change)
     // Without a page size the layout lays out nothing; given one back, it takes the text as new.
     QTextDocument *doc = document();
     const QSizeF pageSize = doc->pageSize();
-    doc->setPageSize(QSizeF());
+    doc->setPageSize(QSizeF(0, 0));
     const auto restore = qScopeGuard([doc, pageSize] { doc->setPageSize(pageSize); });
     change();
 }

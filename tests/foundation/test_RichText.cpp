@@ -434,6 +434,36 @@ TEST(RichText, SetSelTextReplacesTheSelectionOrInsertsAtTheCaret)
     EXPECT_EQ(view.selLength(), 2);
 }
 
+// Text added at the end leaves the caret and the selection where they were, also when they
+// reach the end, and is one change; a long text put in is still being laid out meanwhile.
+TEST(RichText, AppendedTextLeavesTheSelectionWhereItWas)
+{
+    RichText view;
+    view.resize(300, 200);
+    view.show();
+    view.setText(QStringLiteral("ab\r\ncd"));
+    QSignalSpy changes(&view, &RichText::charactersChanged);
+    view.setSelection(0, 2);
+    view.appendText(QStringLiteral("\r\n"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab\r\ncd\r\n"));
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(view.selLength(), 2);
+    view.setSelection(6, 2);
+    view.appendText(QStringLiteral("e"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab\r\ncd\r\ne"));
+    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selLength(), 2);
+    EXPECT_EQ(changes.count(), 2);
+
+    QString words;
+    while (words.size() < 20 * RichTextDocument::LongestParagraph)
+        words += QStringLiteral("word%1 ").arg(words.size() % 97);
+    view.setText(words);
+    view.appendText(QStringLiteral("\r\n"));
+    EXPECT_EQ(view.text(), words + QStringLiteral("\r\n"));
+    EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0);
+}
+
 TEST(RichText, TypingAfterALoneBreakKeepsTheText)
 {
     RichText editor;
