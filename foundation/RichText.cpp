@@ -509,11 +509,15 @@ void RichText::keyPressEvent(QKeyEvent *event)
     QTextCursor cursor = textCursor();
     if ((back || forward) && !cursor.hasSelection()) {
         const int position = cursor.position();
+        int beyond = position;
         if (back && position > 0 && RichTextDocument::isSoftBreak(*document(), position - 1))
-            cursor.setPosition(position - 1);
+            beyond = position - 1;
         else if (forward && RichTextDocument::isSoftBreak(*document(), position))
-            cursor.setPosition(position + 1);
-        setTextCursor(cursor);
+            beyond = position + 1;
+        if (beyond != position) {
+            cursor.setPosition(beyond);
+            setTextCursor(cursor);
+        }
     }
     QTextEdit::keyPressEvent(event);
 }

@@ -33,7 +33,8 @@ class SoftBreaks : public QObject {
 public:
     explicit SoftBreaks(QTextDocument &doc) : QObject(&doc)
     {
-        connect(&doc, &QTextDocument::contentsChange, this, [this, &doc] { dropDeleted(doc); });
+        connect(&doc, &QTextDocument::contentsChange, this,
+                [this, &doc](int from, int, int) { dropDeleted(doc, from); });
     }
 
     // Soft breaks before a document position.
@@ -61,9 +62,11 @@ public:
     }
 
 private:
-    void dropDeleted(const QTextDocument &doc)
+    // Breaks before a change are untouched by it.
+    void dropDeleted(const QTextDocument &doc, int changedFrom)
     {
-        std::erase_if(breaks, [&doc](QTextCursor &c) {
+        const auto changed = breaks.begin() + before(changedFrom);
+        const auto kept = std::remove_if(changed, breaks.end(), [&doc](QTextCursor &c) {
             const int start = c.selectionStart();
             if (!c.hasSelection() || doc.characterAt(start) != QChar(kParagraphSeparator))
                 return true;
@@ -73,6 +76,7 @@ private:
             }
             return false;
         });
+        breaks.erase(kept, breaks.end());
     }
 
     std::vector<QTextCursor> breaks;
