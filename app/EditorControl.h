@@ -16,8 +16,9 @@ public:
     // Caret or selection start.
     [[nodiscard]] virtual int selStart() const = 0;
     virtual void setSelection(int start, int length) = 0;
+    // Left indent in pixels of every paragraph.
+    virtual void setIndent(int pixels) = 0;
     // Formats the selection.
-    virtual void setSelIndent(int pixels) = 0;
     virtual void setSelColor(const QColor &color) = 0;
     virtual void setSelUnderline(bool on) = 0;
     // The program's line spacing for every paragraph.

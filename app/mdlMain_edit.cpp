@@ -65,11 +65,10 @@ void focusRecordsView()
     RecordsView::instance().focusControl();
 }
 
-void formatEditor(EditorControl &editor, int length, int margin)
+void formatEditor(EditorControl &editor, int margin)
 {
     editor.setVisible(false);
-    editor.setSelection(0, length);
-    editor.setSelIndent(margin);
+    editor.setIndent(margin);
     editor.setParagraphFormat();
     editor.setSelection(0, 0);
     editor.setVisible(true);
@@ -173,7 +172,7 @@ void BeginEdit(const QString &Text)
     // one on the wrong record.
     state.AutoSavedRecord = 0;
     if (editor != nullptr) {
-        formatEditor(*editor, int(text.size()), view != nullptr ? view->TextMargin() : 0);
+        formatEditor(*editor, view != nullptr ? view->TextMargin() : 0);
         editor->setFocus();
     }
     state.EditDirty = false;

@@ -52,49 +52,6 @@ constexpr qsizetype LongestWrappedRun = 2000;
 // The control writes more as the view's height needs.
 constexpr int StartLength = 3000;
 
-// Longest paragraph the view's document holds. The layout lays out a whole paragraph in one go,
-// so a longer line (a pasted log of millions of characters on one line) is cut into paragraphs
-// by soft breaks, which the view's offsets and text do not count, and the layout lays them out
-// a few at a time between events.
-constexpr qsizetype LongestParagraph = 4000;
-
-// Where the lines of a display text are cut: after the last blank in the second half of each
-// overlong stretch, else at its end (never between the halves of a surrogate pair). Lines end at
-// a CR LF or at a record's separator.
-QList<int> softBreaksIn(QStringView text, const QList<int> &separators)
-{
-    QList<int> breaks;
-    const qsizetype separatorLength = SeparatorMark.size();
-    qsizetype separator = 0;
-    qsizetype lineStart = 0;
-    while (lineStart < text.size()) {
-        qsizetype lineEnd = text.indexOf(u"\r\n", lineStart);
-        qsizetype nextLine = lineEnd + 2;
-        if (lineEnd < 0)
-            lineEnd = nextLine = text.size();
-        while (separator < separators.size() && separators[separator] < lineStart)
-            ++separator;
-        if (separator < separators.size() && separators[separator] < lineEnd) {
-            lineEnd = separators[separator];
-            nextLine = lineEnd + separatorLength;
-        }
-        for (qsizetype from = lineStart; lineEnd - from > LongestParagraph;) {
-            qsizetype cut = from + LongestParagraph;
-            qsizetype blank = cut - 1;
-            while (blank > from + LongestParagraph / 2 && text[blank] != u' ' && text[blank] != u'\t')
-                --blank;
-            if (text[blank] == u' ' || text[blank] == u'\t')
-                cut = blank + 1;
-            else if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
-                --cut;
-            breaks.append(static_cast<int>(cut));
-            from = cut;
-        }
-        lineStart = nextLine;
-    }
-    return breaks;
-}
-
 bool hasOverlongRun(QStringView text)
 {
     const auto breaks = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; };
@@ -141,7 +98,7 @@ ViewDocumentWriter::ViewDocumentWriter(const ViewModel &model, const RenderStyle
     : m_text(model.displayText),
       m_separators(model.separatorOffsets),
       m_runs(model.runs),
-      m_softBreaks(softBreaksIn(model.displayText, model.separatorOffsets)),
+      m_softBreaks(RichTextDocument::softBreaksIn(model.displayText, model.separatorOffsets, SeparatorMark.size())),
       m_style(style)
 {
 }

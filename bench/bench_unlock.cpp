@@ -17,6 +17,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlTemplates.h"
 #include "app/mdlMain_database.h"
+#include "app/mdlMain_edit.h"
 #include "app/WindowSide.h"
 #include "common/MainWindowSide.h"
 #include "common/OpenDatabaseFile.h"
@@ -34,6 +35,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -424,9 +426,10 @@ BENCHMARK_CAPTURE(BM_ShowHostileRecord, address, "address")->Unit(benchmark::kMi
 // One record of `range(0)` characters, on one line or in lines of 80: from the password to the
 // shown record, then the idle work after it; `longest_turn_ms` is how long the window answered
 // nothing at most meanwhile.
-void BM_ShowHugeRecord(benchmark::State &run, int lineLength)
+// A record of a title line and about `characters` characters of words, on one line or in lines
+// of `lineLength`.
+RecordList hugeRecord(qsizetype characters, int lineLength)
 {
-    const auto characters = qsizetype(run.range(0));
     QString body = QStringLiteral("Huge record\r\n");
     body.reserve(characters + characters / 40 + 16);
     while (body.size() < characters) {
@@ -436,8 +439,13 @@ void BM_ShowHugeRecord(benchmark::State &run, int lineLength)
     }
     RecordList records;
     records.append(body + u'\t' + VbDate::DateToStamp(45000.5));
+    return records;
+}
+
+void BM_ShowHugeRecord(benchmark::State &run, int lineLength)
+{
     g_sessions.clear();
-    Session s(records);
+    Session s(hugeRecord(run.range(0), lineLength));
     Session::Idle idle;
     for (auto _ : run) {
         run.PauseTiming();
@@ -460,6 +468,40 @@ void hugeSizes(benchmark::internal::Benchmark *b)
 }
 BENCHMARK_CAPTURE(BM_ShowHugeRecord, one_line, 0)->Apply(hugeSizes);
 BENCHMARK_CAPTURE(BM_ShowHugeRecord, lines_of_80, 80)->Apply(hugeSizes);
+
+// The record of `range(0)` characters on one line opened in the editor with Enter on the shown
+// record: from the key to the editor showing it, then the idle work after it (the layout of the
+// rest); `longest_turn_ms` is how long the window answered nothing at most meanwhile.
+void BM_EditHugeRecord(benchmark::State &run)
+{
+    g_sessions.clear();
+    Session s(hugeRecord(run.range(0), 0));
+    Session::Idle idle;
+    for (auto _ : run) {
+        run.PauseTiming();
+        if (s.state.Mode == WindowMode::Edit)
+            mdlMain::EndEdit();
+        s.ShowList();
+        static_cast<void>(s.Settle());
+        s.window->text->setFocus();
+        s.window->text->setSelStart(5);
+        QApplication::processEvents();
+        run.ResumeTiming();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(s.window->text, &enter);
+        QApplication::processEvents();
+        if (s.state.Mode != WindowMode::Edit || s.window->txtEdit->textLength() < run.range(0))
+            run.SkipWithError("the record was not opened in the editor");
+        run.PauseTiming();
+        idle = s.Settle();
+        run.ResumeTiming();
+    }
+    if (s.state.Mode == WindowMode::Edit)
+        mdlMain::EndEdit();
+    run.counters["after_paint_cpu_ms"] = idle.cpu * 1000;
+    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+}
+BENCHMARK(BM_EditHugeRecord)->Apply(hugeSizes);
 
 void counts(benchmark::internal::Benchmark *b)
 {

@@ -9,11 +9,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -54,6 +56,7 @@ void RichText::attachDocument()
 {
     QTextDocument *doc = document();
     RichTextSeparator::install(*doc);
+    RichTextDocument::trackSoftBreaks(*doc);
     m_raw = doc->toRawText();
     connect(doc, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
 }
@@ -92,7 +95,7 @@ void RichText::onContentsChange(int from, int removed, int added)
 void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
 {
     const QScopedValueRollback writing(m_writing, true);
-    RichTextDocument::insertText(cursor, text, format);
+    RichTextDocument::insertLines(cursor, text, format);
 }
 
 QString RichText::text() const
@@ -108,18 +111,20 @@ void RichText::setText(const QString &text)
     showScrollRange();
     const bool hadText = !m_raw.isEmpty();
     QTextCursor cursor(document());
-    {
+    layOutAsNew([this, &cursor, &text] {
         const QScopedValueRollback writing(m_writing, true);
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
         cursor.setBlockFormat(QTextBlockFormat());
         cursor.setBlockCharFormat(QTextCharFormat());
-        RichTextDocument::insertText(cursor, text, QTextCharFormat());
+        RichTextDocument::insertLines(cursor, text, QTextCharFormat());
         cursor.endEditBlock();
-    }
-    cursor.setPosition(0);
-    setTextCursor(cursor);
+        // The control's caret, which the text pushed to its end, leaves it before the layout
+        // starts: looking at where it stood would lay out all of the text.
+        cursor.setPosition(0);
+        setTextCursor(cursor);
+    });
     if (hadText || !text.isEmpty())
         Q_EMIT charactersChanged();
 }
@@ -134,6 +139,40 @@ QString RichText::selText() const
 {
     const QTextCursor cursor = textCursor();
     return RichTextDocument::text(*document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void RichText::appendText(const QString &text)
+{
+    completeTo();
+    const QTextCursor caret = textCursor();
+    const int anchor = offsetFromPosition(caret.anchor());
+    const int position = offsetFromPosition(caret.position());
+    const int end = textLength();
+    QTextCursor cursor(document());
+    const auto append = [this, &cursor, &text] {
+        const QScopedValueRollback writing(m_writing, true);
+        // Within an edit block a cursor moves without laying out the text it passes.
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        RichTextDocument::insertLines(cursor, text, cursor.charFormat());
+        cursor.endEditBlock();
+    };
+    // The layout lays out all the text up to a change, so a change beyond where it has got
+    // (a long text just put in) starts it afresh instead.
+    const QTextLayout *last = document()->lastBlock().layout();
+    if (last != nullptr && last->lineCount() == 0)
+        layOutAsNew(append);
+    else
+        append();
+    // A caret at the end, which the text pushed along, goes back where it stood.
+    if (anchor == end || position == end) {
+        QTextCursor back(document());
+        back.setPosition(positionFromOffset(anchor));
+        back.setPosition(positionFromOffset(position), QTextCursor::KeepAnchor);
+        setTextCursor(back);
+    }
+    if (!text.isEmpty())
+        Q_EMIT charactersChanged();
 }
 
 void RichText::setSelText(const QString &text)
@@ -216,13 +255,45 @@ void RichText::setSelIndent(int pixels)
     textCursor().mergeBlockFormat(format);
 }
 
+void RichText::setIndent(int pixels)
+{
+    QTextBlockFormat format;
+    format.setLeftMargin(pixels);
+    mergeIntoEveryParagraph(format);
+}
+
 void RichText::setLineHeightPercent(int percent)
 {
     QTextBlockFormat format;
     format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    mergeIntoEveryParagraph(format);
+}
+
+void RichText::mergeIntoEveryParagraph(const QTextBlockFormat &format)
+{
     QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
+    // Within an edit block a cursor moves without laying out the text it passes.
+    const auto change = [&cursor, &format] {
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.mergeBlockFormat(format);
+        cursor.endEditBlock();
+    };
+    // A long text is laid out again a few paragraphs at a time, like a new one.
+    if (document()->characterCount() > RichTextDocument::LongestParagraph)
+        layOutAsNew(change);
+    else
+        change();
+}
+
+void RichText::layOutAsNew(const std::function<void()> &change)
+{
+    // Without a page size the layout lays out nothing; given one back, it takes the text as new.
+    QTextDocument *doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    const auto restore = qScopeGuard([doc, pageSize] { doc->setPageSize(pageSize); });
+    change();
 }
 
 int RichText::offsetFromPosition(int position) const
@@ -430,6 +501,24 @@ void RichText::keyPressEvent(QKeyEvent *event)
     if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument
                    || event == QKeySequence::SelectEndOfDocument))
         completeTo();
+    // A soft break is no character: deleting beside it deletes the character beyond it, as
+    // if the line were whole.
+    const bool back = (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0)
+                      || event == QKeySequence::DeleteStartOfWord;
+    const bool forward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    QTextCursor cursor = textCursor();
+    if ((back || forward) && !cursor.hasSelection()) {
+        const int position = cursor.position();
+        int beyond = position;
+        if (back && position > 0 && RichTextDocument::isSoftBreak(*document(), position - 1))
+            beyond = position - 1;
+        else if (forward && RichTextDocument::isSoftBreak(*document(), position))
+            beyond = position + 1;
+        if (beyond != position) {
+            cursor.setPosition(beyond);
+            setTextCursor(cursor);
+        }
+    }
     QTextEdit::keyPressEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QMimeData;
+class QTextBlockFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -51,6 +52,8 @@ public:
     [[nodiscard]] QString selText() const;
     // Replaces the selection, or inserts at the caret; the caret ends after the new text.
     void setSelText(const QString &text);
+    // Adds text at the end; the caret and the selection stay where they are.
+    void appendText(const QString &text);
 
     // --- Selection and caret, in program offsets -----------------------------------------------
 
@@ -71,6 +74,8 @@ public:
     void setSelFontSize(qreal points);
     // Left indent in pixels of every paragraph the selection touches.
     void setSelIndent(int pixels);
+    // Left indent in pixels of every paragraph.
+    void setIndent(int pixels);
     // Line height of every paragraph, in percent of the single line height.
     void setLineHeightPercent(int percent);
 
@@ -135,6 +140,10 @@ private:
     void attachDocument();
     void onContentsChange(int from, int removed, int added);
     [[nodiscard]] QString rawText(int from, int to) const;
+    // Makes a change that the layout then takes as a new document: it lays out what an edit
+    // changed at once, but a new document a few paragraphs at a time between events.
+    void layOutAsNew(const std::function<void()> &change);
+    void mergeIntoEveryParagraph(const QTextBlockFormat &format);
     void writeText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format);
     // Writes the tail up to a program offset, keeping the selection where it is.
     void writeTail(int upTo);

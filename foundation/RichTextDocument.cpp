@@ -24,35 +24,62 @@ bool needsStandIn(char16_t ch)
         || ch == kEndOfFrame;
 }
 
-// The soft breaks of a document: the numbers of the paragraphs that start after one, ascending.
-// A child of the document, so that it lives and dies with it.
+// The soft breaks of a document, each held by a cursor that selects its paragraph break, in
+// document order. The document moves the cursors through every edit. A cursor that keeps its
+// position on insertion keeps selecting exactly that one break whatever is typed on either side
+// of it; once the break is deleted, the cursor selects nothing for good. A child of the
+// document, so that it lives and dies with it.
 class SoftBreaks : public QObject {
 public:
     explicit SoftBreaks(QTextDocument &doc) : QObject(&doc)
     {
-        // Appending keeps the numbers right, and so does a change of formats (reported as as
-        // many characters removed as added); characters added or removed before the last soft
-        // break drop them. Changes within one edit block come as one, from the first changed
-        // position on: an append leaves nothing after it but the final paragraph end.
-        connect(&doc, &QTextDocument::contentsChange, this, [this, &doc](int from, int removed, int added) {
-            const bool append = doc.characterCount() - (from + added) <= 1;
-            if (!append && removed != added && !blocks.empty()
-                && from < doc.findBlockByNumber(blocks.back()).position())
-                blocks.clear();
+        connect(&doc, &QTextDocument::contentsChange, this,
+                [this, &doc](int from, int, int) { dropDeleted(doc, from); });
+    }
+
+    // Soft breaks before a document position.
+    [[nodiscard]] int before(int position) const
+    {
+        return int(std::partition_point(breaks.cbegin(), breaks.cend(),
+                                        [position](const QTextCursor &c) { return c.selectionStart() < position; })
+                   - breaks.cbegin());
+    }
+    [[nodiscard]] bool at(int position) const
+    {
+        const int index = before(position);
+        return index < int(breaks.size()) && breaks[size_t(index)].selectionStart() == position;
+    }
+    [[nodiscard]] int count() const { return int(breaks.size()); }
+
+    void add(QTextDocument &doc, int position)
+    {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setKeepPositionOnInsert(true);
+        // Edits keep the cursors in order, deleted ones included.
+        breaks.insert(breaks.begin() + before(position), std::move(cursor));
+    }
+
+private:
+    // Breaks before a change are untouched by it.
+    void dropDeleted(const QTextDocument &doc, int changedFrom)
+    {
+        const auto changed = breaks.begin() + before(changedFrom);
+        const auto kept = std::remove_if(changed, breaks.end(), [&doc](QTextCursor &c) {
+            const int start = c.selectionStart();
+            if (!c.hasSelection() || doc.characterAt(start) != QChar(kParagraphSeparator))
+                return true;
+            if (c.selectionEnd() != start + 1) {
+                c.setPosition(start);
+                c.setPosition(start + 1, QTextCursor::KeepAnchor);
+            }
+            return false;
         });
+        breaks.erase(kept, breaks.end());
     }
 
-    // Soft breaks up to the start of the paragraph with this number.
-    [[nodiscard]] int upTo(int blockNumber) const
-    {
-        return int(std::upper_bound(blocks.cbegin(), blocks.cend(), blockNumber) - blocks.cbegin());
-    }
-    [[nodiscard]] bool startsAfterOne(int blockNumber) const
-    {
-        return std::binary_search(blocks.cbegin(), blocks.cend(), blockNumber);
-    }
-
-    std::vector<int> blocks;
+    std::vector<QTextCursor> breaks;
 };
 
 SoftBreaks *softBreaksOf(const QTextDocument &doc)
@@ -64,9 +91,9 @@ SoftBreaks *softBreaksOf(const QTextDocument &doc)
     return nullptr;
 }
 
-int softBreaksUpTo(const SoftBreaks *breaks, int blockNumber)
+int softBreaksBefore(const SoftBreaks *breaks, int position)
 {
-    return breaks != nullptr ? breaks->upTo(blockNumber) : 0;
+    return breaks != nullptr ? breaks->before(position) : 0;
 }
 
 // A line break keeps looking like one; the frame markers have no look of their own.
@@ -83,7 +110,7 @@ int lastPosition(const QTextDocument &doc)
 // Program offset at which a block starts.
 int blockStartOffset(const QTextBlock &block, const SoftBreaks *breaks)
 {
-    return block.position() + block.blockNumber() - 2 * softBreaksUpTo(breaks, block.blockNumber());
+    return block.position() + block.blockNumber() - 2 * softBreaksBefore(breaks, block.position());
 }
 
 void appendFragment(QString &out, const QTextFragment &fragment, int from, int to)
@@ -110,7 +137,7 @@ int offsetFromPosition(const QTextDocument &doc, int position)
 {
     const int pos = std::clamp(position, 0, lastPosition(doc));
     const int block = doc.findBlock(pos).blockNumber();
-    return pos + block - 2 * softBreaksUpTo(softBreaksOf(doc), block);
+    return pos + block - 2 * softBreaksBefore(softBreaksOf(doc), pos);
 }
 
 int positionFromOffset(const QTextDocument &doc, int offset)
@@ -136,14 +163,14 @@ int positionFromOffset(const QTextDocument &doc, int offset)
 
 int lineOfPosition(const QTextDocument &doc, int position)
 {
-    const int block = doc.findBlock(std::clamp(position, 0, lastPosition(doc))).blockNumber();
-    return block - softBreaksUpTo(softBreaksOf(doc), block);
+    const int pos = std::clamp(position, 0, lastPosition(doc));
+    return doc.findBlock(pos).blockNumber() - softBreaksBefore(softBreaksOf(doc), pos);
 }
 
 int offsetLength(const QTextDocument &doc)
 {
     const SoftBreaks *breaks = softBreaksOf(doc);
-    const int soft = breaks != nullptr ? int(breaks->blocks.size()) : 0;
+    const int soft = breaks != nullptr ? breaks->count() : 0;
     return lastPosition(doc) + doc.blockCount() - 1 - 2 * soft;
 }
 
@@ -159,7 +186,7 @@ QString text(const QTextDocument &doc, int fromPosition, int toPosition)
         for (auto it = block.begin(); !it.atEnd(); ++it)
             appendFragment(out, it.fragment(), from, to);
         const int breakPosition = block.position() + block.length() - 1;
-        const bool soft = breaks != nullptr && breaks->startsAfterOne(block.blockNumber() + 1);
+        const bool soft = breaks != nullptr && breaks->at(breakPosition);
         if (breakPosition >= from && breakPosition < to && !soft)
             out += QStringLiteral("\r\n");
     }
@@ -171,16 +198,60 @@ QString text(const QTextDocument &doc)
     return text(doc, 0, lastPosition(doc));
 }
 
+QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds, qsizetype lineEndLength)
+{
+    QList<int> breaks;
+    qsizetype lineStart = 0;
+    qsizetype ending = 0;
+    while (lineStart < text.size()) {
+        qsizetype lineEnd = text.indexOf(u"\r\n", lineStart);
+        qsizetype nextLine = lineEnd + 2;
+        if (lineEnd < 0)
+            lineEnd = nextLine = text.size();
+        while (ending < lineEnds.size() && lineEnds[ending] < lineStart)
+            ++ending;
+        if (ending < lineEnds.size() && lineEnds[ending] < lineEnd) {
+            lineEnd = lineEnds[ending];
+            nextLine = lineEnd + lineEndLength;
+        }
+        for (qsizetype from = lineStart; lineEnd - from > LongestParagraph;) {
+            qsizetype cut = from + LongestParagraph;
+            qsizetype blank = cut - 1;
+            while (blank > from + LongestParagraph / 2 && text[blank] != u' ' && text[blank] != u'\t')
+                --blank;
+            if (text[blank] == u' ' || text[blank] == u'\t')
+                cut = blank + 1;
+            else if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+                --cut;
+            breaks.append(static_cast<int>(cut));
+            from = cut;
+        }
+        lineStart = nextLine;
+    }
+    return breaks;
+}
+
+void trackSoftBreaks(QTextDocument &doc)
+{
+    if (softBreaksOf(doc) == nullptr)
+        new SoftBreaks(doc);
+}
+
+bool isSoftBreak(const QTextDocument &doc, int position)
+{
+    const SoftBreaks *breaks = softBreaksOf(doc);
+    return breaks != nullptr && breaks->at(position);
+}
+
 void insertSoftBreak(QTextCursor &cursor)
 {
     QTextDocument *doc = cursor.document();
-    if (doc == nullptr || cursor.hasSelection() || cursor.position() != lastPosition(*doc))
+    if (doc == nullptr || cursor.hasSelection())
         return;
-    SoftBreaks *breaks = softBreaksOf(*doc);
-    if (breaks == nullptr)
-        breaks = new SoftBreaks(*doc);
+    trackSoftBreaks(*doc);
+    const int position = cursor.position();
     cursor.insertBlock();
-    breaks->blocks.push_back(cursor.block().blockNumber());
+    softBreaksOf(*doc)->add(*doc, position);
 }
 
 void insertText(QTextCursor &cursor, QStringView text, const QTextCharFormat &format)
@@ -210,6 +281,21 @@ void insertText(QTextCursor &cursor, QStringView text, const QTextCharFormat &fo
     }
     if (text.size() > runStart)
         cursor.insertText(text.mid(runStart).toString(), plain);
+    cursor.endEditBlock();
+}
+
+void insertLines(QTextCursor &cursor, QStringView text, const QTextCharFormat &format)
+{
+    cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    qsizetype from = 0;
+    for (const int cut : softBreaksIn(text)) {
+        insertText(cursor, text.mid(from, cut - from), format);
+        insertSoftBreak(cursor);
+        from = cut;
+    }
+    insertText(cursor, text.mid(from), format);
     cursor.endEditBlock();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QTextFormat>
@@ -20,14 +21,19 @@ class QTextDocument;
 // a stand-in character marked with the code unit it stands for, and read back as that code unit.
 // These functions work on any document, so that a view can be built off screen and swapped in.
 //
-// A document that is only ever appended to (the records view) may also hold soft breaks:
-// paragraph breaks that cut an overlong line into paragraphs of their own, because the layout
-// lays out a whole paragraph in one go. A soft break takes one position and no offset, and the
-// text never holds it, so that offsets, the text and every copy of it stay as if the line were
-// whole:
+// A document may also hold soft breaks: paragraph breaks that cut an overlong line into
+// paragraphs of their own, because the layout lays out a whole paragraph in one go. A soft break
+// takes one position and no offset, and the text never holds it, so that offsets, the text and
+// every copy of it stay as if the line were whole:
 //
 //     offset = position + paragraph breaks before it - 2 * soft breaks before it.
+//
+// Soft breaks survive every edit of the document around them; one whose paragraph break is
+// deleted is gone (joining its two paragraphs changes no text), and one is never made ordinary.
 namespace RichTextDocument {
+
+// Longest line a document holds as one paragraph; longer ones are cut by soft breaks.
+inline constexpr qsizetype LongestParagraph = 4000;
 
 // Character format property holding the code unit a stand-in character replaces.
 inline constexpr int OriginalCharProperty = QTextFormat::UserProperty + 1;
@@ -51,13 +57,29 @@ inline constexpr int OriginalCharProperty = QTextFormat::UserProperty + 1;
 // The whole text with CR LF line breaks and stand-ins restored.
 [[nodiscard]] QString text(const QTextDocument &doc);
 
-// Starts a new paragraph at the cursor, which must stand at the document's end, without adding
-// to the text (see above). Elsewhere it inserts nothing. A later change to the document before
-// its last soft break turns its soft breaks back into ordinary ones.
+// Where the overlong lines of a program text are cut: after the last blank in the second half
+// of each stretch longer than LongestParagraph, else at its end (never between the halves of a
+// surrogate pair). Lines end at each CR LF and at each of lineEnds (ascending offsets, each
+// followed by lineEndLength characters that belong to no line). Every cut has text on both sides.
+[[nodiscard]] QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds = {}, qsizetype lineEndLength = 0);
+
+// Makes the document keep track of its soft breaks through every edit. Call it before anything
+// that reads offsets connects to the document's contentsChange, so that it sees them as they
+// stand after the change. insertSoftBreak does it too.
+void trackSoftBreaks(QTextDocument &doc);
+
+// The paragraph break at a document position is a soft break.
+[[nodiscard]] bool isSoftBreak(const QTextDocument &doc, int position);
+
+// Starts a new paragraph at the cursor, which must select nothing, without adding to the text
+// (see above).
 void insertSoftBreak(QTextCursor &cursor);
 
 // Inserts program text at the cursor (replacing its selection) in the given format: each CR LF
 // becomes a paragraph break, every other character stays one position.
 void insertText(QTextCursor &cursor, QStringView text, const QTextCharFormat &format);
+
+// Like insertText, and cuts the overlong lines of the inserted text with soft breaks.
+void insertLines(QTextCursor &cursor, QStringView text, const QTextCharFormat &format);
 
 } // namespace RichTextDocument

@@ -23,9 +23,9 @@ void RichTextEditorControl::setSelection(int start, int length)
     m_control.setSelection(start, length);
 }
 
-void RichTextEditorControl::setSelIndent(int pixels)
+void RichTextEditorControl::setIndent(int pixels)
 {
-    m_control.setSelIndent(pixels);
+    m_control.setIndent(pixels);
 }
 
 void RichTextEditorControl::setSelColor(const QColor &color)

@@ -13,7 +13,7 @@ public:
     void setText(const QString &text) override;
     [[nodiscard]] int selStart() const override;
     void setSelection(int start, int length) override;
-    void setSelIndent(int pixels) override;
+    void setIndent(int pixels) override;
     void setSelColor(const QColor &color) override;
     void setSelUnderline(bool on) override;
     void setParagraphFormat() override;

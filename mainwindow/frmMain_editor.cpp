@@ -159,16 +159,8 @@ void frmMainEditor::KeepIndent()
     bool indented = true;
     for (QTextBlock block = document->begin(); block.isValid() && indented; block = block.next())
         indented = block.blockFormat().leftMargin() == Gap;
-    if (indented)
-        return;
-    const bool setting = SettingSelection;
-    SettingSelection = true;
-    const int start = m_txtEdit.selStart();
-    const int length = m_txtEdit.selLength();
-    m_txtEdit.setSelection(0, m_txtEdit.textLength());
-    m_txtEdit.setSelIndent(Gap);
-    m_txtEdit.setSelection(start, length);
-    SettingSelection = setting;
+    if (!indented)
+        m_txtEdit.setIndent(Gap);
 }
 
 void frmMainEditor::txtEdit_Change()
@@ -229,8 +221,7 @@ void frmMainEditor::ColumnCalculator()
         m_txtEdit.setSelection(span.Offset, span.Length);
         m_txtEdit.setSelUnderline(true);
     }
-    m_txtEdit.setSelection(0, m_txtEdit.textLength());
-    m_txtEdit.setSelIndent(Gap);
+    m_txtEdit.setIndent(Gap);
     const auto totalStart = static_cast<int>(head.size() + 2 + lines[marker].size() + 2);
     const qsizetype point = total.indexOf(calculator.DecimalSign());
     m_txtEdit.setSelection(totalStart, static_cast<int>(point >= 0 ? point + 1 : total.size()));
@@ -248,13 +239,8 @@ void frmMainEditor::EmptyLastLine()
     if (text.endsWith(CrLf))
         return;
     SettingSelection = true;
-    const int start = m_txtEdit.selStart();
-    const int length = m_txtEdit.selLength();
-    m_txtEdit.setSelection(static_cast<int>(text.size()), 0);
-    api::SetTextW(m_txtEdit, CrLf, true);
-    m_txtEdit.setSelection(0, m_txtEdit.textLength());
-    m_txtEdit.setSelIndent(Gap);
-    m_txtEdit.setSelection(start, length);
+    m_txtEdit.appendText(CrLf);
+    m_txtEdit.setIndent(Gap);
     SettingSelection = false;
 }
 

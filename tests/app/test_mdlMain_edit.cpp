@@ -70,7 +70,7 @@ public:
         start = s;
         length = l;
     }
-    void setSelIndent(int pixels) override { indent = pixels; }
+    void setIndent(int pixels) override { indent = pixels; }
     void setSelColor(const QColor &color) override { coloured.append({start, length, color}); }
     void setSelUnderline(bool) override {}
     void setParagraphFormat() override {}

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two code units
@@ -181,35 +183,166 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 0, 0, 1, 1, 1}}),
     [](const testing::TestParamInfo<SoftBreakCase> &info) { return info.param.name; });
 
-// Soft breaks are for documents that are only appended to: away from the end nothing is
-// inserted, and characters changed before a soft break make the soft breaks ordinary ones.
-TEST(RichText, SoftBreaksOnlyAppend)
+// Edits of a document holding soft breaks: "ab|cd" CR LF "ef|gh", where | is a soft break.
+// Document positions: a0 b1 |2 c3 d4 (break)5 e6 f7 |8 g9 h10.
+struct SoftBreakEdit {
+    const char *name;
+    // The caret's anchor and position (document positions) before the edit.
+    int anchor;
+    int position;
+    std::function<void(RichText &)> edit;
+    QString expected;
+    // Soft breaks left after the edit.
+    int softBreaks;
+};
+
+void PrintTo(const SoftBreakEdit &edit, std::ostream *out)
 {
+    *out << edit.name;
+}
+
+void type(RichText &view, const QString &keys)
+{
+    QTest::keyClicks(&view, keys);
+}
+
+void key(RichText &view, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&view, k, modifiers);
+}
+
+class SoftBreakEditing : public ::testing::TestWithParam<SoftBreakEdit> {};
+
+TEST_P(SoftBreakEditing, KeepsTheTextAsTyped)
+{
+    const SoftBreakEdit &c = GetParam();
     RichText view;
     auto doc = view.newDocument();
     QTextCursor cursor(doc.get());
     RichTextDocument::insertText(cursor, u"ab", QTextCharFormat());
     RichTextDocument::insertSoftBreak(cursor);
-    RichTextDocument::insertText(cursor, u"cd", QTextCharFormat());
-    cursor.setPosition(1);
+    RichTextDocument::insertText(cursor, u"cd\r\nef", QTextCharFormat());
     RichTextDocument::insertSoftBreak(cursor);
-    EXPECT_EQ(doc->blockCount(), 2);
-    EXPECT_EQ(RichTextDocument::text(*doc), QStringLiteral("abcd"));
-
-    // A change of formats before it keeps the soft break.
-    cursor.setPosition(0);
-    cursor.setPosition(1, QTextCursor::KeepAnchor);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    cursor.mergeCharFormat(bold);
-    EXPECT_EQ(RichTextDocument::text(*doc), QStringLiteral("abcd"));
-
+    RichTextDocument::insertText(cursor, u"gh", QTextCharFormat());
     view.swapDocument(std::move(doc));
-    view.setSelStart(1);
-    view.setSelText(QStringLiteral("x"));
-    EXPECT_EQ(view.text(), QStringLiteral("axb\r\ncd"));
-    EXPECT_EQ(view.textLength(), 7);
-    EXPECT_EQ(view.positionFromOffset(5), 4);
+    ASSERT_EQ(view.text(), QStringLiteral("abcd\r\nefgh"));
+
+    QTextCursor caret(view.document());
+    caret.setPosition(c.anchor);
+    caret.setPosition(c.position, QTextCursor::KeepAnchor);
+    view.setTextCursor(caret);
+    c.edit(view);
+
+    EXPECT_EQ(view.text(), c.expected);
+    EXPECT_EQ(view.textLength(), c.expected.size());
+    EXPECT_EQ(view.document()->blockCount() - 1 - c.expected.count(QStringLiteral("\r\n")), c.softBreaks);
+    // Every offset still maps to a position and back (the LF of a CR LF to its CR).
+    for (int offset = 0; offset <= c.expected.size(); ++offset) {
+        const bool onLf = offset > 0 && c.expected[offset - 1] == u'\r' && offset < c.expected.size()
+                          && c.expected[offset] == u'\n';
+        EXPECT_EQ(view.offsetFromPosition(view.positionFromOffset(offset)), onLf ? offset - 1 : offset) << offset;
+    }
+    // The soft breaks left still take no text when more is typed around them.
+    view.setSelStart(0);
+    type(view, QStringLiteral("z"));
+    EXPECT_EQ(view.text(), u'z' + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoftBreakEditing,
+    ::testing::Values(
+        SoftBreakEdit{"TypedAfterASoftBreak", 3, 3, [](RichText &v) { type(v, QStringLiteral("xy")); },
+                      QStringLiteral("abxycd\r\nefgh"), 2},
+        SoftBreakEdit{"TypedBeforeASoftBreak", 2, 2, [](RichText &v) { type(v, QStringLiteral("xy")); },
+                      QStringLiteral("abxycd\r\nefgh"), 2},
+        SoftBreakEdit{"TypedBeforeTheFirstSoftBreak", 1, 1, [](RichText &v) { type(v, QStringLiteral("x")); },
+                      QStringLiteral("axbcd\r\nefgh"), 2},
+        // Deleting beside a soft break deletes the character beyond it, as on a whole line.
+        SoftBreakEdit{"BackspaceAfterASoftBreak", 3, 3, [](RichText &v) { key(v, Qt::Key_Backspace); },
+                      QStringLiteral("acd\r\nefgh"), 2},
+        SoftBreakEdit{"DeleteBeforeASoftBreak", 2, 2, [](RichText &v) { key(v, Qt::Key_Delete); },
+                      QStringLiteral("abd\r\nefgh"), 2},
+        SoftBreakEdit{"BackspaceAfterAHardBreak", 6, 6, [](RichText &v) { key(v, Qt::Key_Backspace); },
+                      QStringLiteral("abcdefgh"), 2},
+        SoftBreakEdit{"SelectionAcrossASoftBreakReplaced", 1, 4, [](RichText &v) { type(v, QStringLiteral("x")); },
+                      QStringLiteral("axd\r\nefgh"), 1},
+        SoftBreakEdit{"SelectionAcrossHardAndSoftBreaksDeleted", 4, 10,
+                      [](RichText &v) { key(v, Qt::Key_Backspace); }, QStringLiteral("abch"), 1},
+        SoftBreakEdit{"SoftBreakAloneSelectedAndReplaced", 2, 3, [](RichText &v) { type(v, QStringLiteral("x")); },
+                      QStringLiteral("abxcd\r\nefgh"), 1},
+        SoftBreakEdit{"SoftBreakAloneSelectedAndDeleted", 8, 9, [](RichText &v) { key(v, Qt::Key_Delete); },
+                      QStringLiteral("abcd\r\nefgh"), 1},
+        SoftBreakEdit{"EnterAfterASoftBreak", 3, 3, [](RichText &v) { key(v, Qt::Key_Return); },
+                      QStringLiteral("ab\r\ncd\r\nefgh"), 2},
+        SoftBreakEdit{"EnterBeforeASoftBreak", 8, 8, [](RichText &v) { key(v, Qt::Key_Return); },
+                      QStringLiteral("abcd\r\nef\r\ngh"), 2},
+        // A break typed after a soft break and taken back leaves the soft break as it was.
+        SoftBreakEdit{"EnterAfterASoftBreakTakenBack", 3, 3,
+                      [](RichText &v) {
+                          key(v, Qt::Key_Return);
+                          type(v, QStringLiteral("x"));
+                          key(v, Qt::Key_Backspace);
+                          key(v, Qt::Key_Backspace);
+                      },
+                      QStringLiteral("abcd\r\nefgh"), 2},
+        // Within one edit, a break put after a soft break, then the soft break deleted.
+        SoftBreakEdit{"BreakAddedThenSoftBreakDeletedInOneEdit", 3, 3,
+                      [](RichText &v) {
+                          QTextCursor c = v.textCursor();
+                          c.beginEditBlock();
+                          c.insertBlock();
+                          c.insertText(QStringLiteral("x"));
+                          c.setPosition(2);
+                          c.setPosition(3, QTextCursor::KeepAnchor);
+                          c.removeSelectedText();
+                          c.endEditBlock();
+                      },
+                      QStringLiteral("ab\r\nxcd\r\nefgh"), 1},
+        SoftBreakEdit{"PastedLinesAfterASoftBreak", 9, 9,
+                      [](RichText &v) { v.setSelText(QStringLiteral("1\r\n2\n3")); },
+                      QStringLiteral("abcd\r\nef1\r\n2\n3gh"), 2},
+        SoftBreakEdit{"FormatsChanged", 0, 11,
+                      [](RichText &v) {
+                          v.setSelBold(true);
+                          v.setSelIndent(12);
+                      },
+                      QStringLiteral("abcd\r\nefgh"), 2},
+        SoftBreakEdit{"EverythingReplaced", 0, 11, [](RichText &v) { v.setSelText(QStringLiteral("new")); },
+                      QStringLiteral("new"), 0}),
+    [](const testing::TestParamInfo<SoftBreakEdit> &info) { return info.param.name; });
+
+// Text put in through setText and setSelText is cut into paragraphs no longer than the longest
+// one, after a blank where there is one, and reads back exactly as it was put in.
+TEST(RichText, LongLinesPutInAreCutWithoutChangingTheText)
+{
+    QString words;
+    while (words.size() < 3 * RichTextDocument::LongestParagraph)
+        words += QStringLiteral("word%1 ").arg(words.size() % 97);
+    const QString letters(3 * RichTextDocument::LongestParagraph, u'q');
+    const QString text = QStringLiteral("first\r\n") + words + QStringLiteral("\r\n") + letters;
+    RichText view;
+    view.setText(text);
+    EXPECT_EQ(view.text(), text);
+    EXPECT_GT(view.document()->blockCount(), 3 + 4);
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_LE(block.length() - 1, RichTextDocument::LongestParagraph);
+        const QString inside = block.text();
+        // Cut after a blank where the line has one in the paragraph's second half.
+        if (inside.startsWith(QStringLiteral("word")) && block.next().isValid()
+            && block.next().text().startsWith(QStringLiteral("word"))) {
+            EXPECT_TRUE(inside.endsWith(u' ')) << block.blockNumber();
+        }
+    }
+    EXPECT_EQ(view.lineFromChar(int(text.size()) - 1), 2);
+
+    // Pasted into the middle of a line, in the middle of a word.
+    view.setSelStart(9);
+    view.setSelText(letters + QStringLiteral("\r\n") + words);
+    const QString pasted = text.left(9) + letters + QStringLiteral("\r\n") + words + text.mid(9);
+    EXPECT_EQ(view.text(), pasted);
+    EXPECT_EQ(view.selStart(), 9 + letters.size() + 2 + words.size());
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.length() - 1, 2 * RichTextDocument::LongestParagraph);
 }
 
 TEST(RichText, LoneBreaksStayInsideTheirParagraph)
@@ -299,6 +432,36 @@ TEST(RichText, SetSelTextReplacesTheSelectionOrInsertsAtTheCaret)
     view.setSelection(-4, 2);
     EXPECT_EQ(view.selStart(), 0);
     EXPECT_EQ(view.selLength(), 2);
+}
+
+// Text added at the end leaves the caret and the selection where they were, also when they
+// reach the end, and is one change; a long text put in is still being laid out meanwhile.
+TEST(RichText, AppendedTextLeavesTheSelectionWhereItWas)
+{
+    RichText view;
+    view.resize(300, 200);
+    view.show();
+    view.setText(QStringLiteral("ab\r\ncd"));
+    QSignalSpy changes(&view, &RichText::charactersChanged);
+    view.setSelection(0, 2);
+    view.appendText(QStringLiteral("\r\n"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab\r\ncd\r\n"));
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(view.selLength(), 2);
+    view.setSelection(6, 2);
+    view.appendText(QStringLiteral("e"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab\r\ncd\r\ne"));
+    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selLength(), 2);
+    EXPECT_EQ(changes.count(), 2);
+
+    QString words;
+    while (words.size() < 20 * RichTextDocument::LongestParagraph)
+        words += QStringLiteral("word%1 ").arg(words.size() % 97);
+    view.setText(words);
+    view.appendText(QStringLiteral("\r\n"));
+    EXPECT_EQ(view.text(), words + QStringLiteral("\r\n"));
+    EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0);
 }
 
 TEST(RichText, TypingAfterALoneBreakKeepsTheText)

@@ -10,8 +10,11 @@
 #include "app/mdlTemplates.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/Database_edit.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
+#include "foundation/clsClipBoard.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
@@ -56,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -128,7 +132,8 @@ TEST_F(WindowActions, DoubleClickOrEnterOpensTheRecordInTheEditor)
 }
 
 // A record of one huge line is shown cut into paragraphs; Ctrl+C on the whole of it copies it as
-// stored, and the editor opens it as stored and, left unchanged, keeps it so.
+// stored, and the editor opens it as stored, cut into paragraphs laid out while the window
+// answers, and, left unchanged, keeps it so; edited, it saves exactly what was typed.
 TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
 {
     QString line = QStringLiteral("Pasted log");
@@ -154,10 +159,137 @@ TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
     QTest::keyClick(window->text, Qt::Key_Return);
     ASSERT_EQ(state.Mode, WindowMode::Edit);
     // With the empty line the editor adds after every record for typing on.
-    EXPECT_EQ(window->txtEdit->text(), line + QStringLiteral("\r\n"));
+    QString expected = line + QStringLiteral("\r\n");
+    EXPECT_EQ(window->txtEdit->text(), expected);
+    RichText &editor = *window->txtEdit;
+    QTextDocument &doc = *editor.document();
+    // The line is cut into bounded paragraphs, which are laid out a few at a time while the
+    // window answers: the last one is not laid out yet when the editor shows.
+    ASSERT_GT(doc.blockCount(), 10);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.length() - 1, RichTextDocument::LongestParagraph) << block.blockNumber();
+    const auto laidOut = [&doc] { return doc.lastBlock().layout()->lineCount() > 0; };
+    EXPECT_FALSE(laidOut());
+    int turns = 0;
+    while (!laidOut() && turns < 2000) {
+        QTest::qWait(5);
+        ++turns;
+    }
+    EXPECT_TRUE(laidOut());
+    EXPECT_GT(turns, 1);
+    // Left unchanged, the record stays as stored.
     mdlMain::BeginEdit(QString());
     EXPECT_EQ(state.Mode, WindowMode::Main);
     EXPECT_EQ(db.list.Records, QStringList{stored});
+
+    RecordsView::instance().ShowRecords(mdlMain::ViewList::search(QString()));
+    window->text->setFocus();
+    window->text->setSelStart(5);
+    QApplication::processEvents();
+    QTest::keyClick(window->text, Qt::Key_Return);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    ASSERT_EQ(editor.text(), expected);
+
+    // Edits at soft breaks, in the order of the text, each at the cut it names (offsets of the
+    // stored line), to both sides of it, across it, and the text read back after each.
+    const QList<int> cuts = RichTextDocument::softBreaksIn(line);
+    ASSERT_GT(cuts.size(), 20);
+    int shift = 0;
+    const auto caretAt = [&](int cut, bool beforeIt) {
+        const int position = editor.positionFromOffset(cuts[cut] + shift);
+        EXPECT_TRUE(RichTextDocument::isSoftBreak(doc, position - 1)) << "cut " << cut;
+        QTextCursor cursor(&doc);
+        cursor.setPosition(beforeIt ? position - 1 : position);
+        editor.setTextCursor(cursor);
+    };
+    const auto typed = [&](const QString &keys, int offset) {
+        QTest::keyClicks(&editor, keys);
+        expected.insert(offset, keys);
+        shift += int(keys.size());
+    };
+    const auto clip = QStringLiteral("one\r\ntwo\nthree");
+    const QString wide(3 * RichTextDocument::LongestParagraph, u'w');
+    struct Step {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        {"typed in a paragraph",
+         [&] {
+             editor.setSelStart(cuts[0] / 2);
+             typed(QStringLiteral("mid"), cuts[0] / 2);
+         }},
+        {"typed after a soft break",
+         [&] {
+             caretAt(2, false);
+             typed(QStringLiteral("A"), cuts[2] + shift);
+         }},
+        {"typed before a soft break",
+         [&] {
+             caretAt(4, true);
+             typed(QStringLiteral("B"), cuts[4] + shift);
+         }},
+        {"Backspace at a paragraph's start",
+         [&] {
+             caretAt(6, false);
+             QTest::keyClick(&editor, Qt::Key_Backspace);
+             expected.remove(cuts[6] + shift - 1, 1);
+             --shift;
+         }},
+        {"Delete at a paragraph's end",
+         [&] {
+             caretAt(8, true);
+             QTest::keyClick(&editor, Qt::Key_Delete);
+             expected.remove(cuts[8] + shift, 1);
+             --shift;
+         }},
+        {"Enter at a soft break",
+         [&] {
+             caretAt(10, false);
+             QTest::keyClick(&editor, Qt::Key_Return);
+             expected.insert(cuts[10] + shift, QStringLiteral("\r\n"));
+             shift += 2;
+         }},
+        {"a selection over that break and the next soft break replaced",
+         [&] {
+             const int from = cuts[10] + shift - 3;
+             const int to = cuts[12] + shift + 3;
+             editor.setSelection(from, to - from);
+             QTest::keyClick(&editor, Qt::Key_Y);
+             expected.replace(from, to - from, QStringLiteral("y"));
+             shift -= to - from - 1;
+         }},
+        {"lines pasted at a soft break",
+         [&] {
+             caretAt(14, false);
+             QApplication::clipboard()->setText(clip);
+             QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+             const QString pasted = clsClipBoard::fromClipboardText(clip);
+             expected.insert(cuts[14] + shift, pasted);
+             shift += int(pasted.size());
+         }},
+        {"a long line pasted before a soft break",
+         [&] {
+             caretAt(16, true);
+             QApplication::clipboard()->setText(wide);
+             QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+             expected.insert(cuts[16] + shift, wide);
+             shift += int(wide.size());
+         }},
+    };
+    for (const Step &step : steps) {
+        step.edit();
+        ASSERT_EQ(editor.text(), expected) << step.name;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            ASSERT_LE(block.length() - 1, 2 * RichTextDocument::LongestParagraph) << step.name;
+    }
+    EXPECT_EQ(editor.text().count(QStringLiteral("\r\n")), 3);
+
+    // Saved, the record holds exactly what was typed.
+    QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(db.list.Records.size(), 1);
+    EXPECT_EQ(db.list.Records[0].section(u'\t', 0, 0), Database::NormalizeRecordBody(expected));
+    EXPECT_TRUE(db.list.Records[0].startsWith(line.left(cuts[0] / 2) + QStringLiteral("mid")));
 }
 
 TEST_F(WindowActions, DeleteAsksAndCtrlZBringsTheRecordBack)
