@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -156,7 +157,8 @@ void RecordsView::render(const ViewRequest &request)
     if (!searching)
         m_filterMemo = mdlMain::FilterMemo();
     context.memo = searching ? &m_filterMemo : nullptr;
-    retireModel(BuildView(request, context), searchEnded);
+    // The records are chosen now and laid out as the view writes them.
+    retireModel(BuildViewStart(request, context, -1), searchEnded);
     db.list.ShownRecordNumbers.clear();
     for (const int number : std::as_const(m_model.ShownRecordNumbers))
         db.list.ShownRecordNumbers.append(RecordIndex(number));
@@ -164,8 +166,12 @@ void RecordsView::render(const ViewRequest &request)
 
     SettingSelection = true;
     if (control)
-        ShowViewDocument(*control, RenderViewDocumentStart(*control, m_model, StyleFor(*control, g_host->TextMargin())),
+        ShowViewDocument(*control,
+                         RenderViewDocumentStart(*control, modelSource(), m_model.caretTarget,
+                                                 StyleFor(*control, g_host->TextMargin())),
                          m_model.caretTarget);
+    else
+        ExtendView(m_model, INT_MAX);
     SettingSelection = false;
     m_lastSelection.reset();
 
@@ -178,8 +184,25 @@ void RecordsView::render(const ViewRequest &request)
     UpdateSelection();
 }
 
+const mdlMain::ViewModel &RecordsView::wholeModel() const
+{
+    ExtendView(m_model, INT_MAX);
+    return m_model;
+}
+
+mdlMain::ViewModelSource RecordsView::modelSource()
+{
+    return [this, token = std::weak_ptr<const bool>(m_modelToken)](int upTo) -> const mdlMain::ViewModel * {
+        if (token.expired())
+            return nullptr;
+        ExtendView(m_model, upTo);
+        return &m_model;
+    };
+}
+
 void RecordsView::retireModel(mdlMain::ViewModel model, bool searchEnded)
 {
+    m_modelToken = std::make_shared<const bool>(true);
     auto previous = std::make_shared<mdlMain::ViewModel>(std::exchange(m_model, std::move(model)));
     m_shownDescending = m_model.ShownRecordNumbers;
     std::sort(m_shownDescending.begin(), m_shownDescending.end(), std::greater<>());
@@ -228,8 +251,9 @@ void RecordsView::ShowModel(mdlMain::ViewModel model)
 QList<double> RecordsView::SearchMatches() const
 {
     QList<double> out;
-    out.reserve(m_model.SearchMatches.size());
-    for (const SearchMatch &m : m_model.SearchMatches)
+    const QList<SearchMatch> &matches = wholeModel().SearchMatches;
+    out.reserve(matches.size());
+    for (const SearchMatch &m : matches)
         out.append(m.encoded());
     return out;
 }
@@ -289,6 +313,7 @@ QList<RecordIndex> RecordsView::SelectedRecords() const
 
 void RecordsView::ForgetShownText()
 {
+    m_modelToken = std::make_shared<const bool>(true);
     m_model = mdlMain::ViewModel();
     m_shownDescending.clear();
     m_filterMemo = mdlMain::FilterMemo();
@@ -475,11 +500,18 @@ void RecordsView::PositionCopyIcon()
 void RecordsView::UpdateSearchMatchIndex(int caret)
 {
     SearchMatchIndex = -1;
-    for (qsizetype i = 0; i < m_model.SearchMatches.size(); ++i) {
-        if (m_model.SearchMatches[i].encoded() > caret) {
-            SearchMatchIndex = static_cast<int>(i) - 1;
-            return;
+    // Records laid out later only add matches after the ones found so far, so the first match
+    // after the caret is known once one is found, or once no more can come.
+    for (qsizetype i = 0;;) {
+        for (; i < m_model.SearchMatches.size(); ++i) {
+            if (m_model.SearchMatches[i].encoded() > caret) {
+                SearchMatchIndex = static_cast<int>(i) - 1;
+                return;
+            }
         }
+        if (m_model.matchesWhole())
+            return;
+        ExtendView(m_model, static_cast<int>(m_model.displayText.size()));
     }
 }
 
@@ -494,7 +526,7 @@ void RecordsView::OnSelectionChanged()
         return;
     m_lastSelection = now;
     UpdateSelection();
-    if (SearchMatchCount() >= 1)
+    if (!m_model.searchWords.isEmpty())
         UpdateSearchMatchIndex(control->selStart());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mdlMain_render.h"
 #include "app/mdlMain_sort.h"
 #include "app/mdlMain_view.h"
 #include "database/RecordIndex.h"
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class RichText;
@@ -93,14 +95,23 @@ public:
     // the copy icon's text), as when the database is locked or closed.
     void ForgetShownText();
 
-    // The last rendering.
-    [[nodiscard]] const mdlMain::ViewModel &model() const { return m_model; }
-    [[nodiscard]] const QString &ViewText() const { return m_model.ViewText; }
-    [[nodiscard]] const LinkTable &links() const { return m_model.links; }
+    // The last rendering, whole. The view lays out the records as it writes them; these lay out
+    // the rest first.
+    [[nodiscard]] const mdlMain::ViewModel &model() const { return wholeModel(); }
+    [[nodiscard]] const QString &ViewText() const { return wholeModel().ViewText; }
+    [[nodiscard]] const LinkTable &links() const { return wholeModel().links; }
+    // The link over the character at a view offset of the shown document, as links().GetLinkAt
+    // finds it; the records down to there are laid out already.
+    [[nodiscard]] QString linkAt(int pos, LinkKind &kind, QString &kindName) const
+    {
+        return m_model.links.GetLinkAt(pos, kind, kindName);
+    }
+    // The last rendering as far as it is laid out: what the view has written, and maybe more.
+    [[nodiscard]] const mdlMain::ViewModel &laidOut() const { return m_model; }
     [[nodiscard]] int NoteCount() const { return m_model.NoteCount; }
     // The search matches in their packed form (offset + length / 1000).
     [[nodiscard]] QList<double> SearchMatches() const;
-    [[nodiscard]] int SearchMatchCount() const { return static_cast<int>(m_model.SearchMatches.size()); }
+    [[nodiscard]] int SearchMatchCount() const { return static_cast<int>(wholeModel().SearchMatches.size()); }
 
     mdlMain::ViewList ShownList;
     QString LastSearchText;
@@ -176,7 +187,15 @@ private:
     // When a search has ended, the allocator's free pages then go back to the system.
     void retireModel(mdlMain::ViewModel model, bool searchEnded = false);
 
-    mdlMain::ViewModel m_model;
+    [[nodiscard]] const mdlMain::ViewModel &wholeModel() const;
+    // Where the view's document takes the shown model from, laid out as far as it writes.
+    [[nodiscard]] mdlMain::ViewModelSource modelSource();
+
+    // Laid out as far as the view's document is written, at least: every offset the control
+    // holds, and so every selection, lies in the records laid out.
+    mutable mdlMain::ViewModel m_model;
+    // Replaced with the model: a document's writer lays out only the model it was made for.
+    std::shared_ptr<const bool> m_modelToken = std::make_shared<const bool>(true);
     // The records the model lists, highest number first, each once: the records whose ranges
     // the selection is looked up in.
     QList<int> m_shownDescending;

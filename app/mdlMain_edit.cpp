@@ -160,7 +160,7 @@ void BeginEdit(const QString &Text)
             editor->setText(text);
         ShowStatus(mdlLocalize::Translate(Msg::NewRecordStatus), true);
     } else {
-        if (RecordsView::instance().model().FileInfoShown)
+        if (RecordsView::instance().laidOut().FileInfoShown)
             return;
         text = state.list.GetRecordText(RecordIndex::fromNumber(state.CurrentRecord));
         SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::EditRecordCaption));

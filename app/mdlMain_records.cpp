@@ -52,7 +52,7 @@ void ConfirmDeleteRecords()
 void DeleteRecords()
 {
     RecordsView &view = RecordsView::instance();
-    if (view.model().FileInfoShown)
+    if (view.laidOut().FileInfoShown)
         return;
     DatabaseState &state = Database::State();
     state.RecordUndo.setApplier(&RecordUndoStates());
@@ -64,7 +64,7 @@ void DeleteRecords()
 void RestoreDeletedRecords()
 {
     RecordsView &view = RecordsView::instance();
-    if (view.model().FileInfoShown)
+    if (view.laidOut().FileInfoShown)
         return;
     const std::optional<RecordIndex> last = Database::RestoreRecords(view.SelectedRecords());
     save();

@@ -52,7 +52,7 @@ constexpr qsizetype LongestWrappedRun = 2000;
 // The control writes more as the view's height needs.
 constexpr int StartLength = 3000;
 
-bool hasOverlongRun(QStringView text)
+bool holdsOverlongRun(QStringView text)
 {
     const auto breaks = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; };
     // An overlong run starting at `from` or later holds the LongestWrappedRun + 1 characters from
@@ -95,65 +95,119 @@ RenderStyle StyleFor(const RichText &control, int indent)
 }
 
 ViewDocumentWriter::ViewDocumentWriter(const ViewModel &model, const RenderStyle &style)
-    : m_text(model.displayText),
-      m_separators(model.separatorOffsets),
-      m_runs(model.runs),
-      m_softBreaks(RichTextDocument::softBreaksIn(model.displayText, model.separatorOffsets, SeparatorMark.size())),
+    : ViewDocumentWriter(
+          [copy = std::make_shared<ViewModel>(model)](int upTo) {
+              ExtendView(*copy, upTo);
+              return static_cast<const ViewModel *>(copy.get());
+          },
+          style)
+{
+}
+
+ViewDocumentWriter::ViewDocumentWriter(ViewModelSource source, const RenderStyle &style)
+    : m_source(std::move(source)),
       m_style(style)
 {
 }
 
+void ViewDocumentWriter::takeNewText(const ViewModel &model)
+{
+    const int length = static_cast<int>(model.displayText.size());
+    if (length <= m_seen)
+        return;
+    // The text is laid out a number of records at a time, so what is new starts a line. A run
+    // reaching into it from before starts at most LongestWrappedRun characters back, else it
+    // would have been found already.
+    const QStringView text(model.displayText);
+    RichTextDocument::appendSoftBreaks(text, model.separatorOffsets, SeparatorMark.size(), m_seen, m_softBreaks);
+    const qsizetype back = std::max<qsizetype>(0, m_seen - LongestWrappedRun - 1);
+    m_overlong = m_overlong || holdsOverlongRun(text.sliced(back));
+    m_seen = length;
+}
+
 bool ViewDocumentWriter::writeTo(QTextCursor &cursor, int upTo)
 {
-    const int length = static_cast<int>(m_text.size());
     const int separatorLength = static_cast<int>(SeparatorMark.size());
     const QTextCharFormat plain;
     cursor.beginEditBlock();
-    while (m_pos < length) {
-        // Parts end after a record's separator, where a whole rendering has the same state.
-        if (m_pos > upTo && m_separator > 0 && m_pos == m_separators[m_separator - 1] + separatorLength)
+    while (!m_whole) {
+        // The text past upTo, or past what is written, up to the next separator's end.
+        const int wanted = upTo == INT_MAX ? INT_MAX : std::max(upTo, m_pos) + 1;
+        const ViewModel *model = m_source(wanted);
+        if (!model) {
+            m_whole = true;
             break;
-        if (m_separator < m_separators.size() && m_pos == m_separators[m_separator]) {
-            cursor.insertBlock();
-            RichTextSeparator::insert(cursor, m_style.separatorLine, m_style.separatorBackground);
-            cursor.insertBlock();
-            m_pos += separatorLength;
-            ++m_separator;
-            continue;
         }
-        while (m_softBreak < m_softBreaks.size() && m_softBreaks[m_softBreak] < m_pos)
-            ++m_softBreak;
-        if (m_softBreak < m_softBreaks.size() && m_softBreaks[m_softBreak] == m_pos) {
-            RichTextDocument::insertSoftBreak(cursor);
-            ++m_softBreak;
+        const bool overlongBefore = m_overlong;
+        takeNewText(*model);
+        // A run too long for the usual wrapping in records laid out after the document was set
+        // up: the document wraps anywhere from now on, as it would have from the start.
+        if (m_overlong && !overlongBefore && cursor.document()) {
+            QTextOption option = cursor.document()->defaultTextOption();
+            if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                cursor.document()->setDefaultTextOption(option);
+            }
         }
-        while (m_run < m_runs.size() && m_runs[m_run].start + m_runs[m_run].length <= m_pos)
-            ++m_run;
-        const bool inRun = m_run < m_runs.size() && m_runs[m_run].start <= m_pos;
-        int next = length;
-        if (m_separator < m_separators.size())
-            next = std::min(next, m_separators[m_separator]);
-        if (m_softBreak < m_softBreaks.size())
-            next = std::min(next, m_softBreaks[m_softBreak]);
-        if (m_run < m_runs.size())
-            next = std::min(next, inRun ? m_runs[m_run].start + m_runs[m_run].length : m_runs[m_run].start);
-        // A CR LF is one paragraph break: never split it between two pieces.
-        if (next < length && next > m_pos && m_text[next - 1] == u'\r' && m_text[next] == u'\n')
-            ++next;
-        next = std::max(next, m_pos + 1);
-        RichTextDocument::insertText(cursor, QStringView(m_text).mid(m_pos, next - m_pos),
-                                     inRun ? formatOf(m_runs[m_run]) : plain);
-        m_pos = next;
+        const QString &text = model->displayText;
+        const QList<int> &separators = model->separatorOffsets;
+        const QList<FormatRun> &runs = model->runs;
+        const int length = static_cast<int>(text.size());
+        bool stopped = false;
+        while (m_pos < length) {
+            // Parts end after a record's separator, where a whole rendering has the same state.
+            if (m_pos > upTo && m_separator > 0 && m_pos == separators[m_separator - 1] + separatorLength) {
+                stopped = true;
+                break;
+            }
+            if (m_separator < separators.size() && m_pos == separators[m_separator]) {
+                cursor.insertBlock();
+                RichTextSeparator::insert(cursor, m_style.separatorLine, m_style.separatorBackground);
+                cursor.insertBlock();
+                m_pos += separatorLength;
+                ++m_separator;
+                continue;
+            }
+            while (m_softBreak < m_softBreaks.size() && m_softBreaks[m_softBreak] < m_pos)
+                ++m_softBreak;
+            if (m_softBreak < m_softBreaks.size() && m_softBreaks[m_softBreak] == m_pos) {
+                RichTextDocument::insertSoftBreak(cursor);
+                ++m_softBreak;
+            }
+            while (m_run < runs.size() && runs[m_run].start + runs[m_run].length <= m_pos)
+                ++m_run;
+            const bool inRun = m_run < runs.size() && runs[m_run].start <= m_pos;
+            int next = length;
+            if (m_separator < separators.size())
+                next = std::min(next, separators[m_separator]);
+            if (m_softBreak < m_softBreaks.size())
+                next = std::min(next, m_softBreaks[m_softBreak]);
+            if (m_run < runs.size())
+                next = std::min(next, inRun ? runs[m_run].start + runs[m_run].length : runs[m_run].start);
+            // A CR LF is one paragraph break: never split it between two pieces.
+            if (next < length && next > m_pos && text[next - 1] == u'\r' && text[next] == u'\n')
+                ++next;
+            next = std::max(next, m_pos + 1);
+            RichTextDocument::insertText(cursor, QStringView(text).mid(m_pos, next - m_pos),
+                                         inRun ? formatOf(runs[m_run]) : plain);
+            m_pos = next;
+        }
+        if (stopped)
+            break;
+        if (model->whole()) {
+            m_whole = m_pos >= length;
+            break;
+        }
     }
     cursor.endEditBlock();
-    return m_pos >= length;
+    return m_whole;
 }
 
 namespace {
 
 // Writes the model's text up to a program offset into a fresh document set up like the control's.
-std::unique_ptr<QTextDocument> writeViewDocument(const RichText &control, const ViewModel &model,
-                                                 const RenderStyle &style, ViewDocumentWriter &writer, int upTo)
+std::unique_ptr<QTextDocument> writeViewDocument(const RichText &control, const RenderStyle &style,
+                                                 ViewDocumentWriter &writer, int upTo)
 {
     // Written before the document has a layout, which would otherwise follow every insertion;
     // the control's settings and the separator's drawing are added afterwards.
@@ -169,8 +223,8 @@ std::unique_ptr<QTextDocument> writeViewDocument(const RichText &control, const 
     doc->setDefaultFont(like->defaultFont());
     QTextOption option = like->defaultTextOption();
     if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere || option.wrapMode() == QTextOption::WrapAnywhere)
-        option.setWrapMode(hasOverlongRun(model.displayText) ? QTextOption::WrapAnywhere
-                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(writer.hasOverlongRun() ? QTextOption::WrapAnywhere
+                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(option);
     doc->setDocumentMargin(like->documentMargin());
     doc->setUseDesignMetrics(like->useDesignMetrics());
@@ -187,18 +241,34 @@ std::unique_ptr<QTextDocument> RenderViewDocument(const RichText &control, const
                                                   const RenderStyle &style)
 {
     ViewDocumentWriter writer(model, style);
-    return writeViewDocument(control, model, style, writer, INT_MAX);
+    return writeViewDocument(control, style, writer, INT_MAX);
 }
+
+namespace {
+
+ViewDocumentStart startDocument(const RichText &control, std::unique_ptr<ViewDocumentWriter> writer,
+                                int caretTarget, const RenderStyle &style)
+{
+    ViewDocumentStart start;
+    start.doc = writeViewDocument(control, style, *writer, std::max(caretTarget, 0) + StartLength);
+    if (!writer->isWhole())
+        start.tail = std::move(writer);
+    return start;
+}
+
+} // namespace
 
 ViewDocumentStart RenderViewDocumentStart(const RichText &control, const ViewModel &model,
                                           const RenderStyle &style)
 {
-    auto writer = std::make_unique<ViewDocumentWriter>(model, style);
-    ViewDocumentStart start;
-    start.doc = writeViewDocument(control, model, style, *writer, std::max(model.caretTarget, 0) + StartLength);
-    if (!writer->isWhole())
-        start.tail = std::move(writer);
-    return start;
+    return startDocument(control, std::make_unique<ViewDocumentWriter>(model, style), model.caretTarget, style);
+}
+
+ViewDocumentStart RenderViewDocumentStart(const RichText &control, ViewModelSource source, int caretTarget,
+                                          const RenderStyle &style)
+{
+    return startDocument(control, std::make_unique<ViewDocumentWriter>(std::move(source), style), caretTarget,
+                         style);
 }
 
 void ShowViewDocument(RichText &control, ViewDocumentStart start, int target)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPalette>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -36,21 +37,35 @@ struct RenderStyle {
                                                                 const ViewModel &model,
                                                                 const RenderStyle &style);
 
+// Where a document's writer takes its model from: the model laid out to more than the given
+// offset where it has more (ExtendView), or nullptr once that model is no longer shown.
+using ViewModelSource = std::function<const ViewModel *(int upTo)>;
+
 // Writes a view model's document in parts, each ending after a record's separator, with the
-// same pieces as RenderViewDocument writes in one pass. It holds the texts and runs it writes.
+// same pieces as RenderViewDocument writes in one pass. It asks its source to lay out the
+// records it comes to.
 class ViewDocumentWriter final : public RichTextTail {
 public:
+    // Writes a copy of the model, which it lays out itself.
     ViewDocumentWriter(const ViewModel &model, const RenderStyle &style);
+    ViewDocumentWriter(ViewModelSource source, const RenderStyle &style);
     bool writeTo(QTextCursor &cursor, int upTo) override;
-    [[nodiscard]] bool isWhole() const { return m_pos >= m_text.size(); }
+    [[nodiscard]] bool isWhole() const { return m_whole; }
+    // The text seen so far holds a run without a break too long for the usual wrapping.
+    [[nodiscard]] bool hasOverlongRun() const { return m_overlong; }
 
 private:
-    QString m_text;
-    QList<int> m_separators;
-    QList<FormatRun> m_runs;
+    // Takes in the display text laid out since the last call: soft breaks and overlong runs.
+    void takeNewText(const ViewModel &model);
+
+    ViewModelSource m_source;
     // Offsets where an overlong line is cut into paragraphs by a soft break, ascending.
     QList<int> m_softBreaks;
     RenderStyle m_style;
+    // How much of the display text has been taken in.
+    int m_seen = 0;
+    bool m_overlong = false;
+    bool m_whole = false;
     int m_pos = 0;
     qsizetype m_run = 0;
     qsizetype m_separator = 0;
@@ -65,6 +80,10 @@ struct ViewDocumentStart {
 };
 [[nodiscard]] ViewDocumentStart RenderViewDocumentStart(const RichText &control, const ViewModel &model,
                                                         const RenderStyle &style);
+// The same for a model that its owner lays out as the writer asks; the start is written down to
+// `caretTarget` and a screenful more.
+[[nodiscard]] ViewDocumentStart RenderViewDocumentStart(const RichText &control, ViewModelSource source,
+                                                        int caretTarget, const RenderStyle &style);
 
 // Shows the document in the control, puts the caret on target and scrolls its line to the top;
 // the control writes the rest of the document as the view needs it and when idle.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <latch>
 #include <vector>
 
@@ -23,6 +24,27 @@ QStringList SearchWords(const QString &text)
     const QString source = text == QStringLiteral("=") ? QStringLiteral("\r\n=") : text;
     return source.split(u' ', Qt::SkipEmptyParts);
 }
+
+struct ViewPending {
+    // A listed record as the filter chose it: the record string it lies in (shared, not copied)
+    // and where its body lies there.
+    struct Listed {
+        int number = 0;
+        bool deleted = false;
+        QString record;
+        qsizetype bodyFrom = 0;
+        qsizetype bodyLength = 0;
+    };
+    std::vector<Listed> listed;
+    bool fileInfo = false;
+    DomainEndings endings;
+    double now = 0;
+    double eventCutoff = 0;
+    QColor colorGrey;
+    QList<CaseBlindMatcher> matchers;
+    int keepRecord = 0;
+    int caretPos = 0;
+};
 
 namespace {
 
@@ -96,11 +118,8 @@ void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Te
     });
 }
 
-// A listed record and what link detection made of it, with view offsets counted from its start.
-struct ListedText {
-    int number = 0;
-    bool deleted = false;
-    QString text;
+// What link detection made of a listed record, with view offsets counted from its start.
+struct LaidOutText {
     QString shown;
     QString plain;
     QList<TextEdit> edits;
@@ -128,9 +147,11 @@ bool extendsMemo(const FilterMemo &memo, const ViewRequest &request, const Recor
            && std::equal(memo.words.cbegin(), memo.words.cend(), words.cbegin(), startsWith);
 }
 
-void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &painter)
+// Paints the links from the given one on.
+void paintLinks(const LinkTable &links, qsizetype firstLink, const ViewPending &context, RunPainter &painter)
 {
-    for (const Link &link : model.links.links()) {
+    for (qsizetype i = firstLink; i < links.links().size(); ++i) {
+        const Link &link = links.links()[i];
         const int length = link.end - link.start;
         switch (link.kind) {
         case LinkKind::Address:
@@ -162,23 +183,153 @@ void paintLinks(const ViewModel &model, const ViewContext &context, RunPainter &
     }
 }
 
+// Appends the masked values among the links from the given one on.
+void appendMasks(const LinkTable &links, qsizetype from, QList<SearchMatch> &masks)
+{
+    for (qsizetype i = from; i < links.links().size(); ++i) {
+        const Link &link = links.links()[i];
+        if (link.kind == LinkKind::Value && IsMaskedName(link.kindName) && link.end > link.start)
+            masks.append({link.start + 1, link.end - link.start});
+    }
+}
+
 } // namespace
 
 QList<SearchMatch> MaskedValueSpans(const ViewModel &model)
 {
     QList<SearchMatch> masks;
-    if (model.FileInfoShown)
-        return masks;
-    for (const Link &link : model.links.links()) {
-        if (link.kind == LinkKind::Value && IsMaskedName(link.kindName) && link.end > link.start)
-            masks.append({link.start + 1, link.end - link.start});
-    }
+    if (!model.FileInfoShown)
+        appendMasks(model.links, 0, masks);
     return masks;
 }
 
-ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
+namespace {
+
+// Lays out the model's next `count` listed records: their texts, offsets, links and runs, and
+// the search words' occurrences in them. Laying out the last one makes the model whole.
+void layOut(ViewModel &model, qsizetype count)
+{
+    const ViewPending &pending = *model.pending;
+    const qsizetype first = model.laidOut;
+    const qsizetype last = std::min(first + std::max<qsizetype>(count, 0), qsizetype(pending.listed.size()));
+    const bool fileInfo = pending.fileInfo;
+    // Each record's links are found apart from the others, side by side, then placed at the
+    // record's offset in the view.
+    std::vector<LaidOutText> laid(std::size_t(last - first));
+    inRanges(first, last, 64, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const ViewPending::Listed &item = pending.listed[std::size_t(i)];
+            LaidOutText &out = laid[std::size_t(i - first)];
+            const QString text = item.record.mid(item.bodyFrom, item.bodyLength);
+            out.shown = DetectLinks(text, 0, out.plain, fileInfo, pending.endings, out.links, &out.edits);
+        }
+    });
+    const int chunkStart = static_cast<int>(model.displayText.size());
+    const qsizetype firstLink = model.links.LinkCount();
+    qsizetype linkCount = firstLink;
+    for (const LaidOutText &item : laid)
+        linkCount += item.links.LinkCount();
+    model.links.reserve(linkCount);
+    QList<int> deletedShown;
+    int offset = chunkStart;
+    for (qsizetype i = first; i < last; ++i) {
+        const ViewPending::Listed &listed = pending.listed[std::size_t(i)];
+        LaidOutText &item = laid[std::size_t(i - first)];
+        const int number = listed.number;
+        model.links.appendShifted(std::move(item.links), offset);
+        if (!item.edits.isEmpty() && !fileInfo)
+            model.edits.insert(number, item.edits);
+        const int shownLength = static_cast<int>(item.shown.size());
+        model.displayText += item.shown;
+        model.displayText += SeparatorMark;
+        if (i > 0)
+            model.ViewText += ViewTextSeparator;
+        model.ViewText += item.plain;
+        model.separatorOffsets.append(offset + shownLength);
+        if (!fileInfo) {
+            if (listed.deleted)
+                deletedShown.append(number);
+            model.RecStart[number] = offset;
+            model.RecEnd[number] = offset + shownLength;
+            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
+            if (number == pending.keepRecord - 1 && pending.caretPos <= 0)
+                model.caretTarget = model.RecStart[number];
+        }
+    }
+    laid.clear();
+
+    RunPainter painter;
+    paintLinks(model.links, firstLink, pending, painter);
+    for (const int number : deletedShown)
+        painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number], pending.colorGrey);
+    // A match touching a masked value colours the whole mask, so that the colouring never tells
+    // which characters of a hidden value matched.
+    if (!model.FileInfoShown)
+        appendMasks(model.links, firstLink, model.masks);
+    const QList<SearchMatch> &masks = model.masks;
+    const qsizetype matchesBefore = model.SearchMatches.size();
+    // Each word is looked for on from where its last occurrence ended. An occurrence found in the
+    // text laid out so far is where a search of the whole text finds it: a later record can only
+    // add occurrences further on.
+    for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
+        const qsizetype wordLength = model.searchWords[j].size();
+        WordProgress &progress = model.wordProgress[j];
+        for (; progress.found < MaxMatchesPerWord; ++progress.found) {
+            const qsizetype at = pending.matchers[j].indexIn(model.ViewText, progress.from);
+            if (at < 0)
+                break;
+            progress.from = at + wordLength;
+            SearchMatch match{static_cast<int>(at), static_cast<int>(wordLength)};
+            const auto mask = std::find_if(masks.cbegin(), masks.cend(), [&match](const SearchMatch &m) {
+                return match.start < m.start + m.length && m.start < match.start + match.length;
+            });
+            if (mask != masks.cend()) {
+                if (mask->start == progress.lastMask)
+                    continue;
+                progress.lastMask = mask->start;
+                match = *mask;
+            }
+            painter.paint(match.start, match.length, SearchPalette[j % 4], true);
+            model.SearchMatches.append(match);
+        }
+    }
+    if (model.SearchMatches.size() > matchesBefore)
+        QuickSortText(model.SearchMatches);
+    // The runs of these records follow the ones before. A separator is never shown formatted,
+    // so a run that starts in one (an occurrence reaching back into it) starts after it.
+    const int separatorLength = static_cast<int>(SeparatorMark.size());
+    for (FormatRun run : painter.runs(static_cast<int>(model.displayText.size()))) {
+        const auto after = std::upper_bound(model.separatorOffsets.cbegin(), model.separatorOffsets.cend(), run.start);
+        if (after != model.separatorOffsets.cbegin() && run.start < *(after - 1) + separatorLength) {
+            const int end = run.start + run.length;
+            run.start = *(after - 1) + separatorLength;
+            run.length = end - run.start;
+        }
+        if (run.length <= 0 || run.start < chunkStart)
+            continue;
+        if (!model.runs.isEmpty()) {
+            FormatRun &previous = model.runs.last();
+            if (previous.start + previous.length == run.start && previous.color == run.color
+                && previous.bold == run.bold && previous.underline == run.underline) {
+                previous.length += run.length;
+                continue;
+            }
+        }
+        model.runs.append(run);
+    }
+    model.laidOut = last;
+    if (model.laidOut >= qsizetype(pending.listed.size())) {
+        model.links.TrimLinks();
+        model.pending.reset();
+    }
+}
+
+} // namespace
+
+ViewModel BuildViewStart(const ViewRequest &request, const ViewContext &context, int upTo)
 {
     ViewModel model;
+    auto pending = std::make_shared<ViewPending>();
     const RecordList *records = context.records;
     const qsizetype recordCount = records ? records->Records.size() : 0;
     model.RecStart.fill(-1, std::max<qsizetype>(recordCount, 1));
@@ -220,7 +371,7 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         memo->valid = false;
     }
 
-    std::vector<ListedText> listed;
+    std::vector<ViewPending::Listed> &listed = pending->listed;
     const qsizetype n = everyRecord ? recordCount : walk.size();
     const auto numberAt = [&](qsizetype step) {
         const qsizetype at = request.ascending ? step : n - 1 - step;
@@ -235,14 +386,16 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
     // every word); false once the list is full.
     const auto consider = [&](qsizetype step, bool holds) {
         const int number = numberAt(step);
-        QString text;
-        bool deleted = false;
+        ViewPending::Listed item{number, false, {}, 0, 0};
         if (fileInfo) {
-            text = context.fileInfoText;
+            if (context.fileInfoText.isEmpty())
+                return true;
+            item.record = context.fileInfoText;
+            item.bodyLength = item.record.size();
         } else {
             if (!records || number < 0 || number >= recordCount)
                 return true;
-            // The filter reads the records in place; only a listed record is copied. The whole
+            // The filter reads the records in place. The whole
             // record string holds its body, so a word missing from it is missing from the body.
             const bool kept = number == request.keepRecord - 1;
             const bool holdsWords = (kept && !memo) || holds;
@@ -250,16 +403,17 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
                 memo->matched.append(step);
             if (!kept && !holdsWords)
                 return true;
-            const QStringView body = records->RecordBody(RecordIndex(number), deleted);
-            if (deleted != context.showingDeleted || body.isEmpty())
+            const QStringView body = records->RecordBody(RecordIndex(number), item.deleted);
+            if (item.deleted != context.showingDeleted || body.isEmpty())
                 return true;
             if (!kept && !matchesAll(body, matchers))
                 return true;
-            text = body.toString();
+            // Only the laid out records are copied out of their record strings.
+            item.record = records->Records[number];
+            item.bodyFrom = body.data() - item.record.constData();
+            item.bodyLength = body.size();
         }
-        if (text.isEmpty())
-            return true;
-        listed.push_back(ListedText{number, deleted, std::move(text), {}, {}, {}, {}});
+        listed.push_back(std::move(item));
         if (listed.size() == std::size_t(MaxShownRecords)) {
             model.truncated = true;
             return false;
@@ -303,91 +457,51 @@ ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
         memo->scanned = step;
         memo->valid = true;
     }
-    // Each record's links are found apart from the others, side by side, then placed at the
-    // record's offset in the view.
-    inRanges(0, qsizetype(listed.size()), 64, [&](qsizetype first, qsizetype last) {
-        for (qsizetype i = first; i < last; ++i) {
-            ListedText &item = listed[std::size_t(i)];
-            item.shown = DetectLinks(item.text, 0, item.plain, fileInfo, context.endings, item.links, &item.edits);
-        }
-    });
-    QStringList shownTexts;
-    QStringList plainTexts;
-    QList<int> deletedShown;
-    qsizetype linkCount = 0;
-    for (const ListedText &item : listed)
-        linkCount += item.links.LinkCount();
-    model.links.reserve(linkCount);
-    int offset = 0;
-    for (ListedText &item : listed) {
-        const int number = item.number;
-        model.links.appendShifted(std::move(item.links), offset);
-        if (!item.edits.isEmpty() && !fileInfo)
-            model.edits.insert(number, item.edits);
-        shownTexts.append(std::move(item.shown));
-        plainTexts.append(std::move(item.plain));
-        model.ShownRecordNumbers.append(number);
-        model.separatorOffsets.append(offset + static_cast<int>(shownTexts.last().size()));
-        if (!fileInfo) {
-            if (item.deleted)
-                deletedShown.append(number);
-            model.RecStart[number] = offset;
-            model.RecEnd[number] = offset + static_cast<int>(shownTexts.last().size());
-            offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
-            if (number == request.keepRecord - 1)
-                model.caretTarget = model.RecStart[number];
-        }
-    }
-    listed.clear();
-    model.FileInfoShown = fileInfo && !shownTexts.isEmpty();
-    model.links.TrimLinks();
-    if (!shownTexts.isEmpty()) {
-        model.displayText = shownTexts.join(SeparatorMark) + SeparatorMark;
-        model.ViewText = plainTexts.join(ViewTextSeparator);
-    }
-
-    RunPainter painter;
-    paintLinks(model, context, painter);
-    for (const int number : deletedShown)
-        painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number],
-                      context.colorGrey);
-    // A match touching a masked value colours the whole mask, so that the colouring never tells
-    // which characters of a hidden value matched.
-    model.masks = MaskedValueSpans(model);
-    const QList<SearchMatch> &masks = model.masks;
-    for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
-        const QString &word = model.searchWords[j];
-        qsizetype from = 0;
-        int lastMask = -1;
-        for (int found = 0; found < MaxMatchesPerWord; ++found) {
-            const qsizetype at = matchers[j].indexIn(model.ViewText, from);
-            if (at < 0)
-                break;
-            from = at + word.size();
-            SearchMatch match{static_cast<int>(at), static_cast<int>(word.size())};
-            const auto mask = std::find_if(masks.cbegin(), masks.cend(), [&match](const SearchMatch &m) {
-                return match.start < m.start + m.length && m.start < match.start + match.length;
-            });
-            if (mask != masks.cend()) {
-                if (mask->start == lastMask)
-                    continue;
-                lastMask = mask->start;
-                match = *mask;
-            }
-            painter.paint(match.start, match.length, SearchPalette[j % 4], true);
-            model.SearchMatches.append(match);
-        }
-    }
-    QuickSortText(model.SearchMatches);
-    model.runs = painter.runs(static_cast<int>(model.displayText.size()));
-
-    if (request.caretPos > 0)
-        model.caretTarget = request.caretPos;
+    for (const ViewPending::Listed &item : listed)
+        model.ShownRecordNumbers.append(item.number);
+    model.FileInfoShown = fileInfo && !listed.empty();
     model.NoteCount = static_cast<int>(model.ShownRecordNumbers.size());
     model.statusMessage = model.truncated ? Msg::Truncated
                           : context.showingDeleted ? Msg::DeletedCount
                                                    : Msg::RecordCount;
+    model.wordProgress.resize(model.searchWords.size());
+    if (request.caretPos > 0)
+        model.caretTarget = request.caretPos;
+
+    pending->fileInfo = fileInfo;
+    pending->endings = context.endings;
+    pending->now = context.now;
+    pending->eventCutoff = context.eventCutoff;
+    pending->colorGrey = context.colorGrey;
+    pending->matchers = std::move(matchers);
+    pending->keepRecord = request.keepRecord;
+    pending->caretPos = request.caretPos;
+    const auto kept = std::find_if(listed.cbegin(), listed.cend(), [&request](const ViewPending::Listed &item) {
+        return item.number == request.keepRecord - 1;
+    });
+    const qsizetype keptAt = fileInfo || kept == listed.cend() ? -1 : kept - listed.cbegin();
+    model.pending = std::move(pending);
+    // The caret's record is laid out first, so that the caret's offset is known.
+    if (keptAt >= 0)
+        layOut(model, keptAt + 1 - model.laidOut);
+    ExtendView(model, upTo);
     return model;
+}
+
+void ExtendView(ViewModel &model, int upTo)
+{
+    // A few records at a time while the view asks for its next lines: each costs about as much as
+    // a screen line takes to lay out.
+    constexpr qsizetype RecordsPerStep = 16;
+    while (model.pending && model.displayText.size() <= upTo) {
+        const qsizetype left = qsizetype(model.pending->listed.size()) - model.laidOut;
+        layOut(model, upTo == INT_MAX ? left : std::min(left, RecordsPerStep));
+    }
+}
+
+ViewModel BuildView(const ViewRequest &request, const ViewContext &context)
+{
+    return BuildViewStart(request, context, INT_MAX);
 }
 
 } // namespace mdlMain

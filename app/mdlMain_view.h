@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 class RecordList;
@@ -104,8 +106,25 @@ inline const QString SeparatorMark = QString(5, u'~');
 // Between records in ViewText: the same length as the separator in the view.
 inline const QString ViewTextSeparator = QStringLiteral("\r\n\t\r\n");
 
+// What laying out the rest of a rendering's records reads: the listed records not laid out yet
+// and the rendering's settings. Never changed once made, so copies of a model share it.
+struct ViewPending;
+
+// How far the colouring of one search word has come through ViewText.
+struct WordProgress {
+    // Where the next occurrence is looked for, and the occurrences found so far.
+    qsizetype from = 0;
+    int found = 0;
+    // Start of the mask the last occurrence coloured (-1: none).
+    int lastMask = -1;
+};
+
 // The result of a rendering, before it is written into the view. Offsets of ViewText, the
 // display text, the view, the spans and the runs agree.
+//
+// A model may be whole or laid out down to some record: the records are chosen and counted at
+// once, while texts, offsets, links, runs, masks and matches cover the records laid out so far,
+// in their order. ExtendView lays out more; the parts already laid out never change.
 struct ViewModel {
     // Display texts joined by SeparatorMark, plus one trailing.
     QString displayText;
@@ -113,7 +132,8 @@ struct ViewModel {
     QList<int> separatorOffsets;
     // Plain texts joined by ViewTextSeparator.
     QString ViewText;
-    // By record number: first offset and exclusive end of the record in the view; -1 when not listed.
+    // By record number: first offset and exclusive end of the record in the view; -1 when not
+    // listed or not laid out yet.
     QList<int> RecStart;
     QList<int> RecEnd;
     QList<int> ShownRecordNumbers;
@@ -132,6 +152,21 @@ struct ViewModel {
     Msg statusMessage = Msg::RecordCount;
     // Offset the caret goes to.
     int caretTarget = 0;
+
+    // The records still to lay out; none once the model is whole.
+    std::shared_ptr<const ViewPending> pending;
+    // Listed records laid out so far, and each search word's progress.
+    qsizetype laidOut = 0;
+    QList<WordProgress> wordProgress;
+
+    [[nodiscard]] bool whole() const { return !pending; }
+    // Every coloured occurrence is found: the model is whole, or each word has its most.
+    [[nodiscard]] bool matchesWhole() const
+    {
+        return whole() || std::all_of(wordProgress.cbegin(), wordProgress.cend(), [](const WordProgress &word) {
+                   return word.found >= MaxMatchesPerWord;
+               });
+    }
 };
 
 // The search words of a search text: split at blanks, empty pieces dropped; a text that is
@@ -143,5 +178,13 @@ struct ViewModel {
 
 // Chooses, lays out and formats the records of one rendering.
 [[nodiscard]] ViewModel BuildView(const ViewRequest &request, const ViewContext &context);
+
+// Chooses the records of one rendering and lays out the first of them: down to the kept record
+// and on until the display text holds more than `upTo` characters. What a view shows first.
+[[nodiscard]] ViewModel BuildViewStart(const ViewRequest &request, const ViewContext &context, int upTo);
+
+// Lays out further listed records, in their order, until the display text holds more than `upTo`
+// characters or the model is whole.
+void ExtendView(ViewModel &model, int upTo);
 
 } // namespace mdlMain

@@ -252,7 +252,7 @@ public:
         QApplication::processEvents();
     }
 
-    bool opened(int count) const { return db.list.Records.size() == count && !view.model().RecStart.isEmpty(); }
+    bool opened(int count) const { return db.list.Records.size() == count && view.NoteCount() == std::min(count, ShownRecords); }
 
     QTemporaryDir folder;
     AppContextGuard ctx;

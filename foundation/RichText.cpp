@@ -419,6 +419,11 @@ void RichText::writeTail(int upTo)
         end.movePosition(QTextCursor::End);
         whole = m_tail->writeTo(end, upTo);
     }
+    // A tail may make the document wrap anywhere (a run too long to wrap at words): the control
+    // takes the document's wrap mode, as it does when a document is swapped in.
+    const QTextOption::WrapMode wrap = document()->defaultTextOption().wrapMode();
+    if (lineWrapMode() != QTextEdit::NoWrap && wordWrapMode() != wrap)
+        setWordWrapMode(wrap);
     if (whole) {
         m_tail.reset();
         m_tailTimer.stop();

@@ -21,7 +21,8 @@ public:
     virtual ~RichTextTail() = default;
     // Appends the document's next pieces at the cursor, which stands at the document's end,
     // until its text reaches at least the program offset upTo or the document is whole;
-    // returns true when the document is whole.
+    // returns true when the document is whole. It may change the document's wrap mode, which
+    // the control then takes.
     virtual bool writeTo(QTextCursor &cursor, int upTo) = 0;
 };
 

@@ -201,8 +201,14 @@ QString text(const QTextDocument &doc)
 QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds, qsizetype lineEndLength)
 {
     QList<int> breaks;
-    qsizetype lineStart = 0;
-    qsizetype ending = 0;
+    appendSoftBreaks(text, lineEnds, lineEndLength, 0, breaks);
+    return breaks;
+}
+
+void appendSoftBreaks(QStringView text, const QList<int> &lineEnds, qsizetype lineEndLength, qsizetype lineStart,
+                      QList<int> &breaks)
+{
+    qsizetype ending = std::lower_bound(lineEnds.cbegin(), lineEnds.cend(), lineStart) - lineEnds.cbegin();
     while (lineStart < text.size()) {
         qsizetype lineEnd = text.indexOf(u"\r\n", lineStart);
         qsizetype nextLine = lineEnd + 2;
@@ -228,7 +234,6 @@ QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds, qsizetype 
         }
         lineStart = nextLine;
     }
-    return breaks;
 }
 
 void trackSoftBreaks(QTextDocument &doc)

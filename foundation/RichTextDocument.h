@@ -62,6 +62,9 @@ inline constexpr int OriginalCharProperty = QTextFormat::UserProperty + 1;
 // surrogate pair). Lines end at each CR LF and at each of lineEnds (ascending offsets, each
 // followed by lineEndLength characters that belong to no line). Every cut has text on both sides.
 [[nodiscard]] QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds = {}, qsizetype lineEndLength = 0);
+// The same for the text from lineStart on (which starts a line), appended to breaks.
+void appendSoftBreaks(QStringView text, const QList<int> &lineEnds, qsizetype lineEndLength, qsizetype lineStart,
+                      QList<int> &breaks);
 
 // Makes the document keep track of its soft breaks through every edit. Call it before anything
 // that reads offsets connects to the document's contentsChange, so that it sees them as they

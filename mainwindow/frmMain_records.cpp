@@ -212,7 +212,7 @@ void frmMainRecords::text_MouseUp(Qt::MouseButton button, const QPoint &pos, con
         // put the clipboard back; a full snapshot on every click would stall on slow owners.
         LinkKind kind = LinkKind::None;
         QString name;
-        const QString target = m_view.links().GetLinkAt(text->selStart(), kind, name);
+        const QString target = m_view.linkAt(text->selStart(), kind, name);
         const bool copies = !target.isEmpty() && kind != LinkKind::Address && kind != LinkKind::Tag
                             && kind != LinkKind::Action;
         if (copies) {
@@ -243,7 +243,7 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
         return;
     LinkKind kind = LinkKind::None;
     QString name;
-    const QString target = m_view.links().GetLinkAt(text->charAt(pos), kind, name);
+    const QString target = m_view.linkAt(text->charAt(pos), kind, name);
     if (target.isEmpty()) {
         if (!HoverTarget.isEmpty())
             text->viewport()->setCursor(Qt::IBeamCursor);

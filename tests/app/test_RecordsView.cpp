@@ -296,6 +296,24 @@ TEST_F(RecordsViewTest, OnlyARunPastTheLongestWrappedOneWrapsAnywhere)
     }
 }
 
+// A run too long to wrap at words in a record far down the list, laid out only when the view
+// comes to it, makes the document wrap anywhere from then on, as if it had been there first.
+TEST_F(RecordsViewTest, AnOverlongRunFarDownWrapsAnywhereOnceWritten)
+{
+    db.list.Records.clear();
+    db.list.Records.append(record(QStringLiteral("Run ") + QString(5000, u'a')));
+    for (int i = 0; i < 200; ++i)
+        db.list.Records.append(record(QStringLiteral("Note %1\r\nSome words on a line.").arg(i)));
+    view.ShowRecords(ViewList::search(QString()));
+    ASSERT_EQ(view.NoteCount(), 201);
+    ASSERT_FALSE(host.control.isComplete());
+    EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    host.control.completeTo();
+    EXPECT_TRUE(host.control.text().contains(QString(5000, u'a')));
+    EXPECT_EQ(host.control.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(host.control.wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
 TEST_F(RecordsViewTest, OverlongRunWrapsAnywhereUntilTheNextUsualList)
 {
     const QString overlong = QStringLiteral("Login: ") + QString(200000, u'a');

@@ -480,3 +480,117 @@ TEST(View, LongWalkListsAndRemembersWhatOnePassInOrderFinds)
 }
 
 } // namespace
+
+namespace {
+
+// Records with every kind of link, masked values, reminders, deleted ones and records that start
+// with "=", so that occurrences sit in links, in masks and reach back into a separator.
+RecordList mixedRecords(int count)
+{
+    RecordList list;
+    for (int i = 0; i < count; ++i) {
+        QString body = QStringLiteral("=Note %1 www.site%1.com\r\nPassword*: apple%1\r\nEvent: 1/%2/2020\r\n"
+                                      "Tags: t%1, apple\r\nAn apple a day, apple pie %1.")
+                           .arg(i)
+                           .arg(i % 28 + 1);
+        if (i % 5 == 2)
+            body += QStringLiteral(" apple").repeated(i);
+        list.Records.append(record(body, 45000, i % 9 == 4));
+    }
+    return list;
+}
+
+} // namespace
+
+// A model laid out a few records at a time, as the view asks for them, ends as the model laid
+// out in one go, and each step's part is the start of it: texts, offsets, links, runs, masks and
+// the coloured occurrences (at most a hundred per word over the whole list).
+TEST(View, LaidOutAFewRecordsAtATimeEndsAsTheWholeRendering)
+{
+    const RecordList list = mixedRecords(120);
+    ViewContext context;
+    context.records = &list;
+    context.endings = DomainEndingsFrom(QStringLiteral("com.net"));
+    context.now = 45000;
+    context.eventCutoff = 43000;
+    struct Case {
+        const char *name;
+        ViewRequest request;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"every record", {ViewList::search(QString()), 0, 0, false, std::nullopt}, false},
+        {"a word in links, masks and text", {ViewList::search(QStringLiteral("apple")), 0, 0, false, std::nullopt}, false},
+        {"two words", {ViewList::search(QStringLiteral("apple note")), 0, 0, true, std::nullopt}, false},
+        {"lines that start with =", {ViewList::search(QStringLiteral("=")), 0, 0, false, std::nullopt}, false},
+        {"kept deep in the list", {ViewList::search(QStringLiteral("apple")), 31, 0, false, std::nullopt}, false},
+        {"caret offset", {ViewList::search(QString()), 0, 500, false, std::nullopt}, false},
+        {"deleted records", {ViewList::search(QStringLiteral("apple")), 0, 0, false, std::nullopt}, true},
+        {"information page", {ViewList::fileInfo(), 0, 0, false, std::nullopt}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        context.showingDeleted = c.deleted;
+        context.fileInfoText = QStringLiteral("File: records.dat\r\nwww.example.com");
+        const ViewModel whole = BuildView(c.request, context);
+        ASSERT_TRUE(whole.whole());
+        ViewModel model = BuildViewStart(c.request, context, -1);
+        // Chosen and counted at once.
+        EXPECT_EQ(model.ShownRecordNumbers, whole.ShownRecordNumbers);
+        EXPECT_EQ(model.NoteCount, whole.NoteCount);
+        EXPECT_EQ(model.statusMessage, whole.statusMessage);
+        EXPECT_EQ(model.caretTarget, whole.caretTarget);
+        int steps = 0;
+        while (!model.whole()) {
+            ExtendView(model, static_cast<int>(model.displayText.size()));
+            ++steps;
+            ASSERT_TRUE(whole.displayText.startsWith(model.displayText));
+            ASSERT_TRUE(whole.ViewText.startsWith(model.ViewText));
+            ASSERT_LE(model.SearchMatches.size(), whole.SearchMatches.size());
+            ASSERT_EQ(model.SearchMatches, whole.SearchMatches.first(model.SearchMatches.size()));
+            ASSERT_LE(model.runs.size(), whole.runs.size());
+            ASSERT_EQ(model.runs, whole.runs.first(model.runs.size()));
+        }
+        if (c.request.keepRecord == 0 && whole.NoteCount > 48) {
+            EXPECT_GT(steps, 2);
+        }
+        EXPECT_EQ(model.displayText, whole.displayText);
+        EXPECT_EQ(model.ViewText, whole.ViewText);
+        EXPECT_EQ(model.separatorOffsets, whole.separatorOffsets);
+        EXPECT_EQ(model.RecStart, whole.RecStart);
+        EXPECT_EQ(model.RecEnd, whole.RecEnd);
+        EXPECT_EQ(model.runs, whole.runs);
+        EXPECT_EQ(model.SearchMatches, whole.SearchMatches);
+        EXPECT_EQ(model.masks, whole.masks);
+        EXPECT_EQ(model.masks, MaskedValueSpans(whole));
+        EXPECT_EQ(model.edits, whole.edits);
+        EXPECT_EQ(model.caretTarget, whole.caretTarget);
+        EXPECT_EQ(model.FileInfoShown, whole.FileInfoShown);
+        ASSERT_EQ(model.links.LinkCount(), whole.links.LinkCount());
+        for (int i = 0; i < whole.links.LinkCount(); ++i) {
+            const Link &a = model.links.at(i);
+            const Link &b = whole.links.at(i);
+            ASSERT_EQ(std::tie(a.start, a.end, a.kind, a.target, a.kindName),
+                      std::tie(b.start, b.end, b.kind, b.target, b.kindName));
+        }
+    }
+}
+
+// No run starts inside a separator: an occurrence of "=" at a line's start reaches back into
+// the separator before its record, which the view never shows formatted.
+TEST(View, RunsStartAfterTheSeparatorAnOccurrenceReachesInto)
+{
+    RecordList list;
+    list.Records = {record("=a\r\n=b"), record("=c\r\n=d")};
+    ViewContext context;
+    context.records = &list;
+    const ViewModel m = BuildView(ViewRequest{ViewList::search(QStringLiteral("=")), 0, 0, true, std::nullopt}, context);
+    ASSERT_EQ(m.displayText, QStringLiteral("=a\r\n=b~~~~~=c\r\n=d~~~~~"));
+    // The second occurrence starts two characters back, in the separator's line break.
+    EXPECT_EQ(m.SearchMatches, (QList<SearchMatch>{{2, 3}, {9, 3}, {13, 3}}));
+    EXPECT_EQ(m.runs.size(), 3);
+    for (const FormatRun &run : m.runs)
+        EXPECT_TRUE(run.bold);
+    EXPECT_EQ(m.runs.value(1).start, 11);
+    EXPECT_EQ(m.runs.value(1).length, 1);
+}

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -49,7 +50,7 @@ public:
             return;
         LinkKind kind = LinkKind::None;
         QString name;
-        const QString target = RecordsView::instance().links().GetLinkAt(m_form.text->selStart(), kind, name);
+        const QString target = RecordsView::instance().linkAt(m_form.text->selStart(), kind, name);
         clicked << target;
         if (!target.isEmpty() && kind == LinkKind::Value)
             clip.Copy(target, true);
@@ -268,6 +269,131 @@ TEST_F(RecordsWindow, ClickOnARecordWrittenWhileScrollingSelectsIt)
     EXPECT_EQ(view.ContextRecord, number);
     EXPECT_EQ(db.CurrentRecord, number + 1);
     EXPECT_EQ(view.GetRecordAtCaret(), number + 1);
+}
+
+// A long list is laid out only as far as the view writes it. Keys, a selection over records, a
+// click on a record written while scrolling and the hover over a link answer, while the rest is
+// not laid out, as they answer the same selection once the whole list is.
+TEST_F(RecordsWindow, KeysAndClicksOnAListLaidOutAsWrittenAnswerAsOnTheWholeList)
+{
+    db.list.Records.clear();
+    for (int i = 0; i < 300; ++i)
+        db.list.Records.append(record(QStringLiteral("Note %1 www.site%1.com\r\nLogin: user%1\r\n"
+                                                     "Password*: apple%1\r\nMore text about apple.")
+                                          .arg(i)));
+    view.ShowRecords(mdlMain::ViewList::search(QStringLiteral("apple")));
+    ASSERT_EQ(view.NoteCount(), 300);
+    ASSERT_FALSE(view.laidOut().whole());
+    EXPECT_LT(view.laidOut().laidOut, 100);
+    RichText *text = window->text;
+    text->setFocus();
+
+    struct Seen {
+        int anchor = 0;
+        int position = 0;
+        QList<int> selected;
+        int context = 0;
+        int contextPos = 0;
+        LinkKind kind = LinkKind::None;
+        QString selectedText;
+        QString shown;
+        bool hidden = false;
+        QString word;
+        int offset = 0;
+        int length = 0;
+        int matchIndex = 0;
+        int current = 0;
+        bool operator==(const Seen &) const = default;
+    };
+    const auto seen = [&] {
+        const QTextCursor cursor = text->textCursor();
+        return Seen{cursor.anchor(),       cursor.position(),     view.SelRecords,       view.ContextRecord,
+                    view.ContextPos,       view.ContextKind,      view.SelectedText,     view.SelectedShown,
+                    view.ContextHidden,    view.ContextWord,      view.SelRecordOffset,  view.SelRecordLength,
+                    view.SearchMatchIndex, db.CurrentRecord};
+    };
+    std::vector<Seen> partial;
+    const auto look = [&] {
+        if (!view.laidOut().whole())
+            partial.push_back(seen());
+    };
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(text, Qt::Key_Down);
+        look();
+    }
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(text, Qt::Key_PageDown);
+        look();
+    }
+    QTest::keyClick(text, Qt::Key_End);
+    look();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(text, Qt::Key_Down, Qt::ShiftModifier);
+    look();
+    QTest::keyClick(text, Qt::Key_PageUp);
+    look();
+    // A click on a record below the first part, once scrolling has written it.
+    const QTextDocument &shown = *text->document();
+    const int firstWritten = RichTextDocument::offsetLength(shown);
+    QScrollBar *bar = text->verticalScrollBar();
+    for (int scrolls = 0; RichTextDocument::offsetLength(shown) <= firstWritten + 2000 && scrolls < 50; ++scrolls) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    const int target = RichTextDocument::offsetLength(shown) - 400;
+    ASSERT_GT(target, firstWritten);
+    const QPoint at = cellOf(target);
+    if (at.y() > text->viewport()->height() - 10 || at.y() < 10)
+        bar->setValue(bar->value() + at.y() - text->viewport()->height() / 2);
+    QApplication::processEvents();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, cellOf(target));
+    EXPECT_EQ(text->selStart(), target);
+    look();
+    QTest::keyClick(text, Qt::Key_Down);
+    look();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(text, Qt::Key_Down, Qt::ShiftModifier);
+    look();
+    QTest::keyClick(text, Qt::Key_Left);
+    look();
+    // Over the address of the record at the caret: the link is found in the part laid out.
+    LinkKind kind = LinkKind::None;
+    QString name;
+    const int context = view.ContextRecord;
+    const QString link = view.linkAt(view.laidOut().RecStart[context] + 12, kind, name);
+    EXPECT_TRUE(link.endsWith(QStringLiteral("www.site%1.com").arg(context))) << link.toStdString();
+    EXPECT_EQ(kind, LinkKind::Address);
+    EXPECT_FALSE(view.laidOut().whole());
+    ASSERT_GE(partial.size(), 10U);
+
+    // Laid out in parts, the list is what one pass lays out; the same selections are then
+    // answered as before.
+    const mdlMain::ViewModel &model = view.model();
+    ASSERT_TRUE(model.whole());
+    mdlMain::ViewContext settings;
+    settings.records = &db.list;
+    settings.endings = mdlMain::DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
+    const mdlMain::ViewModel onePass = mdlMain::BuildView(
+        mdlMain::ViewRequest{mdlMain::ViewList::search(QStringLiteral("apple")), 0, 0, false, std::nullopt}, settings);
+    EXPECT_EQ(model.displayText, onePass.displayText);
+    EXPECT_EQ(model.ViewText, onePass.ViewText);
+    EXPECT_EQ(model.RecStart, onePass.RecStart);
+    EXPECT_EQ(model.RecEnd, onePass.RecEnd);
+    EXPECT_EQ(model.masks, onePass.masks);
+    EXPECT_EQ(model.SearchMatches, onePass.SearchMatches);
+    EXPECT_EQ(model.links.LinkCount(), onePass.links.LinkCount());
+    for (const Seen &before : partial) {
+        QTextCursor cursor(text->document());
+        cursor.setPosition(before.anchor);
+        cursor.setPosition(before.position, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        view.UpdateSelection();
+        view.UpdateSearchMatchIndex(text->selStart());
+        EXPECT_EQ(seen(), before) << "selection " << before.anchor << "-" << before.position;
+    }
+    EXPECT_EQ(partial.front().context, 299);
+    EXPECT_TRUE(std::any_of(partial.cbegin(), partial.cend(), [](const Seen &s) { return s.matchIndex > 0; }));
+    EXPECT_TRUE(std::any_of(partial.cbegin(), partial.cend(), [](const Seen &s) { return s.selected.size() > 1; }));
 }
 
 // The selector strip follows the selected record when the view scrolls.
