@@ -469,6 +469,36 @@ void hugeSizes(benchmark::internal::Benchmark *b)
 BENCHMARK_CAPTURE(BM_ShowHugeRecord, one_line, 0)->Apply(hugeSizes);
 BENCHMARK_CAPTURE(BM_ShowHugeRecord, lines_of_80, 80)->Apply(hugeSizes);
 
+// Ctrl+End on the huge record right after it is shown, while its layout is still running in the
+// background: from the key to the caret at the record's end. The layout of everything before
+// the end happens in that step; `longest_turn_ms` is the longest pause after it.
+void BM_EndOfHugeRecord(benchmark::State &run, int lineLength)
+{
+    g_sessions.clear();
+    Session s(hugeRecord(run.range(0), lineLength));
+    Session::Idle idle;
+    for (auto _ : run) {
+        run.PauseTiming();
+        s.Lock();
+        s.Open();
+        if (!s.opened(1))
+            run.SkipWithError("the record was not shown");
+        s.window->text->setFocus();
+        run.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(s.window->text, &end);
+        QApplication::processEvents();
+        if (s.window->text->selStart() < s.window->text->textLength() - 64)
+            run.SkipWithError("the caret did not reach the record's end");
+        run.PauseTiming();
+        idle = s.Settle();
+        run.ResumeTiming();
+    }
+    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+}
+BENCHMARK_CAPTURE(BM_EndOfHugeRecord, one_line, 0)->Apply(hugeSizes);
+BENCHMARK_CAPTURE(BM_EndOfHugeRecord, lines_of_80, 80)->Apply(hugeSizes);
+
 // The record of `range(0)` characters on one line opened in the editor with Enter on the shown
 // record: from the key to the editor showing it, then the idle work after it (the layout of the
 // rest); `longest_turn_ms` is how long the window answered nothing at most meanwhile.
