@@ -5,7 +5,6 @@
 
 std::uint32_t TextPool::hashOf(QStringView text)
 {
-    // FNV-1a over the code units: short names and values hash in a few cycles each.
     std::uint32_t hash = 2166136261U;
     for (const QChar c : text) {
         hash ^= c.unicode();

@@ -31,6 +31,9 @@ public:
     void squeeze();
     void clear();
 
+    // FNV-1a over the code units: short names and values hash in a few cycles each.
+    [[nodiscard]] static std::uint32_t hashOf(QStringView text);
+
 private:
     struct Entry {
         qsizetype offset;
@@ -43,7 +46,6 @@ private:
         int held = 0;
     };
 
-    [[nodiscard]] static std::uint32_t hashOf(QStringView text);
     // The slot that holds the text or, when none does, the empty slot where it belongs.
     [[nodiscard]] std::size_t slotOf(QStringView text, std::uint32_t hash) const;
     void growSlots(std::size_t size);
