@@ -281,7 +281,9 @@ void RecordIndexes::BuildListsStep(qsizetype records)
     m_tagKeys = std::move(built.m_tagKeys);
     m_tagUses = std::move(built.m_tagUses);
     m_defaultTag = std::move(built.m_defaultTag);
-    m_recordTags = std::move(built.m_recordTags);
+    m_recordTagKeys = std::move(built.m_recordTagKeys);
+    m_recordTagRuns = std::move(built.m_recordTagRuns);
+    m_unusedTagKeys = built.m_unusedTagKeys;
     m_paramNamesSeen = std::move(built.m_paramNamesSeen);
     m_pending.reset();
     if (m_buildTimer)
@@ -304,7 +306,8 @@ void RecordIndexes::squeeze()
     m_tagKeys.squeeze();
     m_tagUses.shrink_to_fit();
     m_defaultTag.shrink_to_fit();
-    m_recordTags.squeeze();
+    m_recordTagKeys.shrink_to_fit();
+    m_recordTagRuns.shrink_to_fit();
     m_paramNamesSeen.squeeze();
 }
 
@@ -345,19 +348,14 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
             addParamLine(text.sliced(lineStart, paramLineEnd - lineStart), index.value());
         }
     }
-    if (!tagUses.empty()) {
-        std::vector<int> &held = m_recordTags[index.value()];
-        held.insert(held.end(), tagUses.cbegin(), tagUses.cend());
-    }
+    if (!tagUses.empty())
+        fileRecordTags(index.value(), tagUses);
 }
 
 void RecordIndexes::ForgetRecord(RecordIndex index)
 {
     ParamValues.removeOwner(index.value());
-    const auto held = m_recordTags.constFind(index.value());
-    if (held == m_recordTags.cend())
-        return;
-    for (const int key : *held) {
+    for (const int key : takeRecordTags(index.value())) {
         if (--m_tagUses[std::size_t(key)] > 0)
             continue;
         const QString &listKey = keyOf(u'_', m_tagKeys.view(key));
@@ -365,7 +363,47 @@ void RecordIndexes::ForgetRecord(RecordIndex index)
         if (!m_defaultTag[std::size_t(key)])
             TagNames.remove(listKey);
     }
-    m_recordTags.erase(held);
+}
+
+void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
+{
+    if (std::size_t(record) >= m_recordTagRuns.size())
+        m_recordTagRuns.resize(std::size_t(record) + 1);
+    TagRun &run = m_recordTagRuns[std::size_t(record)];
+    const auto end = qsizetype(m_recordTagKeys.size());
+    if (run.size == 0) {
+        run.start = end;
+    } else if (run.start + run.size != end) {
+        // Only the last run can grow in place: the record's keys move to the end.
+        const std::vector<int> given(m_recordTagKeys.cbegin() + run.start, m_recordTagKeys.cbegin() + run.start + run.size);
+        m_recordTagKeys.insert(m_recordTagKeys.end(), given.cbegin(), given.cend());
+        m_unusedTagKeys += run.size;
+        run.start = end;
+    }
+    m_recordTagKeys.insert(m_recordTagKeys.end(), keys.cbegin(), keys.cend());
+    run.size += qsizetype(keys.size());
+}
+
+std::vector<int> RecordIndexes::takeRecordTags(int record)
+{
+    if (record < 0 || std::size_t(record) >= m_recordTagRuns.size())
+        return {};
+    TagRun &run = m_recordTagRuns[std::size_t(record)];
+    std::vector<int> given(m_recordTagKeys.cbegin() + run.start, m_recordTagKeys.cbegin() + run.start + run.size);
+    m_unusedTagKeys += run.size;
+    run = TagRun{};
+    if (m_unusedTagKeys > 1024 && m_unusedTagKeys * 2 > qsizetype(m_recordTagKeys.size())) {
+        std::vector<int> kept;
+        kept.reserve(m_recordTagKeys.size() - std::size_t(m_unusedTagKeys));
+        for (TagRun &held : m_recordTagRuns) {
+            const qsizetype start = qsizetype(kept.size());
+            kept.insert(kept.end(), m_recordTagKeys.cbegin() + held.start, m_recordTagKeys.cbegin() + held.start + held.size);
+            held.start = start;
+        }
+        m_recordTagKeys = std::move(kept);
+        m_unusedTagKeys = 0;
+    }
+    return given;
 }
 
 int RecordIndexes::tagKey(QStringView tag)
@@ -455,6 +493,7 @@ void RecordIndexes::reserve(qsizetype records)
 {
     ParamValues.reserve(records * 2);
     SiteNames.reserve(records);
+    m_recordTagRuns.reserve(std::size_t(records));
 }
 
 void RecordIndexes::SortTagLists()
@@ -509,6 +548,8 @@ void RecordIndexes::clear()
     m_tagKeys.clear();
     m_tagUses.clear();
     m_defaultTag.clear();
-    m_recordTags.clear();
+    m_recordTagKeys.clear();
+    m_recordTagRuns.clear();
+    m_unusedTagKeys = 0;
     m_paramNamesSeen.clear();
 }

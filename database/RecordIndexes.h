@@ -6,7 +6,6 @@
 #include "database/TextPool.h"
 #include "database/clsEvent.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -145,6 +144,10 @@ private:
     void addSite(QStringView body);
     // The number of the tag's case-blind key.
     int tagKey(QStringView tag);
+    // Files the tag keys under the record, after those it gave already.
+    void fileRecordTags(int record, const std::vector<int> &keys);
+    // Drops the tag keys filed under the record and returns them.
+    std::vector<int> takeRecordTags(int record);
 
     // Tag spellings met, each with the number of its case-blind key; per key the records that
     // hold it (one use per occurrence) and whether it is a default tag.
@@ -153,8 +156,16 @@ private:
     TextPool m_tagKeys;
     std::vector<int> m_tagUses;
     std::vector<bool> m_defaultTag;
-    // The tag keys each record gave, one per occurrence; records without tags are not held.
-    QHash<int, std::vector<int>> m_recordTags;
+    // The tag keys each record gave, one per occurrence: the runs of the records one after
+    // another in one array, each record's run found by its index. The run of a record indexed
+    // again moves to the end; the array is written anew once most of it is left behind.
+    struct TagRun {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    std::vector<int> m_recordTagKeys;
+    std::vector<TagRun> m_recordTagRuns;
+    qsizetype m_unusedTagKeys = 0;
     // Parameter name spellings indexed already: a spelling met again is in ParamNames.
     TextPool m_paramNamesSeen;
     std::unique_ptr<PendingLists> m_pending;

@@ -118,6 +118,40 @@ TEST_F(RecordIndexesTest, ARecordIndexedAgainTakesBackWhatItGaveBefore)
     EXPECT_EQ(reached, 7);
 }
 
+// Records indexed again and again, in turns, give the tag lists that indexing their last texts
+// once gives; a record indexed twice without being forgotten between (the first time before
+// others were indexed) takes back both times when it is forgotten.
+TEST_F(RecordIndexesTest, TagsOfRecordsIndexedManyTimesAreThoseOfTheirLastTexts)
+{
+    constexpr int Count = 400;
+    const auto tagged = [](int round, int i) {
+        return QStringLiteral("Note\r\nTags: r%1_%2, Common%3").arg(round).arg(i % 50).arg(i % 3);
+    };
+    for (int i = 0; i < Count; ++i)
+        indexes.IndexRecordTags(records, add(tagged(0, i)));
+    indexes.IndexRecordTags(records, RecordIndex(0));
+    for (int round = 1; round <= 4; ++round) {
+        for (int i = 1; i < Count; ++i) {
+            records.Records[i] = tagged(round, i) + QLatin1Char('\t') + Stamp;
+            indexes.ForgetRecord(RecordIndex(i));
+            indexes.IndexRecordTags(records, RecordIndex(i));
+        }
+    }
+    records.Records[0] = QStringLiteral("No tags now\t") + Stamp;
+    indexes.ForgetRecord(RecordIndex(0));
+    indexes.IndexRecordTags(records, RecordIndex(0));
+    indexes.SortTagLists();
+
+    RecordIndexes once;
+    for (int i = 0; i < Count; ++i)
+        once.IndexRecordTags(records, RecordIndex(i));
+    once.SortTagLists();
+    EXPECT_EQ(indexes.TagNames2.items(), once.TagNames2.items());
+    EXPECT_EQ(indexes.TagNames.items(), once.TagNames.items());
+    EXPECT_EQ(once.TagNames2.count(), 50 + 3);
+    EXPECT_FALSE(indexes.TagNames2.contains(QStringLiteral("_r0_0")));
+}
+
 TEST_F(RecordIndexesTest, SortCollectionIgnoresCaseAndKeysItemsByUnderscore)
 {
     KeyedList<QString> sites;
