@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -140,23 +141,41 @@ struct SortRow {
 
 } // namespace
 
-void ParamValueList::append(QStringView name, QStringView value, int owner)
+int ParamValueList::nameNumber(QStringView name)
 {
     const int nameId = m_names.intern(name).first;
     if (std::size_t(nameId) >= m_nameUses.size())
         m_nameUses.resize(std::size_t(nameId) + 1, 0);
-    ++m_nameUses[std::size_t(nameId)];
-    m_pairs.push_back(Pair{nameId, m_values.intern(value).first, owner});
+    return nameId;
+}
+
+void ParamValueList::append(int name, QStringView value, int owner)
+{
+    ++m_nameUses[std::size_t(name)];
+    m_pairs.push_back(Pair{name, m_values.intern(value).first});
+    if (!m_owners.empty() && m_owners.back().owner == owner && m_owners.back().pairs < std::numeric_limits<int>::max())
+        ++m_owners.back().pairs;
+    else
+        m_owners.push_back(OwnerRun{owner, 1});
 }
 
 void ParamValueList::removeOwner(int owner)
 {
-    std::erase_if(m_pairs, [this, owner](const Pair &pair) {
-        if (pair.owner != owner)
-            return false;
-        --m_nameUses[std::size_t(pair.name)];
-        return true;
-    });
+    // The pairs of the other runs move up in place, in order.
+    auto kept = m_pairs.begin();
+    auto from = m_pairs.begin();
+    for (const OwnerRun &run : m_owners) {
+        const auto end = from + run.pairs;
+        if (run.owner == owner) {
+            for (auto pair = from; pair != end; ++pair)
+                --m_nameUses[std::size_t(pair->name)];
+        } else {
+            kept = std::move(from, end, kept);
+        }
+        from = end;
+    }
+    m_pairs.erase(kept, m_pairs.end());
+    std::erase_if(m_owners, [owner](const OwnerRun &run) { return run.owner == owner; });
 }
 
 ParamPair ParamValueList::at(qsizetype position) const
@@ -204,6 +223,7 @@ void ParamValueList::squeeze()
     m_values.squeeze();
     m_nameUses.shrink_to_fit();
     m_pairs.shrink_to_fit();
+    m_owners.shrink_to_fit();
 }
 
 void ParamValueList::clear()
@@ -212,6 +232,7 @@ void ParamValueList::clear()
     m_values.clear();
     m_nameUses.clear();
     m_pairs.clear();
+    m_owners.clear();
 }
 
 // The records one idle turn indexes: a few milliseconds of work.
@@ -452,10 +473,14 @@ void RecordIndexes::addParamLine(QStringView line, int owner)
         return;
     if (m_paramNamesSeen.intern(name).second)
         ParamNames.add(keyOf(u'k', name), api::Capitalize(name));
+    int nameId = -1;
     for (const QStringView piece : value.tokenize(u',')) {
         const QStringView alternative = RecordText::TrimmedBlanks(piece);
-        if (!alternative.isEmpty())
-            ParamValues.append(name, alternative, owner);
+        if (alternative.isEmpty())
+            continue;
+        if (nameId < 0)
+            nameId = ParamValues.nameNumber(name);
+        ParamValues.append(nameId, alternative, owner);
     }
 }
 

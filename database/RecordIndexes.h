@@ -19,14 +19,17 @@
 class RecordList;
 
 // One (name as written, value) pair per value alternative of the parameter lines, in the order
-// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers,
-// with the record it came from (NoOwner for the default values), so that a record's pairs can be
-// dropped when it is indexed again.
+// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers.
+// The record each pair came from (NoOwner for the default values) is held once for each run of
+// pairs from one record, so that a record's pairs can be dropped when it is indexed again.
 class ParamValueList {
 public:
     static constexpr int NoOwner = -1;
 
-    void append(QStringView name, QStringView value, int owner = NoOwner);
+    void append(QStringView name, QStringView value, int owner = NoOwner) { append(nameNumber(name), value, owner); }
+    // The number of the name as written, for appending several values under it.
+    [[nodiscard]] int nameNumber(QStringView name);
+    void append(int name, QStringView value, int owner);
     // Drops the pairs that came from this record.
     void removeOwner(int owner);
     [[nodiscard]] qsizetype size() const { return qsizetype(m_pairs.size()); }
@@ -45,13 +48,18 @@ private:
     struct Pair {
         int name;
         int value;
+    };
+    // The next `pairs` pairs came from the record `owner`.
+    struct OwnerRun {
         int owner;
+        int pairs;
     };
 
     TextPool m_names;
     TextPool m_values;
     std::vector<int> m_nameUses; // pairs per name number
     std::vector<Pair> m_pairs;
+    std::vector<OwnerRun> m_owners;
 };
 
 // The indexes built from the record bodies while a database is open: tags, parameter names,

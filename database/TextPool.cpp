@@ -33,15 +33,15 @@ int TextPool::find(QStringView text) const
 std::pair<int, bool> TextPool::intern(QStringView text)
 {
     // At most half the slots are taken, so a probe soon meets an empty one.
-    if ((m_entries.size() + 1) * 2 > m_slots.size())
+    if ((m_ends.size() + 1) * 2 > m_slots.size())
         growSlots(std::max<std::size_t>(64, m_slots.size() * 2));
     const std::uint32_t hash = hashOf(text);
     Slot &slot = m_slots[slotOf(text, hash)];
     if (slot.held != 0)
         return {slot.held - 1, false};
-    const int id = int(m_entries.size());
-    m_entries.push_back({m_chars.size(), text.size()});
+    const int id = int(m_ends.size());
     m_chars.append(text);
+    m_ends.push_back(m_chars.size());
     slot = {hash, id + 1};
     return {id, true};
 }
@@ -63,7 +63,7 @@ void TextPool::growSlots(std::size_t size)
 
 void TextPool::reserve(qsizetype texts, qsizetype characters)
 {
-    m_entries.reserve(std::size_t(texts));
+    m_ends.reserve(std::size_t(texts));
     m_chars.reserve(characters);
     const std::size_t wanted = std::bit_ceil(std::size_t(std::max<qsizetype>(texts, 32)) * 2);
     if (wanted > m_slots.size())
@@ -73,7 +73,7 @@ void TextPool::reserve(qsizetype texts, qsizetype characters)
 void TextPool::squeeze()
 {
     m_chars.squeeze();
-    m_entries.shrink_to_fit();
+    m_ends.shrink_to_fit();
     const std::size_t wanted = std::bit_ceil(std::size_t(std::max(count(), 32)) * 2);
     if (wanted < m_slots.size())
         growSlots(wanted);
@@ -82,6 +82,6 @@ void TextPool::squeeze()
 void TextPool::clear()
 {
     m_chars.clear();
-    m_entries.clear();
+    m_ends.clear();
     m_slots.clear();
 }

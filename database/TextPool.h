@@ -19,11 +19,11 @@ public:
     // Valid until the next intern.
     [[nodiscard]] QStringView view(int id) const
     {
-        const Entry &entry = m_entries[std::size_t(id)];
-        return QStringView(m_chars).sliced(entry.offset, entry.length);
+        const qsizetype start = id == 0 ? 0 : m_ends[std::size_t(id) - 1];
+        return QStringView(m_chars).sliced(start, m_ends[std::size_t(id)] - start);
     }
     [[nodiscard]] QString text(int id) const { return view(id).toString(); }
-    [[nodiscard]] int count() const { return int(m_entries.size()); }
+    [[nodiscard]] int count() const { return int(m_ends.size()); }
 
     // Room for this many texts of this many characters in all.
     void reserve(qsizetype texts, qsizetype characters);
@@ -35,10 +35,6 @@ public:
     [[nodiscard]] static std::uint32_t hashOf(QStringView text);
 
 private:
-    struct Entry {
-        qsizetype offset;
-        qsizetype length;
-    };
     // The text's number + 1 (0 for an empty slot) beside its hash, so that a probe reads the
     // text only when the hashes agree.
     struct Slot {
@@ -50,8 +46,9 @@ private:
     [[nodiscard]] std::size_t slotOf(QStringView text, std::uint32_t hash) const;
     void growSlots(std::size_t size);
 
+    // The texts one after another in the order of their numbers; each ends where the next begins.
     QString m_chars;
-    std::vector<Entry> m_entries;
+    std::vector<qsizetype> m_ends;
     // Open addressing; the size is a power of 2.
     std::vector<Slot> m_slots;
 };
