@@ -79,7 +79,7 @@ public:
     {
         m_items.reserve(size);
         m_keys.reserve(std::size_t(size));
-        const std::size_t wanted = slotsFor(size);
+        const std::size_t wanted = TextPool::slotsFor(size);
         if (wanted > m_slots.size())
             growSlots(wanted);
     }
@@ -96,7 +96,7 @@ public:
             std::vector<Slot>().swap(m_slots);
             return;
         }
-        const std::size_t wanted = slotsFor(m_items.size());
+        const std::size_t wanted = TextPool::slotsFor(m_items.size());
         if (wanted < m_slots.size())
             growSlots(wanted);
     }
@@ -144,12 +144,6 @@ private:
         for (qsizetype i = 0; i < size; ++i)
             to[i] = QChar(asciiLower(from[i].unicode()));
         return scratch;
-    }
-
-    // At most half the slots are taken, so a probe soon meets an empty one.
-    static std::size_t slotsFor(qsizetype items)
-    {
-        return std::bit_ceil(std::size_t(std::max<qsizetype>(items, 8)) * 2);
     }
 
     // True when the folded key is one character followed by the item, an ASCII text, in lower case.
@@ -249,8 +243,8 @@ private:
 
     bool insertAt(qsizetype position, const QString &key, const T &item)
     {
-        if (std::size_t(m_items.size() + 1) * 2 > m_slots.size())
-            growSlots(std::max(slotsFor(0), m_slots.size() * 2));
+        if (TextPool::slotsFull(std::size_t(m_items.size() + 1), m_slots.size()))
+            growSlots(std::max(TextPool::slotsFor(0), m_slots.size() * 2));
         const QString &folded = foldInScratch(key);
         const std::uint32_t hash = TextPool::hashOf(folded);
         const std::size_t slot = slotOf(folded, hash);

@@ -32,9 +32,8 @@ int TextPool::find(QStringView text) const
 
 std::pair<int, bool> TextPool::intern(QStringView text)
 {
-    // At most half the slots are taken, so a probe soon meets an empty one.
-    if ((m_ends.size() + 1) * 2 > m_slots.size())
-        growSlots(std::max<std::size_t>(64, m_slots.size() * 2));
+    if (slotsFull(m_ends.size() + 1, m_slots.size()))
+        growSlots(std::max(slotsFor(0), m_slots.size() * 2));
     const std::uint32_t hash = hashOf(text);
     Slot &slot = m_slots[slotOf(text, hash)];
     if (slot.held != 0)
@@ -65,7 +64,7 @@ void TextPool::reserve(qsizetype texts, qsizetype characters)
 {
     m_ends.reserve(std::size_t(texts));
     m_chars.reserve(characters);
-    const std::size_t wanted = std::bit_ceil(std::size_t(std::max<qsizetype>(texts, 32)) * 2);
+    const std::size_t wanted = slotsFor(texts);
     if (wanted > m_slots.size())
         growSlots(wanted);
 }
@@ -74,7 +73,7 @@ void TextPool::squeeze()
 {
     m_chars.squeeze();
     m_ends.shrink_to_fit();
-    const std::size_t wanted = std::bit_ceil(std::size_t(std::max(count(), 32)) * 2);
+    const std::size_t wanted = slotsFor(count());
     if (wanted < m_slots.size())
         growSlots(wanted);
 }

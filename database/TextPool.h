@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,6 +36,15 @@ public:
 
     // FNV-1a over the code units: short names and values hash in a few cycles each.
     [[nodiscard]] static std::uint32_t hashOf(QStringView text);
+    // The open-addressing tables here are filled to at most four fifths: the probes of a linear
+    // table of 8-byte slots stay within a cache line or two at that load.
+    [[nodiscard]] static bool slotsFull(std::size_t texts, std::size_t slotCount) { return texts * 5 > slotCount * 4; }
+    // The power of 2 of slots that holds this many texts, at least 64.
+    [[nodiscard]] static std::size_t slotsFor(qsizetype texts)
+    {
+        const auto held = static_cast<std::size_t>(std::max<qsizetype>(texts, 0));
+        return std::bit_ceil(std::max<std::size_t>(64, (held * 5 + 3) / 4));
+    }
 
 private:
     // The text's number + 1 (0 for an empty slot) beside its hash, so that a probe reads the
