@@ -7,7 +7,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -39,15 +38,12 @@ public:
         if (m_items.isEmpty())
             return false;
         const QString &folded = foldInScratch(key);
-        const std::size_t slot = slotOf(folded, TextPool::hashOf(folded));
+        const std::size_t slot = slotOf(folded, SlotTable::hashOf(folded));
         if (m_slots[slot].held == 0)
             return false;
         const int position = m_slots[slot].held - 1;
-        eraseSlot(slot);
-        for (Slot &moved : m_slots) {
-            if (moved.held > position + 1)
-                --moved.held;
-        }
+        m_slots.erase(slot);
+        m_slots.renumber([position](int held) { return held > position + 1 ? held - 1 : held; });
         const Key removed = m_keys[std::size_t(position)];
         m_keys.erase(m_keys.begin() + position);
         m_items.removeAt(position);
@@ -65,7 +61,7 @@ public:
         if (m_items.isEmpty())
             return false;
         const QString &folded = foldInScratch(key);
-        return m_slots[slotOf(folded, TextPool::hashOf(folded))].held != 0;
+        return m_slots[slotOf(folded, SlotTable::hashOf(folded))].held != 0;
     }
 
     [[nodiscard]] qsizetype count() const { return m_items.size(); }
@@ -79,9 +75,7 @@ public:
     {
         m_items.reserve(size);
         m_keys.reserve(std::size_t(size));
-        const std::size_t wanted = TextPool::slotsFor(size);
-        if (wanted > m_slots.size())
-            growSlots(wanted);
+        m_slots.fit(size, false);
     }
 
     // Gives back the room reserved beyond the items held.
@@ -92,13 +86,10 @@ public:
         if (m_deadChars > 0)
             compactChars();
         m_chars.squeeze();
-        if (m_items.isEmpty()) {
-            std::vector<Slot>().swap(m_slots);
-            return;
-        }
-        const std::size_t wanted = TextPool::slotsFor(m_items.size());
-        if (wanted < m_slots.size())
-            growSlots(wanted);
+        if (m_items.isEmpty())
+            m_slots.clear();
+        else
+            m_slots.fit(m_items.size(), true);
     }
 
     void clear()
@@ -118,12 +109,6 @@ private:
         qsizetype length;
     };
     static constexpr qsizetype Derived = -1;
-    // The position + 1 of the item filed under the key (0 for an empty slot) beside the key's
-    // hash, so that a probe reads the key only when the hashes agree.
-    struct Slot {
-        std::uint32_t hash = 0;
-        int held = 0;
-    };
     static constexpr qsizetype MinDeadChars = 4096;
 
     static char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
@@ -188,42 +173,7 @@ private:
     // The slot that holds the key or, when none does, the empty slot where it belongs.
     [[nodiscard]] std::size_t slotOf(QStringView folded, std::uint32_t hash) const
     {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const Slot &candidate = m_slots[slot];
-            if (candidate.held == 0 || (candidate.hash == hash && keyEquals(candidate.held - 1, folded)))
-                return slot;
-        }
-    }
-
-    void growSlots(std::size_t size)
-    {
-        std::vector<Slot> old(size);
-        old.swap(m_slots);
-        const std::size_t mask = size - 1;
-        for (const Slot &held : old) {
-            if (held.held == 0)
-                continue;
-            std::size_t slot = held.hash & mask;
-            while (m_slots[slot].held != 0)
-                slot = (slot + 1) & mask;
-            m_slots[slot] = held;
-        }
-    }
-
-    // Empties the slot and moves later slots of the same run back, so that every held key stays
-    // reachable from its home slot without marks for removed ones.
-    void eraseSlot(std::size_t hole)
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t next = (hole + 1) & mask; m_slots[next].held != 0; next = (next + 1) & mask) {
-            const std::size_t home = m_slots[next].hash & mask;
-            if (((next - home) & mask) >= ((next - hole) & mask)) {
-                m_slots[hole] = m_slots[next];
-                hole = next;
-            }
-        }
-        m_slots[hole] = Slot{};
+        return m_slots.find(hash, [this, folded](int position) { return keyEquals(position, folded); });
     }
 
     void compactChars()
@@ -243,20 +193,15 @@ private:
 
     bool insertAt(qsizetype position, const QString &key, const T &item)
     {
-        if (TextPool::slotsFull(std::size_t(m_items.size() + 1), m_slots.size()))
-            growSlots(std::max(TextPool::slotsFor(0), m_slots.size() * 2));
+        m_slots.prepareFor(std::size_t(m_items.size()));
         const QString &folded = foldInScratch(key);
-        const std::uint32_t hash = TextPool::hashOf(folded);
+        const std::uint32_t hash = SlotTable::hashOf(folded);
         const std::size_t slot = slotOf(folded, hash);
         if (m_slots[slot].held != 0)
             return false;
-        if (position < m_items.size()) {
-            for (Slot &moved : m_slots) {
-                if (moved.held > position)
-                    ++moved.held;
-            }
-        }
-        m_slots[slot] = Slot{hash, int(position + 1)};
+        if (position < m_items.size())
+            m_slots.renumber([position](int held) { return held > position ? held + 1 : held; });
+        m_slots[slot] = SlotTable::Slot{hash, int(position + 1)};
         Key stored{folded.isEmpty() ? 0 : folded[0].unicode(), Derived};
         if (!derivable(folded, item)) {
             stored = Key{m_chars.size(), folded.size()};
@@ -271,6 +216,6 @@ private:
     std::vector<Key> m_keys; // the key of the item at the same position
     QString m_chars;
     qsizetype m_deadChars = 0; // characters of m_chars that belong to removed keys
-    // Open addressing; the size is a power of 2.
-    std::vector<Slot> m_slots;
+    // The position + 1 of the item filed under each key.
+    SlotTable m_slots;
 };
