@@ -1,16 +1,26 @@
 #pragma once
 
+#include "database/TextPool.h"
+
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 // An ordered list of items filed under text keys that are compared without regard to case.
 // A key is held at most once: adding under a key that is present already changes nothing, so
 // the spelling met first stays. This is how every index keeps one entry per tag, name or site.
 // Positions count from 0; position 0 is the first item.
+//
+// The folded keys lie one after another in one buffer, found through an open-addressing table,
+// so that a list of many entries costs no allocation per key. A text item filed under one
+// character followed by the item itself in ASCII (a tag under "_" & tag, a site under
+// "k" & site) keeps no copy of its key: the key is read from the item.
 template <typename T>
 class KeyedList {
 public:
@@ -25,16 +35,34 @@ public:
     // Removes the item filed under the key; false when there is none.
     bool remove(const QString &key)
     {
-        const QString &folded = foldInScratch(key);
-        if (!m_keys.remove(folded))
+        if (m_items.isEmpty())
             return false;
-        const qsizetype position = m_folded.indexOf(folded);
-        m_folded.removeAt(position);
+        const QString &folded = foldInScratch(key);
+        const std::size_t slot = slotOf(folded, SlotTable::hashOf(folded));
+        if (m_slots[slot].held == 0)
+            return false;
+        const int position = m_slots[slot].held - 1;
+        m_slots.erase(slot);
+        m_slots.renumber([position](int held) { return held > position + 1 ? held - 1 : held; });
+        const Key removed = m_keys[std::size_t(position)];
+        m_keys.erase(m_keys.begin() + position);
         m_items.removeAt(position);
+        if (removed.length > 0) {
+            m_deadChars += removed.length;
+            // The buffer is written anew once most of it belongs to removed keys.
+            if (m_deadChars > MinDeadChars && m_deadChars * 2 > m_chars.size())
+                compactChars();
+        }
         return true;
     }
 
-    [[nodiscard]] bool contains(const QString &key) const { return m_keys.contains(foldInScratch(key)); }
+    [[nodiscard]] bool contains(const QString &key) const
+    {
+        if (m_items.isEmpty())
+            return false;
+        const QString &folded = foldInScratch(key);
+        return m_slots[slotOf(folded, SlotTable::hashOf(folded))].held != 0;
+    }
 
     [[nodiscard]] qsizetype count() const { return m_items.size(); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
@@ -46,27 +74,44 @@ public:
     void reserve(qsizetype size)
     {
         m_items.reserve(size);
-        m_folded.reserve(size);
-        m_keys.reserve(size);
+        m_keys.reserve(std::size_t(size));
+        m_slots.fit(size, false);
     }
 
     // Gives back the room reserved beyond the items held.
     void squeeze()
     {
         m_items.squeeze();
-        m_folded.squeeze();
-        m_keys.squeeze();
+        m_keys.shrink_to_fit();
+        if (m_deadChars > 0)
+            compactChars();
+        m_chars.squeeze();
+        if (m_items.isEmpty())
+            m_slots.clear();
+        else
+            m_slots.fit(m_items.size(), true);
     }
 
     void clear()
     {
         m_items.clear();
-        m_folded.clear();
         m_keys.clear();
+        m_chars.clear();
+        m_slots.clear();
+        m_deadChars = 0;
     }
 
 private:
-    static QString fold(const QString &key) { return key.toCaseFolded(); }
+    // Where a key lies in the buffer; a key read from its item has the length Derived and
+    // its first character as the offset.
+    struct Key {
+        qsizetype offset;
+        qsizetype length;
+    };
+    static constexpr qsizetype Derived = -1;
+    static constexpr qsizetype MinDeadChars = 4096;
+
+    static char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
 
     // The folded key in a buffer that is reused from call to call, so that looking up a key that
     // is present allocates nothing. ASCII folds to lower case; other text folds the full way.
@@ -76,34 +121,101 @@ private:
         const qsizetype size = key.size();
         const QChar *from = key.constData();
         if (std::any_of(from, from + size, [](QChar c) { return c.unicode() >= 128; })) {
-            scratch = fold(key);
+            scratch = key.toCaseFolded();
             return scratch;
         }
         scratch.resize(size);
         QChar *to = scratch.data();
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = from[i].unicode();
-            to[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-        }
+        for (qsizetype i = 0; i < size; ++i)
+            to[i] = QChar(asciiLower(from[i].unicode()));
         return scratch;
+    }
+
+    // True when the folded key is one character followed by the item, an ASCII text, in lower case.
+    static bool derivable(const QString &folded, const T &item)
+    {
+        if constexpr (std::is_same_v<T, QString>) {
+            if (folded.size() != item.size() + 1)
+                return false;
+            const QChar *text = item.constData();
+            const QChar *key = folded.constData() + 1;
+            for (qsizetype i = 0; i < item.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c >= 128 || asciiLower(c) != key[i].unicode())
+                    return false;
+            }
+            return true;
+        } else {
+            return false;
+        }
+    }
+
+    [[nodiscard]] bool keyEquals(int position, QStringView folded) const
+    {
+        const Key &key = m_keys[std::size_t(position)];
+        if (key.length != Derived)
+            return QStringView(m_chars).sliced(key.offset, key.length) == folded;
+        if constexpr (std::is_same_v<T, QString>) {
+            const QString &item = m_items.at(position);
+            if (folded.size() != item.size() + 1 || folded[0].unicode() != key.offset)
+                return false;
+            const QChar *text = item.constData();
+            for (qsizetype i = 0; i < item.size(); ++i) {
+                if (asciiLower(text[i].unicode()) != folded[i + 1].unicode())
+                    return false;
+            }
+            return true;
+        } else {
+            return false;
+        }
+    }
+
+    // The slot that holds the key or, when none does, the empty slot where it belongs.
+    [[nodiscard]] std::size_t slotOf(QStringView folded, std::uint32_t hash) const
+    {
+        return m_slots.find(hash, [this, folded](int position) { return keyEquals(position, folded); });
+    }
+
+    void compactChars()
+    {
+        QString chars;
+        chars.reserve(m_chars.size() - m_deadChars);
+        for (Key &key : m_keys) {
+            if (key.length == Derived)
+                continue;
+            const qsizetype offset = chars.size();
+            chars.append(QStringView(m_chars).sliced(key.offset, key.length));
+            key.offset = offset;
+        }
+        m_chars = std::move(chars);
+        m_deadChars = 0;
     }
 
     bool insertAt(qsizetype position, const QString &key, const T &item)
     {
-        // A copy of its own: the buffer is used again by the next call. One hash lookup both
-        // tells a taken key and files a new one.
+        m_slots.prepareFor(std::size_t(m_items.size()));
         const QString &folded = foldInScratch(key);
-        const QString stored(folded.constData(), folded.size());
-        const qsizetype before = m_keys.size();
-        m_keys.insert(stored);
-        if (m_keys.size() == before)
+        const std::uint32_t hash = SlotTable::hashOf(folded);
+        const std::size_t slot = slotOf(folded, hash);
+        if (m_slots[slot].held != 0)
             return false;
-        m_folded.insert(position, stored);
+        if (position < m_items.size())
+            m_slots.renumber([position](int held) { return held > position ? held + 1 : held; });
+        m_slots[slot] = SlotTable::Slot{hash, int(position + 1)};
+        Key stored{folded.isEmpty() ? 0 : folded[0].unicode(), Derived};
+        if (!derivable(folded, item)) {
+            stored = Key{m_chars.size(), folded.size()};
+            m_chars.append(folded);
+        }
+        m_keys.insert(m_keys.begin() + position, stored);
         m_items.insert(position, item);
         return true;
     }
 
     QList<T> m_items;
-    QList<QString> m_folded; // the folded key of the item at the same position
-    QSet<QString> m_keys;
+    std::vector<Key> m_keys; // the key of the item at the same position
+    QString m_chars;
+    qsizetype m_deadChars = 0; // characters of m_chars that belong to removed keys
+    // The position + 1 of the item filed under each key.
+    SlotTable m_slots;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -140,23 +141,41 @@ struct SortRow {
 
 } // namespace
 
-void ParamValueList::append(QStringView name, QStringView value, int owner)
+int ParamValueList::nameNumber(QStringView name)
 {
     const int nameId = m_names.intern(name).first;
     if (std::size_t(nameId) >= m_nameUses.size())
         m_nameUses.resize(std::size_t(nameId) + 1, 0);
-    ++m_nameUses[std::size_t(nameId)];
-    m_pairs.push_back(Pair{nameId, m_values.intern(value).first, owner});
+    return nameId;
+}
+
+void ParamValueList::append(int name, QStringView value, int owner)
+{
+    ++m_nameUses[std::size_t(name)];
+    m_pairs.push_back(Pair{name, m_values.intern(value).first});
+    if (!m_owners.empty() && m_owners.back().owner == owner && m_owners.back().pairs < std::numeric_limits<int>::max())
+        ++m_owners.back().pairs;
+    else
+        m_owners.push_back(OwnerRun{owner, 1});
 }
 
 void ParamValueList::removeOwner(int owner)
 {
-    std::erase_if(m_pairs, [this, owner](const Pair &pair) {
-        if (pair.owner != owner)
-            return false;
-        --m_nameUses[std::size_t(pair.name)];
-        return true;
-    });
+    // The pairs of the other runs move up in place, in order.
+    auto kept = m_pairs.begin();
+    auto from = m_pairs.begin();
+    for (const OwnerRun &run : m_owners) {
+        const auto end = from + run.pairs;
+        if (run.owner == owner) {
+            for (auto pair = from; pair != end; ++pair)
+                --m_nameUses[std::size_t(pair->name)];
+        } else {
+            kept = std::move(from, end, kept);
+        }
+        from = end;
+    }
+    m_pairs.erase(kept, m_pairs.end());
+    std::erase_if(m_owners, [owner](const OwnerRun &run) { return run.owner == owner; });
 }
 
 ParamPair ParamValueList::at(qsizetype position) const
@@ -204,6 +223,7 @@ void ParamValueList::squeeze()
     m_values.squeeze();
     m_nameUses.shrink_to_fit();
     m_pairs.shrink_to_fit();
+    m_owners.shrink_to_fit();
 }
 
 void ParamValueList::clear()
@@ -212,6 +232,7 @@ void ParamValueList::clear()
     m_values.clear();
     m_nameUses.clear();
     m_pairs.clear();
+    m_owners.clear();
 }
 
 // The records one idle turn indexes: a few milliseconds of work.
@@ -281,7 +302,9 @@ void RecordIndexes::BuildListsStep(qsizetype records)
     m_tagKeys = std::move(built.m_tagKeys);
     m_tagUses = std::move(built.m_tagUses);
     m_defaultTag = std::move(built.m_defaultTag);
-    m_recordTags = std::move(built.m_recordTags);
+    m_recordTagKeys = std::move(built.m_recordTagKeys);
+    m_recordTagRuns = std::move(built.m_recordTagRuns);
+    m_unusedTagKeys = built.m_unusedTagKeys;
     m_paramNamesSeen = std::move(built.m_paramNamesSeen);
     m_pending.reset();
     if (m_buildTimer)
@@ -304,7 +327,8 @@ void RecordIndexes::squeeze()
     m_tagKeys.squeeze();
     m_tagUses.shrink_to_fit();
     m_defaultTag.shrink_to_fit();
-    m_recordTags.squeeze();
+    m_recordTagKeys.shrink_to_fit();
+    m_recordTagRuns.shrink_to_fit();
     m_paramNamesSeen.squeeze();
 }
 
@@ -345,19 +369,14 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
             addParamLine(text.sliced(lineStart, paramLineEnd - lineStart), index.value());
         }
     }
-    if (!tagUses.empty()) {
-        std::vector<int> &held = m_recordTags[index.value()];
-        held.insert(held.end(), tagUses.cbegin(), tagUses.cend());
-    }
+    if (!tagUses.empty())
+        fileRecordTags(index.value(), tagUses);
 }
 
 void RecordIndexes::ForgetRecord(RecordIndex index)
 {
     ParamValues.removeOwner(index.value());
-    const auto held = m_recordTags.constFind(index.value());
-    if (held == m_recordTags.cend())
-        return;
-    for (const int key : *held) {
+    for (const int key : takeRecordTags(index.value())) {
         if (--m_tagUses[std::size_t(key)] > 0)
             continue;
         const QString &listKey = keyOf(u'_', m_tagKeys.view(key));
@@ -365,7 +384,47 @@ void RecordIndexes::ForgetRecord(RecordIndex index)
         if (!m_defaultTag[std::size_t(key)])
             TagNames.remove(listKey);
     }
-    m_recordTags.erase(held);
+}
+
+void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
+{
+    if (std::size_t(record) >= m_recordTagRuns.size())
+        m_recordTagRuns.resize(std::size_t(record) + 1);
+    TagRun &run = m_recordTagRuns[std::size_t(record)];
+    const auto end = qsizetype(m_recordTagKeys.size());
+    if (run.size == 0) {
+        run.start = end;
+    } else if (run.start + run.size != end) {
+        // Only the last run can grow in place: the record's keys move to the end.
+        const std::vector<int> given(m_recordTagKeys.cbegin() + run.start, m_recordTagKeys.cbegin() + run.start + run.size);
+        m_recordTagKeys.insert(m_recordTagKeys.end(), given.cbegin(), given.cend());
+        m_unusedTagKeys += run.size;
+        run.start = end;
+    }
+    m_recordTagKeys.insert(m_recordTagKeys.end(), keys.cbegin(), keys.cend());
+    run.size += qsizetype(keys.size());
+}
+
+std::vector<int> RecordIndexes::takeRecordTags(int record)
+{
+    if (record < 0 || std::size_t(record) >= m_recordTagRuns.size())
+        return {};
+    TagRun &run = m_recordTagRuns[std::size_t(record)];
+    std::vector<int> given(m_recordTagKeys.cbegin() + run.start, m_recordTagKeys.cbegin() + run.start + run.size);
+    m_unusedTagKeys += run.size;
+    run = TagRun{};
+    if (m_unusedTagKeys > 1024 && m_unusedTagKeys * 2 > qsizetype(m_recordTagKeys.size())) {
+        std::vector<int> kept;
+        kept.reserve(m_recordTagKeys.size() - std::size_t(m_unusedTagKeys));
+        for (TagRun &held : m_recordTagRuns) {
+            const qsizetype start = qsizetype(kept.size());
+            kept.insert(kept.end(), m_recordTagKeys.cbegin() + held.start, m_recordTagKeys.cbegin() + held.start + held.size);
+            held.start = start;
+        }
+        m_recordTagKeys = std::move(kept);
+        m_unusedTagKeys = 0;
+    }
+    return given;
 }
 
 int RecordIndexes::tagKey(QStringView tag)
@@ -414,10 +473,14 @@ void RecordIndexes::addParamLine(QStringView line, int owner)
         return;
     if (m_paramNamesSeen.intern(name).second)
         ParamNames.add(keyOf(u'k', name), api::Capitalize(name));
+    int nameId = -1;
     for (const QStringView piece : value.tokenize(u',')) {
         const QStringView alternative = RecordText::TrimmedBlanks(piece);
-        if (!alternative.isEmpty())
-            ParamValues.append(name, alternative, owner);
+        if (alternative.isEmpty())
+            continue;
+        if (nameId < 0)
+            nameId = ParamValues.nameNumber(name);
+        ParamValues.append(nameId, alternative, owner);
     }
 }
 
@@ -455,6 +518,7 @@ void RecordIndexes::reserve(qsizetype records)
 {
     ParamValues.reserve(records * 2);
     SiteNames.reserve(records);
+    m_recordTagRuns.reserve(std::size_t(records));
 }
 
 void RecordIndexes::SortTagLists()
@@ -509,6 +573,8 @@ void RecordIndexes::clear()
     m_tagKeys.clear();
     m_tagUses.clear();
     m_defaultTag.clear();
-    m_recordTags.clear();
+    m_recordTagKeys.clear();
+    m_recordTagRuns.clear();
+    m_unusedTagKeys = 0;
     m_paramNamesSeen.clear();
 }

@@ -6,7 +6,6 @@
 #include "database/TextPool.h"
 #include "database/clsEvent.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,14 +19,17 @@
 class RecordList;
 
 // One (name as written, value) pair per value alternative of the parameter lines, in the order
-// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers,
-// with the record it came from (NoOwner for the default values), so that a record's pairs can be
-// dropped when it is indexed again.
+// met; duplicates are kept. Each name and each value is held once and a pair holds their numbers.
+// The record each pair came from (NoOwner for the default values) is held once for each run of
+// pairs from one record, so that a record's pairs can be dropped when it is indexed again.
 class ParamValueList {
 public:
     static constexpr int NoOwner = -1;
 
-    void append(QStringView name, QStringView value, int owner = NoOwner);
+    void append(QStringView name, QStringView value, int owner = NoOwner) { append(nameNumber(name), value, owner); }
+    // The number of the name as written, for appending several values under it.
+    [[nodiscard]] int nameNumber(QStringView name);
+    void append(int name, QStringView value, int owner);
     // Drops the pairs that came from this record.
     void removeOwner(int owner);
     [[nodiscard]] qsizetype size() const { return qsizetype(m_pairs.size()); }
@@ -46,13 +48,18 @@ private:
     struct Pair {
         int name;
         int value;
+    };
+    // The next `pairs` pairs came from the record `owner`.
+    struct OwnerRun {
         int owner;
+        int pairs;
     };
 
     TextPool m_names;
     TextPool m_values;
     std::vector<int> m_nameUses; // pairs per name number
     std::vector<Pair> m_pairs;
+    std::vector<OwnerRun> m_owners;
 };
 
 // The indexes built from the record bodies while a database is open: tags, parameter names,
@@ -145,6 +152,10 @@ private:
     void addSite(QStringView body);
     // The number of the tag's case-blind key.
     int tagKey(QStringView tag);
+    // Files the tag keys under the record, after those it gave already.
+    void fileRecordTags(int record, const std::vector<int> &keys);
+    // Drops the tag keys filed under the record and returns them.
+    std::vector<int> takeRecordTags(int record);
 
     // Tag spellings met, each with the number of its case-blind key; per key the records that
     // hold it (one use per occurrence) and whether it is a default tag.
@@ -153,8 +164,16 @@ private:
     TextPool m_tagKeys;
     std::vector<int> m_tagUses;
     std::vector<bool> m_defaultTag;
-    // The tag keys each record gave, one per occurrence; records without tags are not held.
-    QHash<int, std::vector<int>> m_recordTags;
+    // The tag keys each record gave, one per occurrence: the runs of the records one after
+    // another in one array, each record's run found by its index. The run of a record indexed
+    // again moves to the end; the array is written anew once most of it is left behind.
+    struct TagRun {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    std::vector<int> m_recordTagKeys;
+    std::vector<TagRun> m_recordTagRuns;
+    qsizetype m_unusedTagKeys = 0;
     // Parameter name spellings indexed already: a spelling met again is in ParamNames.
     TextPool m_paramNamesSeen;
     std::unique_ptr<PendingLists> m_pending;

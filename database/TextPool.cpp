@@ -1,11 +1,7 @@
 #include "database/TextPool.h"
 
-#include <algorithm>
-#include <bit>
-
-std::uint32_t TextPool::hashOf(QStringView text)
+std::uint32_t SlotTable::hashOf(QStringView text)
 {
-    // FNV-1a over the code units: short names and values hash in a few cycles each.
     std::uint32_t hash = 2166136261U;
     for (const QChar c : text) {
         hash ^= c.unicode();
@@ -14,40 +10,14 @@ std::uint32_t TextPool::hashOf(QStringView text)
     return hash;
 }
 
-std::size_t TextPool::slotOf(QStringView text, std::uint32_t hash) const
+void SlotTable::fit(qsizetype held, bool shrink)
 {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot &candidate = m_slots[slot];
-        if (candidate.held == 0 || (candidate.hash == hash && view(candidate.held - 1) == text))
-            return slot;
-    }
+    const std::size_t wanted = sizeFor(held);
+    if (wanted > m_slots.size() || (shrink && wanted < m_slots.size()))
+        resize(wanted);
 }
 
-int TextPool::find(QStringView text) const
-{
-    if (m_slots.empty())
-        return -1;
-    return m_slots[slotOf(text, hashOf(text))].held - 1;
-}
-
-std::pair<int, bool> TextPool::intern(QStringView text)
-{
-    // At most half the slots are taken, so a probe soon meets an empty one.
-    if ((m_entries.size() + 1) * 2 > m_slots.size())
-        growSlots(std::max<std::size_t>(64, m_slots.size() * 2));
-    const std::uint32_t hash = hashOf(text);
-    Slot &slot = m_slots[slotOf(text, hash)];
-    if (slot.held != 0)
-        return {slot.held - 1, false};
-    const int id = int(m_entries.size());
-    m_entries.push_back({m_chars.size(), text.size()});
-    m_chars.append(text);
-    slot = {hash, id + 1};
-    return {id, true};
-}
-
-void TextPool::growSlots(std::size_t size)
+void SlotTable::resize(std::size_t size)
 {
     std::vector<Slot> old(size);
     old.swap(m_slots);
@@ -62,27 +32,62 @@ void TextPool::growSlots(std::size_t size)
     }
 }
 
+void SlotTable::erase(std::size_t hole)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].held != 0; next = (next + 1) & mask) {
+        const std::size_t home = m_slots[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot{};
+}
+
+int TextPool::find(QStringView text) const
+{
+    if (m_slots.isEmpty())
+        return -1;
+    return m_slots[slotOf(text, SlotTable::hashOf(text))].held - 1;
+}
+
+std::size_t TextPool::slotOf(QStringView text, std::uint32_t hash) const
+{
+    return m_slots.find(hash, [this, text](int id) { return view(id) == text; });
+}
+
+std::pair<int, bool> TextPool::intern(QStringView text)
+{
+    m_slots.prepareFor(m_ends.size());
+    const std::uint32_t hash = SlotTable::hashOf(text);
+    SlotTable::Slot &slot = m_slots[slotOf(text, hash)];
+    if (slot.held != 0)
+        return {slot.held - 1, false};
+    const int id = int(m_ends.size());
+    m_chars.append(text);
+    m_ends.push_back(m_chars.size());
+    slot = {hash, id + 1};
+    return {id, true};
+}
+
 void TextPool::reserve(qsizetype texts, qsizetype characters)
 {
-    m_entries.reserve(std::size_t(texts));
+    m_ends.reserve(std::size_t(texts));
     m_chars.reserve(characters);
-    const std::size_t wanted = std::bit_ceil(std::size_t(std::max<qsizetype>(texts, 32)) * 2);
-    if (wanted > m_slots.size())
-        growSlots(wanted);
+    m_slots.fit(texts, false);
 }
 
 void TextPool::squeeze()
 {
     m_chars.squeeze();
-    m_entries.shrink_to_fit();
-    const std::size_t wanted = std::bit_ceil(std::size_t(std::max(count(), 32)) * 2);
-    if (wanted < m_slots.size())
-        growSlots(wanted);
+    m_ends.shrink_to_fit();
+    m_slots.fit(count(), true);
 }
 
 void TextPool::clear()
 {
     m_chars.clear();
-    m_entries.clear();
+    m_ends.clear();
     m_slots.clear();
 }

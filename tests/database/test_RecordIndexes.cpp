@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 const QString Stamp = QStringLiteral("\x01\x02\x03\x04");
@@ -116,6 +120,95 @@ TEST_F(RecordIndexesTest, ARecordIndexedAgainTakesBackWhatItGaveBefore)
         ++reached;
     }
     EXPECT_EQ(reached, 7);
+}
+
+// Records indexed again and again, in turns, give the tag lists that indexing their last texts
+// once gives; a record indexed twice without being forgotten between (the first time before
+// others were indexed) takes back both times when it is forgotten.
+TEST_F(RecordIndexesTest, TagsOfRecordsIndexedManyTimesAreThoseOfTheirLastTexts)
+{
+    constexpr int Count = 400;
+    const auto tagged = [](int round, int i) {
+        return QStringLiteral("Note\r\nTags: r%1_%2, Common%3").arg(round).arg(i % 50).arg(i % 3);
+    };
+    for (int i = 0; i < Count; ++i)
+        indexes.IndexRecordTags(records, add(tagged(0, i)));
+    indexes.IndexRecordTags(records, RecordIndex(0));
+    for (int round = 1; round <= 4; ++round) {
+        for (int i = 1; i < Count; ++i) {
+            records.Records[i] = tagged(round, i) + QLatin1Char('\t') + Stamp;
+            indexes.ForgetRecord(RecordIndex(i));
+            indexes.IndexRecordTags(records, RecordIndex(i));
+        }
+    }
+    records.Records[0] = QStringLiteral("No tags now\t") + Stamp;
+    indexes.ForgetRecord(RecordIndex(0));
+    indexes.IndexRecordTags(records, RecordIndex(0));
+    indexes.SortTagLists();
+
+    RecordIndexes once;
+    for (int i = 0; i < Count; ++i)
+        once.IndexRecordTags(records, RecordIndex(i));
+    once.SortTagLists();
+    EXPECT_EQ(indexes.TagNames2.items(), once.TagNames2.items());
+    EXPECT_EQ(indexes.TagNames.items(), once.TagNames.items());
+    EXPECT_EQ(once.TagNames2.count(), 50 + 3);
+    EXPECT_FALSE(indexes.TagNames2.contains(QStringLiteral("_r0_0")));
+}
+
+// The pairs against a plain model (name, value and record per pair) through a long run of
+// appends from records and defaults, a record's pairs in several runs between others', and
+// records dropped: the pairs left, in order, and which names still have pairs.
+TEST(ParamValueListTest, DroppingARecordLeavesThePairsOfTheOthersInOrder)
+{
+    struct Held {
+        ParamPair pair;
+        int owner;
+    };
+    const QStringList names = {QStringLiteral("Login"), QStringLiteral("login"), QStringLiteral("Pin"),
+                               QStringLiteral("Tags"), QStringLiteral("Счёт")};
+    ParamValueList values;
+    std::vector<Held> model;
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return int((seed >> 8) % below);
+    };
+    int dropped = 0;
+    int namesGone = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int owner = next(8) - 1; // -1 is a default value
+        if (next(3) == 0) {
+            if (owner < 0)
+                continue;
+            values.removeOwner(owner);
+            dropped += int(std::erase_if(model, [owner](const Held &h) { return h.owner == owner; }));
+        } else {
+            // A few values at once under one name, as a parameter line gives them; the defaults
+            // are all under the first name, so that the others go when their records go.
+            const QString &name = owner < 0 ? names[0] : names[next(std::uint32_t(names.size()))];
+            const int number = values.nameNumber(name);
+            for (int k = next(3); k >= 0; --k) {
+                const QString value = QStringLiteral("v%1").arg(next(40));
+                values.append(number, value, owner);
+                model.push_back({ParamPair{name, value}, owner});
+            }
+        }
+        ASSERT_EQ(values.size(), qsizetype(model.size())) << step;
+        if (step % 50 == 0) {
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(values.at(qsizetype(i)), model[i].pair) << step << " " << i;
+            for (const QString &name : names) {
+                const bool held = std::any_of(model.cbegin(), model.cend(), [&name](const Held &h) {
+                    return h.pair.Name.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                ASSERT_EQ(values.containsName(name), held) << step << " " << name.toStdString();
+                namesGone += held ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(dropped, 300);
+    EXPECT_GT(namesGone, 10);
 }
 
 TEST_F(RecordIndexesTest, SortCollectionIgnoresCaseAndKeysItemsByUnderscore)

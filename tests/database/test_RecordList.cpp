@@ -7,7 +7,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,105 @@ TEST(KeyedListTest, KeysIgnoreCaseAndTheFirstSpellingStays)
     EXPECT_TRUE(list.add(QStringLiteral("_HOME"), QStringLiteral("HOME")));
     EXPECT_EQ(list.items(), (QStringList{QStringLiteral("work"), QStringLiteral("Страна"),
                                          QStringLiteral("HOME")}));
+}
+
+// The list against a plain model (folded key and item per position, found by a walk), through
+// a long run of adds, adds in front, removals and look-ups. The keys mix those read from their
+// items (one character and the item in ASCII) with those kept apart: another text than the item,
+// letters beyond ASCII, long keys whose removal leaves the key buffer mostly unused, the empty key.
+TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
+{
+    struct Entry {
+        QString folded;
+        QString item;
+    };
+    const auto keyFor = [](int n) {
+        switch (n % 5) {
+        case 0:
+            return QStringLiteral("_Tag%1.example").arg(n);
+        case 1:
+            // The text of the key before, under another first character.
+            return QStringLiteral("kTAG%1.example").arg(n - 1);
+        case 2:
+            return QStringLiteral("_Страна%1").arg(n);
+        case 3:
+            return QStringLiteral("k%1").arg(n) + QString(120, u'x');
+        default:
+            return n % 10 == 4 ? QString() : QStringLiteral("_%1").arg(n);
+        }
+    };
+    // Items equal their key but the first character, in another case, or differ from it.
+    const auto itemFor = [](const QString &key, int n, int spelling) {
+        if (n % 7 == 6)
+            return QStringLiteral("other %1").arg(n);
+        const QString rest = key.mid(1);
+        return spelling % 2 ? rest.toUpper() : rest;
+    };
+    KeyedList<QString> list;
+    std::vector<Entry> model;
+    const auto find = [&model](const QString &key) {
+        const QString folded = key.toCaseFolded();
+        return std::find_if(model.begin(), model.end(), [&folded](const Entry &e) { return e.folded == folded; });
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return int((seed >> 8) % below);
+    };
+    int removedFound = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const int n = next(400);
+        const int spelling = next(4);
+        QString key = keyFor(n);
+        if (spelling >= 2)
+            key = key.toUpper();
+        const QString item = itemFor(keyFor(n), n, spelling);
+        switch (next(4)) {
+        case 0:
+        case 1: {
+            const bool fresh = find(key) == model.end();
+            ASSERT_EQ(list.add(key, item), fresh) << step;
+            if (fresh)
+                model.push_back({key.toCaseFolded(), item});
+            break;
+        }
+        case 2: {
+            const bool fresh = find(key) == model.end();
+            ASSERT_EQ(list.addFirst(key, item), fresh) << step;
+            if (fresh)
+                model.insert(model.begin(), {key.toCaseFolded(), item});
+            break;
+        }
+        default: {
+            const auto held = find(key);
+            ASSERT_EQ(list.remove(key), held != model.end()) << step;
+            if (held != model.end()) {
+                model.erase(held);
+                ++removedFound;
+            }
+        }
+        }
+        ASSERT_EQ(list.count(), qsizetype(model.size())) << step;
+        if (step % 97 == 0) {
+            list.squeeze();
+            QStringList items;
+            for (const Entry &e : model)
+                items.append(e.item);
+            ASSERT_EQ(list.items(), items) << step;
+            for (int k = 0; k < 400; ++k)
+                ASSERT_EQ(list.contains(keyFor(k).toLower()), find(keyFor(k)) != model.end()) << step << " " << k;
+        }
+    }
+    // The run took many keys out, enough to write the key buffer anew more than once.
+    EXPECT_GT(removedFound, 1000);
+    QStringList items;
+    for (const Entry &e : model)
+        items.append(e.item);
+    EXPECT_EQ(list.items(), items);
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(list.contains(keyFor(0)));
+    EXPECT_TRUE(list.add(keyFor(0), QStringLiteral("again")));
 }
 
 TEST(DisplayOrderTest, KeysAreKAndTheDecimalIndex)
