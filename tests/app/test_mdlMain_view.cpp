@@ -3,6 +3,8 @@
 #include "foundation/VbConv.h"
 #include "foundation/VbDate.h"
 
+#include "common/SameLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,14 +309,8 @@ RecordList trickyRecords(int count)
 void expectSameView(const ViewModel &a, const ViewModel &b)
 {
     EXPECT_EQ(a.ShownRecordNumbers, b.ShownRecordNumbers);
-    EXPECT_EQ(a.displayText, b.displayText);
-    EXPECT_EQ(a.ViewText, b.ViewText);
-    EXPECT_EQ(a.RecStart, b.RecStart);
-    EXPECT_EQ(a.RecEnd, b.RecEnd);
-    EXPECT_EQ(a.SearchMatches, b.SearchMatches);
-    EXPECT_EQ(a.runs, b.runs);
     EXPECT_EQ(a.truncated, b.truncated);
-    EXPECT_EQ(a.caretTarget, b.caretTarget);
+    ExpectSameLayout(a, b);
 }
 
 // Typing a search letter by letter: every step filtered from the last step's matches lists
@@ -554,25 +550,8 @@ TEST(View, LaidOutAFewRecordsAtATimeEndsAsTheWholeRendering)
         if (c.request.keepRecord == 0 && whole.NoteCount > 48) {
             EXPECT_GT(steps, 2);
         }
-        EXPECT_EQ(model.displayText, whole.displayText);
-        EXPECT_EQ(model.ViewText, whole.ViewText);
-        EXPECT_EQ(model.separatorOffsets, whole.separatorOffsets);
-        EXPECT_EQ(model.RecStart, whole.RecStart);
-        EXPECT_EQ(model.RecEnd, whole.RecEnd);
-        EXPECT_EQ(model.runs, whole.runs);
-        EXPECT_EQ(model.SearchMatches, whole.SearchMatches);
-        EXPECT_EQ(model.masks, whole.masks);
+        ExpectSameLayout(model, whole);
         EXPECT_EQ(model.masks, MaskedValueSpans(whole));
-        EXPECT_EQ(model.edits, whole.edits);
-        EXPECT_EQ(model.caretTarget, whole.caretTarget);
-        EXPECT_EQ(model.FileInfoShown, whole.FileInfoShown);
-        ASSERT_EQ(model.links.LinkCount(), whole.links.LinkCount());
-        for (int i = 0; i < whole.links.LinkCount(); ++i) {
-            const Link &a = model.links.at(i);
-            const Link &b = whole.links.at(i);
-            ASSERT_EQ(std::tie(a.start, a.end, a.kind, a.target, a.kindName),
-                      std::tie(b.start, b.end, b.kind, b.target, b.kindName));
-        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/InertRecordsViewActions.h"
 #include "common/RichTextCells.h"
+#include "common/SameLayout.h"
 #include "common/LoadedWindow.h"
 
 #include <gtest/gtest.h>
@@ -375,13 +376,7 @@ TEST_F(RecordsWindow, KeysAndClicksOnAListLaidOutAsWrittenAnswerAsOnTheWholeList
     settings.endings = mdlMain::DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
     const mdlMain::ViewModel onePass = mdlMain::BuildView(
         mdlMain::ViewRequest{mdlMain::ViewList::search(QStringLiteral("apple")), 0, 0, false, std::nullopt}, settings);
-    EXPECT_EQ(model.displayText, onePass.displayText);
-    EXPECT_EQ(model.ViewText, onePass.ViewText);
-    EXPECT_EQ(model.RecStart, onePass.RecStart);
-    EXPECT_EQ(model.RecEnd, onePass.RecEnd);
-    EXPECT_EQ(model.masks, onePass.masks);
-    EXPECT_EQ(model.SearchMatches, onePass.SearchMatches);
-    EXPECT_EQ(model.links.LinkCount(), onePass.links.LinkCount());
+    ExpectSameLayout(model, onePass);
     for (const Seen &before : partial) {
         QTextCursor cursor(text->document());
         cursor.setPosition(before.anchor);
