@@ -90,7 +90,9 @@ measure "$pid" "in the tray" 2
 setxkbmap -layout us,ru
 xdotool mousemove --window "$icon" 8 8 click 1
 e2e_wait_shown '^Korvanlet$' yes || e2e_fail "a click on the tray icon did not bring the window back"
-xdotool windowactivate --sync "$win" key F4
+# Under load the activation can report a failure although the window takes the key.
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key F4
 sleep 1
 if ! e2e_wait_shown '^Korvanlet$' yes 1; then
     xdotool mousemove --window "$icon" 8 8 click 1
