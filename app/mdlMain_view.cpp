@@ -99,6 +99,10 @@ void inRanges(qsizetype from, qsizetype to, qsizetype perRange, const Work &work
 // Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
 // scattered over the heap and the test mostly waits on memory, so a long stretch is tested in
 // ranges side by side. `fetch(step)` asks for a record a later test reads.
+// How far a walk in another order than the records' own is tested in its order before the rest is
+// tested in record order: far enough for a search that fills the list early.
+constexpr qsizetype InWalkOrder = 3072;
+
 template <typename Test, typename Fetch>
 void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Test &test, const Fetch &fetch)
 {
@@ -445,12 +449,34 @@ ViewModel BuildViewStart(const ViewRequest &request, const ViewContext &context,
         // The walk is tested in stretches that grow from a few pages of the list, so a search
         // that fills the list early tests few records beyond it.
         std::vector<char> passed;
-        for (qsizetype stretch = 1024; open && step < n; stretch = std::min<qsizetype>(stretch * 2, 32768)) {
+        for (qsizetype stretch = 1024; open && step < n && (everyRecord || step < InWalkOrder);
+             stretch = std::min<qsizetype>(stretch * 2, 32768)) {
             const qsizetype from = step;
             const qsizetype to = std::min(n, from + stretch);
             testSteps(from, to, passed, holdsAt, fetch);
             for (; open && step < to; ++step)
                 open = consider(step, passed[std::size_t(step - from)] != 0);
+        }
+        if (open && step < n) {
+            // A sorted walk jumps over the heap, where the records lie in number order: the rest
+            // of it is tested in number order, which reads memory front to back, and then
+            // listed in walk order from the results.
+            std::vector<char> wanted(std::size_t(recordCount), 0);
+            for (qsizetype rest = step; rest < n; ++rest) {
+                const int number = numberAt(rest);
+                if (number >= 0 && number < recordCount)
+                    wanted[std::size_t(number)] = 1;
+            }
+            testSteps(
+                0, recordCount, passed,
+                [&](qsizetype number) {
+                    return wanted[std::size_t(number)] != 0 && matchesAll(records->Records[number], matchers);
+                },
+                [&](qsizetype number) { prefetchText(records->Records[number]); });
+            for (; open && step < n; ++step) {
+                const int number = numberAt(step);
+                open = consider(step, number >= 0 && number < recordCount && passed[std::size_t(number)] != 0);
+            }
         }
     }
     if (memo) {

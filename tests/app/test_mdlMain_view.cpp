@@ -418,6 +418,11 @@ TEST(View, LongWalkListsAndRemembersWhatOnePassInOrderFinds)
     QList<int> subset;
     for (int i = Count - 1; i >= 0; i -= 2)
         subset.append(i);
+    // Every record in a scattered order, as a sorted list walks them; past its first pages such
+    // a walk is tested in record order and listed in walk order.
+    QList<int> shuffled;
+    for (int i = 0; i < Count; ++i)
+        shuffled.append(int((qint64(i) * 7919 + 13) % Count));
     // Most records are deleted: a word in every record then matches at every step of the walk
     // while the list of live records never fills; the list of deleted ones fills in the middle.
     struct Case {
@@ -436,10 +441,13 @@ TEST(View, LongWalkListsAndRemembersWhatOnePassInOrderFinds)
         {QStringLiteral("often"), false, std::nullopt, true, true},
         {QStringLiteral("often r1"), true, std::nullopt, true, true},
         {QStringLiteral("absent"), false, std::nullopt, false, false},
+        {QStringLiteral("rare"), true, shuffled, false, false},
+        {QStringLiteral("often"), false, shuffled, true, true},
+        {QStringLiteral("filler"), true, shuffled, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + (c.ascending ? " ascending" : " descending") + (c.subset ? " subset" : "")
-                     + (c.deleted ? " deleted" : ""));
+                     + (c.deleted ? " deleted" : "") + (c.subset == shuffled ? " shuffled" : ""));
         const QList<int> walk = [&] {
             QList<int> all;
             for (int i = 0; i < Count; ++i)
