@@ -2,14 +2,12 @@
 
 #include "database/RecordList.h"
 #include "foundation/CaseBlindMatcher.h"
+#include "foundation/InRanges.h"
 #include "foundation/VbConv.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <latch>
 #include <vector>
 
 namespace mdlMain {
@@ -70,32 +68,6 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
-// Runs work(first, last) over the items [from, to), cut into ranges of at least `perRange` items
-// that run side by side: one on the calling thread, the others on the global pool's threads
-// while it has one free. Each range's work touches only its own items.
-template <typename Work>
-void inRanges(qsizetype from, qsizetype to, qsizetype perRange, const Work &work)
-{
-    constexpr qsizetype MaxRanges = 4;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const qsizetype ranges =
-        std::clamp<qsizetype>((to - from) / perRange, 1, std::min<qsizetype>(MaxRanges, pool->maxThreadCount()));
-    const auto runRange = [&](qsizetype range) {
-        work(from + (to - from) * range / ranges, from + (to - from) * (range + 1) / ranges);
-    };
-    std::latch done(ranges - 1);
-    for (qsizetype range = 1; range < ranges; ++range) {
-        const auto task = [&runRange, &done, range] {
-            runRange(range);
-            done.count_down();
-        };
-        if (!pool->tryStart(task))
-            task();
-    }
-    runRange(0);
-    done.wait();
-}
-
 // Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
 // scattered over the heap and the test mostly waits on memory, so a long stretch is tested in
 // ranges side by side. `fetch(step)` asks for a record a later test reads.
@@ -111,7 +83,7 @@ void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Te
     constexpr qsizetype FetchAhead = 16;
     constexpr qsizetype StepsPerRange = 4096;
     passed.assign(std::size_t(to - from), 0);
-    inRanges(from, to, StepsPerRange, [&](qsizetype first, qsizetype last) {
+    InRanges(from, to, StepsPerRange, [&](qsizetype, qsizetype first, qsizetype last) {
         for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
             fetch(step);
         for (qsizetype step = first; step < last; ++step) {
@@ -220,7 +192,7 @@ void layOut(ViewModel &model, qsizetype count)
     // Each record's links are found apart from the others, side by side, then placed at the
     // record's offset in the view.
     std::vector<LaidOutText> laid(std::size_t(last - first));
-    inRanges(first, last, 64, [&](qsizetype from, qsizetype to) {
+    InRanges(first, last, 64, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const ViewPending::Listed &item = pending.listed[std::size_t(i)];
             LaidOutText &out = laid[std::size_t(i - first)];

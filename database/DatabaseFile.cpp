@@ -1,7 +1,9 @@
 #include "database/DatabaseFile.h"
 
+#include "foundation/InRanges.h"
 #include "foundation/VbDate.h"
 
+#include <QStringMatcher>
 #include <QtEndian>
 
 #include <algorithm>
@@ -165,7 +167,25 @@ QStringList splitRecords(const QString &recordsText)
 {
     if (recordsText.isEmpty())
         return {};
-    return recordsText.split(DatabaseSeparator());
+    // As QString::split: the separators are found from the front, each after the one before.
+    // The records are then copied out in ranges side by side.
+    const QString &separator = DatabaseSeparator();
+    const QStringMatcher matcher(separator);
+    QList<qsizetype> starts{0};
+    for (qsizetype at = matcher.indexIn(recordsText); at >= 0;
+         at = matcher.indexIn(recordsText, at + separator.size()))
+        starts.append(at + separator.size());
+    const qsizetype count = starts.size();
+    QStringList records(count);
+    QString *out = records.data();
+    constexpr qsizetype RecordsPerRange = 2048;
+    InRanges(0, count, RecordsPerRange, [&](qsizetype, qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i < last; ++i) {
+            const qsizetype end = i + 1 < count ? starts[i + 1] - separator.size() : recordsText.size();
+            out[i] = recordsText.sliced(starts[i], end - starts[i]);
+        }
+    });
+    return records;
 }
 
 QString BreakSeparator(const QString &text)
@@ -331,15 +351,24 @@ Damage findDamage(const QString &headerText, const QStringList &records, const Q
     constexpr qsizetype StampedEnd = 5; // TAB and the 4-unit stamp
     Damage damage;
     damage.header = headerText.count(DatabaseSeparator()) != HeaderFieldCount - 1;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString &record = records.at(i);
-        // An empty element is a vacant slot, which moving a record to the top leaves behind.
-        if (record.isEmpty())
-            continue;
-        if (record.size() < StampedEnd || record.indexOf(u'\t') != record.size() - StampedEnd
-            || holdsDamagedSeparator(record))
-            damage.brokenRecords.append(int(i));
-    }
+    // The records are checked in ranges side by side, each range's finds kept apart and joined
+    // in record order.
+    constexpr qsizetype RecordsPerRange = 2048;
+    std::array<QList<int>, InRangesMax> broken;
+    InRanges(0, records.size(), RecordsPerRange, [&](qsizetype range, qsizetype first, qsizetype last) {
+        QList<int> &found = broken[std::size_t(range)];
+        for (qsizetype i = first; i < last; ++i) {
+            const QString &record = records.at(i);
+            // An empty element is a vacant slot, which moving a record to the top leaves behind.
+            if (record.isEmpty())
+                continue;
+            if (record.size() < StampedEnd || record.indexOf(u'\t') != record.size() - StampedEnd
+                || holdsDamagedSeparator(record))
+                found.append(int(i));
+        }
+    });
+    for (const QList<int> &found : broken)
+        damage.brokenRecords.append(found);
     for (const qint32 value : orderEntries) {
         if (value < 0 || (value >= 1 && value - 1 >= records.size()))
             ++damage.missingOrdered;

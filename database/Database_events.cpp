@@ -19,11 +19,14 @@ DueReminders CollectReminders(bool Silent)
     DueReminders due;
     std::optional<double> latestDate;
     bool newlyDue = false;
+    // One reading of the clock for the whole pass: every reminder is judged at the same moment
+    // (reading the local time costs a microsecond or more, once per reminder it added up).
+    const double now = VbDate::Now();
     for (clsEvent &event : state.indexes.Events) {
         all.append({VbDate::key(event.RunDate), event.DataId});
         if (!VbDate::isValid(event.RunDate))
             continue;
-        if (!(event.RunDate > cutoff && event.RunDate <= VbDate::Now()))
+        if (!(event.RunDate > cutoff && event.RunDate <= now))
             continue;
         ++due.dueCount;
         if (!latestDate || event.RunDate > *latestDate) {

@@ -343,12 +343,7 @@ LoadedRecords LoadRecords(const OpenOutcome &opened)
     for (const int index : DatabaseFile::orderFromEntries(loaded.orderEntries, state.list.Records.size()))
         state.list.RecOrder.add(RecordIndex(index));
     // The reminders are checked as the records show; the other lists are built meanwhile.
-    for (qsizetype i = 0; i < state.list.Records.size(); ++i) {
-        const QString &record = state.list.Records.at(i);
-        if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
-            continue;
-        state.indexes.IndexRecordEvent(state.list, RecordIndex{int(i)});
-    }
+    state.indexes.IndexEventsOfAll(state.list);
     state.indexes.BuildListsLater(state.list.Records, listSetting(Setting::DefaultParams),
                                   listSetting(Setting::DefaultTags));
     return result;

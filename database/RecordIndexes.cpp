@@ -1,6 +1,7 @@
 #include "database/RecordIndexes.h"
 
 #include "database/RecordList.h"
+#include "foundation/InRanges.h"
 #include "foundation/VbConv.h"
 #include "foundation/api_sort.h"
 #include "foundation/api_text.h"
@@ -74,6 +75,21 @@ QStringView markedValue(QStringView text, qsizetype from)
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n' && text[end] != u'\t')
         ++end;
     return RecordText::TrimmedBlanks(text.sliced(from, end - from));
+}
+
+// The reminder of an "event:" marker whose colon is at `colon`, if there is one there.
+void appendEventAt(QStringView text, qsizetype colon, RecordIndex index, QList<clsEvent> &events)
+{
+    if (!wordBefore(text, colon, EventWord))
+        return;
+    const QStringView value = markedValue(text, colon + 1);
+    if (value.isEmpty())
+        return;
+    clsEvent event;
+    event.RunDate = VbConv::CDate(value).value_or(0.0);
+    event.DataId = index;
+    event.OK = false;
+    events.append(event);
 }
 
 // The key prefix & name, in a buffer used again by the next call: the lists keep keys of their
@@ -351,16 +367,8 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
     for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
         if ((parts & Tags) != 0 && wordBefore(text, colon, TagsWord))
             addTags(markedValue(text, colon + 1), tagUses);
-        if ((parts & Event) != 0 && wordBefore(text, colon, EventWord)) {
-            const QStringView value = markedValue(text, colon + 1);
-            if (!value.isEmpty()) {
-                clsEvent event;
-                event.RunDate = VbConv::CDate(value).value_or(0.0);
-                event.DataId = index;
-                event.OK = false;
-                Events.append(event);
-            }
-        }
+        if ((parts & Event) != 0)
+            appendEventAt(text, colon, index, Events);
         // A parameter line holds ": "; each line of the body is read once.
         if ((parts & Params) != 0 && colon >= paramLineEnd && colon + 1 < bodyEnd && text[colon + 1] == u' ') {
             const QStringView before = text.sliced(bodyStart, colon - bodyStart);
@@ -371,6 +379,25 @@ void RecordIndexes::IndexRecord(const RecordList &records, RecordIndex index, un
     }
     if (!tagUses.empty())
         fileRecordTags(index.value(), tagUses);
+}
+
+void RecordIndexes::IndexEventsOfAll(const RecordList &records)
+{
+    constexpr qsizetype RecordsPerRange = 2048;
+    std::array<QList<clsEvent>, InRangesMax> found;
+    InRanges(0, records.Records.size(), RecordsPerRange, [&](qsizetype range, qsizetype first, qsizetype last) {
+        QList<clsEvent> &events = found[std::size_t(range)];
+        for (qsizetype i = first; i < last; ++i) {
+            const QString &record = records.Records.at(i);
+            if (record.isEmpty() || record.front() == QChar(u'\0') || record.front() == QChar(u'\t'))
+                continue;
+            const QStringView text(record);
+            for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1))
+                appendEventAt(text, colon, RecordIndex{int(i)}, events);
+        }
+    });
+    for (const QList<clsEvent> &events : found)
+        Events.append(events);
 }
 
 void RecordIndexes::ForgetRecord(RecordIndex index)

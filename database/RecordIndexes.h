@@ -107,6 +107,10 @@ public:
     void IndexRecordParams(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Params); }
     void IndexRecordEvent(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Event); }
     void IndexRecordSite(const RecordList &records, RecordIndex index) { IndexRecord(records, index, Site); }
+    // The reminders of every record that is no vacant slot, appended in record order as
+    // IndexRecordEvent gives them one record after the other; the records are read in ranges side
+    // by side.
+    void IndexEventsOfAll(const RecordList &records);
 
     // Drops the tags and the parameter values the record gave, before it is indexed anew.
     void ForgetRecord(RecordIndex index);

@@ -5,6 +5,8 @@
 #include <botan/hash.h>
 #include <botan/pwdhash.h>
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -103,6 +105,18 @@ Status decryptCbcInRanges(QByteArrayView key, QByteArrayView iv, QByteArray &dat
 }
 
 } // namespace
+
+void PrepareInBackground()
+{
+    QThreadPool::globalInstance()->start([] {
+        try {
+            // Making a keyed hash allocates secure memory: the locked pool is set up once here.
+            static_cast<void>(Botan::PasswordHashFamily::create("PBKDF2(SHA-256)"));
+        } catch (const std::exception &) {
+            // Set up on first use instead.
+        }
+    });
+}
 
 QByteArray pbkdf2Sha256(QByteArrayView password, QByteArrayView salt, std::size_t iterations, qsizetype keyLength)
 {

@@ -43,6 +43,11 @@ inline constexpr qsizetype BlowfishBlockSize = 8;
 // left unchanged.
 [[nodiscard]] Status blowfishEcbDecrypt(QByteArrayView key, QByteArray &data);
 
+// Sets up, on a thread of the global pool, what the library builds on its first use (its pool of
+// locked memory for keys, a few milliseconds), so that it does not fall into the first unlock.
+// Safe to call at any time; the first cipher call waits for it if it is still running.
+void PrepareInBackground();
+
 // The 16 bytes of the MD5 digest.
 [[nodiscard]] QByteArray md5(QByteArrayView message);
 

@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/mdlMain_startup.h"
 #include "mainwindow/MainForms.h"
+#include "platform/CryptoLib.h"
 #include "platform/DisplayLoss.h"
 #include "platform/TerminationSignal.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     MainForms forms;
     if (!mdlMain::Main())
         return 0;
+    CryptoLib::PrepareInBackground();
 
     // The end of the desktop session and a termination request end the program: the edit
     // committed, the database written (or kept in a recovery file), the settings written. Only a

@@ -171,6 +171,29 @@ TEST(DatabaseFile, StampsNeverSplitRecords)
     }
 }
 
+// A long records text is cut exactly as QString::split cuts it: empty records, records holding
+// parts of the separator, and separators at the very start and end among them.
+TEST(DatabaseFile, ALongRecordsTextSplitsAsOneSplitDoes)
+{
+    const QString separator = DatabaseSeparator();
+    QRandomGenerator rng(11);
+    QString text = separator;
+    for (int i = 0; i < 12000; ++i) {
+        const int kind = int(rng.bounded(5));
+        if (kind == 1)
+            text += separator.left(int(rng.bounded(15))) + QStringLiteral("x");
+        else if (kind == 2)
+            text += separator.right(int(rng.bounded(15)));
+        else if (kind != 0)
+            text += QStringLiteral("Record %1\tAAAA").arg(i);
+        text += separator;
+    }
+    const QStringList expected = text.split(separator);
+    ASSERT_GT(expected.size(), 12000);
+    EXPECT_EQ(splitRecords(text), expected);
+    EXPECT_EQ(splitRecords(text.chopped(separator.size())), text.chopped(separator.size()).split(separator));
+}
+
 TEST(DatabaseFile, HeaderFieldsRoundTripAndFallbacks)
 {
     Header written;
@@ -620,7 +643,7 @@ TEST(DatabaseFile, FindDamageTable)
     const QString deletedSound = QChar(u'\0') + sound;
     const QString emptyBody = QStringLiteral("\t") + stampOfBits(0x0009000900090009ULL);
     const QString header = buildHeaderText(newHeader());
-    const struct {
+    struct Case {
         const char *name;
         QString header;
         QStringList records;
@@ -628,7 +651,8 @@ TEST(DatabaseFile, FindDamageTable)
         QList<int> broken;
         int missing;
         bool headerDamaged;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"sound", header, {sound, deletedSound, emptyBody}, {3, 1, 0, 0}, {}, 0, false},
         {"no records", header, {}, {0, 0}, {}, 0, false},
         {"two run together", header, {sound, sound + QStringLiteral("x%&^%&") + sound}, {1, 2}, {1}, 0, false},
@@ -650,7 +674,21 @@ TEST(DatabaseFile, FindDamageTable)
         {"order past the count", header, {sound}, {1, 2, 7, -5}, {}, 3, false},
         {"header cut", header.left(header.lastIndexOf(DatabaseSeparator())), {sound}, {1}, {}, 0, true},
     };
-    for (const auto &c : cases) {
+    // A long list is checked in ranges: its damaged records still come in record order.
+    QStringList many;
+    QList<int> manyBroken;
+    for (int i = 0; i < 10000; ++i) {
+        const bool cut = i % 1234 == 7 || i == 9999;
+        many.append(cut ? QStringLiteral("Login: ja") : sound);
+        if (cut)
+            manyBroken.append(i);
+    }
+    const std::vector<Case> all = [&] {
+        std::vector<Case> list(std::begin(cases), std::end(cases));
+        list.push_back({"many records", header, many, {}, manyBroken, 0, false});
+        return list;
+    }();
+    for (const auto &c : all) {
         SCOPED_TRACE(c.name);
         const Damage damage = findDamage(c.header, c.records, c.order);
         EXPECT_EQ(damage.brokenRecords, c.broken);

@@ -376,6 +376,39 @@ TEST_F(RecordIndexesTest, TwoEventLinesGiveTwoRemindersOfOneRecord)
     EXPECT_DOUBLE_EQ(indexes.Events[1].RunDate, VbDate::fromDateTime(QDate(2027, 1, 3), QTime(20, 0)));
 }
 
+// The reminders of a whole list, read in ranges side by side, are those of its records indexed one
+// after the other, in record order; vacant slots and deleted records give none.
+TEST_F(RecordIndexesTest, EventsOfAllRecordsComeInRecordOrder)
+{
+    for (int i = 0; i < 9000; ++i) {
+        if (i % 997 == 5) {
+            records.Records.append(QString());
+            continue;
+        }
+        QString body = QStringLiteral("Record %1\r\nnote: x").arg(i);
+        if (i % 3 == 0)
+            body += QStringLiteral("\r\nEvent: %1/%2/2027").arg(i % 12 + 1).arg(i % 28 + 1);
+        if (i % 7 == 0)
+            body += QStringLiteral("\r\nevent: not a date");
+        if (i % 11 == 0)
+            body = QChar(u'\0') + body;
+        records.Records.append(body + QStringLiteral("\tAAAA"));
+    }
+    RecordIndexes one;
+    for (int i = 0; i < int(records.Records.size()); ++i) {
+        const QString &record = records.Records.at(i);
+        if (!record.isEmpty() && record.front() != QChar(u'\0') && record.front() != QChar(u'\t'))
+            one.IndexRecordEvent(records, RecordIndex{i});
+    }
+    indexes.IndexEventsOfAll(records);
+    ASSERT_GT(one.Events.size(), 3000);
+    ASSERT_EQ(indexes.Events.size(), one.Events.size());
+    for (qsizetype i = 0; i < one.Events.size(); ++i) {
+        ASSERT_EQ(indexes.Events[i].DataId, one.Events[i].DataId) << i;
+        ASSERT_EQ(indexes.Events[i].RunDate, one.Events[i].RunDate) << i;
+    }
+}
+
 TEST_F(RecordIndexesTest, ClearEmptiesEveryIndex)
 {
     const RecordIndex r = add(QStringLiteral("www.a.example\r\nTags: t\r\nUser: u\r\nEvent: 1/2/2027"));
