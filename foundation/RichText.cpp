@@ -26,8 +26,11 @@ namespace {
 constexpr int TailIdleDelay = 200;
 // ...and then in steps of about this long (ms), each between two events.
 constexpr qint64 TailIdleStep = 4;
-// A replaced document waits for the next paint at most this long (ms).
+// A replaced document waits for the next paint at most this long (ms)...
 constexpr int RetiredLongest = 1000;
+// ...and is freed this long after it (ms): freeing a long document takes milliseconds, and done
+// at once it would hold back the drawing still queued for the display.
+constexpr int RetiredAfterPaint = 40;
 // While the tail is written idle, the scroll bar shows the range at most this often (ms).
 constexpr qint64 ScrollRangeShownEvery = 250;
 
@@ -530,8 +533,9 @@ void RichText::keyPressEvent(QKeyEvent *event)
 void RichText::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
-    if (!m_retired.empty())
-        m_freeTimer.start(0);
+    // Paints that follow each other closely do not put the freeing off.
+    if (!m_retired.empty() && (!m_freeTimer.isActive() || m_freeTimer.remainingTime() > RetiredAfterPaint))
+        m_freeTimer.start(RetiredAfterPaint);
 }
 
 void RichText::resizeEvent(QResizeEvent *event)
