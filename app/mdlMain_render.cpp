@@ -48,9 +48,9 @@ QTextCharFormat formatOf(const FormatRun &run)
 // places and lays out in one pass; other words of that document may then break at a line's end.
 constexpr qsizetype LongestWrappedRun = 2000;
 
-// Text written before a view is shown, beyond the caret's record: about a screenful of records.
+// Text written before a view is shown, beyond the caret's record: a screenful in a small window.
 // The control writes more as the view's height needs.
-constexpr int StartLength = 3000;
+constexpr int StartLength = 1000;
 
 bool holdsOverlongRun(QStringView text)
 {

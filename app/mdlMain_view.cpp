@@ -68,20 +68,20 @@ bool matchesAll(QStringView body, const QList<CaseBlindMatcher> &words)
                        [body](const CaseBlindMatcher &word) { return word.indexIn(body) >= 0; });
 }
 
-// Tests the steps [from, to) of a walk, each result into passed[step - from]. The records lie
-// scattered over the heap and the test mostly waits on memory, so a long stretch is tested in
-// ranges side by side. `fetch(step)` asks for a record a later test reads.
 // How far a walk in another order than the records' own is tested in its order before the rest is
 // tested in record order: far enough for a search that fills the list early.
-constexpr qsizetype InWalkOrder = 3072;
+constexpr qsizetype InWalkOrder = 1024;
 
+// Tests the steps [from, to) of a walk, each result into passed[step - from]. The test mostly
+// waits on memory, so a long stretch is tested in ranges side by side. `fetch(step)` asks for a
+// record a later test reads.
 template <typename Test, typename Fetch>
 void testSteps(qsizetype from, qsizetype to, std::vector<char> &passed, const Test &test, const Fetch &fetch)
 {
     // How many steps ahead of the test the records are fetched, and the fewest steps worth a
     // thread of their own.
     constexpr qsizetype FetchAhead = 16;
-    constexpr qsizetype StepsPerRange = 4096;
+    constexpr qsizetype StepsPerRange = 1024;
     passed.assign(std::size_t(to - from), 0);
     InRanges(from, to, StepsPerRange, [&](qsizetype, qsizetype first, qsizetype last) {
         for (qsizetype step = first; step < std::min(first + FetchAhead, last); ++step)
