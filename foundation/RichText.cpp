@@ -451,7 +451,9 @@ void RichText::fillView()
     if (!m_tail || m_filling)
         return;
     const QScopedValueRollback filling(m_filling, true);
-    const qreal needed = verticalScrollBar()->value() + 2.0 * viewport()->height();
+    // What the view shows and a quarter screen below it: a scroll writes what it brings into view
+    // before it paints, and the rest is written once the view stands still.
+    const qreal needed = verticalScrollBar()->value() + 1.25 * viewport()->height();
     QTextDocument *doc = document();
     while (m_tail && doc->documentLayout()->blockBoundingRect(doc->lastBlock()).bottom() < needed)
         writeTail(RichTextDocument::offsetLength(*doc));

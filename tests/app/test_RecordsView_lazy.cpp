@@ -181,9 +181,9 @@ TEST_F(LazyRecordsViewTest, ShowsWhatTheWholeRenderingShows)
             if (!host.control.isComplete()) {
                 ++partial;
                 EXPECT_LT(offsets, wholeText.size());
-                // Written down to a screenful below the visible part.
+                // Written down to a quarter screen below the visible part.
                 const qreal bottom = shown.documentLayout()->blockBoundingRect(shown.lastBlock()).bottom();
-                EXPECT_GE(bottom, host.control.verticalScrollBar()->value() + 2.0 * host.control.viewport()->height());
+                EXPECT_GE(bottom, host.control.verticalScrollBar()->value() + 1.25 * host.control.viewport()->height());
             }
 
             // Once whole: every position as the whole rendering has it.
