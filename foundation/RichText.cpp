@@ -24,8 +24,10 @@ namespace {
 // The tail of a document is written once the view has stood still this long (ms), so that a
 // user typing a search never waits for text nobody sees...
 constexpr int TailIdleDelay = 200;
-// ...and then in steps of about this long (ms), each between two events.
+// ...and then in steps of about this long (ms), each between two events, written this much text
+// (program characters) at a time.
 constexpr qint64 TailIdleStep = 4;
+constexpr int TailIdleChunk = 2000;
 // A replaced document waits for the next paint at most this long (ms)...
 constexpr int RetiredLongest = 1000;
 // ...and is freed this long after it (ms): freeing a long document takes milliseconds, and done
@@ -468,8 +470,10 @@ void RichText::writeIdle()
     }
     QElapsedTimer clock;
     clock.start();
+    // A few records at a time: each write is laid out, and the layout's own work for a write
+    // (sizes, the scroll range) is paid once for them.
     while (m_tail && clock.elapsed() < TailIdleStep)
-        writeTail(RichTextDocument::offsetLength(*document()));
+        writeTail(RichTextDocument::offsetLength(*document()) + TailIdleChunk);
     if (!m_tail || m_rangeHeldSince.elapsed() >= ScrollRangeShownEvery)
         showScrollRange();
     if (m_tail)
