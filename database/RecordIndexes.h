@@ -3,6 +3,7 @@
 #include "database/KeyedList.h"
 #include "database/RecordIndex.h"
 #include "database/RecordText.h"
+#include "database/TextList.h"
 #include "database/TextPool.h"
 #include "database/clsEvent.h"
 
@@ -88,8 +89,9 @@ public:
     // Parameter names with the first letter in upper case, key "k" & the name as written.
     KeyedList<QString> ParamNames;
     ParamValueList ParamValues;
-    // Site names, key "k" & site when added, "_" & site after SortCollection.
-    KeyedList<QString> SiteNames;
+    // Site names, key "k" & site when added, "_" & site after SortCollection; one a record, in
+    // one buffer.
+    KeyedList<QString, TextList> SiteNames;
     // One reminder per event line, in the order of indexing.
     QList<clsEvent> Events;
 
@@ -124,6 +126,7 @@ public:
     // Replaces the collection by its items sorted without regard to case, each under the key
     // "_" & item; of items with equal keys the first is kept.
     static void SortCollection(KeyedList<QString> &collection);
+    static void SortCollection(KeyedList<QString, TextList> &collection);
 
     // Builds the tag, parameter and site lists of these records as an open has them (the default
     // parameter names first, then what the live records hold, then the default tags, a
