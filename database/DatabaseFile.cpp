@@ -165,7 +165,10 @@ QStringList splitRecords(const QString &recordsText)
 {
     if (recordsText.isEmpty())
         return {};
-    return recordsText.split(DatabaseSeparator());
+    QStringList records = recordsText.split(DatabaseSeparator());
+    // The list is kept while the database is open: the room its growth left goes back.
+    records.squeeze();
+    return records;
 }
 
 QString BreakSeparator(const QString &text)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -436,7 +437,10 @@ void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
     if (std::size_t(record) >= m_recordTagRuns.size())
         m_recordTagRuns.resize(std::size_t(record) + 1);
     TagRun &run = m_recordTagRuns[std::size_t(record)];
-    const auto end = qsizetype(m_recordTagKeys.size());
+    // The runs count in 32 bits: up to 4 G tag uses in all.
+    if (m_recordTagKeys.size() + run.size + keys.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("RecordIndexes: too many tag uses");
+    const auto end = std::uint32_t(m_recordTagKeys.size());
     if (run.size == 0) {
         run.start = end;
     } else if (run.start + run.size != end) {
@@ -447,7 +451,7 @@ void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
         run.start = end;
     }
     m_recordTagKeys.insert(m_recordTagKeys.end(), keys.cbegin(), keys.cend());
-    run.size += qsizetype(keys.size());
+    run.size += std::uint32_t(keys.size());
 }
 
 std::vector<int> RecordIndexes::takeRecordTags(int record)
@@ -462,7 +466,7 @@ std::vector<int> RecordIndexes::takeRecordTags(int record)
         std::vector<int> kept;
         kept.reserve(m_recordTagKeys.size() - std::size_t(m_unusedTagKeys));
         for (TagRun &held : m_recordTagRuns) {
-            const qsizetype start = qsizetype(kept.size());
+            const auto start = std::uint32_t(kept.size());
             kept.insert(kept.end(), m_recordTagKeys.cbegin() + held.start, m_recordTagKeys.cbegin() + held.start + held.size);
             held.start = start;
         }

@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -171,8 +172,8 @@ private:
     // another in one array, each record's run found by its index. The run of a record indexed
     // again moves to the end; the array is written anew once most of it is left behind.
     struct TagRun {
-        qsizetype start = 0;
-        qsizetype size = 0;
+        std::uint32_t start = 0;
+        std::uint32_t size = 0;
     };
     std::vector<int> m_recordTagKeys;
     std::vector<TagRun> m_recordTagRuns;

@@ -1,15 +1,19 @@
 #include "database/TextList.h"
 
+#include <limits>
+#include <stdexcept>
+
 TextList::TextList(const QStringList &texts)
 {
     qsizetype characters = 0;
     for (const QString &text : texts)
         characters += text.size();
+    checkRoom(characters);
     m_chars.reserve(characters);
     m_ends.reserve(texts.size());
     for (const QString &text : texts) {
         m_chars.append(text);
-        m_ends.append(m_chars.size());
+        m_ends.append(std::uint32_t(m_chars.size()));
     }
 }
 
@@ -22,24 +26,32 @@ QStringList TextList::toList() const
     return texts;
 }
 
+void TextList::checkRoom(qsizetype added) const
+{
+    if (m_chars.size() + added > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+        throw std::length_error("TextList: texts too long");
+}
+
 void TextList::insert(qsizetype position, QStringView text)
 {
+    checkRoom(text.size());
+    const auto length = std::uint32_t(text.size());
     if (position == size()) {
         m_chars.append(text);
-        m_ends.append(m_chars.size());
+        m_ends.append(std::uint32_t(m_chars.size()));
         return;
     }
-    const qsizetype start = position == 0 ? 0 : m_ends.at(position - 1);
+    const std::uint32_t start = position == 0 ? 0 : m_ends.at(position - 1);
     m_chars.insert(start, text);
-    m_ends.insert(position, start + text.size());
+    m_ends.insert(position, start + length);
     for (qsizetype i = position + 1; i < m_ends.size(); ++i)
-        m_ends[i] += text.size();
+        m_ends[i] += length;
 }
 
 void TextList::removeAt(qsizetype position)
 {
-    const qsizetype start = position == 0 ? 0 : m_ends.at(position - 1);
-    const qsizetype length = m_ends.at(position) - start;
+    const std::uint32_t start = position == 0 ? 0 : m_ends.at(position - 1);
+    const std::uint32_t length = m_ends.at(position) - start;
     m_chars.remove(start, length);
     m_ends.removeAt(position);
     for (qsizetype i = position; i < m_ends.size(); ++i)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
+
 // Texts in order, one after another in one buffer, each found by where it ends: a list of many
 // short texts costs no allocation per text. Copies share the buffer until one of them changes,
 // so a copy taken for display keeps the texts as they were when taken.
@@ -18,8 +20,8 @@ public:
     // Valid until the list changes.
     [[nodiscard]] QStringView view(qsizetype position) const
     {
-        const qsizetype start = position == 0 ? 0 : m_ends.at(position - 1);
-        return QStringView(m_chars).sliced(start, m_ends.at(position) - start);
+        const qsizetype start = position == 0 ? 0 : qsizetype(m_ends.at(position - 1));
+        return QStringView(m_chars).sliced(start, qsizetype(m_ends.at(position)) - start);
     }
     [[nodiscard]] QString at(qsizetype position) const { return view(position).toString(); }
     [[nodiscard]] QStringList toList() const;
@@ -39,6 +41,10 @@ public:
     }
 
 private:
+    // Makes sure that the characters may grow by this many: the ends count in 32 bits, up to
+    // 4 G characters in all.
+    void checkRoom(qsizetype added) const;
+
     QString m_chars;
-    QList<qsizetype> m_ends;
+    QList<std::uint32_t> m_ends;
 };
