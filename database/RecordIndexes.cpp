@@ -368,6 +368,8 @@ void RecordIndexes::squeeze()
     ParamNames.squeeze();
     ParamValues.squeeze();
     SiteNames.squeeze();
+    // The reminders were read before the lists, as the records showed.
+    Events.squeeze();
     m_tagsSeen.squeeze();
     m_tagKeyOf.shrink_to_fit();
     m_tagKeys.squeeze();
