@@ -176,6 +176,7 @@ QStringList splitRecords(const QString &recordsText)
          at = matcher.indexIn(recordsText, at + separator.size()))
         starts.append(at + separator.size());
     const qsizetype count = starts.size();
+    // Made at its full size: the list is kept while the database is open, with no room to grow.
     QStringList records(count);
     QString *out = records.data();
     constexpr qsizetype RecordsPerRange = 2048;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/TextList.h"
 #include "database/TextPool.h"
 
 #include <QList>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -21,16 +24,21 @@
 // so that a list of many entries costs no allocation per key. A text item filed under one
 // character followed by the item itself in ASCII (a tag under "_" & tag, a site under
 // "k" & site) keeps no copy of its key: the key is read from the item.
-template <typename T>
+//
+// The items are held in a QList, or, for texts, in a TextList (Items = TextList): the texts in one
+// buffer, read as views.
+template <typename T, typename Items = QList<T>>
 class KeyedList {
-public:
-    using const_iterator = typename QList<T>::const_iterator;
+    static constexpr bool TextItems = std::is_same_v<Items, TextList>;
+    static_assert(!TextItems || std::is_same_v<T, QString>, "a TextList holds texts");
+    using ItemArg = std::conditional_t<TextItems, QStringView, const T &>;
 
+public:
     // Appends the item; false, with nothing changed, when the key is taken.
-    bool add(const QString &key, const T &item) { return insertAt(m_items.size(), key, item); }
+    bool add(const QString &key, ItemArg item) { return insertAt(m_items.size(), key, item); }
 
     // Puts the item before the first one; false, with nothing changed, when the key is taken.
-    bool addFirst(const QString &key, const T &item) { return insertAt(0, key, item); }
+    bool addFirst(const QString &key, ItemArg item) { return insertAt(0, key, item); }
 
     // Removes the item filed under the key; false when there is none.
     bool remove(const QString &key)
@@ -66,10 +74,10 @@ public:
 
     [[nodiscard]] qsizetype count() const { return m_items.size(); }
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
-    [[nodiscard]] const T &at(qsizetype position) const { return m_items.at(position); }
-    [[nodiscard]] const QList<T> &items() const { return m_items; }
-    [[nodiscard]] const_iterator begin() const { return m_items.cbegin(); }
-    [[nodiscard]] const_iterator end() const { return m_items.cend(); }
+    [[nodiscard]] decltype(auto) at(qsizetype position) const { return m_items.at(position); }
+    [[nodiscard]] const Items &items() const { return m_items; }
+    [[nodiscard]] auto begin() const { return m_items.cbegin(); }
+    [[nodiscard]] auto end() const { return m_items.cend(); }
 
     void reserve(qsizetype size)
     {
@@ -105,10 +113,10 @@ private:
     // Where a key lies in the buffer; a key read from its item has the length Derived and
     // its first character as the offset.
     struct Key {
-        qsizetype offset;
-        qsizetype length;
+        std::uint32_t offset;
+        std::int32_t length;
     };
-    static constexpr qsizetype Derived = -1;
+    static constexpr std::int32_t Derived = -1;
     static constexpr qsizetype MinDeadChars = 4096;
 
     static char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
@@ -131,8 +139,17 @@ private:
         return scratch;
     }
 
+    // The item as a text.
+    [[nodiscard]] QStringView itemText(int position) const
+    {
+        if constexpr (TextItems)
+            return m_items.view(position);
+        else
+            return QStringView(m_items.at(position));
+    }
+
     // True when the folded key is one character followed by the item, an ASCII text, in lower case.
-    static bool derivable(const QString &folded, const T &item)
+    static bool derivable(const QString &folded, ItemArg item)
     {
         if constexpr (std::is_same_v<T, QString>) {
             if (folded.size() != item.size() + 1)
@@ -156,7 +173,7 @@ private:
         if (key.length != Derived)
             return QStringView(m_chars).sliced(key.offset, key.length) == folded;
         if constexpr (std::is_same_v<T, QString>) {
-            const QString &item = m_items.at(position);
+            const QStringView item = itemText(position);
             if (folded.size() != item.size() + 1 || folded[0].unicode() != key.offset)
                 return false;
             const QChar *text = item.constData();
@@ -183,7 +200,7 @@ private:
         for (Key &key : m_keys) {
             if (key.length == Derived)
                 continue;
-            const qsizetype offset = chars.size();
+            const auto offset = std::uint32_t(chars.size());
             chars.append(QStringView(m_chars).sliced(key.offset, key.length));
             key.offset = offset;
         }
@@ -191,7 +208,7 @@ private:
         m_deadChars = 0;
     }
 
-    bool insertAt(qsizetype position, const QString &key, const T &item)
+    bool insertAt(qsizetype position, const QString &key, ItemArg item)
     {
         m_slots.prepareFor(std::size_t(m_items.size()));
         const QString &folded = foldInScratch(key);
@@ -202,9 +219,12 @@ private:
         if (position < m_items.size())
             m_slots.renumber([position](int held) { return held > position ? held + 1 : held; });
         m_slots[slot] = SlotTable::Slot{hash, int(position + 1)};
-        Key stored{folded.isEmpty() ? 0 : folded[0].unicode(), Derived};
+        Key stored{folded.isEmpty() ? 0U : folded[0].unicode(), Derived};
         if (!derivable(folded, item)) {
-            stored = Key{m_chars.size(), folded.size()};
+            // Offsets and lengths of 32 bits: up to 2 G characters of keys.
+            if (m_chars.size() + folded.size() > qsizetype(std::numeric_limits<std::int32_t>::max()))
+                throw std::length_error("KeyedList: keys too long");
+            stored = Key{std::uint32_t(m_chars.size()), std::int32_t(folded.size())};
             m_chars.append(folded);
         }
         m_keys.insert(m_keys.begin() + position, stored);
@@ -212,7 +232,7 @@ private:
         return true;
     }
 
-    QList<T> m_items;
+    Items m_items;
     std::vector<Key> m_keys; // the key of the item at the same position
     QString m_chars;
     qsizetype m_deadChars = 0; // characters of m_chars that belong to removed keys

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -104,13 +105,13 @@ const QString &keyOf(QChar prefix, QStringView name)
 }
 
 // The key a text sorts by: its lower case, compared by code unit as QString compares. An ASCII
-// text is held as it is and lowered while comparing; any other is lowered once, as lowering may
-// change its length.
+// text is read where it lies and lowered while comparing; any other is lowered once, as lowering
+// may change its length.
 class SortKey {
 public:
-    explicit SortKey(const QString &text)
+    explicit SortKey(QStringView text)
         : m_ascii(std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; })),
-          m_key(m_ascii ? text : text.toLower())
+          m_lowered(m_ascii ? QString() : text.toString().toLower()), m_key(m_ascii ? text : QStringView(m_lowered))
     {
     }
 
@@ -135,7 +136,9 @@ public:
 
 private:
     bool m_ascii;
-    QString m_key;
+    QString m_lowered;
+    // The text, or the lowered copy; a moved key keeps the copy's buffer.
+    QStringView m_key;
 };
 
 // A row of SortCollection: the first code units of the item's sort key packed four to a word, most
@@ -154,6 +157,49 @@ struct SortRow {
             head[std::size_t(i / 4)] |= std::uint64_t(key.at(i)) << (48 - 16 * (i % 4));
     }
 };
+
+// An item of a collection, as the collection takes it: a shared string or a view.
+const QString &itemAt(const QList<QString> &items, qsizetype position)
+{
+    return items.at(position);
+}
+
+QStringView itemAt(const TextList &items, qsizetype position)
+{
+    return items.view(position);
+}
+
+// The collection's items sorted without regard to case, each under the key "_" & item.
+template <typename Items>
+void sortCollection(KeyedList<QString, Items> &collection)
+{
+    if (collection.isEmpty())
+        return;
+    // The texts move with keys made once; the order is that of api::SortText. The old keys go
+    // before the new ones are made, so that the two sets are never held at once.
+    const Items items = collection.items();
+    collection.clear();
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(items.size()));
+    std::vector<SortRow> rows;
+    rows.reserve(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        keys.emplace_back(itemAt(items, i));
+        rows.emplace_back(keys.back(), i);
+    }
+    api::hoareSort(
+        rows, -1, -1, [](const SortRow &row) -> const SortRow & { return row; },
+        [&keys](const SortRow &a, const SortRow &b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            return keys[std::size_t(a.item)] < keys[std::size_t(b.item)];
+        });
+    collection.reserve(items.size());
+    for (const SortRow &row : rows) {
+        const auto &item = itemAt(items, row.item);
+        collection.add(keyOf(u'_', item), item);
+    }
+}
 
 } // namespace
 
@@ -338,6 +384,8 @@ void RecordIndexes::squeeze()
     ParamNames.squeeze();
     ParamValues.squeeze();
     SiteNames.squeeze();
+    // The reminders were read before the lists, as the records showed.
+    Events.squeeze();
     m_tagsSeen.squeeze();
     m_tagKeyOf.shrink_to_fit();
     m_tagKeys.squeeze();
@@ -418,7 +466,10 @@ void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
     if (std::size_t(record) >= m_recordTagRuns.size())
         m_recordTagRuns.resize(std::size_t(record) + 1);
     TagRun &run = m_recordTagRuns[std::size_t(record)];
-    const auto end = qsizetype(m_recordTagKeys.size());
+    // The runs count in 32 bits: up to 4 G tag uses in all.
+    if (m_recordTagKeys.size() + run.size + keys.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("RecordIndexes: too many tag uses");
+    const auto end = std::uint32_t(m_recordTagKeys.size());
     if (run.size == 0) {
         run.start = end;
     } else if (run.start + run.size != end) {
@@ -429,7 +480,7 @@ void RecordIndexes::fileRecordTags(int record, const std::vector<int> &keys)
         run.start = end;
     }
     m_recordTagKeys.insert(m_recordTagKeys.end(), keys.cbegin(), keys.cend());
-    run.size += qsizetype(keys.size());
+    run.size += std::uint32_t(keys.size());
 }
 
 std::vector<int> RecordIndexes::takeRecordTags(int record)
@@ -444,7 +495,7 @@ std::vector<int> RecordIndexes::takeRecordTags(int record)
         std::vector<int> kept;
         kept.reserve(m_recordTagKeys.size() - std::size_t(m_unusedTagKeys));
         for (TagRun &held : m_recordTagRuns) {
-            const qsizetype start = qsizetype(kept.size());
+            const auto start = std::uint32_t(kept.size());
             kept.insert(kept.end(), m_recordTagKeys.cbegin() + held.start, m_recordTagKeys.cbegin() + held.start + held.size);
             held.start = start;
         }
@@ -526,7 +577,7 @@ void RecordIndexes::addSite(QStringView body)
     const QStringView site = text.left(SiteMaxLength);
     if (RecordText::TrimmedBlanks(site).isEmpty())
         return;
-    SiteNames.add(keyOf(u'k', site), site.toString());
+    SiteNames.add(keyOf(u'k', site), site);
 }
 
 void RecordIndexes::AddParamValue(QStringView Name, QStringView Value)
@@ -556,32 +607,12 @@ void RecordIndexes::SortTagLists()
 
 void RecordIndexes::SortCollection(KeyedList<QString> &collection)
 {
-    if (collection.isEmpty())
-        return;
-    // The texts move with keys made once; the order is that of api::SortText. The old keys go
-    // before the new ones are made, so that the two sets are never held at once.
-    const QList<QString> items = collection.items();
-    collection.clear();
-    std::vector<SortKey> keys;
-    keys.reserve(std::size_t(items.size()));
-    std::vector<SortRow> rows;
-    rows.reserve(std::size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        keys.emplace_back(items[i]);
-        rows.emplace_back(keys.back(), i);
-    }
-    api::hoareSort(
-        rows, -1, -1, [](const SortRow &row) -> const SortRow & { return row; },
-        [&keys](const SortRow &a, const SortRow &b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            return keys[std::size_t(a.item)] < keys[std::size_t(b.item)];
-        });
-    collection.reserve(items.size());
-    for (const SortRow &row : rows) {
-        const QString &text = items[row.item];
-        collection.add(keyOf(u'_', text), text);
-    }
+    sortCollection(collection);
+}
+
+void RecordIndexes::SortCollection(KeyedList<QString, TextList> &collection)
+{
+    sortCollection(collection);
 }
 
 void RecordIndexes::clear()

@@ -3,6 +3,7 @@
 #include "database/KeyedList.h"
 #include "database/RecordIndex.h"
 #include "database/RecordText.h"
+#include "database/TextList.h"
 #include "database/TextPool.h"
 #include "database/clsEvent.h"
 
@@ -12,6 +13,7 @@
 
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -88,8 +90,9 @@ public:
     // Parameter names with the first letter in upper case, key "k" & the name as written.
     KeyedList<QString> ParamNames;
     ParamValueList ParamValues;
-    // Site names, key "k" & site when added, "_" & site after SortCollection.
-    KeyedList<QString> SiteNames;
+    // Site names, key "k" & site when added, "_" & site after SortCollection; one a record, in
+    // one buffer.
+    KeyedList<QString, TextList> SiteNames;
     // One reminder per event line, in the order of indexing.
     QList<clsEvent> Events;
 
@@ -128,6 +131,7 @@ public:
     // Replaces the collection by its items sorted without regard to case, each under the key
     // "_" & item; of items with equal keys the first is kept.
     static void SortCollection(KeyedList<QString> &collection);
+    static void SortCollection(KeyedList<QString, TextList> &collection);
 
     // Builds the tag, parameter and site lists of these records as an open has them (the default
     // parameter names first, then what the live records hold, then the default tags, a
@@ -172,8 +176,8 @@ private:
     // another in one array, each record's run found by its index. The run of a record indexed
     // again moves to the end; the array is written anew once most of it is left behind.
     struct TagRun {
-        qsizetype start = 0;
-        qsizetype size = 0;
+        std::uint32_t start = 0;
+        std::uint32_t size = 0;
     };
     std::vector<int> m_recordTagKeys;
     std::vector<TagRun> m_recordTagRuns;

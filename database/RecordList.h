@@ -16,7 +16,7 @@ class clsEvent;
 // are listed after the ordered ones.
 class DisplayOrder {
 public:
-    using const_iterator = KeyedList<RecordIndex>::const_iterator;
+    using const_iterator = QList<RecordIndex>::const_iterator;
 
     [[nodiscard]] static QString key(RecordIndex index);
 

@@ -1,5 +1,8 @@
 #include "database/TextPool.h"
 
+#include <limits>
+#include <stdexcept>
+
 std::uint32_t SlotTable::hashOf(QStringView text)
 {
     std::uint32_t hash = 2166136261U;
@@ -64,9 +67,11 @@ std::pair<int, bool> TextPool::intern(QStringView text)
     SlotTable::Slot &slot = m_slots[slotOf(text, hash)];
     if (slot.held != 0)
         return {slot.held - 1, false};
+    if (m_chars.size() + text.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+        throw std::length_error("TextPool: texts too long");
     const int id = int(m_ends.size());
     m_chars.append(text);
-    m_ends.push_back(m_chars.size());
+    m_ends.push_back(std::uint32_t(m_chars.size()));
     slot = {hash, id + 1};
     return {id, true};
 }

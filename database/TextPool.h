@@ -85,8 +85,8 @@ public:
     // Valid until the next intern.
     [[nodiscard]] QStringView view(int id) const
     {
-        const qsizetype start = id == 0 ? 0 : m_ends[std::size_t(id) - 1];
-        return QStringView(m_chars).sliced(start, m_ends[std::size_t(id)] - start);
+        const qsizetype start = id == 0 ? 0 : qsizetype(m_ends[std::size_t(id) - 1]);
+        return QStringView(m_chars).sliced(start, qsizetype(m_ends[std::size_t(id)]) - start);
     }
     [[nodiscard]] QString text(int id) const { return view(id).toString(); }
     [[nodiscard]] int count() const { return int(m_ends.size()); }
@@ -102,7 +102,8 @@ private:
     [[nodiscard]] std::size_t slotOf(QStringView text, std::uint32_t hash) const;
 
     // The texts one after another in the order of their numbers; each ends where the next begins.
+    // The ends count in 32 bits: up to 4 G characters in all.
     QString m_chars;
-    std::vector<qsizetype> m_ends;
+    std::vector<std::uint32_t> m_ends;
     SlotTable m_slots;
 };

@@ -36,7 +36,7 @@ std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1)
     return SearchColumns{{part(0.1), part(0.1), part(0.8)}, 2};
 }
 
-void SearchListModel::setLists(const QStringList &searches, const QStringList &tags, const QStringList &sites,
+void SearchListModel::setLists(const TextList &searches, const TextList &tags, const TextList &sites,
                                const QColor &searchColor)
 {
     beginResetModel();
@@ -72,7 +72,7 @@ QVariant SearchListModel::data(const QModelIndex &index, int role) const
         return {};
     const std::size_t column = std::size_t(index.column());
     if (role == Qt::DisplayRole) {
-        const QStringList &texts = m_columns[column];
+        const TextList &texts = m_columns[column];
         return index.row() < texts.size() ? texts.at(index.row()) : QString();
     }
     if (role == Qt::ForegroundRole && m_foreground[column].isValid())
@@ -287,7 +287,7 @@ void SearchBox::fillSearchListNow()
     m_listStale = false;
     const RecordIndexes &indexes = Database::IndexLists();
     // The saved searches stand out from the tags and sites.
-    m_listModel->setLists(mdlMain::Searches().SearchHistory.items(), indexes.TagNames2.items(),
+    m_listModel->setLists(TextList(mdlMain::Searches().SearchHistory.items()), TextList(indexes.TagNames2.items()),
                           indexes.SiteNames.items(), mdlMain::State().ColorTeal);
     QTableView *list = m_controls.lstSearch;
     list->resize(list->width(),

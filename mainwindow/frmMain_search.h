@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/ListMode.h"
+#include "database/TextList.h"
 #include "mainwindow/frmMain_records.h"
 
 #include <QAbstractTableModel>
@@ -45,15 +46,14 @@ struct SearchColumns {
 [[nodiscard]] std::optional<SearchColumns> SearchListColumns(int x, int w, int w0, int w1);
 
 // The drop list's rows: row i holds the i-th saved search, tag and site, or nothing where a
-// list is shorter. It keeps the lists as they were when set (copies that share their texts),
+// list is shorter. It keeps the lists as they were when set (copies that share their buffers),
 // so a list the database replaces later changes nothing shown until the next fill.
 class SearchListModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // New rows; each column's text takes its colour from the list again (the searches teal).
-    void setLists(const QStringList &searches, const QStringList &tags, const QStringList &sites,
-                  const QColor &searchColor);
+    void setLists(const TextList &searches, const TextList &tags, const TextList &sites, const QColor &searchColor);
     // The colour of one column's text.
     void setColumnForeground(int column, const QColor &color);
 
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::array<QStringList, 3> m_columns;
+    std::array<TextList, 3> m_columns;
     // An invalid colour leaves the list's own.
     std::array<QColor, 3> m_foreground;
 };

@@ -238,7 +238,7 @@ TEST_F(DatabaseTest, CompleteListsLetGoOfTheRecordStrings)
     EXPECT_FALSE(state.list.Records.isDetached());
     const RecordIndexes &lists = Database::IndexLists();
     EXPECT_FALSE(lists.ListsPending());
-    EXPECT_EQ(lists.SiteNames.items(), (QList<QString>{QStringLiteral("Bank"), QStringLiteral("Shop")}));
+    EXPECT_EQ(lists.SiteNames.items().toList(), (QList<QString>{QStringLiteral("Bank"), QStringLiteral("Shop")}));
     EXPECT_TRUE(lists.ParamExists(QStringLiteral("login")));
     EXPECT_TRUE(state.list.Records.isDetached());
 }

@@ -269,7 +269,7 @@ TEST_F(RecordIndexesTest, DeletedRecordsAreIndexedWithoutTheirMark)
     indexes.IndexRecordParams(records, r);
     indexes.IndexRecordSite(records, r);
     EXPECT_EQ(indexes.ParamNames.items(), list({u"User"}));
-    EXPECT_EQ(indexes.SiteNames.items(), list({u"Site"}));
+    EXPECT_EQ(indexes.SiteNames.items().toList(), list({u"Site"}));
 }
 
 TEST_F(RecordIndexesTest, SiteNames)
@@ -302,16 +302,16 @@ TEST_F(RecordIndexesTest, SiteNames)
         if (c.site.isEmpty())
             EXPECT_TRUE(fresh.SiteNames.isEmpty()) << c.body.toStdString();
         else
-            EXPECT_EQ(fresh.SiteNames.items(), QStringList{c.site}) << c.body.toStdString();
+            EXPECT_EQ(fresh.SiteNames.items().toList(), QStringList{c.site}) << c.body.toStdString();
     }
     // The prefix window is the first 75 characters: a first line of 80 keeps 63 after "www.".
     RecordIndexes cut;
     cut.IndexRecordSite(records, add(QStringLiteral("www.") + long100));
-    EXPECT_EQ(cut.SiteNames.items(), QStringList{long100.left(63)});
+    EXPECT_EQ(cut.SiteNames.items().toList(), QStringList{long100.left(63)});
 
     indexes.IndexRecordSite(records, add(QStringLiteral("Example\r\n")));
     indexes.IndexRecordSite(records, add(QStringLiteral("www.EXAMPLE")));
-    EXPECT_EQ(indexes.SiteNames.items(), list({u"Example"}));
+    EXPECT_EQ(indexes.SiteNames.items().toList(), list({u"Example"}));
 }
 
 TEST_F(RecordIndexesTest, EventsInTheUsersDateFormat)

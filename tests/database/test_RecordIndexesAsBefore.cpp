@@ -214,10 +214,21 @@ QList<ParamPair> pairsOf(const ParamValueList &values)
     return pairs;
 }
 
-// Each list gives the same items in the same order and knows the same keys.
-void expectSameList(const KeyedList<QString> &now, const KeyedList<QString> &before, const char *list)
+QStringList itemsOf(const KeyedList<QString> &list)
 {
-    EXPECT_EQ(now.items(), before.items()) << list;
+    return list.items();
+}
+
+QStringList itemsOf(const KeyedList<QString, TextList> &list)
+{
+    return list.items().toList();
+}
+
+// Each list gives the same items in the same order and knows the same keys.
+template <typename Now>
+void expectSameList(const Now &now, const KeyedList<QString> &before, const char *list)
+{
+    EXPECT_EQ(itemsOf(now), before.items()) << list;
     for (const QString &item : before.items()) {
         for (const QChar prefix : {u'_', u'k'}) {
             const QString key = prefix + item.toUpper();
@@ -432,7 +443,8 @@ TEST_F(RecordIndexesAsBefore, ListsBuiltLaterEqualListsBuiltAtOnce)
 }
 
 // The lists' sort gives the order api::SortText gives, equal keys included, for texts whose
-// lower case is longer, folds differently or ties, that share long beginnings or hold NUL.
+// lower case is longer, folds differently or ties, that share long beginnings or hold NUL; for
+// texts held as strings and in one buffer alike.
 TEST_F(RecordIndexesAsBefore, SortedListsAsBefore)
 {
     const QStringList texts{QStringLiteral("b"),       QStringLiteral("B"),      QStringLiteral("\u0130zmir"),
@@ -449,14 +461,18 @@ TEST_F(RecordIndexesAsBefore, SortedListsAsBefore)
         // Each prefix of the texts, under keys that do not dedupe them, and rotated.
         for (qsizetype shift = 0; shift < n; ++shift) {
             KeyedList<QString> now;
+            KeyedList<QString, TextList> inOneBuffer;
             for (qsizetype i = 0; i < n; ++i) {
                 const QString &text = texts[(i + shift) % n];
                 now.add(QStringLiteral("k%1").arg(i), text);
+                inOneBuffer.add(QStringLiteral("k%1").arg(i), text);
             }
             KeyedList<QString> before = now;
             RecordIndexes::SortCollection(now);
+            RecordIndexes::SortCollection(inOneBuffer);
             FormerIndexes::sort(before);
             expectSameList(now, before, "sorted");
+            expectSameList(inOneBuffer, before, "sorted in one buffer");
             ++lists;
         }
     }

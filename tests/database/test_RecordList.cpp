@@ -57,11 +57,27 @@ TEST(KeyedListTest, KeysIgnoreCaseAndTheFirstSpellingStays)
                                          QStringLiteral("HOME")}));
 }
 
+QStringList texts(const QStringList &items)
+{
+    return items;
+}
+
+QStringList texts(const TextList &items)
+{
+    return items.toList();
+}
+
+// Texts held as strings and in one buffer.
+template <typename List>
+class KeyedTextListTest : public testing::Test {};
+using TextStores = testing::Types<KeyedList<QString>, KeyedList<QString, TextList>>;
+TYPED_TEST_SUITE(KeyedTextListTest, TextStores);
+
 // The list against a plain model (folded key and item per position, found by a walk), through
 // a long run of adds, adds in front, removals and look-ups. The keys mix those read from their
 // items (one character and the item in ASCII) with those kept apart: another text than the item,
 // letters beyond ASCII, long keys whose removal leaves the key buffer mostly unused, the empty key.
-TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
+TYPED_TEST(KeyedTextListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
 {
     struct Entry {
         QString folded;
@@ -89,7 +105,7 @@ TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
         const QString rest = key.mid(1);
         return spelling % 2 ? rest.toUpper() : rest;
     };
-    KeyedList<QString> list;
+    TypeParam list;
     std::vector<Entry> model;
     const auto find = [&model](const QString &key) {
         const QString folded = key.toCaseFolded();
@@ -101,6 +117,9 @@ TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
         return int((seed >> 8) % below);
     };
     int removedFound = 0;
+    // A copy of the items taken at the last check, and what they were: changes since leave it.
+    auto copy = list.items();
+    QStringList copied;
     for (int step = 0; step < 6000; ++step) {
         const int n = next(400);
         const int spelling = next(4);
@@ -139,7 +158,12 @@ TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
             QStringList items;
             for (const Entry &e : model)
                 items.append(e.item);
-            ASSERT_EQ(list.items(), items) << step;
+            ASSERT_EQ(texts(list.items()), items) << step;
+            for (qsizetype i = 0; i < list.count(); ++i)
+                ASSERT_EQ(list.at(i), items.at(i)) << step << " " << i;
+            ASSERT_EQ(texts(copy), copied) << step;
+            copy = list.items();
+            copied = items;
             for (int k = 0; k < 400; ++k)
                 ASSERT_EQ(list.contains(keyFor(k).toLower()), find(keyFor(k)) != model.end()) << step << " " << k;
         }
@@ -149,7 +173,7 @@ TEST(KeyedListTest, KeepsWhatAPlainListKeepsThroughManyChanges)
     QStringList items;
     for (const Entry &e : model)
         items.append(e.item);
-    EXPECT_EQ(list.items(), items);
+    EXPECT_EQ(texts(list.items()), items);
     list.clear();
     EXPECT_TRUE(list.isEmpty());
     EXPECT_FALSE(list.contains(keyFor(0)));

@@ -310,6 +310,25 @@ TEST_F(SearchBoxTest, ALongDropListShowsWholeRows)
     EXPECT_EQ((lstSearch->height() - 4) % row, 0) << lstSearch->height() << " for rows of " << row;
 }
 
+// The drop list shows the sites as they were at its fill: a site list the database changes or
+// sorts anew afterwards shows at the next fill.
+TEST_F(SearchBoxTest, DropListKeepsItsSitesUntilTheNextFill)
+{
+    database.indexes.SiteNames.add(QStringLiteral("kzeta"), QStringLiteral("zeta"));
+    database.indexes.SiteNames.add(QStringLiteral("kbeta"), QStringLiteral("beta"));
+    search->FillSearchList();
+    database.indexes.SiteNames.add(QStringLiteral("kalpha"), QStringLiteral("alpha"));
+    RecordIndexes::SortCollection(database.indexes.SiteNames);
+    ASSERT_EQ(listRows(), 2);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("zeta"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("beta"));
+
+    search->FillSearchList();
+    ASSERT_EQ(listRows(), 3);
+    EXPECT_EQ(QStringList({cell(0, 2), cell(1, 2), cell(2, 2)}),
+              QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+}
+
 TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
 {
     searchState.SearchHistory.add(QStringLiteral("_s1"), QStringLiteral("s1"));
