@@ -27,7 +27,7 @@ constexpr int TailIdleDelay = 200;
 // ...and then in steps of about this long (ms), each between two events, written this much text
 // (program characters) at a time.
 constexpr qint64 TailIdleStep = 4;
-constexpr int TailIdleChunk = 2000;
+constexpr int TailIdleChunk = 8000;
 // A replaced document waits for the next paint at most this long (ms)...
 constexpr int RetiredLongest = 1000;
 // ...and is freed this long after it (ms): freeing a long document takes milliseconds, and done
