@@ -5,6 +5,8 @@
 #include "foundation/RichTextSeparator.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -92,6 +94,37 @@ RenderStyle StyleFor(const RichText &control, int indent)
     style.separatorLine = ColorGreyLight(control.palette());
     style.separatorBackground = control.palette().color(QPalette::Base);
     return style;
+}
+
+namespace {
+
+// The format of a search hit as far as its face goes: bold, in whatever colour.
+QTextCharFormat hitFormat()
+{
+    FormatRun run;
+    run.bold = true;
+    return formatOf(run);
+}
+
+} // namespace
+
+QFont HitFace(const RichText &control)
+{
+    return hitFormat().font().resolve(control.document()->defaultFont());
+}
+
+void PrepareHitFace(const RichText &control)
+{
+    // Drawn the way the view draws: a document like the control's, in the hits' format.
+    const std::unique_ptr<QTextDocument> doc = control.newDocument();
+    QString glyphs;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        glyphs += QChar(c);
+    QTextCursor(doc.get()).insertText(glyphs, hitFormat());
+    const QSize size = doc->size().toSize().boundedTo(QSize(4000, 200)).expandedTo(QSize(1, 1));
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    doc->drawContents(&painter);
 }
 
 ViewDocumentWriter::ViewDocumentWriter(const ViewModel &model, const RenderStyle &style)

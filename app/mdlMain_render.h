@@ -4,6 +4,7 @@
 #include "foundation/RichText.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 #include <functional>
@@ -29,6 +30,13 @@ struct RenderStyle {
 
 // The rendering's style for a control: indent, separator colours from its palette.
 [[nodiscard]] RenderStyle StyleFor(const RichText &control, int indent);
+
+// The face search hits are drawn in, in the control's font.
+[[nodiscard]] QFont HitFace(const RichText &control);
+// Loads that face and draws its common glyphs once, so that the first search, which is the first
+// text drawn in it, does not wait for them (about a millisecond). Meant for a moment when the
+// user is not waiting, such as the lock panel.
+void PrepareHitFace(const RichText &control);
 
 // Writes a view model into a fresh document set up like the control's, in one pass: the display
 // texts in their runs' formats, a separator object between "line break" pairs where the model

@@ -4,6 +4,7 @@
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_help.h"
+#include "app/mdlMain_render.h"
 #include "app/mdlMain_hotkey.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_update.h"
@@ -64,6 +65,8 @@ void MainForms::LoadMainWindow()
                                             window->wakeSlide();
                                     }});
     m_window->startTimers();
+    // The face of search hits is loaded while the user is not waiting, once the window's font is set.
+    QTimer::singleShot(0, m_window.get(), [window = m_window.get()] { mdlMain::PrepareHitFace(*window->text); });
     QObject::connect(m_window->Menus.get(), &frmMainMenus::settingsRequested, m_window.get(),
                      [this] { ShowSettings(); });
 }

@@ -128,6 +128,8 @@ TEST_F(RecordsViewTest, SearchColoursMaskedValueAndKeepsRecord)
     EXPECT_EQ(formatAt(26).foreground().color(), QColor(255, 128, 0));
     EXPECT_EQ(formatAt(30).fontWeight(), QFont::Bold);
     EXPECT_NE(formatAt(31).fontWeight(), QFont::Bold);
+    // The face prepared for the first search is the one hits are drawn in.
+    EXPECT_EQ(formatAt(30).font().resolve(host.control.document()->defaultFont()), mdlMain::HitFace(host.control));
     EXPECT_EQ(view.SearchMatches(), (QList<double>{26.005}));
     EXPECT_EQ(view.SearchMatchIndex, -1);
     EXPECT_EQ(view.LastSearchText, "APPLE");
