@@ -25,10 +25,13 @@ bool needsStandIn(char16_t ch)
 }
 
 // The soft breaks of a document, each held by a cursor that selects its paragraph break, in
-// document order. The document moves the cursors through every edit. A cursor that keeps its
-// position on insertion keeps selecting exactly that one break whatever is typed on either side
-// of it; once the break is deleted, the cursor selects nothing for good. A child of the
-// document, so that it lives and dies with it.
+// document order. The document moves the cursors through every edit. The cursor's anchor moves
+// on an insertion at it and its position (which keeps its position on insertion) does not, so it
+// keeps selecting exactly that one break whatever is typed on either side of it. Once the break
+// is deleted, the cursor collapses onto the deletion point; an insertion there within the same
+// edit (Enter or a paste over a selection) then moves its anchor past its position, over the new
+// text. So a soft break is live while its anchor stands before its position, and gone for good
+// once it does not. A child of the document, so that it lives and dies with it.
 class SoftBreaks : public QObject {
 public:
     explicit SoftBreaks(QTextDocument &doc) : QObject(&doc)
@@ -62,19 +65,13 @@ public:
     }
 
 private:
-    // Breaks before a change are untouched by it.
+    // Breaks before a change are untouched by it. A break whose own character went away never
+    // takes over a character put where it was, such as a break the user typed.
     void dropDeleted(const QTextDocument &doc, int changedFrom)
     {
         const auto changed = breaks.begin() + before(changedFrom);
-        const auto kept = std::remove_if(changed, breaks.end(), [&doc](QTextCursor &c) {
-            const int start = c.selectionStart();
-            if (!c.hasSelection() || doc.characterAt(start) != QChar(kParagraphSeparator))
-                return true;
-            if (c.selectionEnd() != start + 1) {
-                c.setPosition(start);
-                c.setPosition(start + 1, QTextCursor::KeepAnchor);
-            }
-            return false;
+        const auto kept = std::remove_if(changed, breaks.end(), [&doc](const QTextCursor &c) {
+            return c.anchor() + 1 != c.position() || doc.characterAt(c.anchor()) != QChar(kParagraphSeparator);
         });
         breaks.erase(kept, breaks.end());
     }

@@ -292,6 +292,55 @@ TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
     EXPECT_TRUE(db.list.Records[0].startsWith(line.left(cuts[0] / 2) + QStringLiteral("mid")));
 }
 
+// A new record of one 9,008-letter line (cut by soft breaks at 4,000 and 8,000): Return over a
+// selection across the first soft break leaves a line break, and the auto-save writes it.
+TEST_F(WindowActions, EnterOverASelectionAcrossASoftBreakSavesTheLineBreak)
+{
+    mdlINI::SetOption(QStringLiteral("AutoSave"), 1);
+    QString line(9008, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        line[i] = QChar(char16_t(u'a' + i % 26));
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    RichText &editor = *window->txtEdit;
+    editor.setFocus();
+    QApplication::clipboard()->setText(line);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(editor.text().startsWith(line));
+    ASSERT_TRUE(RichTextDocument::isSoftBreak(*editor.document(), 4000));
+
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3990; ++i)
+        QTest::keyClick(&editor, Qt::Key_Right);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    const int from = editor.selStart();
+    const int to = from + editor.selLength();
+    ASSERT_EQ(from, 3990);
+    ASSERT_GT(to, 4000);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    const QString expected = line.left(from) + QStringLiteral("\r\n") + line.mid(to);
+    ASSERT_TRUE(editor.text().startsWith(expected));
+    ASSERT_TRUE(window->Editor->tmrAutoSave.isActive());
+    window->Editor->tmrAutoSave_Timer();
+    ASSERT_TRUE(db.list.Records.last().startsWith(expected + u'\t') || db.list.Records.last().startsWith(expected + QStringLiteral("\r\n\t")));
+
+    // The file holds the line break: it opens with it.
+    const ModelContextGuard own;
+    DatabaseState &reread = own->database;
+    reread.random = db.random;
+    reread.sleep = db.sleep;
+    reread.volumeRoots = db.volumeRoots;
+    state.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(path(), Password, false);
+    ASSERT_EQ(reread.list.Records.size(), 3);
+    bool found = false;
+    for (qsizetype i = 0; i < reread.list.Records.size(); ++i)
+        found = found || reread.list.GetRecordText(RecordIndex(int(i))).startsWith(expected);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(WindowActions, DeleteAsksAndCtrlZBringsTheRecordBack)
 {
     // A "No" keeps the record.

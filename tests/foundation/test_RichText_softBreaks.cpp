@@ -1,0 +1,320 @@
+// Soft breaks under editing: every key acts on a line cut by soft breaks as on the whole line,
+// checked against a plain QTextEdit holding the lines whole.
+#include "foundation/RichText.h"
+#include "foundation/RichTextDocument.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");                            // one surrogate pair
+
+// Letters a..z over and over: every stretch of a line reads differently from its neighbours.
+QString letters(qsizetype count, int shift = 0)
+{
+    QString out(count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = QChar(char16_t(u'a' + (i + shift) % 26));
+    return out;
+}
+
+// The first place two texts differ, for a readable failure.
+std::string firstDifference(const QString &got, const QString &want)
+{
+    qsizetype at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const auto around = [at](const QString &s) {
+        return s.mid(std::max<qsizetype>(0, at - 8), 24).toHtmlEscaped().replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n")).toStdString();
+    };
+    return "lengths " + std::to_string(got.size()) + " / " + std::to_string(want.size()) + ", first difference at "
+           + std::to_string(at) + ": \"" + around(got) + "\" / \"" + around(want) + "\"";
+}
+
+// Empty when the texts are the same, else where they differ.
+std::string sameText(const QString &got, const QString &want)
+{
+    return got == want ? std::string() : firstDifference(got, want);
+}
+
+// --- Differential against a plain control --------------------------------------------------
+
+// The program's text of a plain QTextEdit (paragraph breaks as CR LF).
+QString plainText(const QTextEdit &plain)
+{
+    return plain.document()->toRawText().replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+}
+
+// Document position in a plain control of a program offset (each CR LF is one position).
+int plainPosition(const QString &text, int offset)
+{
+    return offset - int(QStringView(text).left(offset).count(u"\r\n"));
+}
+
+int plainOffset(const QString &text, int position)
+{
+    int offset = 0;
+    for (int p = 0; p < position; ++p)
+        offset += (text[offset] == u'\r' && offset + 1 < text.size() && text[offset + 1] == u'\n') ? 2 : 1;
+    return offset;
+}
+
+// The offsets of the soft breaks of a control.
+std::vector<int> softBreakOffsets(const RichText &rich)
+{
+    std::vector<int> out;
+    const QTextDocument &doc = *rich.document();
+    for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
+        const int position = block.position() + block.length() - 1;
+        if (RichTextDocument::isSoftBreak(doc, position))
+            out.push_back(rich.offsetFromPosition(position));
+    }
+    return out;
+}
+
+// The control cut by soft breaks beside a plain one holding the same lines whole; each edit is
+// made on both, the selection given in program offsets.
+class SideBySide {
+public:
+    void setText(const QString &text)
+    {
+        rich.setText(text);
+        plain.setPlainText(QString());
+        QTextCursor cursor(plain.document());
+        cursor.insertText(text);
+        cursor.setPosition(0);
+        plain.setTextCursor(cursor);
+    }
+
+    // Selects from anchor to caret (offsets); with beforeBreak a caret on a soft break stands at
+    // the end of the paragraph before it rather than at the start of the one after it.
+    void select(int anchor, int caret, bool beforeBreak)
+    {
+        const QString text = plainText(plain);
+        QTextCursor cursor(plain.document());
+        cursor.setPosition(plainPosition(text, anchor));
+        cursor.setPosition(plainPosition(text, caret), QTextCursor::KeepAnchor);
+        plain.setTextCursor(cursor);
+
+        QTextCursor own(rich.document());
+        const auto at = [this, beforeBreak](int offset) {
+            int position = rich.positionFromOffset(offset);
+            if (beforeBreak && position > 0 && RichTextDocument::isSoftBreak(*rich.document(), position - 1))
+                --position;
+            return position;
+        };
+        own.setPosition(at(anchor));
+        own.setPosition(at(caret), QTextCursor::KeepAnchor);
+        rich.setTextCursor(own);
+    }
+
+    void keys(const std::function<void(QWidget &)> &press)
+    {
+        press(rich);
+        press(plain);
+    }
+
+    // Pasted text, through the control's own road (CR LF line breaks) and the plain one's.
+    void paste(const QString &text)
+    {
+        rich.setSelText(text);
+        QTextCursor cursor = plain.textCursor();
+        cursor.insertText(text);
+        plain.setTextCursor(cursor);
+    }
+
+    // Empty when both hold the same text and selection.
+    [[nodiscard]] std::string difference() const
+    {
+        const QString want = plainText(plain);
+        const QString got = rich.text();
+        if (got != want)
+            return "text: " + firstDifference(got, want);
+        const QTextCursor cursor = plain.textCursor();
+        const int start = plainOffset(want, cursor.selectionStart());
+        const int end = plainOffset(want, cursor.selectionEnd());
+        if (rich.selStart() != start || rich.selLength() != end - start)
+            return "selection: " + std::to_string(rich.selStart()) + "+" + std::to_string(rich.selLength()) + " / "
+                   + std::to_string(start) + "+" + std::to_string(end - start);
+        return {};
+    }
+
+    RichText rich;
+    QTextEdit plain;
+};
+
+void press(QWidget &widget, Qt::Key key)
+{
+    QTest::keyClick(&widget, key);
+}
+
+// --- Enter over a selection at a soft break --------------------------------------------------
+
+struct EnterCase {
+    const char *name;
+    int from;
+    int to;
+    // The selection's end stands before the soft break there rather than after it.
+    bool endBeforeBreak;
+};
+
+void PrintTo(const EnterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class EnterOverASelection : public ::testing::TestWithParam<EnterCase> {};
+
+// Return, and the editor's own Enter (the line break written over the selection), leave one line
+// break in place of the selection, wherever it meets the soft breaks of a 9,008-letter line.
+TEST_P(EnterOverASelection, LeavesOneLineBreak)
+{
+    const EnterCase &c = GetParam();
+    const QString line = letters(9008);
+    const QString expected = line.left(c.from) + QStringLiteral("\r\n") + line.mid(c.to);
+    for (const bool editorsEnter : {false, true}) {
+        SCOPED_TRACE(editorsEnter ? "the editor's Enter" : "Return");
+        SideBySide both;
+        both.setText(line);
+        ASSERT_EQ(softBreakOffsets(both.rich), (std::vector<int>{4000, 8000}));
+        both.select(c.from, c.to, c.endBeforeBreak);
+        if (editorsEnter)
+            both.paste(QStringLiteral("\r\n"));
+        else
+            both.keys([](QWidget &w) { press(w, Qt::Key_Return); });
+        EXPECT_EQ(sameText(both.rich.text(), expected), std::string());
+        EXPECT_EQ(both.rich.textLength(), expected.size());
+        EXPECT_EQ(both.rich.selStart(), c.from + 2);
+        EXPECT_EQ(both.difference(), std::string());
+        // Typing on keeps the break.
+        both.keys([](QWidget &w) { QTest::keyClicks(&w, QStringLiteral("Z")); });
+        EXPECT_EQ(sameText(both.rich.text(), line.left(c.from) + QStringLiteral("\r\nZ") + line.mid(c.to)), std::string());
+        EXPECT_EQ(both.difference(), std::string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnterOverASelection,
+    ::testing::Values(EnterCase{"EndsAtTheFirstSoftBreak", 3000, 4000, false},
+                      EnterCase{"EndsBeforeTheFirstSoftBreak", 3000, 4000, true},
+                      EnterCase{"SpansTheFirstSoftBreak", 3990, 4010, false},
+                      EnterCase{"LastCharacterBeforeTheSoftBreak", 3999, 4000, false},
+                      EnterCase{"LastCharacterUpToTheSoftBreak", 3999, 4000, true},
+                      EnterCase{"StartsAtTheSoftBreak", 4000, 4010, false},
+                      EnterCase{"EndsAtTheSecondSoftBreak", 7000, 8000, false},
+                      EnterCase{"SpansBothSoftBreaks", 3990, 8010, false},
+                      EnterCase{"CaretOnTheSoftBreak", 4000, 4000, false},
+                      EnterCase{"CaretBeforeTheSoftBreak", 4000, 4000, true}),
+    [](const testing::TestParamInfo<EnterCase> &info) { return info.param.name; });
+
+// --- Random edits ----------------------------------------------------------------------------
+
+// A whole number from the environment, or the fallback.
+int fromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// Random edits (typing, Backspace, Delete, Return, the editor's Enter, pastes with CR LF, long
+// lines and surrogate pairs), with selections placed at, beside and across soft breaks, on
+// long lines: after every edit the control holds what a plain control holding the lines whole
+// holds. KORVANLET_SOFTBREAK_EDITS and KORVANLET_SOFTBREAK_SEED set a longer run by hand.
+TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
+{
+    const int edits = fromEnvironment("KORVANLET_SOFTBREAK_EDITS", 2000);
+    const auto seed = static_cast<std::mt19937::result_type>(fromEnvironment("KORVANLET_SOFTBREAK_SEED", 49));
+    std::mt19937 random(seed);
+    const auto below = [&random](int n) { return n <= 0 ? 0 : int(random() % unsigned(n)); };
+
+    const QString start = letters(9008) + QStringLiteral("\r\n") + letters(8100, 5) + QStringLiteral("\r\nshort\r\n")
+                          + letters(3999, 7) + kEmoji + letters(1999, 11) + u' ' + letters(2500, 13);
+    const QStringList pastes{QStringLiteral("\r\n"),
+                             QStringLiteral("x\r\ny"),
+                             QStringLiteral("\r\n\r\n"),
+                             kEmoji,
+                             QStringLiteral("one\r\n") + letters(4100, 17) + QStringLiteral("\r\ntwo"),
+                             letters(3990, 19) + kEmoji + letters(30, 23),
+                             QString()};
+
+    SideBySide both;
+    both.setText(start);
+    ASSERT_EQ(both.difference(), std::string());
+    QStringList log;
+    for (int edit = 0; edit < edits; ++edit) {
+        // A caret at a grapheme boundary (where keys and clicks put it), near a soft break more
+        // often than not.
+        const QString text = plainText(both.plain);
+        const int length = int(text.size());
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        const auto boundary = [&graphemes, length](int offset) {
+            graphemes.setPosition(std::clamp(offset, 0, length));
+            return graphemes.isAtBoundary() ? int(graphemes.position()) : int(graphemes.toPreviousBoundary());
+        };
+        const std::vector<int> breaks = softBreakOffsets(both.rich);
+        const auto somewhere = [&]() {
+            if (!breaks.empty() && below(3) > 0)
+                return boundary(breaks[size_t(below(int(breaks.size())))] + below(7) - 3);
+            return boundary(below(length + 1));
+        };
+        const int anchor = somewhere();
+        const int caret = below(3) == 0 ? anchor : (below(2) == 0 ? somewhere() : boundary(anchor + below(40) - 20));
+        const bool beforeBreak = below(2) == 0;
+        both.select(anchor, caret, beforeBreak);
+
+        QString step = QStringLiteral("%1: %2..%3%4 ").arg(edit).arg(anchor).arg(caret).arg(beforeBreak ? QStringLiteral(" before") : QString());
+        switch (below(7)) {
+        case 0: {
+            const QString typed = letters(1 + below(3), below(26)) + (below(4) == 0 ? QStringLiteral(" ") : QString());
+            both.keys([&typed](QWidget &w) { QTest::keyClicks(&w, typed); });
+            step += QStringLiteral("typed ") + typed;
+            break;
+        }
+        case 1:
+            both.keys([](QWidget &w) { press(w, Qt::Key_Backspace); });
+            step += QStringLiteral("Backspace");
+            break;
+        case 2:
+            both.keys([](QWidget &w) { press(w, Qt::Key_Delete); });
+            step += QStringLiteral("Delete");
+            break;
+        case 3:
+            both.keys([](QWidget &w) { press(w, Qt::Key_Return); });
+            step += QStringLiteral("Return");
+            break;
+        case 4:
+            both.paste(QStringLiteral("\r\n"));
+            step += QStringLiteral("the editor's Enter");
+            break;
+        default: {
+            const qsizetype which = below(int(pastes.size()));
+            both.paste(pastes[which]);
+            step += QStringLiteral("paste %1").arg(which);
+            break;
+        }
+        }
+        log << step;
+        if (log.size() > 12)
+            log.removeFirst();
+        const std::string difference = both.difference();
+        ASSERT_EQ(difference, std::string()) << "seed " << seed << ", last edits:\n"
+                                             << log.join(u'\n').toStdString();
+        // The text stays long enough to keep cutting lines.
+        if (length < 6000)
+            both.setText(start);
+    }
+}
+
+} // namespace
