@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -128,6 +129,30 @@ void appendFragment(QString &out, const QTextFragment &fragment, int from, int t
         out += (ch.unicode() == standInFor(code)) ? QChar(code) : ch;
 }
 
+// Where a paragraph starting at from (a grapheme boundary) and meant to end at cut ends at a
+// grapheme boundary: at cut, else at the last boundary before it, else (one cluster reaching
+// from the start past cut) after that cluster, which may be the line's end.
+qsizetype graphemeCut(QStringView text, qsizetype from, qsizetype cut, qsizetype lineEnd)
+{
+    // Below U+0300 no character joins the one before it, and none but CR joins the one after it.
+    if (text[cut - 1].unicode() < 0x300 && text[cut].unicode() < 0x300 && text[cut - 1] != u'\r')
+        return cut;
+    // Whether a boundary stands at cut depends on the text before it and on the one character
+    // (at most two code units) after it.
+    const qsizetype windowEnd = std::min(lineEnd, cut + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.mid(from, windowEnd - from));
+    graphemes.setPosition(cut - from);
+    if (graphemes.isAtBoundary())
+        return cut;
+    const qsizetype before = graphemes.toPreviousBoundary();
+    if (before > 0)
+        return from + before;
+    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, text.mid(from, lineEnd - from));
+    rest.setPosition(cut - from);
+    const qsizetype after = rest.toNextBoundary();
+    return after < 0 ? lineEnd : from + after;
+}
+
 } // namespace
 
 int offsetFromPosition(const QTextDocument &doc, int position)
@@ -224,8 +249,9 @@ void appendSoftBreaks(QStringView text, const QList<int> &lineEnds, qsizetype li
                 --blank;
             if (text[blank] == u' ' || text[blank] == u'\t')
                 cut = blank + 1;
-            else if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
-                --cut;
+            cut = graphemeCut(text, from, cut, lineEnd);
+            if (cut >= lineEnd)
+                break;
             breaks.append(static_cast<int>(cut));
             from = cut;
         }

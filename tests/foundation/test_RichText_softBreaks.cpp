@@ -1,5 +1,5 @@
-// Soft breaks under editing: every key acts on a line cut by soft breaks as on the whole line,
-// checked against a plain QTextEdit holding the lines whole.
+// Soft breaks under editing: where overlong lines are cut, and every key acting on a line cut by
+// soft breaks as on the whole line, checked against a plain QTextEdit holding the lines whole.
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
 
@@ -18,6 +18,9 @@
 
 namespace {
 
+const QString kWorker = QString::fromUtf8("\xF0\x9F\xA7\x91\xE2\x80\x8D\xF0\x9F\x92\xBB"); // ZWJ sequence, 5 units
+const QString kFlag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");              // two regional indicators
+const QString kEAcute = QStringLiteral("e") + QChar(0x0301);                             // e + combining acute
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");                            // one surrogate pair
 
 // Letters a..z over and over: every stretch of a line reads differently from its neighbours.
@@ -47,6 +50,58 @@ std::string sameText(const QString &got, const QString &want)
 {
     return got == want ? std::string() : firstDifference(got, want);
 }
+
+// --- Where lines are cut --------------------------------------------------------------------
+
+struct CutCase {
+    const char *name;
+    QString text;
+    QList<int> cuts;
+};
+
+void PrintTo(const CutCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SoftBreakCuts : public ::testing::TestWithParam<CutCase> {};
+
+// The cuts fall where the table has them, each at a grapheme boundary of the line and with text
+// on both sides; put into the control, the line reads back whole.
+TEST_P(SoftBreakCuts, FallBetweenWholeCharacters)
+{
+    const CutCase &c = GetParam();
+    const QList<int> cuts = RichTextDocument::softBreaksIn(c.text);
+    EXPECT_EQ(std::vector<int>(cuts.cbegin(), cuts.cend()), std::vector<int>(c.cuts.cbegin(), c.cuts.cend()));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.text);
+    for (const int cut : cuts) {
+        graphemes.setPosition(cut);
+        EXPECT_TRUE(graphemes.isAtBoundary()) << cut;
+        EXPECT_GT(cut, 0);
+        EXPECT_LT(cut, c.text.size());
+    }
+    RichText view;
+    view.setText(c.text);
+    EXPECT_EQ(sameText(view.text(), c.text), std::string());
+    EXPECT_EQ(view.document()->blockCount(), 1 + c.text.count(QStringLiteral("\r\n")) + c.cuts.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoftBreakCuts,
+    ::testing::Values(
+        CutCase{"TwiceTheLongestLine", letters(8000), {4000}},
+        CutCase{"NineThousandAndEight", letters(9008), {4000, 8000}},
+        CutCase{"AfterTheLastBlankOfTheSecondHalf", letters(3000) + u' ' + letters(1500), {3001}},
+        CutCase{"BlankInTheFirstHalfIgnored", letters(1000) + u' ' + letters(3500), {4000}},
+        CutCase{"SurrogatePairKept", letters(3999) + kEmoji + letters(100), {3999}},
+        CutCase{"ZwjSequenceKept", letters(3998) + kWorker + letters(5000), {3998, 7998}},
+        CutCase{"FlagKept", letters(3998) + kFlag + letters(100), {3998}},
+        CutCase{"CombiningMarkKept", letters(3999) + kEAcute + letters(100), {3999}},
+        CutCase{"MarkOnTheBlankKept", letters(3000) + u' ' + QChar(0x0301) + letters(1500), {3000}},
+        // A cluster longer than a paragraph is cut after its end, if anything follows.
+        CutCase{"ClusterLongerThanAParagraph", u'a' + QString(4500, QChar(0x0301)) + letters(10), {4501}},
+        CutCase{"ClusterToTheLineEnd", u'a' + QString(4500, QChar(0x0301)), {}}),
+    [](const testing::TestParamInfo<CutCase> &info) { return info.param.name; });
 
 // --- Differential against a plain control --------------------------------------------------
 
@@ -218,6 +273,56 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"CaretBeforeTheSoftBreak", 4000, 4000, true}),
     [](const testing::TestParamInfo<EnterCase> &info) { return info.param.name; });
 
+// --- Keys at a soft break beside a grapheme cluster ------------------------------------------
+
+struct ClusterCase {
+    const char *name;
+    QString line;
+    // Where the caret stands and the key pressed there.
+    int caret;
+    Qt::Key key;
+    // The text after the key.
+    QString expected;
+};
+
+void PrintTo(const ClusterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class KeysBesideAClusterAtACut : public ::testing::TestWithParam<ClusterCase> {};
+
+// Delete removes the whole cluster after the caret, Backspace the last character before it, as
+// on the whole line; the record reads back without a stray half.
+TEST_P(KeysBesideAClusterAtACut, ActAsOnTheWholeLine)
+{
+    const ClusterCase &c = GetParam();
+    SideBySide both;
+    for (const bool beforeBreak : {false, true}) {
+        SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        both.setText(c.line);
+        both.select(c.caret, c.caret, beforeBreak);
+        both.keys([&c](QWidget &w) { press(w, c.key); });
+        EXPECT_EQ(sameText(both.rich.text(), c.expected), std::string());
+        EXPECT_EQ(both.difference(), std::string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeysBesideAClusterAtACut,
+    ::testing::Values(
+        ClusterCase{"DeleteAZwjSequence", letters(3998) + kWorker + letters(5000), 3998, Qt::Key_Delete,
+                    letters(3998) + letters(5000)},
+        ClusterCase{"BackspaceAfterAZwjSequence", letters(3998) + kWorker + letters(5000), 4003, Qt::Key_Backspace,
+                    letters(3998) + kWorker.left(3) + letters(5000)},
+        ClusterCase{"DeleteAFlag", letters(3998) + kFlag + letters(100), 3998, Qt::Key_Delete,
+                    letters(3998) + letters(100)},
+        ClusterCase{"DeleteAnAccentedLetter", letters(3999) + kEAcute + letters(100), 3999, Qt::Key_Delete,
+                    letters(3999) + letters(100)},
+        ClusterCase{"BackspaceAfterAnAccentedLetter", letters(3999) + kEAcute + letters(100), 4001,
+                    Qt::Key_Backspace, letters(3999) + u'e' + letters(100)}),
+    [](const testing::TestParamInfo<ClusterCase> &info) { return info.param.name; });
+
 // --- Random edits ----------------------------------------------------------------------------
 
 // A whole number from the environment, or the fallback.
@@ -229,7 +334,7 @@ int fromEnvironment(const char *name, int fallback)
 }
 
 // Random edits (typing, Backspace, Delete, Return, the editor's Enter, pastes with CR LF, long
-// lines and surrogate pairs), with selections placed at, beside and across soft breaks, on
+// lines and grapheme clusters), with selections placed at, beside and across soft breaks, on
 // long lines: after every edit the control holds what a plain control holding the lines whole
 // holds. KORVANLET_SOFTBREAK_EDITS and KORVANLET_SOFTBREAK_SEED set a longer run by hand.
 TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
@@ -239,14 +344,19 @@ TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
     std::mt19937 random(seed);
     const auto below = [&random](int n) { return n <= 0 ? 0 : int(random() % unsigned(n)); };
 
-    const QString start = letters(9008) + QStringLiteral("\r\n") + letters(8100, 5) + QStringLiteral("\r\nshort\r\n")
-                          + letters(3999, 7) + kEmoji + letters(1999, 11) + u' ' + letters(2500, 13);
+    const QString start = letters(9008) + QStringLiteral("\r\n") + letters(3998, 3) + kWorker + letters(4100, 5)
+                          + QStringLiteral("\r\nshort\r\n") + letters(3998, 7) + kFlag + letters(1999, 11) + u' '
+                          + letters(2500, 13) + kEAcute + letters(50) + QStringLiteral("\r\n") + letters(3999, 17) + kEmoji
+                          + letters(200);
     const QStringList pastes{QStringLiteral("\r\n"),
                              QStringLiteral("x\r\ny"),
                              QStringLiteral("\r\n\r\n"),
+                             kWorker,
+                             kFlag,
+                             kEAcute,
                              kEmoji,
                              QStringLiteral("one\r\n") + letters(4100, 17) + QStringLiteral("\r\ntwo"),
-                             letters(3990, 19) + kEmoji + letters(30, 23),
+                             letters(3990, 19) + kWorker + letters(30, 23),
                              QString()};
 
     SideBySide both;

@@ -341,6 +341,27 @@ TEST_F(WindowActions, EnterOverASelectionAcrossASoftBreakSavesTheLineBreak)
     EXPECT_TRUE(found);
 }
 
+// A ZWJ sequence where a line of 3,998 letters reaches the longest paragraph: Delete before it
+// removes all of it, as on the whole line, and the saved record keeps no stray half.
+TEST_F(WindowActions, DeleteBeforeAClusterAtASoftBreakSavesItWhollyGone)
+{
+    const QString worker = QString::fromUtf8("\xF0\x9F\xA7\x91\xE2\x80\x8D\xF0\x9F\x92\xBB");
+    const QString head(3998, u'a');
+    const QString tail(5000, u'b');
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    RichText &editor = *window->txtEdit;
+    editor.setFocus();
+    QApplication::clipboard()->setText(head + worker + tail);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    editor.setSelStart(int(head.size()));
+    QTest::keyClick(&editor, Qt::Key_Delete);
+    ASSERT_TRUE(editor.text().startsWith(head + tail));
+    QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(db.list.Records.last().startsWith(head + tail));
+}
+
 TEST_F(WindowActions, DeleteAsksAndCtrlZBringsTheRecordBack)
 {
     // A "No" keeps the record.
