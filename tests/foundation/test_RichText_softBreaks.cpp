@@ -89,6 +89,12 @@ TEST_P(SoftBreakCuts, FallBetweenWholeCharacters)
 INSTANTIATE_TEST_SUITE_P(
     Table, SoftBreakCuts,
     ::testing::Values(
+        // A line of exactly the longest paragraph stays whole, letters or words; one more
+        // character is cut off.
+        CutCase{"ExactlyTheLongestLine", letters(4000), {}},
+        CutCase{"ExactlyTheLongestLineOfWords", QStringLiteral("word ").repeated(799) + QStringLiteral("last."), {}},
+        CutCase{"TheLongestLineThenALineBreak", letters(4000) + QStringLiteral("\r\n") + letters(4000), {}},
+        CutCase{"OneOverTheLongestLine", letters(4001), {4000}},
         CutCase{"TwiceTheLongestLine", letters(8000), {4000}},
         CutCase{"NineThousandAndEight", letters(9008), {4000, 8000}},
         CutCase{"AfterTheLastBlankOfTheSecondHalf", letters(3000) + u' ' + letters(1500), {3001}},
