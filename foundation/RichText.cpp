@@ -93,7 +93,7 @@ void RichText::onContentsChange(int from, int removed, int added)
         changed = gone != came || QStringView(m_raw).mid(start, gone) != segment;
         m_raw.replace(start, gone, segment);
     }
-    if (changed && !m_writing)
+    if (changed && !m_writing && !RichTextDocument::movingSoftBreak(*document()))
         Q_EMIT charactersChanged();
 }
 

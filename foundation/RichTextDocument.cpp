@@ -1,6 +1,7 @@
 #include "foundation/RichTextDocument.h"
 
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -25,6 +26,57 @@ bool needsStandIn(char16_t ch)
         || ch == kEndOfFrame;
 }
 
+// A character that joins no neighbour into a grapheme cluster: Latin below the combining marks,
+// Greek and Cyrillic letters, kana and CJK ideographs.
+bool isPlain(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return c < 0x300 || (c >= 0x370 && c < 0x530 && ch.isLetter()) || (c >= 0x3041 && c <= 0x3096)
+        || (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x4E00 && c < 0xA000);
+}
+
+// A grapheme boundary stands between these two characters, and a paragraph may start at the
+// second (CR LF never stands inside a line).
+bool plainPair(QChar before, QChar after)
+{
+    return isPlain(before) && isPlain(after) && before != u'\r';
+}
+
+// Qt pairs the regional indicators of a flag that follows an emoji differently when the flag
+// starts a paragraph, so no paragraph starts with one.
+bool startsWithRegionalIndicator(QStringView text, qsizetype at)
+{
+    return at + 1 < text.size() && text[at] == QChar(0xD83C) && text[at + 1].unicode() >= 0xDDE6
+        && text[at + 1].unicode() <= 0xDDFF;
+}
+
+// Where a paragraph starting at from (a place to start one) and meant to end at cut ends at a
+// grapheme boundary where the next paragraph may start: at cut, else at the last such place
+// before it, else (one cluster or a run of flags from the start past cut) at the first one after
+// it, which may be the line's end.
+qsizetype graphemeCut(QStringView text, qsizetype from, qsizetype cut, qsizetype lineEnd)
+{
+    if (plainPair(text[cut - 1], text[cut]))
+        return cut;
+    // Whether a boundary stands at cut depends on the text before it and on the one character
+    // (at most two code units) after it.
+    const qsizetype windowEnd = std::min(lineEnd, cut + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.mid(from, windowEnd - from));
+    graphemes.setPosition(cut - from);
+    for (qsizetype at = graphemes.isAtBoundary() ? cut - from : graphemes.toPreviousBoundary(); at > 0;
+         at = graphemes.toPreviousBoundary()) {
+        if (!startsWithRegionalIndicator(text, from + at))
+            return from + at;
+    }
+    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, text.mid(from, lineEnd - from));
+    rest.setPosition(cut - from);
+    for (qsizetype at = rest.toNextBoundary(); at > 0 && from + at < lineEnd; at = rest.toNextBoundary()) {
+        if (!startsWithRegionalIndicator(text, from + at))
+            return from + at;
+    }
+    return lineEnd;
+}
+
 // The soft breaks of a document, each held by a cursor that selects its paragraph break, in
 // document order. The document moves the cursors through every edit. The cursor's anchor moves
 // on an insertion at it and its position (which keeps its position on insertion) does not, so it
@@ -37,9 +89,20 @@ class SoftBreaks : public QObject {
 public:
     explicit SoftBreaks(QTextDocument &doc) : QObject(&doc)
     {
-        connect(&doc, &QTextDocument::contentsChange, this,
-                [this, &doc](int from, int, int) { dropDeleted(doc, from); });
+        connect(&doc, &QTextDocument::contentsChange, this, [this, &doc](int from, int, int added) {
+            dropDeleted(doc, from);
+            if (!moving && (changedFrom < 0 || from < changedFrom))
+                changedFrom = from;
+            if (!moving)
+                changedTo = std::max(changedTo, from + added);
+        });
+        // Once the edit is complete: an edit made in the middle of one would reach the readers of
+        // contentsChange out of order.
+        connect(&doc, &QTextDocument::contentsChanged, this, [this, &doc] { keepBetweenClusters(doc); });
     }
+
+    // Set while a break is moved to keep it between grapheme clusters (which moves no text).
+    bool moving = false;
 
     // Soft breaks before a document position.
     [[nodiscard]] int before(int position) const
@@ -77,7 +140,64 @@ private:
         breaks.erase(kept, breaks.end());
     }
 
+    // An edit may join characters on both sides of a soft break into one grapheme cluster (a
+    // combining mark typed after it, a character between a letter and its mark deleted). The
+    // breaks whose place a change may have altered (the one before the paragraph it starts in,
+    // and those ending the paragraphs it touches) move back to the start of such a cluster, or go.
+    void keepBetweenClusters(QTextDocument &doc)
+    {
+        if (moving || changedFrom < 0)
+            return;
+        const QTextBlock last = doc.findBlock(changedTo);
+        const int first = doc.findBlock(changedFrom).position() - 1;
+        const int end = last.position() + last.length() - 1;
+        changedFrom = changedTo = -1;
+        std::vector<int> places;
+        for (size_t i = size_t(before(first)); i < breaks.size() && breaks[i].anchor() <= end; ++i)
+            places.push_back(breaks[i].anchor());
+        int shift = 0;
+        for (const int place : places)
+            shift += settle(doc, place + shift);
+    }
+
+    // Keeps the soft break at a document position where a paragraph may start, moving it back
+    // or forward to the nearest such place or dropping it; returns how far that moves the text
+    // after it (0 or -1).
+    int settle(QTextDocument &doc, int place)
+    {
+        const QTextBlock head = doc.findBlock(place);
+        const QString ending = head.text();
+        const QString starting = head.next().text();
+        // An empty paragraph on either side joins nothing across the break.
+        if (ending.isEmpty() || starting.isEmpty() || plainPair(ending.back(), starting.front()))
+            return 0;
+        const QString line = ending + starting;
+        const qsizetype cut = graphemeCut(line, 0, ending.size(), line.size());
+        if (cut == ending.size())
+            return 0;
+        const int start = head.position();
+        const QScopedValueRollback guard(moving, true);
+        QTextCursor cursor(&doc);
+        cursor.beginEditBlock();
+        cursor.setPosition(place);
+        cursor.setPosition(place + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const bool kept = cut < line.size();
+        if (kept) {
+            cursor.setPosition(start + int(cut));
+            cursor.insertBlock();
+        }
+        cursor.endEditBlock();
+        if (!kept)
+            return -1;
+        add(doc, start + int(cut));
+        return 0;
+    }
+
     std::vector<QTextCursor> breaks;
+    // Document positions changed since the last complete edit, to check breaks around.
+    int changedFrom = -1;
+    int changedTo = -1;
 };
 
 SoftBreaks *softBreaksOf(const QTextDocument &doc)
@@ -127,30 +247,6 @@ void appendFragment(QString &out, const QTextFragment &fragment, int from, int t
     const auto code = static_cast<char16_t>(original.toInt());
     for (const QChar ch : part)
         out += (ch.unicode() == standInFor(code)) ? QChar(code) : ch;
-}
-
-// Where a paragraph starting at from (a grapheme boundary) and meant to end at cut ends at a
-// grapheme boundary: at cut, else at the last boundary before it, else (one cluster reaching
-// from the start past cut) after that cluster, which may be the line's end.
-qsizetype graphemeCut(QStringView text, qsizetype from, qsizetype cut, qsizetype lineEnd)
-{
-    // Below U+0300 no character joins the one before it, and none but CR joins the one after it.
-    if (text[cut - 1].unicode() < 0x300 && text[cut].unicode() < 0x300 && text[cut - 1] != u'\r')
-        return cut;
-    // Whether a boundary stands at cut depends on the text before it and on the one character
-    // (at most two code units) after it.
-    const qsizetype windowEnd = std::min(lineEnd, cut + 2);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.mid(from, windowEnd - from));
-    graphemes.setPosition(cut - from);
-    if (graphemes.isAtBoundary())
-        return cut;
-    const qsizetype before = graphemes.toPreviousBoundary();
-    if (before > 0)
-        return from + before;
-    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, text.mid(from, lineEnd - from));
-    rest.setPosition(cut - from);
-    const qsizetype after = rest.toNextBoundary();
-    return after < 0 ? lineEnd : from + after;
 }
 
 } // namespace
@@ -269,6 +365,12 @@ bool isSoftBreak(const QTextDocument &doc, int position)
 {
     const SoftBreaks *breaks = softBreaksOf(doc);
     return breaks != nullptr && breaks->at(position);
+}
+
+bool movingSoftBreak(const QTextDocument &doc)
+{
+    const SoftBreaks *breaks = softBreaksOf(doc);
+    return breaks != nullptr && breaks->moving;
 }
 
 void insertSoftBreak(QTextCursor &cursor)

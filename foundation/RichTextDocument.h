@@ -30,6 +30,7 @@ class QTextDocument;
 //
 // Soft breaks survive every edit of the document around them; one whose paragraph break is
 // deleted is gone (joining its two paragraphs changes no text), and one is never made ordinary.
+// One that an edit leaves inside a grapheme cluster moves to the cluster's start.
 namespace RichTextDocument {
 
 // Longest line a document holds as one paragraph; longer ones are cut by soft breaks.
@@ -74,6 +75,10 @@ void trackSoftBreaks(QTextDocument &doc);
 
 // The paragraph break at a document position is a soft break.
 [[nodiscard]] bool isSoftBreak(const QTextDocument &doc, int position);
+
+// A soft break is being moved to keep it between grapheme clusters, after an edit joined the
+// characters on its two sides: the change moves no text.
+[[nodiscard]] bool movingSoftBreak(const QTextDocument &doc);
 
 // Starts a new paragraph at the cursor, which must select nothing, without adding to the text
 // (see above).

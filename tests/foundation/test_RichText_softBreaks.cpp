@@ -3,6 +3,7 @@
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -101,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"BlankInTheFirstHalfIgnored", letters(1000) + u' ' + letters(3500), {4000}},
         CutCase{"SurrogatePairKept", letters(3999) + kEmoji + letters(100), {3999}},
         CutCase{"ZwjSequenceKept", letters(3998) + kWorker + letters(5000), {3998, 7998}},
-        CutCase{"FlagKept", letters(3998) + kFlag + letters(100), {3998}},
+        // No paragraph starts with a regional indicator: Qt pairs them differently there.
+        CutCase{"FlagKept", letters(3998) + kFlag + letters(100), {3997}},
+        CutCase{"FlagAfterAnEmoji", letters(3996) + kEmoji + kFlag + letters(100), {3996}},
         CutCase{"CombiningMarkKept", letters(3999) + kEAcute + letters(100), {3999}},
         CutCase{"MarkOnTheBlankKept", letters(3000) + u' ' + QChar(0x0301) + letters(1500), {3000}},
         // A cluster longer than a paragraph is cut after its end, if anything follows.
@@ -195,7 +198,8 @@ public:
         plain.setTextCursor(cursor);
     }
 
-    // Empty when both hold the same text and selection.
+    // Empty when both hold the same text and selection, and every soft break stands between
+    // grapheme clusters.
     [[nodiscard]] std::string difference() const
     {
         const QString want = plainText(plain);
@@ -208,6 +212,12 @@ public:
         if (rich.selStart() != start || rich.selLength() != end - start)
             return "selection: " + std::to_string(rich.selStart()) + "+" + std::to_string(rich.selLength()) + " / "
                    + std::to_string(start) + "+" + std::to_string(end - start);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, want);
+        for (const int cut : softBreakOffsets(rich)) {
+            graphemes.setPosition(cut);
+            if (!graphemes.isAtBoundary())
+                return "a soft break inside a grapheme cluster at " + std::to_string(cut);
+        }
         return {};
     }
 
@@ -329,6 +339,63 @@ INSTANTIATE_TEST_SUITE_P(
                     Qt::Key_Backspace, letters(3999) + u'e' + letters(100)}),
     [](const testing::TestParamInfo<ClusterCase> &info) { return info.param.name; });
 
+// An edit beside a soft break that joins the characters on its two sides into one cluster: the
+// break moves to the cluster's start, and keys act on it as on the whole line.
+struct JoinCase {
+    const char *name;
+    QString line;
+    // Where the joining edit happens (with the caret after the soft break there), and what it
+    // pastes; nothing pasted means Delete.
+    int at;
+    QString pasted;
+    // Then the caret and the key pressed there.
+    int caret;
+    Qt::Key key;
+};
+
+void PrintTo(const JoinCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ClusterJoinedAcrossACut : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(ClusterJoinedAcrossACut, ActsAsOnTheWholeLine)
+{
+    const JoinCase &c = GetParam();
+    for (const bool beforeBreak : {false, true}) {
+        SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        SideBySide both;
+        both.setText(c.line);
+        ASSERT_FALSE(softBreakOffsets(both.rich).empty());
+        both.select(c.at, c.at, false);
+        QSignalSpy changes(&both.rich, &RichText::charactersChanged);
+        if (c.pasted.isEmpty())
+            both.keys([](QWidget &w) { press(w, Qt::Key_Delete); });
+        else
+            both.paste(c.pasted);
+        EXPECT_EQ(both.difference(), std::string());
+        EXPECT_EQ(changes.count(), 1) << "moving a soft break changes no characters";
+        both.select(c.caret, c.caret, beforeBreak);
+        both.keys([&c](QWidget &w) { press(w, c.key); });
+        EXPECT_EQ(both.difference(), std::string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClusterJoinedAcrossACut,
+    ::testing::Values(
+        JoinCase{"MarkTypedAfterASoftBreakThenDelete", letters(8000), 4000, QString(QChar(0x0301)), 3999,
+                 Qt::Key_Delete},
+        JoinCase{"MarkTypedAfterASoftBreakThenBackspace", letters(8000), 4000, QString(QChar(0x0301)), 4001,
+                 Qt::Key_Backspace},
+        JoinCase{"JoinerBetweenTwoEmojiThenDelete", letters(3998) + kWorker.left(2) + kWorker.mid(3) + letters(5000),
+                 4000, kWorker.mid(2, 1), 3998, Qt::Key_Delete},
+        JoinCase{"LetterBetweenRegionalIndicatorsDeletedThenDelete",
+                 letters(3998) + kFlag.left(2) + u'x' + kFlag.mid(2) + letters(5000), 4000, QString(), 3998,
+                 Qt::Key_Delete}),
+    [](const testing::TestParamInfo<JoinCase> &info) { return info.param.name; });
+
 // --- Random edits ----------------------------------------------------------------------------
 
 // A whole number from the environment, or the fallback.
@@ -361,6 +428,10 @@ TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
                              kFlag,
                              kEAcute,
                              kEmoji,
+                             QString(QChar(0x0301)),
+                             QString(QChar(0x200D)),
+                             kFlag.left(2),
+                             kWorker.left(2),
                              QStringLiteral("one\r\n") + letters(4100, 17) + QStringLiteral("\r\ntwo"),
                              letters(3990, 19) + kWorker + letters(30, 23),
                              QString()};
