@@ -141,20 +141,23 @@ private:
     }
 
     // An edit may join characters on both sides of a soft break into one grapheme cluster (a
-    // combining mark typed after it, a character between a letter and its mark deleted). The
-    // breaks whose place a change may have altered (the one before the paragraph it starts in,
-    // and those ending the paragraphs it touches) move back to the start of such a cluster, or go.
+    // combining mark typed after it, a character between a letter and its mark deleted). Such a
+    // break moves back to the start of the cluster, or goes. Only the breaks at the ends of the
+    // paragraphs where a change starts and ends can be affected: the text around any other break
+    // in the changed range is unchanged, or was cut as it now stands.
     void keepBetweenClusters(QTextDocument &doc)
     {
         if (moving || changedFrom < 0)
             return;
+        const QTextBlock first = doc.findBlock(changedFrom);
         const QTextBlock last = doc.findBlock(changedTo);
-        const int first = doc.findBlock(changedFrom).position() - 1;
-        const int end = last.position() + last.length() - 1;
         changedFrom = changedTo = -1;
         std::vector<int> places;
-        for (size_t i = size_t(before(first)); i < breaks.size() && breaks[i].anchor() <= end; ++i)
-            places.push_back(breaks[i].anchor());
+        for (const int place : {first.position() - 1, first.position() + first.length() - 1,
+                                last.position() + last.length() - 1}) {
+            if (place >= 0 && at(place) && (places.empty() || places.back() != place))
+                places.push_back(place);
+        }
         int shift = 0;
         for (const int place : places)
             shift += settle(doc, place + shift);
