@@ -42,13 +42,19 @@ bool plainPair(QChar before, QChar after)
     return isPlain(before) && isPlain(after) && before != u'\r';
 }
 
-// Qt pairs the regional indicators of a flag that follows an emoji differently when the flag
-// starts a paragraph, so no paragraph starts with one.
-bool startsWithRegionalIndicator(QStringView text, qsizetype at)
+// Whether a paragraph may start at a grapheme boundary. Not before a regional indicator: Qt
+// pairs those of a flag that follows an emoji differently when the flag starts a paragraph. Not
+// after a zero width joiner: whether it joins the next character depends on text far before it.
+// Everywhere else a boundary depends on the two characters beside it alone.
+bool mayStartParagraph(QStringView text, qsizetype at)
 {
-    return at + 1 < text.size() && text[at] == QChar(0xD83C) && text[at + 1].unicode() >= 0xDDE6
-        && text[at + 1].unicode() <= 0xDDFF;
+    const bool regionalIndicator = at + 1 < text.size() && text[at] == QChar(0xD83C)
+                                   && text[at + 1].unicode() >= 0xDDE6 && text[at + 1].unicode() <= 0xDDFF;
+    return !regionalIndicator && text[at - 1] != QChar(0x200D);
 }
+
+// Text before a place that tells whether a grapheme boundary stands there (see above).
+constexpr qsizetype NearContext = 64;
 
 // Where a paragraph starting at from (a place to start one) and meant to end at cut ends at a
 // grapheme boundary where the next paragraph may start: at cut, else at the last such place
@@ -58,20 +64,26 @@ qsizetype graphemeCut(QStringView text, qsizetype from, qsizetype cut, qsizetype
 {
     if (plainPair(text[cut - 1], text[cut]))
         return cut;
-    // Whether a boundary stands at cut depends on the text before it and on the one character
-    // (at most two code units) after it.
+    // A boundary at a place depends on the one character (at most two code units) after it, and
+    // where a paragraph may start, on a few before it: the text near cut tells, unless a cluster
+    // reaches back beyond it, when the text from the paragraph's start does.
     const qsizetype windowEnd = std::min(lineEnd, cut + 2);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.mid(from, windowEnd - from));
-    graphemes.setPosition(cut - from);
-    for (qsizetype at = graphemes.isAtBoundary() ? cut - from : graphemes.toPreviousBoundary(); at > 0;
-         at = graphemes.toPreviousBoundary()) {
-        if (!startsWithRegionalIndicator(text, from + at))
-            return from + at;
+    for (const qsizetype windowStart : {std::max(from, cut - NearContext), from}) {
+        const qsizetype trusted = windowStart == from ? 0 : 2;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.mid(windowStart, windowEnd - windowStart));
+        graphemes.setPosition(cut - windowStart);
+        for (qsizetype at = graphemes.isAtBoundary() ? cut - windowStart : graphemes.toPreviousBoundary();
+             at > trusted; at = graphemes.toPreviousBoundary()) {
+            if (mayStartParagraph(text, windowStart + at))
+                return windowStart + at;
+        }
+        if (windowStart == from)
+            break;
     }
     QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, text.mid(from, lineEnd - from));
     rest.setPosition(cut - from);
     for (qsizetype at = rest.toNextBoundary(); at > 0 && from + at < lineEnd; at = rest.toNextBoundary()) {
-        if (!startsWithRegionalIndicator(text, from + at))
+        if (mayStartParagraph(text, from + at))
             return from + at;
     }
     return lineEnd;

@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"FlagKept", letters(3998) + kFlag + letters(100), {3997}},
         CutCase{"FlagAfterAnEmoji", letters(3996) + kEmoji + kFlag + letters(100), {3996}},
         CutCase{"CombiningMarkKept", letters(3999) + kEAcute + letters(100), {3999}},
+        CutCase{"SpacingMarkKept", letters(3999) + QString::fromUtf8("\xE0\xB8\x81\xE0\xB8\xB3") + letters(10), {3999}},
+        // Nor after a joiner, whose effect reaches far back.
+        CutCase{"NotAfterAJoiner", letters(3999) + QChar(0x200D) + letters(100), {3998}},
+        CutCase{"ClusterReachingFarBack", letters(3900) + u'e' + QString(150, QChar(0x0301)) + letters(100), {3900}},
         CutCase{"MarkOnTheBlankKept", letters(3000) + u' ' + QChar(0x0301) + letters(1500), {3000}},
         // A cluster longer than a paragraph is cut after its end, if anything follows.
         CutCase{"ClusterLongerThanAParagraph", u'a' + QString(4500, QChar(0x0301)) + letters(10), {4501}},
