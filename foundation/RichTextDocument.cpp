@@ -162,7 +162,7 @@ private:
         if (moving || changedFrom < 0)
             return;
         const QTextBlock first = doc.findBlock(changedFrom);
-        const QTextBlock last = doc.findBlock(changedTo);
+        const QTextBlock last = doc.findBlock(std::min(changedTo, doc.characterCount() - 1));
         changedFrom = changedTo = -1;
         std::vector<int> places;
         for (const int place : {first.position() - 1, first.position() + first.length() - 1,

@@ -60,7 +60,7 @@ inline constexpr int OriginalCharProperty = QTextFormat::UserProperty + 1;
 
 // Where the overlong lines of a program text are cut: after the last blank in the second half
 // of each stretch longer than LongestParagraph, else at its end, and only between grapheme
-// clusters, so that every key acts at a cut as on the whole line. Lines end at each CR LF and at
+// clusters, so that the editing keys act at a cut as on the whole line. Lines end at each CR LF and at
 // each of lineEnds (ascending offsets, each followed by lineEndLength characters that belong to
 // no line). Every cut has text on both sides.
 [[nodiscard]] QList<int> softBreaksIn(QStringView text, const QList<int> &lineEnds = {}, qsizetype lineEndLength = 0);
