@@ -1,5 +1,5 @@
-// Soft breaks under editing: where overlong lines are cut, and every key acting on a line cut by
-// soft breaks as on the whole line, checked against a plain QTextEdit holding the lines whole.
+// Soft breaks under editing: where overlong lines are cut, and the editing keys acting on a line cut
+// by soft breaks as on the whole line, checked against a plain QTextEdit holding the lines whole.
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
 
