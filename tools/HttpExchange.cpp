@@ -1,11 +1,16 @@
 #include "tools/HttpExchange.h"
 
 #include <QAuthenticator>
+#include <QEvent>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSslError>
 #include <QSslSocket>
 #include <QStringList>
 
 #include <algorithm>
+
+#include <poll.h>
 
 namespace {
 
@@ -141,9 +146,39 @@ void HttpExchange::onConnected()
         return;
     m_state = State::Head;
     emit activity();
+    readAheadOfWrites();
     m_socket->write(m_request);
     m_request.clear();
     writeMore();
+}
+
+void HttpExchange::readAheadOfWrites()
+{
+    // A server may answer before it has taken the whole request (an upload refused or redirected
+    // early) and then reset the connection. A write that meets the reset makes the socket drop
+    // what it has not read yet, and Qt may make that write before it reads: over TLS it always
+    // does. So whatever has arrived is read before each write the connection makes, which comes
+    // from a write notifier of the socket or, for TLS, from a flush queued on the socket.
+    m_socket->installEventFilter(this);
+    for (QSocketNotifier *notifier : m_socket->findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Write)
+            notifier->installEventFilter(this);
+    }
+}
+
+bool HttpExchange::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool mayWrite = watched == m_socket ? event->type() == QEvent::MetaCall : event->type() == QEvent::SockAct;
+    if (!mayWrite || m_state == State::Done || m_state == State::Connecting)
+        return QObject::eventFilter(watched, event);
+    pollfd waiting{int(m_socket->socketDescriptor()), POLLIN, 0};
+    if (waiting.fd < 0 || ::poll(&waiting, 1, 0) <= 0)
+        return QObject::eventFilter(watched, event);
+    const QPointer<QObject> receiver(watched);
+    m_socket->waitForReadyRead(0);
+    // Once the exchange has ended on what was read, or the socket has let go of the notifier, the
+    // write is not made.
+    return receiver.isNull() || m_state == State::Done || QObject::eventFilter(watched, event);
 }
 
 void HttpExchange::writeMore()

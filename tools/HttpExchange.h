@@ -70,6 +70,8 @@ private:
     enum class State { Idle, Connecting, Head, LengthBody, ChunkSize, ChunkData, ChunkEnd, Trailer, CloseBody, Done };
 
     void onConnected();
+    void readAheadOfWrites();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void writeMore();
     void onReadyRead();
     void onDisconnected();

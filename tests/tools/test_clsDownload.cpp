@@ -569,6 +569,49 @@ TEST_F(clsDownloadTest, AnUploadIsSentOnceWhenTheConnectionDrops)
     EXPECT_EQ(server.paths(), QList<QByteArray>{"/upload.php"});
 }
 
+// A server may answer an upload before taking its body and then reset the connection. What it
+// answered is told, over https as over http: the redirect is named, a refusal gives its reason.
+TEST_F(clsDownloadTest, AnAnswerBeforeAResetIsToldOverHttpAndHttps)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(file, QByteArray(4 * 1024 * 1024, 'e')));
+    LoopbackHttpServer::Route redirect;
+    redirect.status = 307;
+    redirect.reason = "Temporary Redirect";
+    redirect.headers = {{"Location", "/elsewhere.php"}};
+    redirect.answerThenReset = true;
+    LoopbackHttpServer::Route refused;
+    refused.status = 413;
+    refused.reason = "Payload Too Large";
+    refused.body = "too large";
+    refused.answerThenReset = true;
+    const struct {
+        const char *name;
+        LoopbackHttpServer::Route route;
+        QString error;
+    } cases[] = {
+        {"redirect", redirect, QStringLiteral("The server sent the request to another address")},
+        {"refusal", refused, QStringLiteral("Payload Too Large")},
+    };
+    for (const auto kind : {LoopbackHttpServer::Kind::Plain, LoopbackHttpServer::Kind::Tls}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kind == LoopbackHttpServer::Kind::Plain ? "http " : "https ") + c.name);
+            LoopbackHttpServer site(kind);
+            ASSERT_TRUE(site.start());
+            site.setRoute("/upload.php", c.route);
+            Client local;
+            local.http.UploadFiles({file}, site.url(QStringLiteral("/upload.php")).toString(), QString(),
+                                   QStringLiteral("upload"));
+            ASSERT_TRUE(local.waitForCompletion());
+            ASSERT_EQ(local.completions.size(), 1);
+            EXPECT_TRUE(local.completions.first().failed);
+            EXPECT_EQ(local.http.RequestError().toStdString(), c.error.toStdString());
+            EXPECT_EQ(site.paths(), QList<QByteArray>{"/upload.php"});
+        }
+    }
+}
+
 TEST_F(clsDownloadTest, ProxyMatrix)
 {
     LoopbackHttpServer origin;
