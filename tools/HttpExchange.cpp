@@ -16,7 +16,7 @@ namespace {
 
 // What the connection keeps of the answer before it is read, and what is queued of the body at a time.
 constexpr qint64 BufferBytes = 64 * 1024;
-// A chunk-size line holds a few hex digits and perhaps an extension.
+// A chunk-size line holds a few hex digits and perhaps an extension: this many bytes before its LF.
 constexpr qsizetype MaxChunkLine = 4096;
 
 const QString ClosedBeforeAnswer = QStringLiteral("The connection closed before the server answered");
@@ -389,14 +389,15 @@ bool HttpExchange::process()
                 return false;
             continue;
         case State::ChunkSize: {
+            // The line's bound holds whether or not its LF has arrived, so that the outcome does not
+            // depend on how the answer was split.
             const qsizetype end = m_in.indexOf('\n');
-            if (end < 0) {
-                if (m_in.size() > MaxChunkLine) {
-                    fail(Malformed);
-                    return false;
-                }
-                return true;
+            if ((end < 0 ? m_in.size() : end) > MaxChunkLine) {
+                fail(Malformed);
+                return false;
             }
+            if (end < 0)
+                return true;
             QByteArray line = withoutCr(m_in.left(end));
             m_in.remove(0, end + 1);
             const qsizetype extension = line.indexOf(';');
