@@ -502,6 +502,16 @@ TEST_F(clsDownloadTest, AnswerFramings)
     const QByteArray filler = "X-Filler: " + QByteArray(100, 'f') + "\r\n";
     QByteArray interimHeads;
     QByteArray longTrailer;
+    // A head, and a head with its trailer, of exactly the bound and one byte more.
+    const qint64 bound = 64 * 1024;
+    const auto headOf = [&filler](qint64 size) {
+        const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n" + filler;
+        return start + "X-Last: " + QByteArray(size - start.size() - 8 - 4, 'l') + "\r\n\r\n";
+    };
+    const auto trailerTo = [](qint64 size) {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        return head + "2\r\nok\r\n0\r\nX-T: " + QByteArray(size - head.size() - 5 - 4, 't') + "\r\n\r\n";
+    };
     for (int i = 0; i < 700; ++i) {
         interimHeads += "HTTP/1.1 100 Continue\r\n" + filler + "\r\n";
         longTrailer += filler;
@@ -532,6 +542,10 @@ TEST_F(clsDownloadTest, AnswerFramings)
         {"a trailer past the bound",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + longTrailer + "\r\n", false,
          tooLarge, {}},
+        {"a head of exactly the bound", headOf(bound), false, {}, ""},
+        {"a head one byte past the bound", headOf(bound + 1), false, tooLarge, {}},
+        {"a head and trailer of exactly the bound", trailerTo(bound), false, {}, "ok"},
+        {"a head and trailer one byte past the bound", trailerTo(bound + 1), false, tooLarge, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
