@@ -328,117 +328,162 @@ bool HttpExchange::readHead()
 bool HttpExchange::process()
 {
     for (;;) {
+        Step step = Step::Ended;
         switch (m_state) {
-        case State::Head: {
-            if (!readHead())
-                return m_state != State::Done;
-            if (m_head.status < 200) {
-                // An interim answer: the real one follows, within the same bound.
-                if (m_head.status == 101) {
-                    fail(Malformed);
-                    return false;
-                }
-                continue;
-            }
-            const QByteArray coding = m_head.field("Transfer-Encoding").split(',').last().trimmed().toLower();
-            const QByteArray length = m_head.field("Content-Length");
-            m_remaining = 0;
-            if (m_head.status == 204 || m_head.status == 304) {
-                m_state = State::LengthBody;
-            } else if (!m_head.field("Transfer-Encoding").isEmpty()) {
-                m_state = coding == "chunked" ? State::ChunkSize : State::CloseBody;
-            } else if (!length.isEmpty()) {
-                bool valid = false;
-                m_remaining = length.toLongLong(&valid);
-                const bool digits = std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
-                if (!valid || !digits) {
-                    fail(Malformed);
-                    return false;
-                }
-                m_state = State::LengthBody;
-            } else {
-                m_state = State::CloseBody;
-            }
-            emit headReceived();
-            if (m_state == State::Done)
-                return false;
-            continue;
-        }
+        case State::Head:
+            step = takeHead();
+            break;
         case State::LengthBody:
         case State::ChunkData:
-            if (m_remaining > 0) {
-                if (m_in.isEmpty())
-                    return true;
-                deliver(std::min<qint64>(m_remaining, m_in.size()));
-                if (m_state == State::Done)
-                    return false;
-                if (m_remaining > 0)
-                    continue;
-            }
-            if (m_state == State::ChunkData) {
-                m_state = State::ChunkEnd;
-                continue;
-            }
-            complete();
-            return false;
+            step = takeCountedBody();
+            break;
         case State::CloseBody:
-            if (m_in.isEmpty())
-                return true;
-            deliver(m_in.size());
-            if (m_state == State::Done)
-                return false;
-            continue;
-        case State::ChunkSize: {
-            // The line's bound holds whether or not its LF has arrived, so that the outcome does not
-            // depend on how the answer was split.
-            const qsizetype end = m_in.indexOf('\n');
-            if ((end < 0 ? m_in.size() : end) > MaxChunkLine) {
-                fail(Malformed);
-                return false;
-            }
-            if (end < 0)
-                return true;
-            QByteArray line = withoutCr(m_in.left(end));
-            m_in.remove(0, end + 1);
-            const qsizetype extension = line.indexOf(';');
-            if (extension >= 0)
-                line.truncate(extension);
-            bool valid = false;
-            m_remaining = line.trimmed().toLongLong(&valid, 16);
-            if (!valid || m_remaining < 0) {
-                fail(Malformed);
-                return false;
-            }
-            m_state = m_remaining == 0 ? State::Trailer : State::ChunkData;
-            continue;
-        }
+            step = takeBodyToClose();
+            break;
+        case State::ChunkSize:
+            step = takeChunkSize();
+            break;
         case State::ChunkEnd:
-            if (m_in.startsWith("\r\n") || m_in.startsWith('\n')) {
-                m_in.remove(0, m_in.startsWith('\n') ? 1 : 2);
-                m_state = State::ChunkSize;
-                continue;
-            }
-            if (m_in.isEmpty() || m_in == "\r")
-                return true;
-            fail(Malformed);
-            return false;
-        case State::Trailer: {
-            // Trailer lines count towards the head's bound.
-            QByteArray line;
-            if (!takeHeadLine(line))
-                return m_state != State::Done;
-            if (line.isEmpty()) {
-                complete();
-                return false;
-            }
-            continue;
-        }
+            step = takeChunkEnd();
+            break;
+        case State::Trailer:
+            step = takeTrailerLine();
+            break;
         case State::Idle:
         case State::Connecting:
         case State::Done:
+            break;
+        }
+        if (step != Step::Next)
+            return step == Step::Wait;
+    }
+}
+
+HttpExchange::Step HttpExchange::waitUnlessEnded() const
+{
+    return m_state == State::Done ? Step::Ended : Step::Wait;
+}
+
+HttpExchange::Step HttpExchange::takeHead()
+{
+    if (!readHead())
+        return waitUnlessEnded();
+    if (m_head.status < 200) {
+        // An interim answer: the real one follows, within the same bound.
+        if (m_head.status == 101) {
+            fail(Malformed);
+            return Step::Ended;
+        }
+        return Step::Next;
+    }
+    if (!chooseFraming())
+        return Step::Ended;
+    emit headReceived();
+    return m_state == State::Done ? Step::Ended : Step::Next;
+}
+
+bool HttpExchange::chooseFraming()
+{
+    const QByteArray coding = m_head.field("Transfer-Encoding").split(',').last().trimmed().toLower();
+    const QByteArray length = m_head.field("Content-Length");
+    m_remaining = 0;
+    if (m_head.status == 204 || m_head.status == 304) {
+        m_state = State::LengthBody;
+    } else if (!m_head.field("Transfer-Encoding").isEmpty()) {
+        m_state = coding == "chunked" ? State::ChunkSize : State::CloseBody;
+    } else if (!length.isEmpty()) {
+        bool valid = false;
+        m_remaining = length.toLongLong(&valid);
+        const bool digits = std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!valid || !digits) {
+            fail(Malformed);
             return false;
         }
+        m_state = State::LengthBody;
+    } else {
+        m_state = State::CloseBody;
     }
+    return true;
+}
+
+HttpExchange::Step HttpExchange::takeCountedBody()
+{
+    // A body of a declared length, or the data of one chunk.
+    if (m_remaining > 0) {
+        if (m_in.isEmpty())
+            return Step::Wait;
+        deliver(std::min<qint64>(m_remaining, m_in.size()));
+        if (m_state == State::Done)
+            return Step::Ended;
+        if (m_remaining > 0)
+            return Step::Next;
+    }
+    if (m_state == State::ChunkData) {
+        m_state = State::ChunkEnd;
+        return Step::Next;
+    }
+    complete();
+    return Step::Ended;
+}
+
+HttpExchange::Step HttpExchange::takeBodyToClose()
+{
+    if (m_in.isEmpty())
+        return Step::Wait;
+    deliver(m_in.size());
+    return m_state == State::Done ? Step::Ended : Step::Next;
+}
+
+HttpExchange::Step HttpExchange::takeChunkSize()
+{
+    // The line's bound holds whether or not its LF has arrived, so that the outcome does not
+    // depend on how the answer was split.
+    const qsizetype end = m_in.indexOf('\n');
+    if ((end < 0 ? m_in.size() : end) > MaxChunkLine) {
+        fail(Malformed);
+        return Step::Ended;
+    }
+    if (end < 0)
+        return Step::Wait;
+    QByteArray line = withoutCr(m_in.left(end));
+    m_in.remove(0, end + 1);
+    const qsizetype extension = line.indexOf(';');
+    if (extension >= 0)
+        line.truncate(extension);
+    bool valid = false;
+    m_remaining = line.trimmed().toLongLong(&valid, 16);
+    if (!valid || m_remaining < 0) {
+        fail(Malformed);
+        return Step::Ended;
+    }
+    m_state = m_remaining == 0 ? State::Trailer : State::ChunkData;
+    return Step::Next;
+}
+
+HttpExchange::Step HttpExchange::takeChunkEnd()
+{
+    if (m_in.startsWith("\r\n") || m_in.startsWith('\n')) {
+        m_in.remove(0, m_in.startsWith('\n') ? 1 : 2);
+        m_state = State::ChunkSize;
+        return Step::Next;
+    }
+    if (m_in.isEmpty() || m_in == "\r")
+        return Step::Wait;
+    fail(Malformed);
+    return Step::Ended;
+}
+
+HttpExchange::Step HttpExchange::takeTrailerLine()
+{
+    // Trailer lines count towards the head's bound.
+    QByteArray line;
+    if (!takeHeadLine(line))
+        return waitUnlessEnded();
+    if (line.isEmpty()) {
+        complete();
+        return Step::Ended;
+    }
+    return Step::Next;
 }
 
 void HttpExchange::deliver(qint64 count)
