@@ -105,6 +105,11 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const Fields
         emit activity();
         writeMore();
     });
+    // Over TLS, bytesWritten tells what was encrypted; this tells what then reached the connection.
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        emit activity();
+        writeMore();
+    });
     connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::onSocketError);
@@ -181,17 +186,23 @@ bool HttpExchange::eventFilter(QObject *watched, QEvent *event)
     return receiver.isNull() || m_state == State::Done || QObject::eventFilter(watched, event);
 }
 
+qint64 HttpExchange::waitingToGo() const
+{
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+}
+
 void HttpExchange::writeMore()
 {
     if (m_state == State::Done || m_state == State::Connecting)
         return;
-    // The body goes out a piece at a time as the connection takes it: never a second copy of it whole.
-    while (m_bodyAt < m_body.size() && m_socket->bytesToWrite() < BufferBytes) {
+    // The body goes out a piece at a time as the connection takes it: never a second copy of it
+    // whole. Over TLS, what waits is both the plain text and what has been encrypted of it.
+    while (m_bodyAt < m_body.size() && waitingToGo() < BufferBytes) {
         const qint64 count = std::min<qint64>(BufferBytes, m_body.size() - m_bodyAt);
         m_socket->write(m_body.constData() + m_bodyAt, count);
         m_bodyAt += count;
     }
-    if (m_bodyAt == m_body.size() && m_socket->bytesToWrite() == 0 && !m_sentReported) {
+    if (m_bodyAt == m_body.size() && waitingToGo() == 0 && !m_sentReported) {
         m_sentReported = true;
         m_body.clear();
         emit requestSent();

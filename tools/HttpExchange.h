@@ -72,6 +72,8 @@ private:
     void onConnected();
     void readAheadOfWrites();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Bytes handed to the connection that have not reached it yet.
+    [[nodiscard]] qint64 waitingToGo() const;
     void writeMore();
     void onReadyRead();
     void onDisconnected();

@@ -1,10 +1,16 @@
 #include "tools/HttpExchange.h"
 
+#include "common/LoopbackHttpServer.h"
+#include "common/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -41,10 +47,10 @@ Outcome failedWith(const QString &failure)
     return {false, failure, 0, {}};
 }
 
-// Runs the event loop without sleeping until condition holds; false after a few seconds.
-bool spinUntil(const std::function<bool()> &condition)
+// Runs the event loop without sleeping until condition holds; false after limitMs.
+bool spinUntil(const std::function<bool()> &condition, int limitMs = 5000)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -223,6 +229,53 @@ TEST(HttpExchange, AnswersReadTheSameHoweverTheyAreSplit)
             EXPECT_EQ(exchangeInPieces(c.answer, pieces), c.due);
         }
     }
+}
+
+// The body goes out as the connection takes it, over TLS as over plain HTTP: while the server
+// takes nothing, little of it waits in the program and the request is not reported sent (from
+// then on the answer has only a download's time).
+TEST(HttpExchange, ABodyWaitsForTheConnectionOverTls)
+{
+    // A TLS server that takes no more than a little: what it does not read stays in the connection.
+    class SlowReader : public QTcpServer {
+    public:
+        QSslSocket *peer = nullptr;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override
+        {
+            peer = new QSslSocket(this);
+            peer->setSocketDescriptor(descriptor);
+            peer->setReadBufferSize(16 * 1024);
+            peer->setLocalCertificate(
+                QSslCertificate(TestSupport::readAll(TestSupport::dataPath(QStringLiteral("tls/server.pem")))));
+            peer->setPrivateKey(
+                QSslKey(TestSupport::readAll(TestSupport::dataPath(QStringLiteral("tls/server.key"))), QSsl::Rsa));
+            peer->startServerEncryption();
+        }
+    };
+    TestSupport::LoopbackHttpServer::trustTestAuthority();
+    SlowReader server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    HttpExchange exchange;
+    bool sent = false;
+    QString failure;
+    QObject::connect(&exchange, &HttpExchange::requestSent, [&] { sent = true; });
+    QObject::connect(&exchange, &HttpExchange::failed, [&](const QString &description) { failure = description; });
+    exchange.start("POST", QUrl(QStringLiteral("https://127.0.0.1:%1/upload.php").arg(server.serverPort())), {},
+                   QByteArray(32 * 1024 * 1024, 'e'), QNetworkProxy(QNetworkProxy::NoProxy), MaxHead);
+    ASSERT_TRUE(spinUntil([&] { return server.peer != nullptr && server.peer->isEncrypted(); }))
+        << failure.toStdString();
+    TestSupport::waitUntil([] { return false; }, 1500);
+    EXPECT_FALSE(sent) << "reported sent while the server had taken " << server.peer->bytesAvailable() << " bytes";
+    // Once the server reads, the rest goes and the request is reported sent.
+    server.peer->setReadBufferSize(0);
+    qint64 taken = 0;
+    QObject::connect(server.peer, &QSslSocket::readyRead, [&] { taken += server.peer->readAll().size(); });
+    taken += server.peer->readAll().size();
+    EXPECT_TRUE(spinUntil([&] { return sent; }, 60000));
+    EXPECT_TRUE(spinUntil([&] { return taken > 32 * 1024 * 1024; })) << taken;
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
 } // namespace
