@@ -66,5 +66,6 @@ QString mdlINI::SettingsFile()
 QString mdlINI::SettingsFileOf(const QString &program)
 {
     QString fallback;
-    return api::GetDataFolder(fallback, program) + QLatin1Char('/') + api::GetBaseName(program) + QStringLiteral(".ini");
+    return api::GetDataFolder(fallback, program) + QLatin1Char('/') + api::GetBaseName(program)
+           + QStringLiteral(".ini");
 }

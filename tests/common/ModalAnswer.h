@@ -60,7 +60,8 @@ private:
         // A dialog no longer found has closed: shown again, it starts afresh.
         m_open.removeIf([&found](const Open &open) { return open.dialog.isNull() || !found.contains(open.dialog); });
         for (QWidget *dialog : found) {
-            auto it = std::find_if(m_open.begin(), m_open.end(), [dialog](const Open &open) { return open.dialog == dialog; });
+            auto it = std::find_if(m_open.begin(), m_open.end(),
+                                   [dialog](const Open &open) { return open.dialog == dialog; });
             if (it == m_open.end()) {
                 m_open.append({dialog, {}, 0});
                 it = std::prev(m_open.end());
@@ -82,7 +83,8 @@ private:
     {
         ++m_forced;
         ADD_FAILURE() << "A modal " << dialog.metaObject()->className() << " \"" << dialog.windowTitle().toStdString()
-                      << "\" was still open " << m_limitMs << " ms after it opened, answered all the while; closed by force";
+                      << "\" was still open " << m_limitMs
+                      << " ms after it opened, answered all the while; closed by force";
         m_open.removeIf([&dialog](const Open &open) { return open.dialog == &dialog; });
         // QDialog's own done ends exec() whatever a subclass does with done() or with a close.
         if (auto *modal = qobject_cast<QDialog *>(&dialog))

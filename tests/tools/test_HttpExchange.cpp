@@ -179,7 +179,8 @@ TEST(HttpExchange, AnswersReadTheSameHoweverTheyAreSplit)
         QByteArray answer;
         Outcome due;
     } answers[] = {
-        {"a body of a declared length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", finishedWith(200, "hello")},
+        {"a body of a declared length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+         finishedWith(200, "hello")},
         {"bytes past the declared length are not read",
          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokEXTRA", finishedWith(200, "ok")},
         {"chunks with an extension and a trailer",
