@@ -124,6 +124,8 @@ private:
 
 // Path of the settings file: the data folder, the program's base name and ".ini".
 [[nodiscard]] QString SettingsFile();
+// The same for the program of that file name (the end-to-end tests write a program's settings).
+[[nodiscard]] QString SettingsFileOf(const QString &program);
 
 // True when a decrypted text is a settings file: it holds "database=" in any case.
 [[nodiscard]] bool HasSettingsMark(const QString &text);

@@ -60,7 +60,12 @@ void SettingsStore::reset()
 
 QString mdlINI::SettingsFile()
 {
+    return SettingsFileOf(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString mdlINI::SettingsFileOf(const QString &program)
+{
     QString fallback;
-    return api::GetDataFolder(fallback) + QLatin1Char('/') + api::GetBaseName(QCoreApplication::applicationFilePath())
+    return api::GetDataFolder(fallback, program) + QLatin1Char('/') + api::GetBaseName(program)
            + QStringLiteral(".ini");
 }

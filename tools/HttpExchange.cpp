@@ -1,17 +1,22 @@
 #include "tools/HttpExchange.h"
 
 #include <QAuthenticator>
+#include <QEvent>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSslError>
 #include <QSslSocket>
 #include <QStringList>
 
 #include <algorithm>
 
+#include <poll.h>
+
 namespace {
 
 // What the connection keeps of the answer before it is read, and what is queued of the body at a time.
 constexpr qint64 BufferBytes = 64 * 1024;
-// A chunk-size line holds a few hex digits and perhaps an extension.
+// A chunk-size line holds a few hex digits and perhaps an extension: this many bytes before its LF.
 constexpr qsizetype MaxChunkLine = 4096;
 
 const QString ClosedBeforeAnswer = QStringLiteral("The connection closed before the server answered");
@@ -100,6 +105,11 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const Fields
         emit activity();
         writeMore();
     });
+    // Over TLS, bytesWritten tells what was encrypted; this tells what then reached the connection.
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        emit activity();
+        writeMore();
+    });
     connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::onSocketError);
@@ -141,22 +151,58 @@ void HttpExchange::onConnected()
         return;
     m_state = State::Head;
     emit activity();
+    readAheadOfWrites();
     m_socket->write(m_request);
     m_request.clear();
     writeMore();
+}
+
+void HttpExchange::readAheadOfWrites()
+{
+    // A server may answer before it has taken the whole request (an upload refused or redirected
+    // early) and then reset the connection. A write that meets the reset makes the socket drop
+    // what it has not read yet, and Qt may make that write before it reads: over TLS it always
+    // does. So whatever has arrived is read before each write the connection makes, which comes
+    // from a write notifier of the socket or, for TLS, from a flush queued on the socket.
+    m_socket->installEventFilter(this);
+    for (QSocketNotifier *notifier : m_socket->findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Write)
+            notifier->installEventFilter(this);
+    }
+}
+
+bool HttpExchange::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool mayWrite = watched == m_socket ? event->type() == QEvent::MetaCall : event->type() == QEvent::SockAct;
+    if (!mayWrite || m_state == State::Done || m_state == State::Connecting)
+        return QObject::eventFilter(watched, event);
+    pollfd waiting{int(m_socket->socketDescriptor()), POLLIN, 0};
+    if (waiting.fd < 0 || ::poll(&waiting, 1, 0) <= 0)
+        return QObject::eventFilter(watched, event);
+    const QPointer<QObject> receiver(watched);
+    m_socket->waitForReadyRead(0);
+    // Once the exchange has ended on what was read, or the socket has let go of the notifier, the
+    // write is not made.
+    return receiver.isNull() || m_state == State::Done || QObject::eventFilter(watched, event);
+}
+
+qint64 HttpExchange::waitingToGo() const
+{
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
 }
 
 void HttpExchange::writeMore()
 {
     if (m_state == State::Done || m_state == State::Connecting)
         return;
-    // The body goes out a piece at a time as the connection takes it: never a second copy of it whole.
-    while (m_bodyAt < m_body.size() && m_socket->bytesToWrite() < BufferBytes) {
+    // The body goes out a piece at a time as the connection takes it: never a second copy of it
+    // whole. Over TLS, what waits is both the plain text and what has been encrypted of it.
+    while (m_bodyAt < m_body.size() && waitingToGo() < BufferBytes) {
         const qint64 count = std::min<qint64>(BufferBytes, m_body.size() - m_bodyAt);
         m_socket->write(m_body.constData() + m_bodyAt, count);
         m_bodyAt += count;
     }
-    if (m_bodyAt == m_body.size() && m_socket->bytesToWrite() == 0 && !m_sentReported) {
+    if (m_bodyAt == m_body.size() && waitingToGo() == 0 && !m_sentReported) {
         m_sentReported = true;
         m_body.clear();
         emit requestSent();
@@ -293,116 +339,162 @@ bool HttpExchange::readHead()
 bool HttpExchange::process()
 {
     for (;;) {
+        Step step = Step::Ended;
         switch (m_state) {
-        case State::Head: {
-            if (!readHead())
-                return m_state != State::Done;
-            if (m_head.status < 200) {
-                // An interim answer: the real one follows, within the same bound.
-                if (m_head.status == 101) {
-                    fail(Malformed);
-                    return false;
-                }
-                continue;
-            }
-            const QByteArray coding = m_head.field("Transfer-Encoding").split(',').last().trimmed().toLower();
-            const QByteArray length = m_head.field("Content-Length");
-            m_remaining = 0;
-            if (m_head.status == 204 || m_head.status == 304) {
-                m_state = State::LengthBody;
-            } else if (!m_head.field("Transfer-Encoding").isEmpty()) {
-                m_state = coding == "chunked" ? State::ChunkSize : State::CloseBody;
-            } else if (!length.isEmpty()) {
-                bool valid = false;
-                m_remaining = length.toLongLong(&valid);
-                const bool digits = std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
-                if (!valid || !digits) {
-                    fail(Malformed);
-                    return false;
-                }
-                m_state = State::LengthBody;
-            } else {
-                m_state = State::CloseBody;
-            }
-            emit headReceived();
-            if (m_state == State::Done)
-                return false;
-            continue;
-        }
+        case State::Head:
+            step = takeHead();
+            break;
         case State::LengthBody:
         case State::ChunkData:
-            if (m_remaining > 0) {
-                if (m_in.isEmpty())
-                    return true;
-                deliver(std::min<qint64>(m_remaining, m_in.size()));
-                if (m_state == State::Done)
-                    return false;
-                if (m_remaining > 0)
-                    continue;
-            }
-            if (m_state == State::ChunkData) {
-                m_state = State::ChunkEnd;
-                continue;
-            }
-            complete();
-            return false;
+            step = takeCountedBody();
+            break;
         case State::CloseBody:
-            if (m_in.isEmpty())
-                return true;
-            deliver(m_in.size());
-            if (m_state == State::Done)
-                return false;
-            continue;
-        case State::ChunkSize: {
-            const qsizetype end = m_in.indexOf('\n');
-            if (end < 0) {
-                if (m_in.size() > MaxChunkLine) {
-                    fail(Malformed);
-                    return false;
-                }
-                return true;
-            }
-            QByteArray line = withoutCr(m_in.left(end));
-            m_in.remove(0, end + 1);
-            const qsizetype extension = line.indexOf(';');
-            if (extension >= 0)
-                line.truncate(extension);
-            bool valid = false;
-            m_remaining = line.trimmed().toLongLong(&valid, 16);
-            if (!valid || m_remaining < 0) {
-                fail(Malformed);
-                return false;
-            }
-            m_state = m_remaining == 0 ? State::Trailer : State::ChunkData;
-            continue;
-        }
+            step = takeBodyToClose();
+            break;
+        case State::ChunkSize:
+            step = takeChunkSize();
+            break;
         case State::ChunkEnd:
-            if (m_in.startsWith("\r\n") || m_in.startsWith('\n')) {
-                m_in.remove(0, m_in.startsWith('\n') ? 1 : 2);
-                m_state = State::ChunkSize;
-                continue;
-            }
-            if (m_in.isEmpty() || m_in == "\r")
-                return true;
-            fail(Malformed);
-            return false;
-        case State::Trailer: {
-            // Trailer lines count towards the head's bound.
-            QByteArray line;
-            if (!takeHeadLine(line))
-                return m_state != State::Done;
-            if (line.isEmpty()) {
-                complete();
-                return false;
-            }
-            continue;
-        }
+            step = takeChunkEnd();
+            break;
+        case State::Trailer:
+            step = takeTrailerLine();
+            break;
         case State::Idle:
         case State::Connecting:
         case State::Done:
+            break;
+        }
+        if (step != Step::Next)
+            return step == Step::Wait;
+    }
+}
+
+HttpExchange::Step HttpExchange::waitUnlessEnded() const
+{
+    return m_state == State::Done ? Step::Ended : Step::Wait;
+}
+
+HttpExchange::Step HttpExchange::takeHead()
+{
+    if (!readHead())
+        return waitUnlessEnded();
+    if (m_head.status < 200) {
+        // An interim answer: the real one follows, within the same bound.
+        if (m_head.status == 101) {
+            fail(Malformed);
+            return Step::Ended;
+        }
+        return Step::Next;
+    }
+    if (!chooseFraming())
+        return Step::Ended;
+    emit headReceived();
+    return m_state == State::Done ? Step::Ended : Step::Next;
+}
+
+bool HttpExchange::chooseFraming()
+{
+    const QByteArray coding = m_head.field("Transfer-Encoding").split(',').last().trimmed().toLower();
+    const QByteArray length = m_head.field("Content-Length");
+    m_remaining = 0;
+    if (m_head.status == 204 || m_head.status == 304) {
+        m_state = State::LengthBody;
+    } else if (!m_head.field("Transfer-Encoding").isEmpty()) {
+        m_state = coding == "chunked" ? State::ChunkSize : State::CloseBody;
+    } else if (!length.isEmpty()) {
+        bool valid = false;
+        m_remaining = length.toLongLong(&valid);
+        const bool digits = std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!valid || !digits) {
+            fail(Malformed);
             return false;
         }
+        m_state = State::LengthBody;
+    } else {
+        m_state = State::CloseBody;
     }
+    return true;
+}
+
+HttpExchange::Step HttpExchange::takeCountedBody()
+{
+    // A body of a declared length, or the data of one chunk.
+    if (m_remaining > 0) {
+        if (m_in.isEmpty())
+            return Step::Wait;
+        deliver(std::min<qint64>(m_remaining, m_in.size()));
+        if (m_state == State::Done)
+            return Step::Ended;
+        if (m_remaining > 0)
+            return Step::Next;
+    }
+    if (m_state == State::ChunkData) {
+        m_state = State::ChunkEnd;
+        return Step::Next;
+    }
+    complete();
+    return Step::Ended;
+}
+
+HttpExchange::Step HttpExchange::takeBodyToClose()
+{
+    if (m_in.isEmpty())
+        return Step::Wait;
+    deliver(m_in.size());
+    return m_state == State::Done ? Step::Ended : Step::Next;
+}
+
+HttpExchange::Step HttpExchange::takeChunkSize()
+{
+    // The line's bound holds whether or not its LF has arrived, so that the outcome does not
+    // depend on how the answer was split.
+    const qsizetype end = m_in.indexOf('\n');
+    if ((end < 0 ? m_in.size() : end) > MaxChunkLine) {
+        fail(Malformed);
+        return Step::Ended;
+    }
+    if (end < 0)
+        return Step::Wait;
+    QByteArray line = withoutCr(m_in.left(end));
+    m_in.remove(0, end + 1);
+    const qsizetype extension = line.indexOf(';');
+    if (extension >= 0)
+        line.truncate(extension);
+    bool valid = false;
+    m_remaining = line.trimmed().toLongLong(&valid, 16);
+    if (!valid || m_remaining < 0) {
+        fail(Malformed);
+        return Step::Ended;
+    }
+    m_state = m_remaining == 0 ? State::Trailer : State::ChunkData;
+    return Step::Next;
+}
+
+HttpExchange::Step HttpExchange::takeChunkEnd()
+{
+    if (m_in.startsWith("\r\n") || m_in.startsWith('\n')) {
+        m_in.remove(0, m_in.startsWith('\n') ? 1 : 2);
+        m_state = State::ChunkSize;
+        return Step::Next;
+    }
+    if (m_in.isEmpty() || m_in == "\r")
+        return Step::Wait;
+    fail(Malformed);
+    return Step::Ended;
+}
+
+HttpExchange::Step HttpExchange::takeTrailerLine()
+{
+    // Trailer lines count towards the head's bound.
+    QByteArray line;
+    if (!takeHeadLine(line))
+        return waitUnlessEnded();
+    if (line.isEmpty()) {
+        complete();
+        return Step::Ended;
+    }
+    return Step::Next;
 }
 
 void HttpExchange::deliver(qint64 count)

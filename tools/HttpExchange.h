@@ -70,13 +70,30 @@ private:
     enum class State { Idle, Connecting, Head, LengthBody, ChunkSize, ChunkData, ChunkEnd, Trailer, CloseBody, Done };
 
     void onConnected();
+    void readAheadOfWrites();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Bytes handed to the connection that have not reached it yet.
+    [[nodiscard]] qint64 waitingToGo() const;
     void writeMore();
     void onReadyRead();
     void onDisconnected();
     void onSocketError();
+    // What a step of reading the answer leaves: another step to take, more bytes to wait for, or
+    // an exchange that has ended.
+    enum class Step { Next, Wait, Ended };
+
     // Works through the bytes received; false once the exchange has ended.
     bool process();
+    [[nodiscard]] Step waitUnlessEnded() const;
+    // The status line and fields; then, for a final answer, how its body is delimited.
+    Step takeHead();
     bool readHead();
+    bool chooseFraming();
+    Step takeCountedBody();
+    Step takeBodyToClose();
+    Step takeChunkSize();
+    Step takeChunkEnd();
+    Step takeTrailerLine();
     void deliver(qint64 count);
     void complete();
     void fail(const QString &description);

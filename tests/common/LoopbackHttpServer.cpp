@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace TestSupport {
 
 namespace {
@@ -128,6 +130,13 @@ void LoopbackHttpServer::onReadable(QSslSocket *socket)
         request.method = words.value(0);
         request.target = words.value(1);
         const qsizetype length = request.header("Content-Length").toLongLong();
+        if (m_routes.value(request.path()).answerThenReset) {
+            buffer.clear();
+            requests.append(request);
+            emit requestReceived(request);
+            answerThenReset(socket, request);
+            return;
+        }
         if (buffer.size() < end + 4 + length)
             return;
         request.body = buffer.mid(end + 4, length);
@@ -209,6 +218,21 @@ void LoopbackHttpServer::answer(QSslSocket *socket, const Request &request)
                 guarded->disconnectFromHost();
         });
     }
+}
+
+void LoopbackHttpServer::answerThenReset(QSslSocket *socket, const Request &request)
+{
+    const Route route = m_routes.value(request.path());
+    // Nothing more is read from this connection, also not while the answer is flushed.
+    socket->disconnect(this);
+    m_pending.remove(socket);
+    socket->write(response(route.status, route.reason, route.body.size(), route.headers) + route.body);
+    // Everything written reaches the kernel before the reset; a linger of zero makes the close a reset.
+    socket->flush();
+    const linger reset{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void LoopbackHttpServer::writeHeaderLines(QSslSocket *socket)

@@ -45,6 +45,9 @@ public:
         bool closeAfterBody = false;
         // Written as it is in place of the answer (then closed with closeAfterBody); empty: unused.
         QByteArray raw{};
+        // The answer goes out as soon as the request's head is in, and the connection is then
+        // reset (RST) with the request's body unread, as a server that refuses an upload early.
+        bool answerThenReset = false;
     };
 
     struct Request {
@@ -91,6 +94,7 @@ private:
     void onReadable(QSslSocket *socket);
     void answer(QSslSocket *socket, const Request &request);
     void writeHeaderLines(QSslSocket *socket);
+    void answerThenReset(QSslSocket *socket, const Request &request);
     [[nodiscard]] bool proxyLoginMissing(const Request &request) const;
 
     Kind m_kind;

@@ -5,6 +5,9 @@
 # "ok", id 17, is recorded in the file's header. A further change the same day sends nothing.
 # The program is KorvanletE2E: the program with its upload address on the loopback server, the
 # test authority trusted and the backup timer ticking every half second (tests/e2e/loopback_site.cpp).
+# Its settings (its own file, named after it) turn the update check off and send everything through
+# a proxy beside the site: the upload arriving through that proxy, and nothing else arriving, show
+# that the program read them.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -12,7 +15,6 @@ e2e_start_wm
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 tool="$KORVANLET_BIN_DIR/e2e_backup"
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 password='Harbour Finch 24 Slate!'
 email=' Jane.Doe@Example.ORG '
 mkdir -p "$HOME/Documents"
@@ -26,21 +28,25 @@ header() {
 # before A B: succeeds when the date A is earlier than the date B; not_after A B: not later.
 before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 not_after() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
-# requests: how many requests the server has had.
+# requests: how many requests the site and its proxy have had, CONNECT included; uploads: how many
+# of them sent a file.
 requests() { [ -f "$site/requests" ] && wc -l <"$site/requests" || echo 0; }
+uploads() { [ -f "$site/requests" ] && grep -c '^POST ' "$site/requests" || echo 0; }
 
 "$tool" create "$database" "$password" BackupEnabled=1 "BackupEmail=$email" UploadId=5 \
     LastChangeDate=now-1.6 LastUploadStart=now-1.5 LastUploadDone=now-1.5 || e2e_fail "no database was prepared"
-# No update check: the only request is the backup's.
-"$KORVANLET_BIN_DIR/e2e_settings" "$settings" CheckUpdates=0 || e2e_fail "no settings file"
-
 site="$E2E_ROOT/site"
 mkdir -p "$site"
-"$KORVANLET_BIN_DIR/e2e_site" "$site" --snapshot "$database" /upload.php $'ok\t17\t' >"$E2E_ROOT/site.log" 2>&1 &
+"$KORVANLET_BIN_DIR/e2e_site" "$site" --snapshot "$database" --proxy /upload.php $'ok\t17\t' >"$E2E_ROOT/site.log" 2>&1 &
 E2E_PIDS+=($!)
 for i in $(seq 1 100); do [ -s "$site/port" ] && break; sleep 0.1; done
 [ -s "$site/port" ] || e2e_fail "the loopback site did not start"
-export KORVANLET_E2E_SITE="https://127.0.0.1:$(cat "$site/port")" KORVANLET_E2E_BACKUP_TICK_MS=500
+port=$(cat "$site/port")
+export KORVANLET_E2E_SITE="https://127.0.0.1:$port" KORVANLET_E2E_BACKUP_TICK_MS=500
+# No update check, and everything through the proxy: the only request is the backup's, tunnelled.
+settings=$("$KORVANLET_BIN_DIR/e2e_settings" --program KorvanletE2E CheckUpdates=0 Proxy=1 ProxyServer=127.0.0.1 \
+    "ProxyPort=$(cat "$site/proxy-port")") || e2e_fail "no settings file"
+[ -s "$settings" ] || e2e_fail "no settings file at $settings"
 
 e2e_start KorvanletE2E "$database"
 pid=$E2E_LAST_PID
@@ -61,8 +67,8 @@ sleep 0.5
 xdotool type --delay 30 "Login: jane"
 # The record is saved three seconds after the last key; a tick after that sends the file.
 e2e_wait_changed "$database" "$saved" 8 || e2e_fail "the new record was not saved (the database stayed locked?)"
-for i in $(seq 1 100); do [ "$(requests)" -ge 1 ] && break; sleep 0.1; done
-[ "$(requests)" -eq 1 ] || e2e_fail "the changed database was not sent once (requests: $(requests))"
+for i in $(seq 1 100); do [ "$(uploads)" -ge 1 ] && break; sleep 0.1; done
+[ "$(uploads)" -eq 1 ] || e2e_fail "the changed database was not sent once (requests: $(cat "$site/requests" 2>/dev/null))"
 # The answer is recorded and saved.
 for i in $(seq 1 100); do cmp -s "$database" "$site/1.snapshot" || break; sleep 0.1; done
 cmp -s "$database" "$site/1.snapshot" && e2e_fail "the server's answer was not saved"
@@ -74,15 +80,17 @@ xdotool key Return
 xdotool type --delay 30 "Password: s3cret-Value"
 e2e_wait_changed "$database" "$saved" 8 || e2e_fail "the second change was not saved"
 sleep 2
-[ "$(requests)" -eq 1 ] || e2e_fail "a second backup was sent the same day"
+[ "$(uploads)" -eq 1 ] || e2e_fail "a second backup was sent the same day"
 
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
 
-# The request: the path with the e-mail hash of the trimmed lower-case address and the machine hash.
+# The requests: a tunnel through the proxy to the site, then the upload through it, the path with
+# the e-mail hash of the trimmed lower-case address and the machine hash; no update check.
 expected_query=$("$tool" query "$email")
-[ "$(cat "$site/requests")" = "POST /upload.php?$expected_query" ] \
-    || e2e_fail "unexpected request: $(cat "$site/requests"), expected POST /upload.php?$expected_query"
+expected=$(printf 'CONNECT 127.0.0.1:%s\nPOST /upload.php?%s' "$port" "$expected_query")
+[ "$(cat "$site/requests")" = "$expected" ] \
+    || e2e_fail "unexpected requests: $(cat "$site/requests"), expected $expected (were the settings read?)"
 boundary='PiLKD&DmodvuxofmQZEDMDNtw200xjNVNASJVPYMSQ65=$'
 grep -qxF "Content-Type: multipart/form-data; boundary=$boundary"$'\r' "$site/1.head" \
     || e2e_fail "the upload's content type is wrong: $(cat "$site/1.head")"

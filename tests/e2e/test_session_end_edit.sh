@@ -6,10 +6,11 @@
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 password='Copper Lantern 58 Meadow!'
 mkdir -p "$HOME/Documents"
-"$KORVANLET_BIN_DIR/e2e_settings" "$settings" AutoSave=0 || e2e_fail "no settings file"
+# Read, the setting shows: Esc asks whether to save the record (below), and each unlock rewrites
+# this very file.
+settings=$("$KORVANLET_BIN_DIR/e2e_settings" --program Korvanlet AutoSave=0) || e2e_fail "no settings file"
 
 # ends_on_sigterm PID WHAT: SIGTERM ends the program within five seconds.
 ends_on_sigterm() {

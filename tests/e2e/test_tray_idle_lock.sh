@@ -6,10 +6,11 @@ source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
 e2e_start_tray
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 password='Amber Quarry 17 Willow!'
 mkdir -p "$HOME/Documents"
-"$KORVANLET_BIN_DIR/e2e_settings" "$settings" lockaftertime=0 LockWhenHide=0 || e2e_fail "no settings file"
+# Read, the settings show: the idle lock comes after one minute, not the default's ten.
+settings=$("$KORVANLET_BIN_DIR/e2e_settings" --program Korvanlet lockaftertime=0 LockWhenHide=0) \
+    || e2e_fail "no settings file"
 
 e2e_start Korvanlet
 pid=$E2E_LAST_PID

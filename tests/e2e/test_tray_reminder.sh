@@ -4,10 +4,9 @@ source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
 e2e_start_tray
-settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 mkdir -p "$HOME/Documents"
 # Hiding keeps the database open, so the reminder can show its record.
-"$KORVANLET_BIN_DIR/e2e_settings" "$settings" LockWhenHide=0 || e2e_fail "no settings file"
+"$KORVANLET_BIN_DIR/e2e_settings" --program Korvanlet LockWhenHide=0 >/dev/null || e2e_fail "no settings file"
 
 export QT_LOGGING_RULES="korvanlet.sound.info=true"
 e2e_start Korvanlet

@@ -8,7 +8,7 @@
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
-"$KORVANLET_BIN_DIR/e2e_settings" "$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini" SlideOut=1 || e2e_fail "no settings file"
+"$KORVANLET_BIN_DIR/e2e_settings" --program Korvanlet SlideOut=1 >/dev/null || e2e_fail "no settings file"
 e2e_start Korvanlet
 pid=$E2E_LAST_PID
 win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"

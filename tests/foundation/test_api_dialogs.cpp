@@ -1,4 +1,5 @@
 #include "common/FakeDesktop.h"
+#include "common/ModalAnswer.h"
 #include "common/TestSupport.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlLocalize.h"
@@ -6,13 +7,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,20 +132,6 @@ TEST(ReportError, ErrorNumberZeroShowsNothingAndKeepsTheAnswer)
     EXPECT_EQ(answer, 77);
 }
 
-// Clicks a button of the first modal box that opens, from inside its event loop.
-void whenModalOpens(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(10);
-}
-
 TEST(QtMessageBoxPresenter, ShowsTheQuestionAndReturnsTheClickedAnswer)
 {
     RecordingShellHooks hooks;
@@ -152,8 +141,8 @@ TEST(QtMessageBoxPresenter, ShowsTheQuestionAndReturnsTheClickedAnswer)
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     bool onTop = false;
-    whenModalOpens([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
+    const TestSupport::ModalAnswer answerer([&](QWidget &modal, int) {
+        auto *box = qobject_cast<QMessageBox *>(&modal);
         ASSERT_NE(box, nullptr);
         text = box->text();
         caption = box->windowTitle();
@@ -181,10 +170,10 @@ TEST(QtMessageBoxPresenter, ABoxIsAsWideAsItsTitleNeeds)
     api::ScopedDesktopState real(api::DesktopState::createReal());
     QString title;
     int width = 0;
-    whenModalOpens([&](QWidget *modal) {
-        title = modal->windowTitle();
-        width = modal->width();
-        modal->close();
+    const TestSupport::ModalAnswer answerer([&](QWidget &modal, int) {
+        title = modal.windowTitle();
+        width = modal.width();
+        modal.close();
     });
     static_cast<void>(api::ReportError(nullptr, QStringLiteral("No."), false, 0, nullptr,
                                        QStringLiteral("Korvanlet while writing the settings file")));
@@ -428,6 +417,8 @@ TEST(SelectFile, SeveralFilesReturnTheirFolderAndCancelReturnsNothing)
     EXPECT_TRUE(files.isEmpty());
 }
 
+// The file is chosen the same whether or not the dialog has put the focus in its file name box
+// by the time the answer comes.
 TEST(QtFileDialogPresenter, ChoosesAFileInTheRealDialog)
 {
     api::ScopedDesktopState real(api::DesktopState::createReal());
@@ -436,25 +427,61 @@ TEST(QtFileDialogPresenter, ChoosesAFileInTheRealDialog)
     const QString wanted = dir.filePath(QStringLiteral("b.wav"));
     ASSERT_TRUE(TestSupport::writeAll(dir.filePath(QStringLiteral("a.txt")), "x"));
     ASSERT_TRUE(TestSupport::writeAll(wanted, "x"));
-    QString title;
-    QStringList filters;
-    whenModalOpens([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        dialog->selectFile(QStringLiteral("b.wav"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    QStringList files;
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "the file name box has the focus" : "the file name box has no focus");
+        QString title;
+        QStringList filters;
+        const TestSupport::ModalAnswer answerer([&](QWidget &modal, int tries) {
+            auto *dialog = qobject_cast<QFileDialog *>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            if (focused && tries == 0) {
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                ASSERT_TRUE(name->hasFocus());
+            }
+            ASSERT_TRUE(TestSupport::chooseInFileDialog(*dialog, QStringLiteral("b.wav")));
+        });
+        QStringList files;
 
-    const QString path = api::SelectFile(dir.path(), QString(), QStringLiteral("*.wav"), QStringLiteral("Sound"),
-                                         false, files);
+        const QString path = api::SelectFile(dir.path(), QString(), QStringLiteral("*.wav"), QStringLiteral("Sound"),
+                                             false, files);
 
-    EXPECT_EQ(path, wanted);
-    EXPECT_EQ(files, QStringList{wanted});
-    EXPECT_EQ(title, QStringLiteral("Sound"));
-    EXPECT_EQ(filters, QStringList{QStringLiteral("*.wav (*.wav)")});
+        EXPECT_EQ(path, wanted);
+        EXPECT_EQ(files, QStringList{wanted});
+        EXPECT_EQ(title, QStringLiteral("Sound"));
+        EXPECT_EQ(filters, QStringList{QStringLiteral("*.wav (*.wav)")});
+        EXPECT_EQ(answerer.forced(), 0);
+    }
+}
+
+// A dialog that its answer does not close fails the test within seconds and is closed by force,
+// rather than holding the test until the run's time-out; the answer is tried again meanwhile.
+TEST(ModalAnswer, ADialogThatStaysOpenFailsTheTestWithinSeconds)
+{
+    class Stubborn : public QDialog {
+    public:
+        void done(int) override {}
+    };
+    Stubborn dialog;
+    int tries = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const TestSupport::ModalAnswer answerer([&tries](QWidget &modal, int) {
+                ++tries;
+                QMetaObject::invokeMethod(&modal, "reject");
+            }, 500);
+            dialog.exec();
+        },
+        "was still open 500 ms after it opened");
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(tries, 5);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace

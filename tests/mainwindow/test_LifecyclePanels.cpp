@@ -9,6 +9,7 @@
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_timers.h"
 #include "common/FakeDesktop.h"
+#include "common/ModalAnswer.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/RichTextCells.h"
 #include "common/TestSupport.h"
@@ -56,27 +57,6 @@ namespace {
 const QString WeakPassword = QStringLiteral("abcdefgh"); // under 64 bits
 const QString FirstPassword = QStringLiteral("Blue-Kettle 47 Orchard!"); // well above 64 bits
 const QString SecondPassword = QStringLiteral("Quiet Harbour 93 Lantern?");
-
-// Calls act from the event loop each time a widget of type T shows: inside a modal box's own loop,
-// once the box stands on the screen. For the object's lifetime.
-template <typename T>
-class WhenShown : public QObject {
-public:
-    explicit WhenShown(std::function<void(T &)> act) : m_act(std::move(act)) { qApp->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (auto *widget = qobject_cast<T *>(watched); widget != nullptr && event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, [this, shown = QPointer<T>(widget)] {
-                if (shown)
-                    m_act(*shown);
-            }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    std::function<void(T &)> m_act;
-};
 
 class LifecyclePanelsTest : public TestSupport::LoadedWindow {
 protected:
@@ -334,14 +314,18 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     // answered No, as the user back at the desk would.
     int questions = 0;
     int leftOpen = 0;
-    const WhenShown<QMessageBox> idleLock([&](QMessageBox &box) {
-        ++questions;
-        now += 61;
-        mdlMain::tmrAct_Timer();
-        if (box.isVisible()) {
+    const TestSupport::ModalAnswer idleLock([&](QWidget &modal, int tries) {
+        const QPointer<QMessageBox> box(qobject_cast<QMessageBox *>(&modal));
+        ASSERT_FALSE(box.isNull());
+        if (tries == 0) {
+            ++questions;
+            now += 61;
+            mdlMain::tmrAct_Timer();
+            if (box.isNull() || !box->isVisible())
+                return;
             ++leftOpen;
-            box.button(QMessageBox::No)->click();
         }
+        box->button(QMessageBox::No)->click();
     });
     mdlMain::EndEdit();
 

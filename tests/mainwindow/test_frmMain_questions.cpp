@@ -6,6 +6,7 @@
 #include "app/mdlMain_timers.h"
 #include "app/mdlMain_lifecycle.h"
 #include "common/FakeDesktop.h"
+#include "common/ModalAnswer.h"
 #include "common/OpenDatabaseFile.h"
 #include "common/TestSupport.h"
 #include "database/Database.h"
@@ -33,7 +34,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -223,27 +223,30 @@ TEST_F(WindowQuestions, EveryDialogBelongsToTheMainWindowAndStaysInFrontOfIt)
     // Each dialog that shows is looked at and closed: a box by its first button (OK), any other
     // dialog by Cancel, the date dialog by closing it.
     QList<Shown> shown;
-    QList<QWidget *> seen;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            if ((dialog == nullptr && qobject_cast<frmDate *>(widget) == nullptr) || !widget->isVisible()
-                || seen.contains(widget))
-                continue;
-            seen.append(widget);
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            shown.append({QString::fromLatin1(widget->metaObject()->className()), widget->windowTitle(),
-                          box != nullptr ? box->text() : QString(), widget->parentWidget() == window,
-                          widget->windowModality() != Qt::NonModal, mainWindow.blocked,
-                          widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+    const TestSupport::ModalAnswer answerer(
+        [&](QWidget &widget, int tries) {
+            auto *box = qobject_cast<QMessageBox *>(&widget);
+            if (tries == 0)
+                shown.append({QString::fromLatin1(widget.metaObject()->className()), widget.windowTitle(),
+                              box != nullptr ? box->text() : QString(), widget.parentWidget() == window,
+                              widget.windowModality() != Qt::NonModal, mainWindow.blocked,
+                              widget.windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
             if (box != nullptr)
                 box->buttons().constFirst()->click();
             else
-                QMetaObject::invokeMethod(widget, dialog != nullptr ? "reject" : "close", Qt::QueuedConnection);
-        }
-    });
-    watch.start(10);
+                QMetaObject::invokeMethod(&widget, qobject_cast<QDialog *>(&widget) != nullptr ? "reject" : "close",
+                                          Qt::QueuedConnection);
+        },
+        5000,
+        [] {
+            QList<QWidget *> open;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<QDialog *>(widget) != nullptr || qobject_cast<frmDate *>(widget) != nullptr)
+                    && widget->isVisible())
+                    open.append(widget);
+            }
+            return open;
+        });
 
     struct Row {
         const char *what;

@@ -2,6 +2,8 @@
 
 #include "platform/ShellLauncher.h"
 
+#include "common/ModalAnswer.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,9 @@ private:
 QString StartFolder(QtFileDialogPresenter &presenter, const FileDialogRequest &request)
 {
     QString folder;
-    QTimer::singleShot(0, [&folder] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
+    const TestSupport::ModalAnswer answerer([&folder](QWidget &modal, int) {
+        auto *dialog = qobject_cast<QFileDialog *>(&modal);
+        ASSERT_NE(dialog, nullptr);
         folder = dialog->directory().absolutePath();
         QMetaObject::invokeMethod(dialog, "reject");
     });
@@ -62,9 +62,9 @@ TEST(FileDialogPresenter, DialogWithoutAFolderOpensWhereTheLastFileWasChosen)
     QtFileDialogPresenter presenter;
     QtShellLauncher launcher;
     const auto showChooser = [&launcher] {
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
-                QMetaObject::invokeMethod(dialog, "reject");
+        const TestSupport::ModalAnswer answerer([](QWidget &modal, int) {
+            ASSERT_NE(qobject_cast<QFileDialog *>(&modal), nullptr);
+            QMetaObject::invokeMethod(&modal, "reject");
         });
         EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("https://example.org/login"), QStringLiteral("Choose"), nullptr)
                         .isEmpty());
@@ -74,16 +74,17 @@ TEST(FileDialogPresenter, DialogWithoutAFolderOpensWhereTheLastFileWasChosen)
     showChooser();
     EXPECT_EQ(StartFolder(presenter, open), QDir::currentPath());
 
-    QTimer::singleShot(0, [&file] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
     FileDialogRequest save;
     save.folder = notes.path();
     save.save = true;
-    ASSERT_EQ(presenter.choose(save), QStringList{file});
+    {
+        const TestSupport::ModalAnswer chooser([&file](QWidget &modal, int) {
+            auto *dialog = qobject_cast<QFileDialog *>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(TestSupport::chooseInFileDialog(*dialog, file));
+        });
+        ASSERT_EQ(presenter.choose(save), QStringList{file});
+    }
     showChooser();
     EXPECT_EQ(StartFolder(presenter, open), QFileInfo(notes.path()).absoluteFilePath());
 
@@ -104,11 +105,10 @@ TEST(FileDialogPresenter, ChosenFolderStaysOutOfTheSharedSettings)
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     const PrivateUserSettings scope(config.path());
 
-    QTimer::singleShot(0, [&file] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    const TestSupport::ModalAnswer chooser([&file](QWidget &modal, int) {
+        auto *dialog = qobject_cast<QFileDialog *>(&modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_TRUE(TestSupport::chooseInFileDialog(*dialog, file));
     });
     FileDialogRequest request;
     request.folder = notes.path();

@@ -1,5 +1,6 @@
 #include "platform/ShellLauncher.h"
 
+#include "common/ModalAnswer.h"
 #include "common/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,17 @@ TEST(ShellLauncher, ChooserListsPrograms)
     int rows = -1;
     QElapsedTimer clock;
     clock.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-        rows = list != nullptr ? list->model()->rowCount(list->rootIndex()) : -1;
-        if (rows > 0 || clock.elapsed() > 5000)
-            QMetaObject::invokeMethod(dialog, "reject");
-    });
-    poll.start(50);
+    // The list fills as the folder is read: the dialog is left open until it shows a row, or 5 s.
+    const TestSupport::ModalAnswer answerer(
+        [&](QWidget &modal, int) {
+            auto *dialog = qobject_cast<QFileDialog *>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            rows = list != nullptr ? list->model()->rowCount(list->rootIndex()) : -1;
+            if (rows > 0 || clock.elapsed() > 5000)
+                QMetaObject::invokeMethod(dialog, "reject");
+        },
+        10000);
     QtShellLauncher launcher;
     EXPECT_TRUE(launcher.chooseProgram(QStringLiteral("/tmp/notes.txt"), QStringLiteral("Choose"), nullptr).isEmpty());
     EXPECT_GT(rows, 0);

@@ -502,6 +502,16 @@ TEST_F(clsDownloadTest, AnswerFramings)
     const QByteArray filler = "X-Filler: " + QByteArray(100, 'f') + "\r\n";
     QByteArray interimHeads;
     QByteArray longTrailer;
+    // A head, and a head with its trailer, of exactly the bound and one byte more.
+    const qint64 bound = 64 * 1024;
+    const auto headOf = [&filler](qint64 size) {
+        const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n" + filler;
+        return start + "X-Last: " + QByteArray(size - start.size() - 8 - 4, 'l') + "\r\n\r\n";
+    };
+    const auto trailerTo = [](qint64 size) {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        return head + "2\r\nok\r\n0\r\nX-T: " + QByteArray(size - head.size() - 5 - 4, 't') + "\r\n\r\n";
+    };
     for (int i = 0; i < 700; ++i) {
         interimHeads += "HTTP/1.1 100 Continue\r\n" + filler + "\r\n";
         longTrailer += filler;
@@ -532,6 +542,10 @@ TEST_F(clsDownloadTest, AnswerFramings)
         {"a trailer past the bound",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + longTrailer + "\r\n", false,
          tooLarge, {}},
+        {"a head of exactly the bound", headOf(bound), false, {}, ""},
+        {"a head one byte past the bound", headOf(bound + 1), false, tooLarge, {}},
+        {"a head and trailer of exactly the bound", trailerTo(bound), false, {}, "ok"},
+        {"a head and trailer one byte past the bound", trailerTo(bound + 1), false, tooLarge, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -567,6 +581,49 @@ TEST_F(clsDownloadTest, AnUploadIsSentOnceWhenTheConnectionDrops)
     EXPECT_TRUE(client.completions.first().failed);
     EXPECT_EQ(client.http.RequestError(), QStringLiteral("The connection closed before the server answered"));
     EXPECT_EQ(server.paths(), QList<QByteArray>{"/upload.php"});
+}
+
+// A server may answer an upload before taking its body and then reset the connection. What it
+// answered is told, over https as over http: the redirect is named, a refusal gives its reason.
+TEST_F(clsDownloadTest, AnAnswerBeforeAResetIsToldOverHttpAndHttps)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("n.db"));
+    ASSERT_TRUE(TestSupport::writeAll(file, QByteArray(4 * 1024 * 1024, 'e')));
+    LoopbackHttpServer::Route redirect;
+    redirect.status = 307;
+    redirect.reason = "Temporary Redirect";
+    redirect.headers = {{"Location", "/elsewhere.php"}};
+    redirect.answerThenReset = true;
+    LoopbackHttpServer::Route refused;
+    refused.status = 413;
+    refused.reason = "Payload Too Large";
+    refused.body = "too large";
+    refused.answerThenReset = true;
+    const struct {
+        const char *name;
+        LoopbackHttpServer::Route route;
+        QString error;
+    } cases[] = {
+        {"redirect", redirect, QStringLiteral("The server sent the request to another address")},
+        {"refusal", refused, QStringLiteral("Payload Too Large")},
+    };
+    for (const auto kind : {LoopbackHttpServer::Kind::Plain, LoopbackHttpServer::Kind::Tls}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kind == LoopbackHttpServer::Kind::Plain ? "http " : "https ") + c.name);
+            LoopbackHttpServer site(kind);
+            ASSERT_TRUE(site.start());
+            site.setRoute("/upload.php", c.route);
+            Client local;
+            local.http.UploadFiles({file}, site.url(QStringLiteral("/upload.php")).toString(), QString(),
+                                   QStringLiteral("upload"));
+            ASSERT_TRUE(local.waitForCompletion());
+            ASSERT_EQ(local.completions.size(), 1);
+            EXPECT_TRUE(local.completions.first().failed);
+            EXPECT_EQ(local.http.RequestError().toStdString(), c.error.toStdString());
+            EXPECT_EQ(site.paths(), QList<QByteArray>{"/upload.php"});
+        }
+    }
 }
 
 TEST_F(clsDownloadTest, ProxyMatrix)
