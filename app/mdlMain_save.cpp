@@ -6,6 +6,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
+#include "foundation/ShellHooks.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -169,6 +170,12 @@ QString RecoveryCopyNotice(const QString &databasePath)
     return mdlLocalize::Translate(Msg::CopyKeptInRecoveryFolder, copies.join(QStringLiteral("\r\n")));
 }
 
+int AskAboutRecovery(const QString &text, int style)
+{
+    return api::desktop().messageBoxes->show(text, api::GetBaseName(QCoreApplication::applicationFilePath()),
+                                             style | MessageBoxStyle::NoTypedAheadKeys, Shell::ownerWindow());
+}
+
 void TellRecoveryFiles()
 {
     if (g_tellingRecoveryFiles)
@@ -182,12 +189,10 @@ void TellRecoveryFiles()
     if (untold.isEmpty())
         return;
     g_tellingRecoveryFiles = true;
-    const int answer = api::desktop().messageBoxes->show(
+    const int answer = AskAboutRecovery(
         mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile) + QStringLiteral("\r\n\r\n") + untold.join(QStringLiteral("\r\n"))
             + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::OpenRecoveryFileNow, untold.first()),
-        api::GetBaseName(QCoreApplication::applicationFilePath()),
-        MessageBoxStyle::YesNo + MessageBoxStyle::Information + MessageBoxStyle::DefaultButton2 + MessageBoxStyle::SystemModal,
-        nullptr);
+        MessageBoxStyle::YesNo + MessageBoxStyle::Information + MessageBoxStyle::DefaultButton2);
     g_tellingRecoveryFiles = false;
     if (answer == MessageBoxAnswer::Yes)
         OpenOtherDatabase(untold.first());

@@ -26,6 +26,7 @@
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_search.h"
+#include "platform/MessageBoxPresenter.h"
 #include "platform/RandomSource.h"
 #include "tools/frmPin.h"
 
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,6 +45,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -382,6 +385,50 @@ TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
     ASSERT_EQ(desktop.boxes->shown.size(), 1);
     EXPECT_TRUE(desktop.boxes->shown.first().text.contains(copy)) << desktop.boxes->shown.first().text.toStdString();
     EXPECT_TRUE(fileOpensWith(copy, FirstPassword));
+}
+
+// The box that names recovery files at an unlock is the main window's, and takes no key typed
+// before it appeared: the rest of a password typed on the lock panel ("y" would open the recovery
+// file), its Enter and that Enter's repeat answer nothing; a key pressed once the box has stood
+// for a moment does. The real box, on the real window.
+TEST_F(LifecyclePanelsTest, TheRecoveryBoxTakesNoKeyTypedBeforeItAppeared)
+{
+    const TestSupport::PrivateUserFolders home;
+    ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    openDatabaseOf(path, QStringLiteral("Bank"));
+    const QString recovery = mdlMain::WriteRecoveryFile();
+    ASSERT_FALSE(recovery.isEmpty());
+    lock();
+    ASSERT_EQ(mode(), WindowMode::Lock);
+    api::desktop().messageBoxes = std::make_unique<QtMessageBoxPresenter>();
+
+    int shown = 0;
+    int openAfterEarlyKeys = 0;
+    QWidget *owner = nullptr;
+    const WhenShown<QMessageBox> answer([&](QMessageBox &box) {
+        ++shown;
+        owner = box.parentWidget();
+        QTest::keyClick(&box, Qt::Key_Y);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &repeat);
+        if (box.isVisible())
+            ++openAfterEarlyKeys;
+        QTimer::singleShot(1200, &box, [&box] {
+            // A repeat of a key held since before the box stays without effect.
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"), true);
+            QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &held);
+            if (box.isVisible())
+                QTest::keyClick(&box, Qt::Key_N);
+        });
+    });
+    unlockWith(FirstPassword);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, form.get());
+    EXPECT_EQ(openAfterEarlyKeys, 1);
+    EXPECT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, path) << "the box was answered Yes";
 }
 
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
