@@ -49,7 +49,8 @@ void ShowSaveOutcome(const Database::SaveOutcome &outcome);
 [[nodiscard]] QString WriteRecoveryFile();
 // Names, in one box, every recovery file the user has not dealt with yet, says how to get its
 // records back and offers to open the first one now. A recovery file is dealt with once the user
-// has unlocked it in the program (or moved it away); none is ever deleted here.
+// has unlocked it in the program (or moved it away); none is ever deleted here. What cut writes
+// left in the recovery folders (temporary files) goes.
 void TellRecoveryFiles();
 // A question about recovery files, shown over the main window; the box takes no key typed before
 // it appeared (the rest of a password, a held Enter), so only a deliberate key answers it.

@@ -180,6 +180,7 @@ void TellRecoveryFiles()
 {
     if (g_tellingRecoveryFiles)
         return;
+    Database::SweepRecoveryLeftovers();
     // The recovery file open now is being dealt with.
     const QString open = Database::State().DatabasePath;
     if (!Database::State().MasterPassword.isEmpty())

@@ -6,10 +6,15 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace Database {
 namespace {
 
 const QString Stamp = QStringLiteral("yyyyMMdd-HHmmss");
+
+// A temporary file untouched for this long belongs to no write still running.
+constexpr qint64 LeftoverAgeSeconds = 10 * 60;
 
 // The name of a recovery file of the database without its time: what comes before and after it.
 struct NameParts {
@@ -84,10 +89,25 @@ QStringList RecoveryFiles()
 {
     QStringList files;
     for (const QString &folder : RecoveryFolders()) {
-        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
-            files.append(file.absoluteFilePath());
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+            if (!api::IsTemporaryFileName(file.fileName()))
+                files.append(file.absoluteFilePath());
+        }
     }
     return files;
+}
+
+void SweepRecoveryLeftovers()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString &folder : RecoveryFolders()) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isFile() && !entry.isSymLink() && entry.ownerId() == ::getuid()
+                && api::IsTemporaryFileName(entry.fileName()) && entry.lastModified().secsTo(now) >= LeftoverAgeSeconds)
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
 }
 
 QStringList RecoveryCopiesOf(const QString &databasePath)

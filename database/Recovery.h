@@ -32,8 +32,14 @@ struct RecoveryWrite {
 };
 [[nodiscard]] RecoveryWrite WriteRecoveryBytes(const QString &databasePath, const QByteArray &bytes);
 
-// Every recovery file in RecoveryFolders, by path.
+// Every finished recovery file in RecoveryFolders, by path: no temporary file of a write that
+// was cut.
 [[nodiscard]] QStringList RecoveryFiles();
+
+// Removes what cut writes left in the recovery folders: temporary files of the program's own
+// safe writes, untouched for a while, so that none being written now goes. Only regular files of
+// this user with the program's own names are removed.
+void SweepRecoveryLeftovers();
 
 // The recovery files whose names say they were made of a database with the name of databasePath.
 [[nodiscard]] QStringList RecoveryCopiesOf(const QString &databasePath);

@@ -253,6 +253,41 @@ TEST_F(RecoveryTest, AWriteInPlaceWaitsForItsCopy)
     EXPECT_EQ(reached, 2);
 }
 
+// What cut writes leave in the recovery folders is no recovery file: a temporary file of a
+// recovery file's own safe write is never told, and goes once it is old enough to belong to no
+// write still running. A link is never followed or removed.
+TEST_F(RecoveryTest, LeftoversOfCutWritesAreNeitherToldNorKept)
+{
+    const QString recovery = mdlMain::WriteRecoveryFile();
+    ASSERT_FALSE(recovery.isEmpty());
+    ASSERT_TRUE(mdlMain::SaveBeforeLeaving(true));
+    const QString folder = recoveryFolder();
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto write = [](const QString &file, const QByteArray &bytes, const QDateTime &time) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && (!time.isValid() || out.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QString stale = recovery + QStringLiteral(".korvanlet-Ab12Cd");
+    const QString fresh = folder + QStringLiteral("/notes-20261214-050000.dat.korvanlet-Zx98Yw");
+    const QString target = dir.filePath(QStringLiteral("outside.dat"));
+    const QString link = folder + QStringLiteral("/outside.dat.korvanlet-Qq11Ww");
+    ASSERT_TRUE(write(stale, TestSupport::readAll(recovery).left(100), hourAgo));
+    ASSERT_TRUE(write(fresh, TestSupport::readAll(recovery).left(100), QDateTime()));
+    ASSERT_TRUE(write(target, "not ours", hourAgo));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    boxes.answers = {MessageBoxAnswer::No};
+    static_cast<void>(openAndListen());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(recovery));
+    EXPECT_FALSE(boxes.shown.first().text.contains(QStringLiteral(".korvanlet-"))) << boxes.shown.first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(recovery));
+}
+
 // The end of the session with the database and the data folder on a full file system: the
 // changes go to a recovery file in the next place that takes it (the cache folder, then the
 // runtime folder); where none does and the session lets the program ask, the user is asked and No
