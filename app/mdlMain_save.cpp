@@ -162,14 +162,6 @@ QString WriteRecoveryFile()
     return QString();
 }
 
-QString RecoveryCopyNotice(const QString &databasePath)
-{
-    const QStringList copies = Database::RecoveryCopiesOf(databasePath);
-    if (copies.isEmpty())
-        return QString();
-    return mdlLocalize::Translate(Msg::CopyKeptInRecoveryFolder, copies.join(QStringLiteral("\r\n")));
-}
-
 int AskAboutRecovery(const QString &text, int style)
 {
     return api::desktop().messageBoxes->show(text, api::GetBaseName(QCoreApplication::applicationFilePath()),
@@ -181,10 +173,14 @@ void TellRecoveryFiles()
     if (g_tellingRecoveryFiles)
         return;
     Database::SweepRecoveryLeftovers();
-    // The recovery file open now is being dealt with.
+    // The recovery file open now is being dealt with; a copy of an unfinished write that the user
+    // unlocked is no longer told at its database's open.
     const QString open = Database::State().DatabasePath;
-    if (!Database::State().MasterPassword.isEmpty())
+    if (!Database::State().MasterPassword.isEmpty()) {
+        if (Database::IsUnfinishedWriteCopy(open))
+            Database::ForgetUnfinishedWrite(open);
         recoveryFileDealtWith(open);
+    }
     QStringList untold = untoldRecoveryFiles();
     untold.removeAll(open);
     if (untold.isEmpty())

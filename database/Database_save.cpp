@@ -80,8 +80,9 @@ QByteArray withTrailer(const QByteArray &payload, const DatabaseFile::TrailerPla
 }
 
 // The write in place of a folder that takes no new file. A complete copy of the new database goes
-// to a recovery file first and stays there until the file is written and synced, so that a write
-// cut part-way (a kill, a full disk, a file-size limit) leaves the records in the copy; without
+// to a recovery file first, marked as the copy of an unfinished write of this database, and stays
+// there until the file is written and synced, so that a write cut part-way (a kill, a full disk, a
+// file-size limit) leaves the records in the copy and the database's next open says so; without
 // that copy nothing is written in place. A write that failed names the copy it kept.
 struct InPlaceWrite {
     api::WriteResult written;
@@ -94,7 +95,7 @@ InPlaceWrite writeInPlaceBehindCopy(DatabaseState &state, const QString &path, c
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         return {{false, file.errorString()}, QString()};
-    const RecoveryWrite copy = WriteRecoveryBytes(
+    const RecoveryWrite copy = WriteUnfinishedWriteCopy(
         path, withTrailer(payload, DatabaseFile::planWrite(0, payload.size(), state.random()), QByteArray()));
     if (copy.path.isEmpty())
         return {{false, copy.reason}, QString()};
@@ -104,7 +105,7 @@ InPlaceWrite writeInPlaceBehindCopy(DatabaseState &state, const QString &path, c
         return {{false, file.errorString()}, copy.path};
     if (::fsync(file.handle()) != 0)
         return {{false, qt_error_string(errno)}, copy.path};
-    QFile::remove(copy.path);
+    RemoveFinishedWriteCopy(copy.path);
     return {{true, QString()}, QString()};
 }
 
@@ -165,14 +166,23 @@ std::optional<SaveOutcome> writePlannedFile(DatabaseState &state, const SavePlan
     if (!written && !plan.creating && !plan.compacted && refusedByFolder(written.reason)) {
         const InPlaceWrite inPlace = writeInPlaceBehindCopy(state, path, payload, bytes);
         if (!inPlace.keptCopy.isEmpty()) {
+            if (path == state.DatabasePath)
+                state.UnfinishedWriteCopies.append(inPlace.keptCopy);
             SaveOutcome failed = failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false,
                                             inPlace.written.reason);
             failed.recoveryCopy = inPlace.keptCopy;
-            failed.text += QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)
+            failed.text += QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::InPlaceWriteCut)
                            + QStringLiteral("\r\n") + inPlace.keptCopy;
             return failed;
         }
         written = inPlace.written;
+    }
+    if (written && path == state.DatabasePath) {
+        // The file now holds these records whole: the copies that earlier cut writes of them
+        // kept are plain recovery files from now on.
+        for (const QString &copy : std::as_const(state.UnfinishedWriteCopies))
+            ForgetUnfinishedWrite(copy);
+        state.UnfinishedWriteCopies.clear();
     }
     if (written)
         return std::nullopt;
