@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace Database {
@@ -68,6 +69,15 @@ bool sameFile(const QString &a, const QString &b)
         return true;
     const QString canonical = first.canonicalFilePath();
     return !canonical.isEmpty() && canonical == second.canonicalFilePath();
+}
+
+// Why folder could not be made a private recovery folder.
+QString folderReason(const QString &folder, int error)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return qt_error_string(ENOTDIR);
+    return qt_error_string(error != 0 ? error : EACCES);
 }
 
 // The copies in the recovery folders that have a record, with the database each is of.
@@ -141,8 +151,12 @@ RecoveryWrite WriteUnfinishedWriteCopy(const QString &databasePath, const QByteA
     const QByteArray record = RecordHeading + QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath()).toUtf8() + '\n';
     RecoveryWrite written;
     for (const QString &folder : RecoveryFolders()) {
-        if (!PrepareRecoveryFolder(folder))
+        written.folder = folder;
+        errno = 0;
+        if (!PrepareRecoveryFolder(folder)) {
+            written.reason = folderReason(folder, errno);
             continue;
+        }
         const QString path = FreeRecoveryPath(folder, databasePath, QDateTime::currentDateTime());
         api::WriteResult result = api::WriteFileSafely(recordPath(path), record);
         if (result) {

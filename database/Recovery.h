@@ -29,9 +29,10 @@ namespace Database {
 [[nodiscard]] QString FreeRecoveryPath(const QString &folder, const QString &databasePath, const QDateTime &now);
 
 // How a copy was written to the first folder of RecoveryFolders that took it: its path, or, when
-// no folder took it, the system's reason of the last write tried.
+// no folder took it, the last folder tried and the system's reason.
 struct RecoveryWrite {
     QString path;
+    QString folder;
     QString reason;
 };
 

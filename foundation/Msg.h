@@ -165,4 +165,6 @@ enum class Msg : int {
     CopyHasAnotherPassword = 350,
     OpenCopyInstead = 351,
     LastSaveDidNotFinishShort = 352,
+    NoRecoveryFolderTookCopy = 353,
+    ShortWrite = 354,
 };

@@ -344,6 +344,65 @@ TEST_F(RecoveryTest, AWriteInPlaceWaitsForItsCopy)
     EXPECT_EQ(reached, 2);
 }
 
+// The reasons a failed write in place gives. A write the system cuts (here at the file-size limit,
+// its signal ignored, as a full disk refuses a write) names the system's reason, never "Unknown
+// error", and says that the file may be cut. A copy that no recovery folder takes names that folder
+// and its reason; the database's own file, untouched, gets no reason of the folder's.
+TEST_F(RecoveryTest, AFailedWriteInPlaceGivesItsRealReason)
+{
+    const QString tooLarge = qt_error_string(EFBIG);
+    const QString lastFolder = dir.filePath(QStringLiteral("run/Korvanlet-recovery"));
+    const struct {
+        const char *name;
+        qint64 limit;
+        bool copyKept;
+    } cases[] = {{"write in place cut", Limit, true}, {"copy refused", 512, false}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestSupport::writeAll(path(), before));
+        for (const QString &folder : Database::RecoveryFolders())
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        QString text;
+        QString kept;
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        const int code = TestSupport::runUnderFileSizeLimit(c.limit, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const QFileDevice::Permissions open = QFile::permissions(folder());
+            static_cast<void>(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+            const TestSupport::WithoutFileOverride asUser;
+            if (!asUser.dropped())
+                return 90;
+            const Database::SaveOutcome outcome = Database::WriteDatabase();
+            static_cast<void>(QFile::setPermissions(folder(), open));
+            // The report is short: it fits under every limit here.
+            return TestSupport::writeAll(report, (outcome.text + QChar(0) + outcome.recoveryCopy).toUtf8()) ? 0 : 91;
+        });
+        ASSERT_EQ(code, 0);
+        const QString told = QString::fromUtf8(TestSupport::readAll(report));
+        text = told.section(QChar(0), 0, 0);
+        kept = told.section(QChar(0), 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u'(' + tooLarge + u')')) << text.toStdString();
+        const QString databaseLine = mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true));
+        if (c.copyKept) {
+            EXPECT_TRUE(text.startsWith(databaseLine + QStringLiteral(" (") + tooLarge + u')')) << text.toStdString();
+            EXPECT_TRUE(text.contains(mdlLocalize::Translate(Msg::InPlaceWriteCut)));
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(text.endsWith(kept));
+        } else {
+            EXPECT_TRUE(text.startsWith(databaseLine + QStringLiteral("\r\n\r\n"))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(mdlLocalize::Translate(Msg::NoRecoveryFolderTookCopy, lastFolder) + QStringLiteral(" (")
+                                      + tooLarge + u')'))
+                << text.toStdString();
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_EQ(TestSupport::readAll(path()), before);
+        }
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
 // What cut writes leave in the recovery folders is no recovery file: a temporary file of a
 // recovery file's own safe write is never told, and goes once it is old enough to belong to no
 // write still running; a record whose copy is gone goes too. A link is never followed or removed.
