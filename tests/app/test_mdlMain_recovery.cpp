@@ -403,6 +403,42 @@ TEST_F(RecoveryTest, AFailedWriteInPlaceGivesItsRealReason)
     EXPECT_EQ(reached, 2);
 }
 
+// A write in place that failed part-way (a full disk) keeps its copy marked as unfinished; once a
+// later save of the same records finishes, the file holds them whole and the copy is a plain
+// recovery file: the database's unlock no longer offers it, the box of recovery files names it.
+TEST_F(RecoveryTest, ALaterFinishedWriteMakesTheCopyAPlainRecoveryFile)
+{
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    const int code = TestSupport::runUnderFileSizeLimit(Limit, [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const QFileDevice::Permissions open = QFile::permissions(folder());
+        static_cast<void>(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        const TestSupport::WithoutFileOverride asUser;
+        if (!asUser.dropped())
+            return 90;
+        const Database::SaveOutcome failed = Database::WriteDatabase();
+        const bool marked = !failed.recoveryCopy.isEmpty() && Database::IsUnfinishedWriteCopy(failed.recoveryCopy);
+        // Room again: the file, emptied, takes the records within the limit.
+        static_cast<void>(QFile::resize(path(), 0));
+        const Database::SaveOutcome saved = Database::WriteDatabase();
+        static_cast<void>(QFile::setPermissions(folder(), open));
+        if (!TestSupport::writeAll(report, failed.recoveryCopy.toUtf8()))
+            return 91;
+        return (marked ? 0 : 1) + (saved.result == Database::SaveResult::Saved ? 0 : 2)
+               + (Database::IsUnfinishedWriteCopy(failed.recoveryCopy) ? 4 : 0);
+    });
+    ASSERT_EQ(code, 0);
+    const QString copy = QString::fromUtf8(TestSupport::readAll(report));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    boxes.answers = {MessageBoxAnswer::No};
+    static_cast<void>(openAndListen());
+    ASSERT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(db.list.Records, expected);
+    EXPECT_EQ(unfinishedWriteBox(boxes), -1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(copy));
+}
+
 // What cut writes leave in the recovery folders is no recovery file: a temporary file of a
 // recovery file's own safe write is never told, and goes once it is old enough to belong to no
 // write still running; a record whose copy is gone goes too. A link is never followed or removed.
