@@ -80,10 +80,10 @@ constexpr qint64 TypedAheadMs = 1000;
 // been shown for a moment, and the repeats and the release of a key pressed before that.
 class TypedAheadKeys final : public QObject {
 public:
-    explicit TypedAheadKeys(QMessageBox &box) : m_box(box)
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit TypedAheadKeys(QMessageBox &box) : m_box(box) { qApp->installEventFilter(this); }
+    ~TypedAheadKeys() override { qApp->removeEventFilter(this); }
+    TypedAheadKeys(const TypedAheadKeys &) = delete;
+    TypedAheadKeys &operator=(const TypedAheadKeys &) = delete;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
