@@ -49,10 +49,12 @@ void ShowSaveOutcome(const Database::SaveOutcome &outcome);
 [[nodiscard]] QString WriteRecoveryFile();
 // Names, in one box, every recovery file the user has not dealt with yet, says how to get its
 // records back and offers to open the first one now. A recovery file is dealt with once the user
-// has unlocked it in the program (or moved it away); none is ever deleted here.
+// has unlocked it in the program (or moved it away); none is ever deleted here. The copies of
+// unfinished writes in place are not among them: the open of their database tells them. What
+// cut writes left in the recovery folders (temporary files, records without their copy) goes.
 void TellRecoveryFiles();
-// For the lock panel of a database that does not open: the recovery files whose names say they
-// are copies of it, in a sentence; empty when there are none.
-[[nodiscard]] QString RecoveryCopyNotice(const QString &databasePath);
+// A question about recovery files, shown over the main window; the box takes no key typed before
+// it appeared (the rest of a password, a held Enter), so only a deliberate key answers it.
+[[nodiscard]] int AskAboutRecovery(const QString &text, int style);
 
 } // namespace mdlMain

@@ -12,12 +12,14 @@
 #include "app/mdlMain_sort.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
+#include "database/Recovery.h"
 #include "foundation/Crypto.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
+#include "platform/MessageBoxPresenter.h"
 
 namespace mdlMain {
 namespace {
@@ -56,9 +58,8 @@ void showLockPanel(const Database::OpenOutcome &outcome)
                                                                               : QString()));
 }
 
-// The lock panel's error line and the password entry after a read that did not unlock; unlocking
-// when a password was given.
-void showReadFailure(const Database::OpenOutcome &outcome, bool unlocking)
+// The lock panel's error line and the password entry after a read that did not unlock.
+void showReadFailure(const Database::OpenOutcome &outcome)
 {
     using Database::OpenResult;
     OpeningView *view = Views().opening;
@@ -79,13 +80,44 @@ void showReadFailure(const Database::OpenOutcome &outcome, bool unlocking)
         static_cast<void>(CheckEvents(false));
     }
     showLockPanel(outcome);
-    // A file that does not unlock (not a database, not with this password) may be one that a
-    // write in place left cut part-way: a complete copy of it is named, in a box, as a path does
-    // not fit the lock panel's error line.
-    if (unlocking && !missing && outcome.result != OpenResult::Locked) {
-        if (const QString notice = RecoveryCopyNotice(outcome.path); !notice.isEmpty())
-            api::ReportError(nullptr, notice);
+}
+
+// A database whose write in place did not finish: the copy made before that write holds every
+// record it wrote. Told while the open is still running, so that nothing can be saved over the
+// file meanwhile: at an unlock the user is asked whether to open the copy instead (Yes reads the
+// copy in the database's place); without a password, or with one that opens neither (most
+// likely mistyped), the lock panel's line says so. A copy that holds the same as the file is
+// the copy of a write that did finish, and goes. Returns the lock panel's line; empty when
+// nothing is left to say there.
+QString tellUnfinishedWrite(Database::OpenOutcome &outcome, bool unlocking,
+                            const std::function<void(qint64)> &beforeLongRead)
+{
+    using Database::CopyComparison;
+    if (outcome.path.isEmpty())
+        return QString();
+    for (const QString &copy : Database::UnfinishedWriteCopiesOf(outcome.path)) {
+        if (!unlocking)
+            return mdlLocalize::Translate(Msg::LastSaveDidNotFinishShort);
+        const CopyComparison comparison = Database::CompareWithCopy(outcome, copy);
+        if (comparison == CopyComparison::Same) {
+            Database::RemoveFinishedWriteCopy(copy);
+            continue;
+        }
+        if (comparison == CopyComparison::NeitherOpens)
+            return mdlLocalize::Translate(Msg::LastSaveDidNotFinishShort);
+        const Msg standing = comparison == CopyComparison::Differ           ? Msg::CopyDiffersFromDatabase
+                             : comparison == CopyComparison::OnlyTheCopyOpens ? Msg::OnlyTheCopyOpens
+                                                                              : Msg::CopyHasAnotherPassword;
+        const QString cr = QStringLiteral("\r\n");
+        const int answer = AskAboutRecovery(
+            mdlLocalize::Translate(Msg::LastSaveDidNotFinish, api::CompactPath(outcome.path, true)) + cr + copy + cr + cr
+                + mdlLocalize::Translate(standing) + cr + cr + mdlLocalize::Translate(Msg::OpenCopyInstead),
+            MessageBoxStyle::YesNo + MessageBoxStyle::Exclamation);
+        if (answer == MessageBoxAnswer::Yes)
+            outcome = Database::ReadDatabase(copy, outcome.password, false, beforeLongRead);
+        return QString();
     }
+    return QString();
 }
 
 } // namespace
@@ -125,17 +157,21 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     Database::OpenGuard guard(state);
 
     resetOpenWindow(clearSearch);
-    const Database::OpenOutcome outcome
-        = Database::ReadDatabase(Path, Password, Startup().TestSwitch, [](qint64 fileLength) {
-              if (OpeningView *view = Views().opening)
-                  view->setLockError(Database::LoadingText(fileLength));
-          });
+    const auto beforeLongRead = [](qint64 fileLength) {
+        if (OpeningView *view = Views().opening)
+            view->setLockError(Database::LoadingText(fileLength));
+    };
+    Database::OpenOutcome outcome = Database::ReadDatabase(Path, Password, Startup().TestSwitch, beforeLongRead);
+    const bool unlocking = !Password.trimmed().isEmpty();
+    const QString unfinished = tellUnfinishedWrite(outcome, unlocking, beforeLongRead);
     if (outcome.quickPinRejected)
         ForgetQuickPin();
     if (outcome.foundElsewhere)
         FillRecentMenu();
     if (outcome.result != Database::OpenResult::Opened) {
-        showReadFailure(outcome, !Password.trimmed().isEmpty());
+        showReadFailure(outcome);
+        if (OpeningView *view = Views().opening; view != nullptr && !unfinished.isEmpty())
+            view->setLockError(outcome.text.isEmpty() ? unfinished : outcome.text + u' ' + unfinished);
         return;
     }
 
@@ -157,11 +193,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     RefreshBackupStatus();
     guard.release();
 
-    if (loaded.tellDamage) {
-        const QString notice = RecoveryCopyNotice(outcome.path);
-        api::ReportError(nullptr, Database::DamageMessage(loaded.damage)
-                                      + (notice.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + notice));
-    }
+    if (loaded.tellDamage)
+        api::ReportError(nullptr, Database::DamageMessage(loaded.damage));
     TellRecoveryFiles();
 
     if (mdlINI::SettingOn(Setting::DisallowShortPasswords) && Crypto::PasswordStrength(outcome.password) < Crypto::MinimumPasswordStrength) {

@@ -6,6 +6,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
+#include "foundation/ShellHooks.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"
@@ -161,33 +162,34 @@ QString WriteRecoveryFile()
     return QString();
 }
 
-QString RecoveryCopyNotice(const QString &databasePath)
+int AskAboutRecovery(const QString &text, int style)
 {
-    const QStringList copies = Database::RecoveryCopiesOf(databasePath);
-    if (copies.isEmpty())
-        return QString();
-    return mdlLocalize::Translate(Msg::CopyKeptInRecoveryFolder, copies.join(QStringLiteral("\r\n")));
+    return api::desktop().messageBoxes->show(text, api::GetBaseName(QCoreApplication::applicationFilePath()),
+                                             style | MessageBoxStyle::NoTypedAheadKeys, Shell::ownerWindow());
 }
 
 void TellRecoveryFiles()
 {
     if (g_tellingRecoveryFiles)
         return;
-    // The recovery file open now is being dealt with.
+    Database::SweepRecoveryLeftovers();
+    // The recovery file open now is being dealt with; a copy of an unfinished write that the user
+    // unlocked is no longer told at its database's open.
     const QString open = Database::State().DatabasePath;
-    if (!Database::State().MasterPassword.isEmpty())
+    if (!Database::State().MasterPassword.isEmpty()) {
+        if (Database::IsUnfinishedWriteCopy(open))
+            Database::ForgetUnfinishedWrite(open);
         recoveryFileDealtWith(open);
+    }
     QStringList untold = untoldRecoveryFiles();
     untold.removeAll(open);
     if (untold.isEmpty())
         return;
     g_tellingRecoveryFiles = true;
-    const int answer = api::desktop().messageBoxes->show(
+    const int answer = AskAboutRecovery(
         mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile) + QStringLiteral("\r\n\r\n") + untold.join(QStringLiteral("\r\n"))
             + QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::OpenRecoveryFileNow, untold.first()),
-        api::GetBaseName(QCoreApplication::applicationFilePath()),
-        MessageBoxStyle::YesNo + MessageBoxStyle::Information + MessageBoxStyle::DefaultButton2 + MessageBoxStyle::SystemModal,
-        nullptr);
+        MessageBoxStyle::YesNo + MessageBoxStyle::Information + MessageBoxStyle::DefaultButton2);
     g_tellingRecoveryFiles = false;
     if (answer == MessageBoxAnswer::Yes)
         OpenOtherDatabase(untold.first());

@@ -72,6 +72,17 @@ struct OpenOutcome {
 [[nodiscard]] OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool TestMode,
                                        const std::function<void(qint64 fileLength)> &beforeLongRead);
 
+// How the copy of an unfinished write in place (Recovery.h) stands to its database as the first
+// step of an open read it: the copy is read with the same password.
+enum class CopyComparison {
+    Same,             // both open and hold the same header, records, order and reminders
+    Differ,           // both open and differ
+    OnlyTheCopyOpens, // the database does not open (cut part-way), the copy does
+    CopyDoesNotOpen,  // the database opens, the copy does not (another password at that save)
+    NeitherOpens,     // most likely a mistyped password
+};
+[[nodiscard]] CopyComparison CompareWithCopy(const OpenOutcome &database, const QString &copy);
+
 // What the second step of an open found damaged in the file.
 struct LoadedRecords {
     DatabaseFile::Damage damage;

@@ -31,6 +31,7 @@ void DatabaseState::ResetDatabaseState()
     EventCutoff = 0;
     EventsDue = false;
     DamagedFile.clear();
+    UnfinishedWriteCopies.clear();
     CurrentRecord = 0;
     SavedCurrentRecord = 0;
     AutoSavedRecord = 0;

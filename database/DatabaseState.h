@@ -40,6 +40,10 @@ public:
     // it, the file as it was is copied beside it. Empty otherwise.
     QString DamagedFile;
 
+    // Copies that writes in place of the open database kept when they were cut (a full disk, a
+    // file-size limit): a later complete write of the same records makes them plain recovery files.
+    QStringList UnfinishedWriteCopies;
+
     // Reminders fell due while the database was locked (the last check).
     bool EventsDue = false;
 

@@ -323,6 +323,25 @@ OpenOutcome ReadDatabase(const QString &Path, const QString &Password, bool Test
     return outcome;
 }
 
+CopyComparison CompareWithCopy(const OpenOutcome &database, const QString &copy)
+{
+    const bool databaseOpens = database.result == OpenResult::Opened && database.loaded.imageRead;
+    qint64 length = 0;
+    const DatabaseFile::LoadedDatabase loaded
+        = DatabaseFile::keyPassword(database.password).isEmpty()
+              ? DatabaseFile::LoadedDatabase()
+              : readDatabaseFile(copy, database.password, length, {});
+    if (!loaded.imageRead)
+        return databaseOpens ? CopyComparison::CopyDoesNotOpen : CopyComparison::NeitherOpens;
+    if (!databaseOpens)
+        return CopyComparison::OnlyTheCopyOpens;
+    const DatabaseFile::LoadedDatabase &own = database.loaded;
+    const bool same = own.headerText == loaded.headerText && own.recordsText == loaded.recordsText
+                      && own.orderEntries == loaded.orderEntries && own.blockDates == loaded.blockDates
+                      && own.eventCutoff == loaded.eventCutoff;
+    return same ? CopyComparison::Same : CopyComparison::Differ;
+}
+
 LoadedRecords LoadRecords(const OpenOutcome &opened)
 {
     DatabaseState &state = State();

@@ -79,13 +79,33 @@ QByteArray withTrailer(const QByteArray &payload, const DatabaseFile::TrailerPla
     return bytes;
 }
 
+// Writes all of bytes to the descriptor from its current place. The system's reason when it
+// cannot, or a short write named as such when the system takes no more bytes without one.
+QString writeAll(int handle, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return qt_error_string(errno);
+        if (n == 0)
+            return mdlLocalize::Translate(Msg::ShortWrite, QString::number(done), QString::number(bytes.size()));
+        done += n;
+    }
+    return QString();
+}
+
 // The write in place of a folder that takes no new file. A complete copy of the new database goes
-// to a recovery file first and stays there until the file is written and synced, so that a write
-// cut part-way (a kill, a full disk, a file-size limit) leaves the records in the copy; without
-// that copy nothing is written in place. A write that failed names the copy it kept.
+// to a recovery file first, marked as the copy of an unfinished write of this database, and stays
+// there until the file is written and synced, so that a write cut part-way (a kill, a full disk, a
+// file-size limit) leaves the records in the copy and the database's next open says so; without
+// that copy nothing is written in place. A write that failed names the copy it kept; a copy that
+// no recovery folder took names the last folder tried.
 struct InPlaceWrite {
     api::WriteResult written;
     QString keptCopy;
+    QString refusingFolder;
 };
 
 InPlaceWrite writeInPlaceBehindCopy(DatabaseState &state, const QString &path, const QByteArray &payload,
@@ -93,19 +113,19 @@ InPlaceWrite writeInPlaceBehindCopy(DatabaseState &state, const QString &path, c
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        return {{false, file.errorString()}, QString()};
-    const RecoveryWrite copy = WriteRecoveryBytes(
+        return {{false, file.errorString()}, QString(), QString()};
+    const RecoveryWrite copy = WriteUnfinishedWriteCopy(
         path, withTrailer(payload, DatabaseFile::planWrite(0, payload.size(), state.random()), QByteArray()));
     if (copy.path.isEmpty())
-        return {{false, copy.reason}, QString()};
+        return {{false, copy.reason}, QString(), copy.folder};
     // The bytes go over the file from its start. They reach at least its old length (the trailer
     // rule keeps the length), so nothing of the old content stays past them.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return {{false, file.errorString()}, copy.path};
+    if (const QString reason = writeAll(file.handle(), bytes); !reason.isEmpty())
+        return {{false, reason}, copy.path, QString()};
     if (::fsync(file.handle()) != 0)
-        return {{false, qt_error_string(errno)}, copy.path};
-    QFile::remove(copy.path);
-    return {{true, QString()}, QString()};
+        return {{false, qt_error_string(errno)}, copy.path, QString()};
+    RemoveFinishedWriteCopy(copy.path);
+    return {{true, QString()}, QString(), QString()};
 }
 
 // A failed save: the changes stay marked for the next one, and the outcome names the message.
@@ -165,14 +185,32 @@ std::optional<SaveOutcome> writePlannedFile(DatabaseState &state, const SavePlan
     if (!written && !plan.creating && !plan.compacted && refusedByFolder(written.reason)) {
         const InPlaceWrite inPlace = writeInPlaceBehindCopy(state, path, payload, bytes);
         if (!inPlace.keptCopy.isEmpty()) {
+            if (path == state.DatabasePath)
+                state.UnfinishedWriteCopies.append(inPlace.keptCopy);
             SaveOutcome failed = failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false,
                                             inPlace.written.reason);
             failed.recoveryCopy = inPlace.keptCopy;
-            failed.text += QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)
+            failed.text += QStringLiteral("\r\n\r\n") + mdlLocalize::Translate(Msg::InPlaceWriteCut)
                            + QStringLiteral("\r\n") + inPlace.keptCopy;
             return failed;
         }
+        if (!inPlace.refusingFolder.isEmpty()) {
+            // The database's own file was not touched: what failed is the recovery folder.
+            SaveOutcome failed = failedSave(state, Msg::CannotWriteDatabase, displayPath(path), false);
+            failed.reason = inPlace.written.reason;
+            failed.text += QStringLiteral("\r\n\r\n")
+                           + api::WithReason(mdlLocalize::Translate(Msg::NoRecoveryFolderTookCopy, inPlace.refusingFolder),
+                                             inPlace.written.reason);
+            return failed;
+        }
         written = inPlace.written;
+    }
+    if (written && path == state.DatabasePath) {
+        // The file now holds these records whole: the copies that earlier cut writes of them
+        // kept are plain recovery files from now on.
+        for (const QString &copy : std::as_const(state.UnfinishedWriteCopies))
+            ForgetUnfinishedWrite(copy);
+        state.UnfinishedWriteCopies.clear();
     }
     if (written)
         return std::nullopt;

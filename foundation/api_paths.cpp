@@ -215,16 +215,23 @@ QStringList LeftoverTemporaryFiles(const QString &path)
     const QFileInfoList entries = target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + TemporaryRandomLength || entry.isSymLink()
-            || !entry.isFile() || entry.ownerId() != ::getuid())
+        if (!name.startsWith(prefix) || !IsTemporaryFileName(name) || entry.isSymLink() || !entry.isFile()
+            || entry.ownerId() != ::getuid())
             continue;
-        const QStringView random = QStringView(name).mid(prefix.size());
-        if (std::all_of(random.begin(), random.end(), [](QChar c) {
-                return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-            }))
-            found.append(entry.absoluteFilePath());
+        found.append(entry.absoluteFilePath());
     }
     return found;
+}
+
+bool IsTemporaryFileName(QStringView name)
+{
+    const qsizetype mark = name.size() - TemporaryRandomLength - qsizetype(sizeof(TemporaryMark) - 1);
+    if (mark < 1 || name.mid(mark, sizeof(TemporaryMark) - 1) != QLatin1String(TemporaryMark))
+        return false;
+    const QStringView random = name.mid(name.size() - TemporaryRandomLength);
+    return std::all_of(random.begin(), random.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
 }
 
 bool OpenRegularFile(QFile &file, const QString &path)

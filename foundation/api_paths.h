@@ -95,6 +95,10 @@ enum class FileMode { Private, KeepExisting };
 // regular files of this user named exactly "<file>.korvanlet-" and six letters or digits.
 [[nodiscard]] QStringList LeftoverTemporaryFiles(const QString &path);
 
+// True when name is that of a temporary file of WriteFileSafely: "<file>.korvanlet-" and six
+// letters or digits.
+[[nodiscard]] bool IsTemporaryFileName(QStringView name);
+
 // Opens path for reading when it names a regular file (a link to one included). A FIFO, a device,
 // a socket or a folder is refused without waiting for a writer or a device. False, file closed,
 // when refused or unreadable.

@@ -3,10 +3,16 @@
 #include "platform/DialogOwner.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QSet>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+
+#include <optional>
 
 namespace {
 
@@ -66,6 +72,52 @@ void makeRoomForTitle(QMessageBox &box)
                   grid->columnCount());
 }
 
+// How long a box that takes no typed-ahead key drops every key after it showed: keys typed for
+// the window before it appeared are still arriving then.
+constexpr qint64 TypedAheadMs = 1000;
+
+// Drops, while the box is open, the keys that were not meant for it: every key until the box has
+// been shown for a moment, and the repeats and the release of a key pressed before that.
+class TypedAheadKeys final : public QObject {
+public:
+    explicit TypedAheadKeys(QMessageBox &box) : m_box(box) { qApp->installEventFilter(this); }
+    ~TypedAheadKeys() override { qApp->removeEventFilter(this); }
+    TypedAheadKeys(const TypedAheadKeys &) = delete;
+    TypedAheadKeys &operator=(const TypedAheadKeys &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == &m_box && !m_shown.isValid())
+                m_shown.start();
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            break;
+        default:
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_shown.isValid() || m_shown.elapsed() < TypedAheadMs)
+            return true;
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+            m_pressed.insert(key->key());
+            return false;
+        }
+        return !m_pressed.contains(key->key());
+    }
+
+private:
+    QMessageBox &m_box;
+    QElapsedTimer m_shown;
+    QSet<int> m_pressed;
+};
+
 } // namespace
 
 QString QtMessageBoxPresenter::displayText(const QString &text)
@@ -97,6 +149,9 @@ int QtMessageBoxPresenter::show(const QString &text, const QString &caption, int
             box.setEscapeButton(b.button);
     }
     makeRoomForTitle(box);
+    std::optional<TypedAheadKeys> typedAhead;
+    if (style & MessageBoxStyle::NoTypedAheadKeys)
+        typedAhead.emplace(box);
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (const ButtonAnswer &b : buttons) {

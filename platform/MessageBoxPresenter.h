@@ -12,7 +12,7 @@ class QWidget;
 // Message boxes in the style values the program's logic uses: buttons (0 OK, 1 OK/Cancel,
 // 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel) + icon (16 critical, 32 question,
 // 48 exclamation, 64 information) + default button (0 first, 256 second, 512 third) + 4096 for a
-// box that stays on top of everything. The answer is the button: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
+// box that stays on top of everything, + NoTypedAheadKeys. The answer is the button: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
 // 5 Ignore, 6 Yes, 7 No.
 namespace MessageBoxStyle {
 inline constexpr int OkOnly = 0;
@@ -28,6 +28,9 @@ inline constexpr int Information = 64;
 inline constexpr int DefaultButton2 = 256;
 inline constexpr int DefaultButton3 = 512;
 inline constexpr int SystemModal = 4096;
+// The box takes no key typed before it appeared: for a short moment after it shows every key is
+// dropped, and so is the repeat or release of a key pressed before.
+inline constexpr int NoTypedAheadKeys = 0x10000;
 } // namespace MessageBoxStyle
 
 namespace MessageBoxAnswer {

@@ -9,15 +9,18 @@
 #include "common/OpenDatabaseFile.h"
 #include "common/TestSupport.h"
 #include "common/WithoutFileOverride.h"
+#include "database/Recovery.h"
 #include "database/DatabaseState.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
+#include "foundation/api_paths.h"
 #include "foundation/mdlLocalize.h"
 #include "platform/TerminationSignal.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,51 +167,139 @@ void fill(const QString &folder)
     }
 }
 
-// A save in place killed part-way (the file-size limit ends the process in the middle of the
-// write), and files cut at other places of the same write: each time the user is told of a
-// complete copy of the new database, which opens with every record.
-TEST_F(RecoveryTest, AWriteInPlaceCutPartWayLeavesANamedCopyWithEveryRecord)
+// The box that tells of an unfinished write in place, among the boxes shown.
+int unfinishedWriteBox(const FakeMessageBoxPresenter &boxes)
 {
-    // A whole write in place, for the bytes a cut leaves of it.
-    ASSERT_EQ(saveInAClosedFolder(1 << 30), 0);
-    const QByteArray written = TestSupport::readAll(path());
-    ASSERT_EQ(written.size(), before.size());
-    EXPECT_TRUE(recoveryFiles().isEmpty()) << "the copy of a finished write stays";
-    ASSERT_TRUE(TestSupport::writeAll(path(), before));
+    for (qsizetype i = 0; i < boxes.shown.size(); ++i) {
+        if (boxes.shown.at(i).text.contains(mdlLocalize::Translate(Msg::OpenCopyInstead)))
+            return int(i);
+    }
+    return -1;
+}
 
+// A save in place killed part-way (the file-size limit ends the process in the middle of the
+// write): the copy it made first is marked as that of an unfinished write and is no plain recovery
+// file. Where the kill left the file's records as they were (here: cut before its first byte),
+// the next unlock says so before anything can be saved over the file; No opens the file as it is,
+// keeps the copy and asks again at the next unlock; Yes opens the copy with every record.
+TEST_F(RecoveryTest, AWriteInPlaceCutPartWayIsToldAtTheNextOpenWithItsCopy)
+{
     ASSERT_EQ(saveInAClosedFolder(Limit), TestSupport::EndedBySignal + SIGXFSZ);
-    const QByteArray killed = TestSupport::readAll(path());
-    ASSERT_NE(killed, before) << "the kill did not cut the write in place";
+    ASSERT_NE(TestSupport::readAll(path()), before) << "the kill did not cut the write in place";
     const QStringList copies = recoveryFiles();
     ASSERT_EQ(copies.size(), 1) << "no copy of the new database was kept";
-    {
-        AppContextGuard fresh;
-        TestSupport::MakeRepeatable(fresh->database);
-        ASSERT_EQ(TestSupport::OpenDatabaseFile(copies.first(), Password).result, Database::OpenResult::Opened);
-        EXPECT_EQ(fresh->database.list.Records, expected);
-    }
+    const QString copy = copies.first();
+    EXPECT_TRUE(Database::IsUnfinishedWriteCopy(copy));
+    EXPECT_EQ(Database::UnfinishedWriteCopiesOf(path()), copies);
+    EXPECT_FALSE(Database::RecoveryFiles().contains(copy)) << "told as changes that could not be saved";
+    ASSERT_TRUE(TestSupport::writeAll(path(), before));
 
-    constexpr qsizetype Block = 8;
-    const struct {
-        const char *name;
-        QByteArray file;
-    } cuts[] = {
-        {"killed", killed},
-        {"at 0", before},
-        {"one cipher block", written.left(Block) + before.mid(Block)},
-        {"half", written.left(written.size() / 2) + before.mid(written.size() / 2)},
-        {"the last block", written.left(written.size() - Block) + before.right(Block)},
-    };
     int reached = 0;
-    for (const auto &cut : cuts) {
-        SCOPED_TRACE(cut.name);
-        ASSERT_TRUE(TestSupport::writeAll(path(), cut.file));
+    for (const int answer : {MessageBoxAnswer::No, MessageBoxAnswer::Yes}) {
+        SCOPED_TRACE(answer);
+        boxes.answers = {answer};
         const QString told = openAndListen();
-        EXPECT_TRUE(told.contains(copies.first())) << told.toStdString();
-        EXPECT_EQ(recoveryFiles(), copies);
+        const int box = unfinishedWriteBox(boxes);
+        ASSERT_GE(box, 0) << told.toStdString();
+        EXPECT_TRUE(boxes.shown.at(box).text.contains(copy));
+        EXPECT_TRUE(boxes.shown.at(box).style & MessageBoxStyle::NoTypedAheadKeys);
+        for (const auto &shown : boxes.shown)
+            EXPECT_FALSE(shown.text.contains(mdlLocalize::Translate(Msg::ChangesKeptInRecoveryFile)));
+        EXPECT_TRUE(QFileInfo::exists(copy));
         ++reached;
     }
-    EXPECT_EQ(reached, 5);
+    EXPECT_EQ(reached, 2);
+    ASSERT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, copy);
+    EXPECT_EQ(db.list.Records, expected);
+    // Unlocked, the copy is dealt with: the database's next open no longer names it.
+    EXPECT_FALSE(Database::IsUnfinishedWriteCopy(copy));
+    boxes.answers.clear();
+    static_cast<void>(openAndListen());
+    EXPECT_EQ(unfinishedWriteBox(boxes), -1);
+}
+
+// Files torn where a write in place may be cut, for edits of every kind: the unlock through the
+// real open either finds the database whole, or says that the last save did not finish and opens
+// the copy, which holds every record of the save.
+TEST_F(RecoveryTest, ATornFileOpensWholeOrOffersTheCompleteCopy)
+{
+    const QStringList base{record(QStringLiteral("Bank: PasswordBank=Kx9-Qm2!zT")), record(QString(3000, u'm')),
+                           record(QStringLiteral("Mail\r\nuser@example.org")), record(QStringLiteral("Last one"))};
+    const struct {
+        const char *name;
+        std::function<void(QStringList &)> edit;
+    } edits[] = {
+        {"same-length rewrite", [](QStringList &r) {
+             for (QString &text : r) {
+                 for (qsizetype i = 0; i + 8 < text.size(); ++i)
+                     text[i] = QChar(char16_t(u'A' + (text[i].unicode() + i) % 26));
+             }
+         }},
+        {"one changed character", [](QStringList &r) { r[1][1500] = u'n'; }},
+        {"grow", [](QStringList &r) { r[2] = record(QString(6000, u'g')); }},
+        {"shrink", [](QStringList &r) { r[1] = record(QStringLiteral("short")); }},
+        {"add", [](QStringList &r) { r.append(record(QStringLiteral("Added: PasswordNew=Zz8"))); }},
+        {"delete", [](QStringList &r) { r.removeAt(1); }},
+    };
+    QRandomGenerator random(49);
+    int whole = 0;
+    int told = 0;
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        db.ResetDatabaseState();
+        db.list.Records = base;
+        ASSERT_EQ(Database::WriteDatabase(std::nullopt, path(), Password, false, true).path, path());
+        const QByteArray old = TestSupport::readAll(path());
+        db.ResetDatabaseState();
+        mdlMain::OpenDatabase(path(), Password, false);
+        ASSERT_EQ(main.Mode, WindowMode::Main);
+        edit.edit(db.list.Records);
+        db.list.RecOrder.clear();
+        db.list.Modified = true;
+        const QStringList saved = db.list.Records;
+        const QString scratch = dir.filePath(QStringLiteral("image.dat"));
+        ASSERT_EQ(Database::WriteDatabaseCopy(scratch).result, Database::SaveResult::Saved);
+        const QByteArray image = TestSupport::readAll(scratch);
+        ASSERT_TRUE(QFile::remove(scratch));
+        ASSERT_TRUE(QDir(recoveryFolder()).removeRecursively());
+        ASSERT_EQ(saveInAClosedFolder(1 << 30), 0);
+        const QByteArray written = TestSupport::readAll(path());
+        ASSERT_NE(written, old);
+        ASSERT_GE(written.size(), old.size());
+        ASSERT_TRUE(QDir(recoveryFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "a finished write left its copy";
+
+        constexpr qsizetype Block = 8;
+        QList<qsizetype> cuts{0, Block, written.size() / 2, written.size() - Block, written.size()};
+        for (int i = 0; i < 4; ++i)
+            cuts.append(qsizetype(random.bounded(qint64(written.size()))));
+        for (const qsizetype cut : cuts) {
+            SCOPED_TRACE(cut);
+            ASSERT_TRUE(TestSupport::writeAll(path(), written.left(cut) + old.mid(cut)));
+            ASSERT_TRUE(QDir(recoveryFolder()).removeRecursively());
+            const Database::RecoveryWrite copy = Database::WriteUnfinishedWriteCopy(path(), image);
+            ASSERT_FALSE(copy.path.isEmpty());
+            boxes.answers = {MessageBoxAnswer::Yes};
+            static_cast<void>(openAndListen());
+            ASSERT_EQ(main.Mode, WindowMode::Main);
+            EXPECT_EQ(db.list.Records, saved);
+            if (unfinishedWriteBox(boxes) < 0) {
+                // Only a file the cut left whole opens without the notice; the copy of a write
+                // that did finish goes.
+                EXPECT_EQ(db.DatabasePath, path());
+                EXPECT_FALSE(QFileInfo::exists(copy.path));
+                ++whole;
+            } else {
+                EXPECT_EQ(db.DatabasePath, copy.path);
+                EXPECT_NE(TestSupport::readAll(path()), written);
+                ++told;
+            }
+        }
+    }
+    // Every edit's cut at 0 is told, and every whole file opens quietly.
+    EXPECT_GE(told, 6);
+    EXPECT_GE(whole, 6);
+    EXPECT_EQ(told + whole, 6 * 9);
 }
 
 // Where no recovery folder takes the copy, nothing is written in place: the save fails, the file
@@ -251,6 +342,139 @@ TEST_F(RecoveryTest, AWriteInPlaceWaitsForItsCopy)
         ++reached;
     }
     EXPECT_EQ(reached, 2);
+}
+
+// The reasons a failed write in place gives. A write the system cuts (here at the file-size limit,
+// its signal ignored, as a full disk refuses a write) names the system's reason, never "Unknown
+// error", and says that the file may be cut. A copy that no recovery folder takes names that folder
+// and its reason; the database's own file, untouched, gets no reason of the folder's.
+TEST_F(RecoveryTest, AFailedWriteInPlaceGivesItsRealReason)
+{
+    const QString tooLarge = qt_error_string(EFBIG);
+    const QString lastFolder = dir.filePath(QStringLiteral("run/Korvanlet-recovery"));
+    const struct {
+        const char *name;
+        qint64 limit;
+        bool copyKept;
+    } cases[] = {{"write in place cut", Limit, true}, {"copy refused", 512, false}};
+    int reached = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestSupport::writeAll(path(), before));
+        for (const QString &folder : Database::RecoveryFolders())
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        QString text;
+        QString kept;
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        const int code = TestSupport::runUnderFileSizeLimit(c.limit, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const QFileDevice::Permissions open = QFile::permissions(folder());
+            static_cast<void>(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+            const TestSupport::WithoutFileOverride asUser;
+            if (!asUser.dropped())
+                return 90;
+            const Database::SaveOutcome outcome = Database::WriteDatabase();
+            static_cast<void>(QFile::setPermissions(folder(), open));
+            // The report is short: it fits under every limit here.
+            return TestSupport::writeAll(report, (outcome.text + QChar(0) + outcome.recoveryCopy).toUtf8()) ? 0 : 91;
+        });
+        ASSERT_EQ(code, 0);
+        const QString told = QString::fromUtf8(TestSupport::readAll(report));
+        text = told.section(QChar(0), 0, 0);
+        kept = told.section(QChar(0), 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u'(' + tooLarge + u')')) << text.toStdString();
+        const QString databaseLine = mdlLocalize::Translate(Msg::CannotWriteDatabase, api::CompactPath(path(), true));
+        if (c.copyKept) {
+            EXPECT_TRUE(text.startsWith(databaseLine + QStringLiteral(" (") + tooLarge + u')')) << text.toStdString();
+            EXPECT_TRUE(text.contains(mdlLocalize::Translate(Msg::InPlaceWriteCut)));
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(text.endsWith(kept));
+        } else {
+            EXPECT_TRUE(text.startsWith(databaseLine + QStringLiteral("\r\n\r\n"))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(mdlLocalize::Translate(Msg::NoRecoveryFolderTookCopy, lastFolder) + QStringLiteral(" (")
+                                      + tooLarge + u')'))
+                << text.toStdString();
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_EQ(TestSupport::readAll(path()), before);
+        }
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
+}
+
+// A write in place that failed part-way (a full disk) keeps its copy marked as unfinished; once a
+// later save of the same records finishes, the file holds them whole and the copy is a plain
+// recovery file: the database's unlock no longer offers it, the box of recovery files names it.
+TEST_F(RecoveryTest, ALaterFinishedWriteMakesTheCopyAPlainRecoveryFile)
+{
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    const int code = TestSupport::runUnderFileSizeLimit(Limit, [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const QFileDevice::Permissions open = QFile::permissions(folder());
+        static_cast<void>(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        const TestSupport::WithoutFileOverride asUser;
+        if (!asUser.dropped())
+            return 90;
+        const Database::SaveOutcome failed = Database::WriteDatabase();
+        const bool marked = !failed.recoveryCopy.isEmpty() && Database::IsUnfinishedWriteCopy(failed.recoveryCopy);
+        // Room again: the file, emptied, takes the records within the limit.
+        static_cast<void>(QFile::resize(path(), 0));
+        const Database::SaveOutcome saved = Database::WriteDatabase();
+        static_cast<void>(QFile::setPermissions(folder(), open));
+        if (!TestSupport::writeAll(report, failed.recoveryCopy.toUtf8()))
+            return 91;
+        return (marked ? 0 : 1) + (saved.result == Database::SaveResult::Saved ? 0 : 2)
+               + (Database::IsUnfinishedWriteCopy(failed.recoveryCopy) ? 4 : 0);
+    });
+    ASSERT_EQ(code, 0);
+    const QString copy = QString::fromUtf8(TestSupport::readAll(report));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    boxes.answers = {MessageBoxAnswer::No};
+    static_cast<void>(openAndListen());
+    ASSERT_EQ(main.Mode, WindowMode::Main);
+    EXPECT_EQ(db.list.Records, expected);
+    EXPECT_EQ(unfinishedWriteBox(boxes), -1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(copy));
+}
+
+// What cut writes leave in the recovery folders is no recovery file: a temporary file of a
+// recovery file's own safe write is never told, and goes once it is old enough to belong to no
+// write still running; a record whose copy is gone goes too. A link is never followed or removed.
+TEST_F(RecoveryTest, LeftoversOfCutWritesAreNeitherToldNorKept)
+{
+    const QString recovery = mdlMain::WriteRecoveryFile();
+    ASSERT_FALSE(recovery.isEmpty());
+    ASSERT_TRUE(mdlMain::SaveBeforeLeaving(true));
+    const QString folder = recoveryFolder();
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto write = [](const QString &file, const QByteArray &bytes, const QDateTime &time) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && (!time.isValid() || out.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QString stale = recovery + QStringLiteral(".korvanlet-Ab12Cd");
+    const QString fresh = folder + QStringLiteral("/notes-20261214-050000.dat.korvanlet-Zx98Yw");
+    const QString orphan = folder + QStringLiteral("/.notes-20261214-040000.dat.unfinished-write");
+    const QString target = dir.filePath(QStringLiteral("outside.dat"));
+    const QString link = folder + QStringLiteral("/outside.dat.korvanlet-Qq11Ww");
+    ASSERT_TRUE(write(stale, TestSupport::readAll(recovery).left(100), hourAgo));
+    ASSERT_TRUE(write(fresh, TestSupport::readAll(recovery).left(100), QDateTime()));
+    ASSERT_TRUE(write(orphan, "Korvanlet: copy of a database written in place\n" + QFile::encodeName(path()) + '\n', hourAgo));
+    ASSERT_TRUE(write(target, "not ours", hourAgo));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    boxes.answers = {MessageBoxAnswer::No};
+    static_cast<void>(openAndListen());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(recovery));
+    EXPECT_FALSE(boxes.shown.first().text.contains(QStringLiteral(".korvanlet-"))) << boxes.shown.first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(recovery));
 }
 
 // The end of the session with the database and the data folder on a full file system: the

@@ -16,6 +16,7 @@
 #include "common/LoadedWindow.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/Recovery.h"
 #include "foundation/RichText.h"
 #include "foundation/Crypto.h"
 #include "foundation/api_desktop.h"
@@ -27,6 +28,7 @@
 #include "mainwindow/frmMain_lifecycle.h"
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_search.h"
+#include "platform/MessageBoxPresenter.h"
 #include "platform/RandomSource.h"
 #include "tools/frmPin.h"
 
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +47,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -341,18 +345,29 @@ TEST_F(LifecyclePanelsTest, IdleLockDuringTheEditorsQuestionKeepsTheEditAndShows
     EXPECT_TRUE(own->database.list.GetRecordText(RecordIndex(1)).startsWith(QStringLiteral("Typed before the break")));
 }
 
-// A database that no longer unlocks (a write in place cut part-way tore its start): the unlock on
-// the lock panel names the complete copy that lies in the recovery folder.
-TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
+// The lock panel and the recovery folder. A file there that only bears the database's name (a copy
+// of changes that could not be saved, a copy of another database of that name) is named on no
+// unlock, a wrong password included. The copy of this database's own unfinished write in place
+// is told on the panel as the database opens, not in a box on a mistyped password, and in a box on
+// the right one, whose Yes opens the copy with the records of that write.
+TEST_F(LifecyclePanelsTest, TheLockPanelTellsOnlyTheCopyOfThisDatabasesUnfinishedWrite)
 {
     const TestSupport::PrivateUserFolders home;
     ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString path = dir.filePath(QStringLiteral("notes.dat"));
     openDatabaseOf(path, QStringLiteral("Bank"));
     const QString folder = home.filePath(QStringLiteral("data/Korvanlet/recovery"));
-    const QString copy = folder + QStringLiteral("/notes-20261213-101500.dat");
+    const QString namesake = folder + QStringLiteral("/notes-20261213-101500.dat");
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::copy(path, namesake));
+    // The image the write in place was writing: the record changed.
+    db.list.Records[0] = QStringLiteral("Bank, changed\t") + VbDate::DateToStamp(45306.25);
+    const QString scratch = dir.filePath(QStringLiteral("image.dat"));
+    ASSERT_EQ(Database::WriteDatabaseCopy(scratch).result, Database::SaveResult::Saved);
+    const QByteArray image = TestSupport::readAll(scratch);
+    const QString others = Database::WriteUnfinishedWriteCopy(dir.filePath(QStringLiteral("other/notes.dat")), image).path;
+    ASSERT_FALSE(others.isEmpty());
+    db.list.Modified = false;
     lock();
     ASSERT_EQ(mode(), WindowMode::Lock);
     QByteArray torn = TestSupport::readAll(path);
@@ -360,12 +375,76 @@ TEST_F(LifecyclePanelsTest, AnUnlockThatFailsNamesTheCopyInTheRecoveryFolder)
     ASSERT_TRUE(TestSupport::writeAll(path, torn));
 
     desktop.boxes->shown.clear();
+    unlockWith(QStringLiteral("not the password"));
     unlockWith(FirstPassword);
     EXPECT_EQ(mode(), WindowMode::Lock);
     EXPECT_FALSE(form->lblErr->text().isEmpty());
-    ASSERT_EQ(desktop.boxes->shown.size(), 1);
-    EXPECT_TRUE(desktop.boxes->shown.first().text.contains(copy)) << desktop.boxes->shown.first().text.toStdString();
-    EXPECT_TRUE(fileOpensWith(copy, FirstPassword));
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << desktop.boxes->shown.first().text.toStdString();
+
+    const QString own = Database::WriteUnfinishedWriteCopy(path, image).path;
+    ASSERT_FALSE(own.isEmpty());
+    mdlMain::OpenDatabase(path, QString(), false);
+    EXPECT_EQ(form->lblErr->text(), mdlLocalize::Translate(Msg::LastSaveDidNotFinishShort));
+    unlockWith(QStringLiteral("not the password"));
+    EXPECT_TRUE(form->lblErr->text().contains(mdlLocalize::Translate(Msg::LastSaveDidNotFinishShort)));
+    EXPECT_TRUE(desktop.boxes->shown.isEmpty()) << desktop.boxes->shown.first().text.toStdString();
+
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    unlockWith(FirstPassword);
+    ASSERT_FALSE(desktop.boxes->shown.isEmpty());
+    const QString told = desktop.boxes->shown.first().text;
+    EXPECT_TRUE(told.contains(own)) << told.toStdString();
+    EXPECT_TRUE(told.contains(mdlLocalize::Translate(Msg::OnlyTheCopyOpens))) << told.toStdString();
+    EXPECT_EQ(desktop.boxes->shown.first().owner, form.get());
+    for (const auto &box : desktop.boxes->shown)
+        EXPECT_FALSE(box.text.contains(others)) << box.text.toStdString();
+    ASSERT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, own);
+    EXPECT_TRUE(db.list.Records.value(0).startsWith(QStringLiteral("Bank, changed")));
+}
+
+// The box that names recovery files at an unlock is the main window's, and takes no key typed
+// before it appeared: the rest of a password typed on the lock panel ("y" would open the recovery
+// file), its Enter and that Enter's repeat answer nothing; a key pressed once the box has stood
+// for a moment does. The real box, on the real window.
+TEST_F(LifecyclePanelsTest, TheRecoveryBoxTakesNoKeyTypedBeforeItAppeared)
+{
+    const TestSupport::PrivateUserFolders home;
+    ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    openDatabaseOf(path, QStringLiteral("Bank"));
+    const QString recovery = mdlMain::WriteRecoveryFile();
+    ASSERT_FALSE(recovery.isEmpty());
+    lock();
+    ASSERT_EQ(mode(), WindowMode::Lock);
+    api::desktop().messageBoxes = std::make_unique<QtMessageBoxPresenter>();
+
+    int shown = 0;
+    int openAfterEarlyKeys = 0;
+    QWidget *owner = nullptr;
+    const WhenShown<QMessageBox> answer([&](QMessageBox &box) {
+        ++shown;
+        owner = box.parentWidget();
+        QTest::keyClick(&box, Qt::Key_Y);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &repeat);
+        if (box.isVisible())
+            ++openAfterEarlyKeys;
+        QTimer::singleShot(1200, &box, [&box] {
+            // A repeat of a key held since before the box stays without effect.
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"), true);
+            QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &held);
+            if (box.isVisible())
+                QTest::keyClick(&box, Qt::Key_N);
+        });
+    });
+    unlockWith(FirstPassword);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, form.get());
+    EXPECT_EQ(openAfterEarlyKeys, 1);
+    EXPECT_EQ(mode(), WindowMode::Main);
+    EXPECT_EQ(db.DatabasePath, path) << "the box was answered Yes";
 }
 
 TEST_F(LifecyclePanelsTest, FailedReKeyKeepsTheOldPasswordAndThePanel)
