@@ -422,22 +422,32 @@ TEST_F(LifecyclePanelsTest, TheRecoveryBoxTakesNoKeyTypedBeforeItAppeared)
     int shown = 0;
     int openAfterEarlyKeys = 0;
     QWidget *owner = nullptr;
-    const WhenShown<QMessageBox> answer([&](QMessageBox &box) {
-        ++shown;
-        owner = box.parentWidget();
-        QTest::keyClick(&box, Qt::Key_Y);
-        QTest::keyClick(&box, Qt::Key_Return);
-        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &repeat);
-        if (box.isVisible())
-            ++openAfterEarlyKeys;
-        QTimer::singleShot(1200, &box, [&box] {
-            // A repeat of a key held since before the box stays without effect.
-            QKeyEvent held(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"), true);
-            QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &held);
-            if (box.isVisible())
-                QTest::keyClick(&box, Qt::Key_N);
-        });
+    QElapsedTimer sinceShown;
+    bool answeredLate = false;
+    const TestSupport::ModalAnswer answer([&](QWidget &modal, int tries) {
+        auto *box = qobject_cast<QMessageBox *>(&modal);
+        ASSERT_NE(box, nullptr);
+        QWidget *target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        if (tries == 0) {
+            ++shown;
+            sinceShown.start();
+            owner = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Y);
+            QTest::keyClick(box, Qt::Key_Return);
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(target, &repeat);
+            if (box->isVisible())
+                ++openAfterEarlyKeys;
+            return;
+        }
+        if (sinceShown.elapsed() < 1200 || answeredLate)
+            return;
+        answeredLate = true;
+        // A repeat of a key held since before the box stays without effect.
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"), true);
+        QApplication::sendEvent(target, &held);
+        if (box->isVisible())
+            QTest::keyClick(box, Qt::Key_N);
     });
     unlockWith(FirstPassword);
     EXPECT_EQ(shown, 1);
