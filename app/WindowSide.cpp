@@ -34,6 +34,7 @@ WindowSide install(const WindowSide &side)
 WindowSideGuard::WindowSideGuard(const WindowSide &side)
     : m_previous(install(side)), m_setsWake(static_cast<bool>(side.slideWake))
 {
+    mdlMain::WatchSelections();
     if (m_setsWake)
         m_previous.slideWake = mdlMain::State().WindowSlide.setWake(side.slideWake);
 }

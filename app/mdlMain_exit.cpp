@@ -27,6 +27,7 @@ namespace {
 void finishExit(bool restart, bool hidden)
 {
     StartupState &state = Startup();
+    state.leaving = true;
     ProgramForms *forms = Forms();
     // A hidden value the program put or selected on the clipboard does not outlive it.
     TakeBackHiddenValues();
@@ -114,7 +115,9 @@ bool EndSession(const std::function<bool()> &mayAsk)
 
 void KeepUnsavedAtProcessEnd()
 {
-    if (Startup().exiting)
+    // An exit still asking (whether to save the record, whether to lose what could not be
+    // written) has no answer yet: nothing is given up before it has one.
+    if (Startup().leaving)
         return;
     DatabaseState &db = Database::State();
     if (db.MasterPassword.isEmpty())

@@ -2,6 +2,8 @@
 #include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"
+#include "app/EditorControl.h"
+#include "app/EditorPanelView.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_choices.h"
@@ -101,6 +103,29 @@ bool recordHoldsHiddenValue(const RecordList &list, RecordIndex record, const QS
     });
 }
 
+// The editor shows the record in clear: what it puts on the clipboard or the primary selection
+// (its selection, a copy of it) is marked as secret when that selection covers a hidden value,
+// whole or in part, and taken back with the hidden values even after the text changed or another
+// database was opened.
+void noteEditorSelection(QClipboard::Mode mode)
+{
+    if (mdlMain::State().Mode != WindowMode::Edit)
+        return;
+    const CommandsView *commands = mdlMain::Commands();
+    EditorPanelView *panel = mdlMain::Views().editorPanel;
+    const EditorControl *editor = panel != nullptr ? panel->RecordEditor() : nullptr;
+    if (editor == nullptr || commands == nullptr || commands->FocusedControl() != QLatin1String("txtEdit"))
+        return;
+    int start = editor->selStart();
+    int length = panel->editorSelLength();
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+    if (length > 0 && RecordText::RangeTouchesHiddenValue(editor->text(), start, length))
+        mdlMain::ClipboardHelper().NoteOwnedHidden(mode);
+}
+
 } // namespace
 
 QStringList SystemExportDesktop::EditorCommand()
@@ -181,6 +206,16 @@ clsClipBoard &ClipboardHelper()
 {
     static clsClipBoard clipboard;
     return clipboard;
+}
+
+void WatchSelections()
+{
+    static bool watching = false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (watching || clipboard == nullptr)
+        return;
+    watching = true;
+    QObject::connect(clipboard, &QClipboard::changed, clipboard, &noteEditorSelection);
 }
 
 void TakeBackHiddenValues()

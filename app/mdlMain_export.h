@@ -54,8 +54,13 @@ inline constexpr double EditorWaitSeconds = 8.0;
 [[nodiscard]] clsClipBoard &ClipboardHelper();
 // Takes off the clipboard and the primary selection what the program put there as hidden, and
 // what it still owns there (a copy or a selection in the editor) holding the value of a hidden
-// field of the open database's records. Called at the lock and at the exit, records still loaded.
+// field of the open database's records, or covering one, whole or in part, when the editor put it
+// there. Called at the lock, at the exit and when another database replaces the open one, records
+// still loaded.
 void TakeBackHiddenValues();
+// Follows what the editor puts on the clipboard and the primary selection, for
+// TakeBackHiddenValues. Once per process; the window-side guard (app/WindowSide.h) calls it.
+void WatchSelections();
 
 // Installs the commands' view (nullptr: none) and returns the one installed before. The
 // window-side guard (app/WindowSide.h) is the one caller.

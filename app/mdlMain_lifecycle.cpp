@@ -279,6 +279,8 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
 
 void ResetDatabaseState()
 {
+    // While the records are still loaded: what the program holds of their hidden values goes.
+    TakeBackHiddenValues();
     Database::State().ResetDatabaseState();
     RecordsView::instance().ForgetShownText();
 }

@@ -7,6 +7,7 @@
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
 #include "app/mdlMain_events.h"
+#include "app/mdlMain_export.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_sort.h"
@@ -151,6 +152,8 @@ void OpenDatabase(const QString &Path, const QString &Password, bool ClearSearch
     // The edit in progress belongs to the database about to be replaced.
     if (!CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
+    // While the records are still loaded: what the program holds of their hidden values goes.
+    TakeBackHiddenValues();
     // Another file starts with an empty search: the old word would stand over a list it never
     // searched.
     const bool clearSearch = ClearSearch || Path != state.DatabasePath;

@@ -100,9 +100,11 @@ struct StartupState {
     // What the command form acts on while a main window is loaded.
     ProgramCommands commands;
     bool firstRunDone = false;
-    // True once ExitProgram has begun; endingSession once EndSession has.
+    // True once ExitProgram has begun; endingSession once EndSession has; leaving once the exit
+    // is past its questions and the database is settled (written, kept or given up by the user).
     bool exiting = false;
     bool endingSession = false;
+    bool leaving = false;
 
     // Process services, replaced by tests: the arguments after the program's name, start a
     // detached program, send a channel command, end the process at once.
@@ -206,8 +208,9 @@ void ExitProgram(bool restart, bool noSave, bool hidden);
 [[nodiscard]] bool EndSession(const std::function<bool()> &mayAsk);
 
 // For an end of the process that the program does not control (the display connection lost):
-// an edit in progress and unsaved changes go to a recovery file. Touches no window; does nothing
-// once an exit has begun.
+// an edit in progress and unsaved changes go to a recovery file, also while an exit, a lock or an
+// open waits for the user's answer. Touches no window; does nothing once the exit is past its
+// questions.
 void KeepUnsavedAtProcessEnd();
 
 } // namespace mdlMain

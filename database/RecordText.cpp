@@ -113,4 +113,30 @@ QList<ParamPair> GetRecordTags(QStringView Text)
     return pairs;
 }
 
+bool RangeTouchesHiddenValue(QStringView Text, qsizetype Start, qsizetype Length)
+{
+    const qsizetype first = std::clamp<qsizetype>(Start, 0, Text.size());
+    const qsizetype end = std::clamp<qsizetype>(Start + std::max<qsizetype>(Length, 0), first, Text.size());
+    if (first == end)
+        return false;
+    // Only the lines the range reaches: from the start of the first one on.
+    const qsizetype lineBefore = first == 0 ? -1 : Text.lastIndexOf(LineBreak, first - 1);
+    qsizetype lineStart = lineBefore < 0 ? 0 : lineBefore + LineBreak.size();
+    while (lineStart < end) {
+        qsizetype lineEnd = Text.indexOf(LineBreak, lineStart);
+        if (lineEnd < 0)
+            lineEnd = Text.size();
+        const QStringView line = Text.sliced(lineStart, lineEnd - lineStart);
+        QStringView name;
+        QStringView value;
+        if (ParseParamLine(line, name, value) && IsHiddenParam(name)) {
+            const qsizetype valueStart = lineStart + (value.data() - line.data());
+            if (valueStart < end && first < valueStart + value.size())
+                return true;
+        }
+        lineStart = lineEnd + LineBreak.size();
+    }
+    return false;
+}
+
 } // namespace RecordText

@@ -48,5 +48,8 @@ namespace RecordText {
 
 // Every parameter of the text, in line order, except tags lines.
 [[nodiscard]] QList<ParamPair> GetRecordTags(QStringView Text);
+// Whether the range of Length characters at Start (0-based, CR LF counted as two) covers any
+// character of the value of a hidden field (IsHiddenParam) in Text, whole or in part.
+[[nodiscard]] bool RangeTouchesHiddenValue(QStringView Text, qsizetype Start, qsizetype Length);
 
 } // namespace RecordText

@@ -118,22 +118,38 @@ void clsClipBoard::CopySecret(const QString &text, QClipboard::Mode mode, bool h
     m_hiddenDigest.at(modeIndex(mode)) = hidden ? digest(toClipboardText(text)) : QByteArray();
 }
 
+void clsClipBoard::NoteOwnedHidden(QClipboard::Mode mode)
+{
+    if (mode == QClipboard::Selection ? !clipboard()->supportsSelection() || !clipboard()->ownsSelection()
+                                      : mode != QClipboard::Clipboard || !clipboard()->ownsClipboard())
+        return;
+    const QString text = clipboard()->text(mode);
+    if (!text.isEmpty())
+        m_ownedHiddenDigest.at(modeIndex(mode)) = digest(text);
+}
+
 void clsClipBoard::TakeBackHidden(const std::function<bool(const QString &)> &holdsHiddenValue)
 {
     for (const QClipboard::Mode mode : kSecretModes) {
         if (mode == QClipboard::Selection && !clipboard()->supportsSelection())
             continue;
         QByteArray &hidden = m_hiddenDigest.at(modeIndex(mode));
+        QByteArray &ownedHidden = m_ownedHiddenDigest.at(modeIndex(mode));
         const bool owned = mode == QClipboard::Selection ? clipboard()->ownsSelection() : clipboard()->ownsClipboard();
-        if (hidden.isEmpty() && !owned)
+        if (hidden.isEmpty() && !owned) {
+            ownedHidden.clear();
             continue;
+        }
         const QString text = clipboard()->text(mode);
         // Another owner holding the same text (a clipboard manager's copy) is taken off too; a
         // text the program owns, whatever put it there (a copy or a selection in a text box), when
-        // it holds a hidden value.
-        if ((!hidden.isEmpty() && digest(text) == hidden) || (owned && !text.isEmpty() && holdsHiddenValue(text)))
+        // it was marked as holding a hidden value or holds one now.
+        const QByteArray textDigest = digest(text);
+        if ((!hidden.isEmpty() && textDigest == hidden)
+            || (owned && !text.isEmpty() && (textDigest == ownedHidden || holdsHiddenValue(text))))
             clipboard()->clear(mode);
         hidden.clear();
+        ownedHidden.clear();
     }
 }
 

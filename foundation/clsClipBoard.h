@@ -45,9 +45,14 @@ public:
     // remembered by a keyed digest, never as itself, for TakeBackHidden. An empty text changes
     // nothing.
     void CopySecret(const QString &text, QClipboard::Mode mode, bool hidden);
+    // Marks the text the program owns now on the clipboard or the primary selection (a copy or a
+    // selection in a text box) as holding a hidden value, whole or in part: remembered by a keyed
+    // digest, for TakeBackHidden. Does nothing where another program owns it.
+    void NoteOwnedHidden(QClipboard::Mode mode);
     // Empties the clipboard and the primary selection where each still holds the hidden text
-    // CopySecret put there last, or where the program still owns it and holdsHiddenValue says its
-    // text holds a hidden value; whatever else they hold, and whatever another program owns, stays.
+    // CopySecret put there last, or where the program still owns it and either NoteOwnedHidden
+    // marked that text or holdsHiddenValue says it holds a hidden value; whatever else they hold,
+    // and whatever another program owns, stays. The marks are forgotten.
     void TakeBackHidden(const std::function<bool(const QString &)> &holdsHiddenValue);
     // The text as CopySecret puts it: the platform's line breaks, marked as a secret.
     static void PutSecret(QMimeData &data, const QString &text);
@@ -71,4 +76,6 @@ private:
     QByteArray m_digestKey;
     // Digest of the hidden text put on the clipboard and on the primary selection; empty: none.
     std::array<QByteArray, 2> m_hiddenDigest;
+    // Digest of the owned text NoteOwnedHidden marked on each; empty: none.
+    std::array<QByteArray, 2> m_ownedHiddenDigest;
 };

@@ -343,6 +343,8 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_hiding = false;
+    // A hide asked for while a question box was open, done once it is answered.
+    bool m_hideAfterQuestion = false;
     // Where the window stood at the watchdog's last tick.
     QPoint m_placedAt;
     bool m_inSlideTick = false;

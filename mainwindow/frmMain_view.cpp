@@ -19,6 +19,8 @@
 #include "platform/TrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <QToolBar>
+
+#include <utility>
 
 namespace {
 
@@ -306,6 +310,7 @@ void frmMain::showLoadingText(const QString &loading)
 
 void frmMain::showOnTop()
 {
+    m_hideAfterQuestion = false;
     api::SetTransparency(this, 0);
     if (isMinimized())
         showNormal();
@@ -332,6 +337,23 @@ void frmMain::fadeOutAndHide()
 {
     if (m_hiding)
         return;
+    // A question of the program (a modal box) keeps the window shown: put away, the window would
+    // take the box along (a window manager minimises a window's dialogs with it) and nothing would
+    // be on screen while the program waits for the answer. The hide follows the answer.
+    if (QWidget *question = QApplication::activeModalWidget(); question != nullptr && question != this) {
+        if (!m_hideAfterQuestion) {
+            m_hideAfterQuestion = true;
+            const auto hideWhenAnswered = [this] {
+                if (std::exchange(m_hideAfterQuestion, false))
+                    fadeOutAndHide();
+            };
+            if (auto *box = qobject_cast<QDialog *>(question))
+                connect(box, &QDialog::finished, this, hideWhenAnswered, Qt::QueuedConnection);
+            else
+                connect(question, &QObject::destroyed, this, hideWhenAnswered, Qt::QueuedConnection);
+        }
+        return;
+    }
     m_hiding = true;
     Fix->hide();
     const bool abort = false;

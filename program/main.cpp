@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/mdlMain_startup.h"
 #include "mainwindow/MainForms.h"
+#include "platform/CoreDumps.h"
 #include "platform/CryptoLib.h"
 #include "platform/DisplayLoss.h"
 #include "platform/TerminationSignal.h"
@@ -13,6 +14,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything secret is read: a crash must not leave the master password and the values
+    // shown in clear in a core file.
+    if (!KeepSecretsOutOfCoreDumps())
+        std::fprintf(stderr, "Korvanlet: core dumps could not be switched off\n");
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--version") == 0) {
             std::printf("Korvanlet %s\n", BuildSettings::ProgramVersion);

@@ -27,6 +27,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Password = QStringLiteral("Tr0ub4dor&3 staple");
@@ -268,6 +270,47 @@ TEST_F(LeavingTest, SessionEndKeepsTheChangesInARecoveryFile)
     mdlMain::LockDatabase(true, true);
     mdlMain::OpenDatabase(path(), Password, false);
     EXPECT_EQ(boxes.shown.size(), 2);
+}
+
+// The display going away while the question of a failed save is open ends the process from below
+// the program: the user has not agreed to lose anything yet, so the changes go to a recovery file
+// first, on the exit's road as on the lock's (also where a lock restarts the program).
+TEST_F(LeavingTest, TheDisplayLostUnderTheQuestionKeepsTheChangesInARecoveryFile)
+{
+    struct Road {
+        const char *name;
+        bool lockRestarts;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"exit", false, [] { mdlMain::ExitProgram(false, false, false); }},
+        {"lock", false, [] { mdlMain::LockDatabase(true, true); }},
+        {"lock that restarts", true, [] { mdlMain::LockDatabase(true, true); }},
+    };
+    int reached = 0;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        mdlINI::SetOption(Setting::LockRestart, road.lockRestarts ? 1 : 0);
+        const int code = underFileSizeLimit(Limit, [&] {
+            int asked = 0;
+            // The process ends inside the question: what the display's loss runs is all it does.
+            boxes.whileShown = [&] {
+                ++asked;
+                mdlMain::KeepUnsavedAtProcessEnd();
+                std::fflush(nullptr);
+                ::_exit(asked == 1 ? 0 : 70);
+            };
+            road.run();
+            return 71;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(TestSupport::readAll(path()), before);
+        expectRecovered();
+        for (const QString &file : recoveryFiles())
+            ASSERT_TRUE(QFile::remove(recoveryFolder() + u'/' + file));
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
 }
 
 // The idle lock after a failed save: nothing is asked, the changes go to a recovery file and the

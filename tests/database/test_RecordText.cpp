@@ -124,3 +124,33 @@ TEST_F(RecordTextTest, GetRecordTagsSkipsTagsLines)
 }
 
 } // namespace
+
+// A range of the text touches a hidden value when it covers any of its characters: the whole
+// value, a piece inside it, or one end of it together with text beside it.
+TEST(RecordText, RangeTouchesHiddenValue)
+{
+    // "Password*: " takes 11 characters: the value "Kx9-Qm2!zT" is 11..20 of the first line; the
+    // second line starts at 23 ("User: bob"), the third at 34, its value "xy" at 47..48.
+    const QString text = QStringLiteral("Password*: Kx9-Qm2!zT\r\nUser: bob\r\nPIN number: xy");
+    const struct {
+        qsizetype start;
+        qsizetype length;
+        bool touches;
+    } rows[] = {
+        {11, 10, true},  // the whole value
+        {15, 3, true},   // "Qm2", a piece inside it
+        {0, 12, true},   // the name and the value's first character
+        {20, 5, true},   // the value's last character and the line break after it
+        {0, 11, false},  // the name and the blank only
+        {21, 13, false}, // the line break and the plain line
+        {24, 4, false},  // inside the plain line
+        {0, 100, true},  // past the end, clamped
+        {47, 1, false},  // "PIN number" has no "*" and no "password": not hidden
+        {15, 0, false},  // nothing selected
+        {-5, 17, true},  // a start before the text, clamped
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(RecordText::RangeTouchesHiddenValue(text, row.start, row.length), row.touches)
+            << row.start << "+" << row.length;
+    EXPECT_TRUE(RecordText::RangeTouchesHiddenValue(QStringLiteral("A\r\nPIN*: 1234"), 10, 1));
+}

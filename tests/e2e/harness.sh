@@ -315,6 +315,22 @@ e2e_check_record() {
     grep -q "PASSED.*1 test" "$E2E_ROOT/check.log" || { cat "$E2E_ROOT/check.log" >&2; e2e_fail "the file check did not run"; }
 }
 
+# e2e_own_copies PROGRAM: the process ids of the copies of PROGRAM running for this test (other
+# tests may run it at the same time): those whose environment names this test's runtime folder, or,
+# where the system hides the environment (the program makes itself non-dumpable, and the test does
+# not run as root), those with a window on this test's X server.
+e2e_own_copies() {
+    local p environment
+    for p in $(pgrep -x "$1" || true); do
+        if environment=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/environ"); then
+            grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" <<<"$environment" && echo "$p"
+        elif xdotool search --pid "$p" >/dev/null 2>&1; then
+            echo "$p"
+        fi
+    done
+    return 0
+}
+
 # e2e_live_cases PROGRAM FILTER MESSAGE: runs the cases of the test program PROGRAM that FILTER
 # names on this X server; fails with MESSAGE unless they all ran and passed.
 e2e_live_cases() {

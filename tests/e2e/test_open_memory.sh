@@ -34,16 +34,17 @@ xdotool mousemove 1200 900
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || e2e_fail "Korvanlet ended with the database open"
 
-# kB of one field of /proc/PID/smaps_rollup.
+# kB of one field of /proc/PID/status (which, unlike smaps_rollup, a non-dumpable process shows
+# to every process of its user).
 field() {
-    awk -v name="$1:" '$1 == name { print $2 }' "/proc/$pid/smaps_rollup"
+    awk -v name="$1:" '$1 == name { print $2 }' "/proc/$pid/status"
 }
 # report WHEN: the resident size and its parts.
 report() {
     local rss anon shmem file
-    rss=$(field Rss)
-    anon=$(field Anonymous)
-    shmem=$(awk '$1 == "RssShmem:" { print $2 }' "/proc/$pid/status")
+    rss=$(field VmRSS)
+    anon=$(field RssAnon)
+    shmem=$(field RssShmem)
     file=$((rss - anon - ${shmem:-0}))
     printf 'memory/%d records, %s: resident %.1f MB (anonymous %.1f MB, files and libraries %.1f MB, shared %.1f MB)\n' \
         "$records" "$1" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(awk -v k="$anon" 'BEGIN { print k / 1024 }')" \

@@ -32,9 +32,6 @@ done
 timeout 20 "$KORVANLET_BIN_DIR/Korvanlet" || e2e_fail "a later start did not end with 0"
 kill -0 "$second" 2>/dev/null || e2e_fail "the remaining copy ended"
 # Copies of this test only: other tests may run the program at the same time.
-running=0
-for p in $(pgrep -x Korvanlet || true); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && running=$((running + 1))
-done
+running=$(e2e_own_copies Korvanlet | wc -l)
 [ "$running" = "1" ] || e2e_fail "$running copies of Korvanlet run, not exactly one"
 echo "ok"

@@ -14,13 +14,7 @@ shot() { [ -n "${KORVANLET_E2E_SHOTS:-}" ] && e2e_screenshot "$KORVANLET_E2E_SHO
 
 # Copies of the program in this test only: other tests may run it at the same time.
 own_copies() {
-    local p
-    for p in $(pgrep -x Korvanlet || true); do
-        if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
-            echo "$p"
-        fi
-    done
-    return 0
+    e2e_own_copies Korvanlet
 }
 
 # Create a database through the "New" panel.

@@ -180,4 +180,48 @@ TEST(ClipboardLive, OwnedTextHoldingAHiddenValueIsTakenBack)
     EXPECT_EQ(reached, 3);
 }
 
+// A text of the program's marked as holding a hidden value (part of one, selected in the
+// editor) goes, though it holds no value the take-back recognises any more; another program's
+// same text stays, and so does an owned text that was not marked.
+TEST(ClipboardLive, OwnedTextMarkedHiddenIsTakenBack)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+
+    const QString piece = QStringLiteral("Qm2");
+    const struct {
+        const char *what;
+        bool marked;
+        QByteArray foreign; // then put on the clipboard by another program
+        QByteArray clipboardAfter;
+        QByteArray primaryAfter;
+    } rows[] = {
+        {"owned and marked", true, {}, {}, {}},
+        {"owned, not marked", false, {}, "Qm2", "Qm2"},
+        {"marked, then the clipboard another program's", true, "Qm2", "Qm2", {}},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clsClipBoard clip;
+    int reached = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        clipboard->setText(piece, QClipboard::Clipboard);
+        clipboard->setText(piece, QClipboard::Selection);
+        ASSERT_EQ(readWithXclip({}, QStringLiteral("primary")), piece.toUtf8());
+        if (row.marked) {
+            clip.NoteOwnedHidden(QClipboard::Clipboard);
+            clip.NoteOwnedHidden(QClipboard::Selection);
+        }
+        if (!row.foreign.isEmpty()) {
+            ASSERT_TRUE(takeClipboardWithXclip(row.foreign));
+        }
+
+        clip.TakeBackHidden([](const QString &) { return false; });
+        EXPECT_EQ(readWithXclip({}), row.clipboardAfter);
+        EXPECT_EQ(readWithXclip({}, QStringLiteral("primary")), row.primaryAfter);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 3);
+}
+
 } // namespace

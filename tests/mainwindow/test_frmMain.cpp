@@ -25,6 +25,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QHelpEvent>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -695,6 +697,38 @@ TEST_F(WindowFixture, AnEdgePanelThatCannotParkHidesWhenPutAway)
     EXPECT_TRUE(mdlMain::State().WindowSlide.Refused);
     EXPECT_TRUE(!window->isVisible() || window->isMinimized());
     EXPECT_FALSE(window->Fix->isVisible());
+}
+
+// A question box open while the edge panel is put away keeps the window shown (minimised, the
+// window would take the box along); the hide follows the answer.
+TEST_F(WindowFixture, AQuestionKeepsTheEdgePanelShownUntilItIsAnswered)
+{
+    StartupState &startup = ctx->startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    window->move(-1, 10);
+    window->tmrSlide_Timer();
+    ASSERT_TRUE(mdlMain::State().WindowSlide.enabled);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Korvanlet"), QStringLiteral("Go on?"),
+                         QMessageBox::Yes | QMessageBox::No, window.get());
+    question.setWindowModality(Qt::ApplicationModal);
+    int ticks = 0;
+    bool shownUnderTheQuestion = false;
+    QTimer::singleShot(0, &question, [&] {
+        mdlMain::HideMainWindow();
+        for (; ticks < 10 && !mdlMain::State().WindowSlide.Refused; ++ticks) {
+            window->tmrSlide_Timer();
+            window->move(-1, 10);
+        }
+        QApplication::processEvents();
+        shownUnderTheQuestion = window->isVisible() && !window->isMinimized() && question.isVisible();
+        question.done(QMessageBox::No);
+    });
+    question.exec();
+    EXPECT_TRUE(mdlMain::State().WindowSlide.Refused);
+    EXPECT_TRUE(shownUnderTheQuestion);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !window->isVisible() || window->isMinimized(); }))
+        << "the hide follows the answer";
 }
 
 // Put away with no tray, the window is minimised. Without a window manager that never happens: the
