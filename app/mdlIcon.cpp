@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlIcon.h"
 #include "foundation/SettingKeys.h"
 

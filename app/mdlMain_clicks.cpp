@@ -1,4 +1,6 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_clicks.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"

@@ -1,10 +1,12 @@
 #include "app/mdlMain_events.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_events.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_startup.h"
 
 #include "app/EditorControl.h"
@@ -11,6 +12,7 @@
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
 #include "database/Recovery.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/mdlINI.h"

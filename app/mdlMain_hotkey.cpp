@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_hotkey.h"
 #include "foundation/SettingKeys.h"
 

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 
 #include "app/OpeningView.h"
@@ -12,6 +13,7 @@
 #include "app/mdlMain_sort.h"
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/Crypto.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"

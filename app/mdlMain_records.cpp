@@ -4,6 +4,7 @@
 #include "app/mdlMain_database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 
 #include "app/RecordsView.h"
@@ -6,6 +7,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/api_paths.h"

@@ -1,4 +1,6 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_searches.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
@@ -56,6 +58,11 @@ void storeHistory(const KeyedList<QString> &history, const QString &password)
 SearchState &Searches()
 {
     return g_searches.get();
+}
+
+const SearchState &SearchesView()
+{
+    return Searches();
 }
 
 SearchState *SetSearches(SearchState *state)

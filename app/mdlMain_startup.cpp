@@ -1,4 +1,6 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_startup.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/FrontView.h"
@@ -188,6 +190,11 @@ StartupState &Startup()
             ::_exit(code);
         };
     return state;
+}
+
+const StartupState &StartupView()
+{
+    return Startup();
 }
 
 StartupState *SetStartup(StartupState *state)

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_lifecycle.h"

@@ -155,11 +155,11 @@ bool frmMainRecords::InsertKeyCode(int key)
 bool frmMainRecords::text_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers)
 {
     const bool backspace = key == Qt::Key_Backspace;
-    if (mdlMain::State().LockInfoShown || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+    if (mdlMain::StateView().LockInfoShown || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (!backspace && (typed.isEmpty() || typed.front().unicode() <= 32))
         return false;
-    if (Database::State().list.Records.isEmpty()) {
+    if (Database::StateView().list.Records.isEmpty()) {
         if (backspace)
             return false;
         m_actions->BeginEdit(typed);
@@ -275,7 +275,7 @@ void frmMainRecords::text_GotFocus()
 
 void frmMainRecords::Wheel()
 {
-    if (mdlMain::State().Mode != WindowMode::Main)
+    if (mdlMain::StateView().Mode != WindowMode::Main)
         return;
     QWidget *focus = m_form.focusWidget();
     if (focus == m_form.txtSearch)

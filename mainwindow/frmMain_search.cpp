@@ -277,7 +277,7 @@ void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
 
 void SearchBox::FillSearchList()
 {
-    m_listStale = Database::State().indexes.ListsPending() && !m_controls.lstSearch->isVisible();
+    m_listStale = Database::StateView().indexes.ListsPending() && !m_controls.lstSearch->isVisible();
     if (!m_listStale)
         fillSearchListNow();
 }
@@ -287,8 +287,8 @@ void SearchBox::fillSearchListNow()
     m_listStale = false;
     const RecordIndexes &indexes = Database::IndexLists();
     // The saved searches stand out from the tags and sites.
-    m_listModel->setLists(TextList(mdlMain::Searches().SearchHistory.items()), TextList(indexes.TagNames2.items()),
-                          indexes.SiteNames.items(), mdlMain::State().ColorTeal);
+    m_listModel->setLists(TextList(mdlMain::SearchesView().SearchHistory.items()), TextList(indexes.TagNames2.items()),
+                          indexes.SiteNames.items(), mdlMain::StateView().ColorTeal);
     QTableView *list = m_controls.lstSearch;
     list->resize(list->width(),
                  mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), m_listModel->rowCount()));

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_startup.h"
 
 #include "app/AppContext.h"

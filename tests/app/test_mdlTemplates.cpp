@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "app/mdlTemplates.h"
 
 #include "app/AppContext.h"

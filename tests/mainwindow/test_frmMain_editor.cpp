@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "mainwindow/frmMain_editor.h"
 
 #include "app/WindowSide.h"

@@ -1,3 +1,4 @@
+#include "app/internal/StateAccess.h"
 #include "mainwindow/frmMain_menus.h"
 
 #include "app/AppContext.h"

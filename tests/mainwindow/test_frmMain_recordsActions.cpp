@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
