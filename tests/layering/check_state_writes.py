@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Checks that the window side (mainwindow/ and tools/) never writes application state by hand: no
-member of the database state, the records view, the templates state, the window modes, the start-up
-values or the searches is assigned, compound-assigned, incremented, decremented or changed by a
-mutating call there, whether the state is reached through its accessor, as the application
-context's field, or through a reference or pointer bound to either or to one of its members. No
-reference or pointer that could write may be bound to the database state or its members at all;
-the records view is handed to the window by reference, whose calls are application control's
-procedures. Application control makes those changes. First checks itself on planted samples, then
-prints each write found and exits 1 when there is one."""
+"""Checks what the compiler cannot see of the rule that the window side (mainwindow/ and tools/)
+never writes application state by hand. The compiler holds most of it: those layers reach the
+database state, the window modes, the start-up values, the searches and the templates state only
+through const accessors (layering.CompilerHoldsTheLayers). What is left: a const accessor's result
+cast back to writable with const_cast, and the records view, which the window holds by reference
+to call its procedures, so that a member of it assigned, compound-assigned, incremented,
+decremented or changed by a mutating call there would compile; whether reached through its
+accessor, the application context's field, or a reference or pointer bound to either or to one of
+its members. First checks itself on planted samples, then prints each write found and exits 1
+when there is one."""
 import pathlib
 import re
 import sys
@@ -49,18 +50,8 @@ class State:
 
 
 STATES = [
-    State("database state", "database/DatabaseState.h", "class DatabaseState {", "DatabaseState",
-          r"(?:Database::State\(\)|(?:\w+(?:\.|->))?database)", True, r"\.(?:ResetDatabaseState)\s*\("),
     State("records view", "app/RecordsView.h", "class RecordsView {", "RecordsView",
           r"(?:RecordsView::instance\(\)|(?:\w+(?:\.|->))?recordsView)", False),
-    State("templates state", "app/mdlTemplates.h", "struct TemplatesState {", r"(?:mdlTemplates::)?TemplatesState",
-          r"(?:mdlTemplates::State\(\)|(?:\w+(?:\.|->))?templates)", False),
-    State("window modes", "app/mdlMain.h", "struct MainState {", r"(?:mdlMain::)?MainState",
-          r"(?:mdlMain::State\(\)|(?:\w+(?:\.|->))?main)", False),
-    State("start-up values", "app/mdlMain_startup.h", "struct StartupState {", "StartupState",
-          r"(?:(?:mdlMain::)?\bStartup\(\)|(?:\w+(?:\.|->))?startup)", False),
-    State("searches", "app/mdlMain_searches.h", "struct SearchState {", r"(?:mdlMain::)?SearchState",
-          r"(?:(?:mdlMain::)?\bSearches\(\)|(?:\w+(?:\.|->))?searches)", False),
 ]
 
 
@@ -109,27 +100,6 @@ def writes(text: str, state: State, members: set) -> list:
 
 # Per state: planted writes, one a line from line 2 on, and reads that are no writes.
 SAMPLES = {
-    "database state": ("""
-void a() { Database::State().EditDirty = true; }
-void b() { DatabaseState &db = Database::State(); db.QuickPin = 0; }
-void c(AppContext &ctx) { ctx.database.MasterPassword += QString(); }
-void d() { auto &st = Database::State(); ++st.CurrentRecord; }
-void e() { DatabaseState &db = Database::State(); }
-void f() { Database::State().QuickPinPassword.clear(); }
-void g() { Database::State().EditUndo.Back(); }
-void h() { Database::State().list.MoveKeyToTop(RecordIndex(1)); }
-void i() { Database::State().ResetDatabaseState(); }
-void j() { DatabaseState *db = &Database::State(); }
-void k() { auto &list = Database::State().list; }
-void l(AppContext &ctx) { RecordList *records = &ctx.database.list; }
-""", """
-bool f() { return Database::State().EditDirty == true; }
-int g() { const DatabaseState &db = Database::State(); const int pin = db.QuickPin; return pin; }
-void h() { int QuickPin = 0; QuickPin = 1; state.CurrentRecord = 2; list.clear(); }
-void i() { Database::State().EditDirty; } // Database::State().EditDirty = true in a comment
-QString j() { return Database::State().list.GetRecordText(RecordIndex(0)); }
-bool k() { return Database::State().EditUndo.flgSkipUndo(); }
-"""),
     "records view": ("""
 void a() { RecordsView::instance().SearchMatchIndex = -1; }
 void b() { RecordsView &view = RecordsView::instance(); view.SettingSelection = true; }
@@ -147,52 +117,6 @@ void d() { SearchMatchIndex = 0; other.SettingSelection = true; }
 void e() { const mdlMain::SortState &sort = RecordsView::instance().sort; ListMode m = sort.SortMode; m = ListMode::Deleted; }
 void f() { const RecordsView *view = &RecordsView::instance(); int i = view->SearchMatchIndex; }
 """),
-    "templates state": ("""
-void a() { mdlTemplates::State().IgnoreEditChange = true; }
-void b(AppContext &ctx) { ctx.templates.Templates.append(clsTemplate()); }
-void c() { mdlTemplates::TemplatesState &t = mdlTemplates::State(); t.GenerateLength++; }
-""", """
-bool a() { return mdlTemplates::State().IgnoreEditChange; }
-void b() { const mdlTemplates::TemplatesState &t = mdlTemplates::State(); int n = t.GenerateLength; }
-void c() { QList<int> templates; templates.clear(); }
-"""),
-    "window modes": ("""
-void a() { mdlMain::State().Mode = WindowMode::Main; }
-void b(AppContext &ctx) { ctx.main.LockInfoShown = true; }
-void c() { MainState &modes = mdlMain::State(); modes.HiddenStart = false; }
-void d() { clsSlide &s = mdlMain::State().WindowSlide; s.Parked = true; }
-void e() { MainState *modes = &mdlMain::State(); modes->Mode = WindowMode::Lock; }
-void f(AppContext &ctx) { auto *slide = &ctx.main.WindowSlide; slide->CloseAfterHide = false; }
-void g() { WindowMode &mode = mdlMain::State().Mode; mode = WindowMode::Main; }
-void h() { auto *modes = &mdlMain::State(); ++modes->LockInfoShown; }
-""", """
-bool a() { return mdlMain::State().Mode == WindowMode::Edit; }
-void b() { const MainState &modes = mdlMain::State(); WindowMode Mode = modes.Mode; Mode = WindowMode::Main; }
-void c() { const clsSlide &s = mdlMain::State().WindowSlide; bool parked = s.Parked; parked = false; }
-void d() { const MainState *modes = &mdlMain::State(); bool locked = modes->Mode == WindowMode::Lock; }
-"""),
-    "start-up values": ("""
-void a() { mdlMain::Startup().SlideOutOn = false; }
-void b() { StartupState &startup = mdlMain::Startup(); startup.SlideOutOn = !startup.SlideOutOn; }
-void c(AppContext &ctx) { ctx.startup.KeptPassword.clear(); }
-void d() { clsVersion &version = mdlMain::Startup().LastVersion; version.Major = 2; }
-void e() { StartupState *start = &mdlMain::Startup(); start->AutoSaveOn = true; }
-void f() { clsVersion &version = mdlMain::Startup().LastVersion; if (!version.Read(text)) return; }
-""", """
-bool a() { return mdlMain::Startup().SlideOutOn; }
-void b() { const StartupState &startup = mdlMain::Startup(); QString url = startup.VersionFileUrl; url = QString(); }
-void c() { const clsVersion &version = mdlMain::Startup().LastVersion; About->Form_Load(version); }
-"""),
-    "searches": ("""
-void a() { mdlMain::Searches().CalcHistory = QString(); }
-void b() { mdlMain::SearchState &s = mdlMain::Searches(); s.SearchHistory.clear(); }
-void c(AppContext &ctx) { ctx.searches.SearchHistory.addFirst(key, text); }
-void d() { auto &history = mdlMain::Searches().SearchHistory; history.remove(key); }
-void e() { mdlMain::SearchState *s = &mdlMain::Searches(); s->CalcHistory += text; }
-""", """
-QStringList a() { return mdlMain::Searches().SearchHistory.items(); }
-void b() { const auto &history = mdlMain::Searches().CalcHistory; QString shown = history; shown.clear(); }
-"""),
 }
 
 
@@ -206,18 +130,36 @@ def self_test(root: pathlib.Path) -> list:
             failures.append(f"{state.name}: planted writes not all found: {found}")
         if writes(clean, state, members):
             failures.append(f"{state.name}: reads taken for writes: {writes(clean, state, members)}")
+    planted, clean = CONST_CAST_SAMPLES
+    if [number for number, _ in casts(planted)] != list(range(2, planted.count("\n") + 1)):
+        failures.append(f"const_cast: planted casts not all found: {casts(planted)}")
+    if casts(clean):
+        failures.append("const_cast: a cast of the window's own taken for one of a state")
     return failures
 
 
 # Members the checker must read from each header, or it does not work.
 KNOWN_MEMBERS = {
-    "database state": {"EditDirty", "QuickPin", "MasterPassword", "header"},
     "records view": {"SearchMatchIndex", "SettingSelection", "SelRecords", "sort"},
-    "templates state": {"Templates", "IgnoreEditChange", "GenerateLength"},
-    "window modes": {"Mode", "LockInfoShown", "HiddenStart", "WindowSlide"},
-    "start-up values": {"SlideOutOn", "LastVersion", "KeptPassword", "VersionFileUrl"},
-    "searches": {"SearchHistory", "CalcHistory"},
 }
+
+# A const accessor's state, or one of the states' types, cast back to writable.
+CONST_CAST = re.compile(r"\bconst_cast\s*<[^;]*?(?:\b(?:MainState|StartupState|SearchState|TemplatesState|DatabaseState"
+                        r"|RecordsView|clsSlide)\b|\b(?:StateView|StartupView|SearchesView)\s*\()")
+CONST_CAST_SAMPLES = ("""
+MainState &modes = const_cast<MainState &>(mdlMain::StateView());
+auto &slide = const_cast<clsSlide &>(mdlMain::StateView().WindowSlide);
+const_cast<bool &>(mdlMain::StartupView().SlideOutOn) = false;
+const_cast<DatabaseState *>(&Database::StateView())->EditDirty = true;
+""", """
+return const_cast<frmMain *>(this);
+""")
+
+
+def casts(text: str) -> list:
+    """(line number, line) of each const_cast back to a writable state."""
+    return [(number, line.strip()) for number, line in enumerate(map(strip_comments, text.splitlines()), 1)
+            if CONST_CAST.search(line)]
 
 
 def main() -> int:
@@ -242,6 +184,7 @@ def main() -> int:
             for state in STATES:
                 wrong += [f"{name}:{number}: {state.name}: {line}"
                           for number, line in writes(text, state, state_members(root, state))]
+            wrong += [f"{name}:{number}: const_cast of a state: {line}" for number, line in casts(text)]
     for line in wrong:
         print(line)
     print(f"{checked} files checked, {len(wrong)} writes to application state")
