@@ -1,5 +1,5 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_edit.h"
 #include "app/CommandBarView.h"
 #include "app/EditorPanelView.h"

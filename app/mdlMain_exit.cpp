@@ -1,9 +1,9 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain_startup.h"
 
 #include "app/EditorControl.h"
 #include "app/EditorPanelView.h"
 #include "app/FrontView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_edit.h"

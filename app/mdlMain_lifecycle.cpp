@@ -1,5 +1,5 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain_lifecycle.h"
+#include "app/internal/StateAccess.h"
 #include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 

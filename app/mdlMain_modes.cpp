@@ -1,5 +1,5 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
+#include "app/internal/StateAccess.h"
 #include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_export.h"

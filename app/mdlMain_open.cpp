@@ -1,9 +1,9 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 
 #include "app/OpeningView.h"
 #include "app/RecordsPanelView.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"

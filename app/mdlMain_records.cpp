@@ -90,6 +90,19 @@ void MarkRecordUsed(int record)
         list.MoveKeyToTop(RecordIndex(record));
 }
 
+void PurgeDeletedRecords()
+{
+    if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
+        return;
+    if (SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
+        return;
+    // Copies: the open forgets the database whose path and password they are.
+    const DatabaseState &state = Database::State();
+    const QString path = state.DatabasePath;
+    const QString password = state.MasterPassword;
+    OpenDatabase(path, password, false);
+}
+
 void UndoDeletion(const QString &Data)
 {
     const std::optional<RecordIndex> first = Database::RestoreDeletion(Data);

@@ -1,7 +1,7 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_lifecycle.h"

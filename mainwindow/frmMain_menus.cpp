@@ -306,12 +306,7 @@ void frmMainMenus::mnuExportAll_Click()
 
 void frmMainMenus::mnuPurge_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
-        return;
-    const DatabaseState &db = Database::StateView();
-    if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
-        return;
-    mdlMain::OpenDatabase(db.DatabasePath, db.MasterPassword, false);
+    mdlMain::PurgeDeletedRecords();
 }
 
 void frmMainMenus::mnuFileInfo_Click()

@@ -1,9 +1,9 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlMain_startup.h"
 
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/WindowSide.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"

@@ -1,8 +1,8 @@
-#include "app/internal/StateAccess.h"
 #include "app/mdlTemplates.h"
 
 #include "app/AppContext.h"
 #include "app/WindowSide.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"

@@ -1,8 +1,8 @@
-#include "app/internal/StateAccess.h"
 #include "mainwindow/frmMain_editor.h"
 
 #include "app/WindowSide.h"
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
