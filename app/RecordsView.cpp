@@ -557,7 +557,12 @@ QString WordAt(const QString &text, int pos)
 
 } // namespace mdlMain
 
-RecordsView &RecordsView::instance()
+const RecordsView &RecordsView::instance()
+{
+    return g_installed.get();
+}
+
+RecordsView &mdlMain::RecordsViewState()
 {
     return g_installed.get();
 }

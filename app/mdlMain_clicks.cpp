@@ -222,7 +222,7 @@ PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
 
 void ShowTextContextMenu(int button)
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     int pos = -1;
     if (RichText *control = view.control())
         pos = control->selStart();

@@ -59,7 +59,7 @@ void setSaveIconVisible(bool visible)
 // Back to the records view as it was before the edit, without listing again.
 void backToMain()
 {
-    RecordsView::instance().ShowListed(std::nullopt, false);
+    mdlMain::RecordsViewState().ShowListed(std::nullopt, false);
 }
 
 void focusRecordsView()
@@ -267,7 +267,7 @@ void CloseEditView(RecordIndex Index)
     if (EditorControl *editor = recordEditor(); editor != nullptr)
         editor->setText(QString());
     setAutoSaveTimer(false);
-    RecordsView &records = RecordsView::instance();
+    RecordsView &records = mdlMain::RecordsViewState();
     if (records.sort.SortMode == ListMode::Deleted)
         records.LeaveDeletedList();
     SetMode(WindowMode::Main);

@@ -25,7 +25,7 @@ bool CheckEvents(bool Silent)
         return false;
     const WindowMode mode = State().Mode;
     if (mode == WindowMode::Main) {
-        RecordsView &view = RecordsView::instance();
+        RecordsView &view = mdlMain::RecordsViewState();
         view.ShowSortedList(ListMode::Reminders, false, false, true);
         view.ShowListed(due.records, true, due.latest ? due.latest->number() : 1, 0, false);
         SetLockInfo(true);

@@ -191,7 +191,7 @@ void OpenOtherDatabase(const QString &path)
     if (!mdlMain::CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
     ForgetQuickPin();
-    RecordsView::instance().sort.ShowingDeleted = false;
+    mdlMain::RecordsViewState().sort.ShowingDeleted = false;
     mdlMain::OpenDatabase(path, QString(), true);
 }
 
@@ -282,7 +282,7 @@ void LockDatabase(bool hide, bool allowRestart, bool userPresent)
 void ResetDatabaseState()
 {
     Database::State().ResetDatabaseState();
-    RecordsView::instance().ForgetShownText();
+    mdlMain::RecordsViewState().ForgetShownText();
 }
 
 void ShowStartPage(bool force, bool showWindow)

@@ -29,7 +29,7 @@ void resetOpenWindow(bool clearSearch)
 {
     if (OpeningView *view = Views().opening)
         view->resetOpenWindow();
-    RecordsView::instance().ForgetShownText();
+    mdlMain::RecordsViewState().ForgetShownText();
     ShowLockNotice(false, QString());
     if (clearSearch)
         ClearSearchBox();
@@ -37,7 +37,7 @@ void resetOpenWindow(bool clearSearch)
 
 void showSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true)
 {
-    RecordsView::instance().ShowSortedList(mode, saveOption, render, clearSearch);
+    mdlMain::RecordsViewState().ShowSortedList(mode, saveOption, render, clearSearch);
 }
 
 // The end of an open that did not unlock: the lock panel asking for the password, or the start

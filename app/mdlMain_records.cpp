@@ -1,6 +1,7 @@
 #include "app/mdlMain_records.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
@@ -52,7 +53,7 @@ void ConfirmDeleteRecords()
 
 void DeleteRecords()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     if (view.laidOut().FileInfoShown)
         return;
     DatabaseState &state = Database::State();
@@ -64,7 +65,7 @@ void DeleteRecords()
 
 void RestoreDeletedRecords()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     if (view.laidOut().FileInfoShown)
         return;
     const std::optional<RecordIndex> last = Database::RestoreRecords(view.SelectedRecords());
@@ -109,7 +110,7 @@ void UndoDeletion(const QString &Data)
     if (!first)
         return;
     save();
-    RecordsView::instance().ShowListed(std::nullopt, true, first->number(), 0, false);
+    mdlMain::RecordsViewState().ShowListed(std::nullopt, true, first->number(), 0, false);
 }
 
 void MoveSelectedToTop(RecordIndex index)
@@ -119,7 +120,7 @@ void MoveSelectedToTop(RecordIndex index)
         return;
     // A failed save is reported there and leaves Modified set for the next one.
     static_cast<void>(SaveDatabase());
-    RecordsView::instance().SortList();
+    mdlMain::RecordsViewState().SortList();
 }
 
 } // namespace mdlMain

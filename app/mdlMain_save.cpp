@@ -100,7 +100,7 @@ void ShowSaveOutcome(const Database::SaveOutcome &outcome)
     if (outcome.result == Database::SaveResult::Saved)
         ShowStatus(mdlLocalize::Translate(Msg::Saved));
     if (outcome.compacted)
-        RecordsView::instance().SortList();
+        mdlMain::RecordsViewState().SortList();
     if (outcome.refreshBackupStatus)
         RefreshBackupStatus();
 }

@@ -167,12 +167,12 @@ int SearchListHeight(int rowHeight, qsizetype rows)
 
 void RestartSearchMatches()
 {
-    RecordsView::instance().SearchMatchIndex = -1;
+    mdlMain::RecordsViewState().SearchMatchIndex = -1;
 }
 
 void StepToNextSearchMatch()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     const int count = view.SearchMatchCount();
     // Nothing to step through: no match to select and no counter to show.
     if (count == 0)

@@ -405,7 +405,7 @@ bool Main()
     state.NameWords = ReadResourceLines(QStringLiteral("names/words.txt"));
     BuildColours(State());
     // The list's order comes again from the database that opens, as at the first start.
-    SortState &sort = RecordsView::instance().sort;
+    SortState &sort = mdlMain::RecordsViewState().sort;
     sort.SortMode = -1;
     sort.DefaultSortMode = ListMode::DisplayOrder;
     state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));

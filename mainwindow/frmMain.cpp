@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "app/mdlMain_listing.h"
 #include "foundation/SettingKeys.h"
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
@@ -409,7 +410,7 @@ void frmMain::runCancel(CancelAction action)
         const int back = sort.AppliedSortMode < 0 || sort.AppliedSortMode == mdlMain::ListMode::Reminders
                              ? sort.DefaultSortMode
                              : sort.AppliedSortMode;
-        RecordsView::instance().ShowSortedList(back, true, true, false);
+        mdlMain::ShowListSortedBy(back, false);
         mdlMain::AcknowledgeEvents();
         break;
     }

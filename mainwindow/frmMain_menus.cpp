@@ -7,6 +7,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_listing.h"
 #include "app/mdlMain_records.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
@@ -312,7 +313,7 @@ void frmMainMenus::mnuPurge_Click()
 void frmMainMenus::mnuFileInfo_Click()
 {
     mdlMain::ShowMainWindow(true);
-    RecordsView::instance().ShowRecords(mdlMain::ViewList::fileInfo());
+    mdlMain::ShowFileInfo();
 }
 
 void frmMainMenus::mnuQuickPin_Click()

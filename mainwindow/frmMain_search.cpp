@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_search.h"
+#include "app/mdlMain_listing.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
@@ -166,7 +167,7 @@ void SearchBox::txtSearch_GotFocus()
 void SearchBox::tmrSearch_Timer()
 {
     tmrSearch.stop();
-    RecordsView::instance().SortList();
+    mdlMain::SortShownList();
 }
 
 void SearchBox::tmrSearchList_Timer()
@@ -237,7 +238,7 @@ void SearchBox::pctClearSearch_Click()
 
 void SearchBox::pctSort_Click(int index)
 {
-    RecordsView::instance().ShowSortedList(index, true, true, true);
+    mdlMain::ShowListSortedBy(index, true);
     // A tab that lists records empties the search box without a calculation: the search image
     // comes back.
     if (RecordsView::instance().sort.SortMode != mdlMain::ListMode::Calculator)
@@ -264,14 +265,14 @@ void SearchBox::setHost(SearchBoxHost *host)
 
 bool SearchBox::ShowCalculation()
 {
-    const bool calculation = mdlMain::ShowCalculation(RecordsView::instance(), m_controls.txtSearch->text());
+    const bool calculation = mdlMain::ShowSearchCalculation(m_controls.txtSearch->text());
     setCalculatorShown(calculation);
     return calculation;
 }
 
 void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
 {
-    mdlMain::ShowCalcHistory(RecordsView::instance(), expr, result);
+    mdlMain::ShowChosenCalculation(expr, result);
     setCalculatorShown(true);
 }
 

@@ -3,6 +3,7 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_choices.h"
+#include "app/mdlMain_listing.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
@@ -87,7 +88,7 @@ void frmMain::tmrSlide_Timer()
         fadeOutAndHide();
     mdlMain::FollowSlide(actions);
     if (isVisible())
-        RecordsView::instance().PositionCopyIcon();
+        mdlMain::PlaceCopyIcon();
     if (slide.enabled && isVisible())
         placePin(actions.moveTo ? QRect(*actions.moveTo, frameRect.size()) : frameRect);
     else

@@ -4,6 +4,7 @@
 // root of app/ alone: the window layer reads the states through the const accessors
 // (mdlMain::StateView(), StartupView(), SearchesView(), mdlTemplates::StateView()) and changes
 // them only by calling procedures of application control.
+class RecordsView;
 struct MainState;
 struct StartupState;
 struct IconState;
@@ -35,6 +36,9 @@ BackupState *SetBackup(BackupState *state);
 
 [[nodiscard]] TimerState &Timers();
 TimerState *SetTimers(TimerState *state);
+
+// The records view (installed with RecordsView::setInstance).
+[[nodiscard]] RecordsView &RecordsViewState();
 
 } // namespace mdlMain
 

@@ -13,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-WINDOW_PRELUDE = """#include "app/mdlMain.h"
+WINDOW_PRELUDE = """#include "app/RecordsView.h"
+#include "app/mdlMain.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
@@ -32,8 +33,10 @@ bool reads()
     const QString history = mdlMain::SearchesView().CalcHistory;
     const bool ignoring = mdlTemplates::StateView().IgnoreEditChange;
     const bool dirty = Database::StateView().EditDirty;
+    const RecordsView &view = RecordsView::instance();
+    const bool matched = view.SearchMatchIndex >= 0 && view.sort.SortMode == 0 && view.links().links().isEmpty();
     const auto reading = [&slide = mdlMain::StateView().WindowSlide] { return slide.Parked; };
-    return modes.Mode == WindowMode::Main && pinned && history.isEmpty() && ignoring && dirty && reading()
+    return modes.Mode == WindowMode::Main && pinned && history.isEmpty() && ignoring && dirty && reading() && matched
            && slide.WatchesPointer();
 }
 """
@@ -58,6 +61,11 @@ WINDOW_WRITES = [
     ("database state", "", "Database::StateView().EditDirty = true;"),
     ("database state's writable accessor", "", "Database::State().EditDirty = true;"),
     ("installing a state", "", "static MainState mine; (void)mdlMain::SetState(&mine);"),
+    ("records view's member", "", "RecordsView::instance().SearchMatchIndex = -1;"),
+    ("records view's procedure", "", "RecordsView::instance().ShowRecords(mdlMain::ViewList::fileInfo());"),
+    ("records view by reference", "", "RecordsView &view = RecordsView::instance(); view.SelRecords.clear();"),
+    ("records view's sort state", "", "auto &sort = RecordsView::instance().sort; sort.SortMode = mdlMain::ListMode::Deleted;"),
+    ("records view's writable accessor", "", "mdlMain::RecordsViewState().SearchMatchIndex = -1;"),
     ("the writable accessors' header", '#include "app/internal/StateAccess.h"\n', "mdlMain::State().Mode = WindowMode::Main;"),
     ("the header through a macro", '#define WRITABLE "app/internal/StateAccess.h"\n#include WRITABLE\n',
      "mdlMain::State().Mode = WindowMode::Main;"),

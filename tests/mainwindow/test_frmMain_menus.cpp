@@ -311,7 +311,7 @@ TEST_F(MenusWindow, PurgeEntryRemovesTheDeletedRecordsAndOpensTheFileAgain)
 
 TEST_F(MenusWindow, DeleteEntryRestoresADeletedRecord)
 {
-    RecordsView::instance().SelRecords = {1};
+    mdlMain::RecordsViewState().SelRecords = {1};
     db.CurrentRecord = 2;
     menus->mnuPopDel->trigger();
     EXPECT_FALSE(db.list.IsRecordDeleted(RecordIndex(1)));
