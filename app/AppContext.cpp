@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 
 #include <utility>
 

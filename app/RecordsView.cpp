@@ -1,9 +1,11 @@
 #include "app/RecordsView.h"
 
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_events.h"
 #include "app/mdlMain_render.h"
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -555,7 +557,12 @@ QString WordAt(const QString &text, int pos)
 
 } // namespace mdlMain
 
-RecordsView &RecordsView::instance()
+const RecordsView &RecordsView::instance()
+{
+    return g_installed.get();
+}
+
+RecordsView &mdlMain::RecordsViewState()
 {
     return g_installed.get();
 }

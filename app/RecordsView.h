@@ -62,8 +62,10 @@ class RecordsView {
 public:
     RecordsView();
 
-    // The program's records view, which the application context installs.
-    [[nodiscard]] static RecordsView &instance();
+    // The program's records view, which the application context installs, as the window reads
+    // it; application control changes it through mdlMain::RecordsViewState()
+    // (app/internal/StateAccess.h), the window through the procedures of app/mdlMain_listing.h.
+    [[nodiscard]] static const RecordsView &instance();
     // Installs a view (nullptr: none) and returns the one installed before. The context guard
     // (app/AppContext.h) is the one caller.
     static RecordsView *setInstance(RecordsView *view);

@@ -2,6 +2,7 @@
 
 #include "app/CopyStackService.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"

@@ -1,4 +1,5 @@
 #include "app/mdlIcon.h"
+#include "app/internal/StateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"
@@ -58,7 +59,7 @@ QString StatusLineOf(const QString &text)
 void ShowTrayBalloon(const QString &text, bool isError, bool isWarning, const QString &kind, bool isMutable,
                      const QString &link)
 {
-    if (isMutable && mdlINI::GetOption(MuteKey(text), 0).toDouble() != 0)
+    if (isMutable && mdlINI::OptionOn(MuteKey(text), 0))
         return;
     IconState &state = State();
     state.BalloonKind = kind;

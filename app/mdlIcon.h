@@ -35,11 +35,6 @@ struct IconState {
 
 namespace mdlIcon {
 
-[[nodiscard]] IconState &State();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-IconState *SetState(IconState *state);
-
 // Installs the tray host (nullptr: none) and returns the one installed before. The window-side
 // guard (app/WindowSide.h) is the one caller.
 TrayHost *SetTrayHost(TrayHost *host);

@@ -83,10 +83,9 @@ struct CommandInputs {
 
 namespace mdlMain {
 
-[[nodiscard]] MainState &State();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-MainState *SetState(MainState *state);
+// The window's modes as the window reads them; application control changes them through
+// mdlMain::State() (app/internal/StateAccess.h).
+[[nodiscard]] const MainState &StateView();
 
 // Installs the parts of the main window (all null: none) and returns those installed before. The
 // window-side guard (app/WindowSide.h) is the one caller.

@@ -1,6 +1,7 @@
 #include "app/mdlMain_backup.h"
 
 #include "app/InfoBarView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_help.h"
@@ -8,6 +9,7 @@
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/ContextSlot.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"

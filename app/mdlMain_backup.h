@@ -52,11 +52,6 @@ struct UploadReply {
 
 namespace mdlMain {
 
-[[nodiscard]] BackupState &Backup();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-BackupState *SetBackup(BackupState *state);
-
 // The icon for a database (hasPath false: none open), its header and the pending flag.
 [[nodiscard]] BackupIcon BackupStatusFor(bool hasPath, const DatabaseFile::Header &header, bool pending);
 // Shows the icon for the open database in the main window's info bar.

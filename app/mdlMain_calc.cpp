@@ -2,10 +2,12 @@
 
 #include "app/EditorAids.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_searches.h"
 #include "app/mdlMain_sort.h"
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/RichText.h"
 #include "foundation/mdlLocalize.h"
 #include "tools/clsMath.h"

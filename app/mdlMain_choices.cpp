@@ -1,6 +1,7 @@
 #include "app/mdlMain_choices.h"
 
 #include "app/FrontView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_startup.h"
@@ -24,6 +25,11 @@ bool SwitchSlideOut()
     if (startup.SlideOutOn)
         HideMainWindow();
     return startup.SlideOutOn;
+}
+
+SlideActions SlideTick(const SlideInput &sampled, double now)
+{
+    return State().WindowSlide.Tmr(sampled, now);
 }
 
 void FollowSlide(const SlideActions &actions)

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct SlideActions;
+struct SlideInput;
 
 // What a plain click on a copyable value of the records view gives the copy stack, by the setting
 // "AllowCopyStack"; Ctrl turns the two that feed it round.
@@ -21,6 +22,10 @@ namespace mdlMain {
 // The pin's click: switches "SlideOut"; switched on, the window is put away at once. Returns
 // whether it is on now.
 [[nodiscard]] bool SwitchSlideOut();
+
+// One tick of the window slide (now in seconds on a steady clock) over what the window sampled of
+// the desktop: the slide's state moves on, and what it asks of the window is returned.
+[[nodiscard]] SlideActions SlideTick(const SlideInput &sampled, double now);
 
 // What one tick of the window slide asks of the program: parked after a lock that restarts,
 // the program restarts.

@@ -1,4 +1,6 @@
 #include "app/mdlMain_clicks.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"
@@ -220,7 +222,7 @@ PopEditMenu ContextMenuFor(const ContextMenuInputs &in)
 
 void ShowTextContextMenu(int button)
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     int pos = -1;
     if (RichText *control = view.control())
         pos = control->selStart();

@@ -1,8 +1,10 @@
 #include "app/mdlMain.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_edit.h"
 #include "app/CommandBarView.h"
 #include "app/EditorPanelView.h"
 #include "app/RecordsPanelView.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "database/DatabaseState.h"

@@ -7,11 +7,13 @@
 #include "app/FrontView.h"
 #include "app/RecordsPanelView.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_dialogs.h"
@@ -57,7 +59,7 @@ void setSaveIconVisible(bool visible)
 // Back to the records view as it was before the edit, without listing again.
 void backToMain()
 {
-    RecordsView::instance().ShowListed(std::nullopt, false);
+    mdlMain::RecordsViewState().ShowListed(std::nullopt, false);
 }
 
 void focusRecordsView()
@@ -265,7 +267,7 @@ void CloseEditView(RecordIndex Index)
     if (EditorControl *editor = recordEditor(); editor != nullptr)
         editor->setText(QString());
     setAutoSaveTimer(false);
-    RecordsView &records = RecordsView::instance();
+    RecordsView &records = mdlMain::RecordsViewState();
     if (records.sort.SortMode == ListMode::Deleted)
         records.LeaveDeletedList();
     SetMode(WindowMode::Main);

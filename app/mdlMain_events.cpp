@@ -1,10 +1,12 @@
 #include "app/mdlMain_events.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_events.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"
@@ -23,7 +25,7 @@ bool CheckEvents(bool Silent)
         return false;
     const WindowMode mode = State().Mode;
     if (mode == WindowMode::Main) {
-        RecordsView &view = RecordsView::instance();
+        RecordsView &view = mdlMain::RecordsViewState();
         view.ShowSortedList(ListMode::Reminders, false, false, true);
         view.ShowListed(due.records, true, due.latest ? due.latest->number() : 1, 0, false);
         SetLockInfo(true);

@@ -1,4 +1,6 @@
 #include "app/mdlMain_export.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/CopyStackService.h"

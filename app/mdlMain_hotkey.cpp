@@ -1,4 +1,5 @@
 #include "app/mdlMain_hotkey.h"
+#include "app/internal/StateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/mdlMain.h"

@@ -1,4 +1,6 @@
 #include "app/mdlMain_lifecycle.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/FrontView.h"
@@ -189,7 +191,7 @@ void OpenOtherDatabase(const QString &path)
     if (!mdlMain::CommitPendingEdit() || !SaveBeforeLeaving(true))
         return;
     ForgetQuickPin();
-    RecordsView::instance().sort.ShowingDeleted = false;
+    mdlMain::RecordsViewState().sort.ShowingDeleted = false;
     mdlMain::OpenDatabase(path, QString(), true);
 }
 
@@ -282,7 +284,7 @@ void ResetDatabaseState()
     // While the records are still loaded: what the program holds of their hidden values goes.
     TakeBackHiddenValues();
     Database::State().ResetDatabaseState();
-    RecordsView::instance().ForgetShownText();
+    mdlMain::RecordsViewState().ForgetShownText();
 }
 
 void ShowStartPage(bool force, bool showWindow)

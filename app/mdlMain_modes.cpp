@@ -1,4 +1,6 @@
 #include "app/mdlMain.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_export.h"
 #include "app/RecordsPanelView.h"
@@ -23,6 +25,11 @@ MainState &State()
     if (!state.clock)
         state.clock = VbDate::Timer;
     return state;
+}
+
+const MainState &StateView()
+{
+    return State();
 }
 
 MainState *SetState(MainState *state)

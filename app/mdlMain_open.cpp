@@ -3,6 +3,7 @@
 #include "app/OpeningView.h"
 #include "app/RecordsPanelView.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_edit.h"
@@ -14,6 +15,7 @@
 #include "app/mdlMain_startup.h"
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/Crypto.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"
@@ -30,7 +32,7 @@ void resetOpenWindow(bool clearSearch)
 {
     if (OpeningView *view = Views().opening)
         view->resetOpenWindow();
-    RecordsView::instance().ForgetShownText();
+    mdlMain::RecordsViewState().ForgetShownText();
     ShowLockNotice(false, QString());
     if (clearSearch)
         ClearSearchBox();
@@ -38,7 +40,7 @@ void resetOpenWindow(bool clearSearch)
 
 void showSortedList(int mode, bool clearSearch, bool saveOption = true, bool render = true)
 {
-    RecordsView::instance().ShowSortedList(mode, saveOption, render, clearSearch);
+    mdlMain::RecordsViewState().ShowSortedList(mode, saveOption, render, clearSearch);
 }
 
 // The end of an open that did not unlock: the lock panel asking for the password, or the start

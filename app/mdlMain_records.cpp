@@ -1,9 +1,11 @@
 #include "app/mdlMain_records.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "database/DatabaseState.h"
 #include "database/Database_delete.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "foundation/api_dialogs.h"
 #include "foundation/mdlINI.h"
@@ -51,7 +53,7 @@ void ConfirmDeleteRecords()
 
 void DeleteRecords()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     if (view.laidOut().FileInfoShown)
         return;
     DatabaseState &state = Database::State();
@@ -63,7 +65,7 @@ void DeleteRecords()
 
 void RestoreDeletedRecords()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     if (view.laidOut().FileInfoShown)
         return;
     const std::optional<RecordIndex> last = Database::RestoreRecords(view.SelectedRecords());
@@ -89,13 +91,26 @@ void MarkRecordUsed(int record)
         list.MoveKeyToTop(RecordIndex(record));
 }
 
+void PurgeDeletedRecords()
+{
+    if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
+        return;
+    if (SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
+        return;
+    // Copies: the open forgets the database whose path and password they are.
+    const DatabaseState &state = Database::State();
+    const QString path = state.DatabasePath;
+    const QString password = state.MasterPassword;
+    OpenDatabase(path, password, false);
+}
+
 void UndoDeletion(const QString &Data)
 {
     const std::optional<RecordIndex> first = Database::RestoreDeletion(Data);
     if (!first)
         return;
     save();
-    RecordsView::instance().ShowListed(std::nullopt, true, first->number(), 0, false);
+    mdlMain::RecordsViewState().ShowListed(std::nullopt, true, first->number(), 0, false);
 }
 
 void MoveSelectedToTop(RecordIndex index)
@@ -105,7 +120,7 @@ void MoveSelectedToTop(RecordIndex index)
         return;
     // A failed save is reported there and leaves Modified set for the next one.
     static_cast<void>(SaveDatabase());
-    RecordsView::instance().SortList();
+    mdlMain::RecordsViewState().SortList();
 }
 
 } // namespace mdlMain

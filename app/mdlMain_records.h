@@ -22,6 +22,10 @@ void DeleteRecords();
 // the last of them on top.
 void RestoreDeletedRecords();
 
+// "Remove deleted records": after asking, the database is saved without its deleted records (a
+// compacting save, behind a ".bac" copy) and opened again with its master password.
+void PurgeDeletedRecords();
+
 // Undoes one deletion (Database::RestoreDeletion): the records and their reminders come back,
 // the database is saved and the records are listed again on the first of them.
 void UndoDeletion(const QString &Data);

@@ -1,11 +1,13 @@
 #include "app/mdlMain_database.h"
 
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/ShellHooks.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_dialogs.h"
@@ -99,7 +101,7 @@ void ShowSaveOutcome(const Database::SaveOutcome &outcome)
     if (outcome.result == Database::SaveResult::Saved)
         ShowStatus(mdlLocalize::Translate(Msg::Saved));
     if (outcome.compacted)
-        RecordsView::instance().SortList();
+        mdlMain::RecordsViewState().SortList();
     if (outcome.refreshBackupStatus)
         RefreshBackupStatus();
 }

@@ -1,4 +1,6 @@
 #include "app/mdlMain_searches.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
@@ -56,6 +58,11 @@ void storeHistory(const KeyedList<QString> &history, const QString &password)
 SearchState &Searches()
 {
     return g_searches.get();
+}
+
+const SearchState &SearchesView()
+{
+    return Searches();
 }
 
 SearchState *SetSearches(SearchState *state)
@@ -160,12 +167,12 @@ int SearchListHeight(int rowHeight, qsizetype rows)
 
 void RestartSearchMatches()
 {
-    RecordsView::instance().SearchMatchIndex = -1;
+    mdlMain::RecordsViewState().SearchMatchIndex = -1;
 }
 
 void StepToNextSearchMatch()
 {
-    RecordsView &view = RecordsView::instance();
+    RecordsView &view = mdlMain::RecordsViewState();
     const int count = view.SearchMatchCount();
     // Nothing to step through: no match to select and no counter to show.
     if (count == 0)

@@ -22,10 +22,9 @@ struct SearchState {
     QString CalcHistory;
 };
 
-[[nodiscard]] SearchState &Searches();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-SearchState *SetSearches(SearchState *state);
+// The searches as the window reads them; application control changes them through
+// mdlMain::Searches() (app/internal/StateAccess.h).
+[[nodiscard]] const SearchState &SearchesView();
 
 [[nodiscard]] QString SearchKey(const QString &text);
 // Settings key of a database's saved searches.

@@ -1,4 +1,6 @@
 #include "app/mdlMain_startup.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/FrontView.h"
@@ -188,6 +190,11 @@ StartupState &Startup()
             ::_exit(code);
         };
     return state;
+}
+
+const StartupState &StartupView()
+{
+    return Startup();
 }
 
 StartupState *SetStartup(StartupState *state)
@@ -398,7 +405,7 @@ bool Main()
     state.NameWords = ReadResourceLines(QStringLiteral("names/words.txt"));
     BuildColours(State());
     // The list's order comes again from the database that opens, as at the first start.
-    SortState &sort = RecordsView::instance().sort;
+    SortState &sort = mdlMain::RecordsViewState().sort;
     sort.SortMode = -1;
     sort.DefaultSortMode = ListMode::DisplayOrder;
     state.WeakPasswords = ReadResourceLines(QStringLiteral("weakpasswords.txt"));

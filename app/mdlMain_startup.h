@@ -135,10 +135,9 @@ enum class ShowDecision {
 
 namespace mdlMain {
 
-[[nodiscard]] StartupState &Startup();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-StartupState *SetStartup(StartupState *state);
+// The start-up values as the window reads them; application control changes them through
+// mdlMain::Startup() (app/internal/StateAccess.h).
+[[nodiscard]] const StartupState &StartupView();
 
 // The forms start-up and exit work on; nullptr for none.
 // Installs the forms (nullptr: none) and returns the ones installed before. The window-side guard

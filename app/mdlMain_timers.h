@@ -49,11 +49,6 @@ namespace mdlMain {
 // over to the starter: a short hiccup of a network share does not end the program.
 inline constexpr int WatchdogMisses = 3;
 
-[[nodiscard]] TimerState &Timers();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-TimerState *SetTimers(TimerState *state);
-
 // Minutes of the idle lock for the setting "lockaftertime" 0 to 10: 1, 2, 3, 5, 10, 15, 20, 25,
 // 30, 45 or 60; another value counts as the default 4 (10 minutes).
 [[nodiscard]] int LockAfterMinutes(int setting);

@@ -1,5 +1,6 @@
 #include "app/mdlMain_update.h"
 
+#include "app/internal/StateAccess.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/Ansi.h"

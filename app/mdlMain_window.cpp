@@ -1,4 +1,5 @@
 #include "app/mdlMain.h"
+#include "app/internal/StateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "app/mdlMain_lifecycle.h"
 

@@ -1,5 +1,6 @@
 #include "app/mdlTemplates.h"
 
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"
 #include "database/RecordText.h"
@@ -75,6 +76,11 @@ bool InEditMode()
 TemplatesState &State()
 {
     return g_state.get();
+}
+
+const TemplatesState &StateView()
+{
+    return State();
 }
 
 TemplatesState *SetState(TemplatesState *state)

@@ -53,10 +53,9 @@ struct TemplatesState {
     std::function<QString(int)> generatePassword;
 };
 
-[[nodiscard]] TemplatesState &State();
-// Installs a state (nullptr: none) and returns the one installed before. The context guard
-// (app/AppContext.h) is the one caller.
-TemplatesState *SetState(TemplatesState *state);
+// The templates' state as the window reads it; application control changes it through
+// mdlTemplates::State() (app/internal/StateAccess.h).
+[[nodiscard]] const TemplatesState &StateView();
 // Registers the record editor the insertions write into (nullptr: none, as while there is no
 // main window) and returns the one registered before. The window side's guard
 // (app/WindowSide.h) is the one caller.

@@ -52,6 +52,11 @@ DatabaseState &State()
     return g_state.get();
 }
 
+const DatabaseState &StateView()
+{
+    return State();
+}
+
 const RecordIndexes &IndexLists()
 {
     RecordIndexes &indexes = State().indexes;

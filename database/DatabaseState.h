@@ -94,15 +94,13 @@ public:
 
 namespace Database {
 
-// The program's database state, which the application context installs.
-[[nodiscard]] DatabaseState &State();
+// The program's database state, which the application context installs, as the layers above the
+// model read it. The model and application control change it through Database::State()
+// (database/internal/DatabaseStateAccess.h).
+[[nodiscard]] const DatabaseState &StateView();
 
 // The indexes of the open database with their tag, parameter and site lists in place: lists an
 // open is still building are waited for. Readers of those lists take them here.
 [[nodiscard]] const RecordIndexes &IndexLists();
-
-// Installs a state (nullptr: none) and returns the one installed before. The model context guard
-// (database/ModelContext.h) is the one caller.
-DatabaseState *SetState(DatabaseState *state);
 
 } // namespace Database

@@ -1,5 +1,6 @@
 #include "database/Database.h"
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 
 namespace Database {
 

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseState.h"
 #include "database/Database_edit.h"
+#include "database/internal/DatabaseStateAccess.h"
 
 #include <QStringList>
 

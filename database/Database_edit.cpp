@@ -3,6 +3,7 @@
 #include "database/DatabaseFile.h"
 #include "database/DatabaseState.h"
 #include "database/RecordText.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_text.h"
 

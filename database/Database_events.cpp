@@ -1,6 +1,7 @@
 #include "database/Database_events.h"
 
 #include "database/DatabaseState.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/VbDate.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/SettingKeys.h"
 #include "database/DatabaseFile.h"
 #include "database/DatabaseState.h"

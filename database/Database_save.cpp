@@ -3,6 +3,7 @@
 #include "database/DatabaseState.h"
 #include "database/Recovery.h"
 
+#include "database/internal/DatabaseStateAccess.h"
 #include "foundation/Crypto.h"
 #include "foundation/VbDate.h"
 #include "foundation/api_paths.h"

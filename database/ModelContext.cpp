@@ -1,4 +1,5 @@
 #include "database/ModelContext.h"
+#include "database/internal/DatabaseStateAccess.h"
 
 #include <utility>
 

@@ -234,3 +234,7 @@ void SetOption(const QString &key, const QVariant &value)
 }
 
 } // namespace mdlINI
+
+// The settings store's meta-object is compiled here, beside the store, rather than with the rich
+// text's in the library's shared moc file, which would bring Qt Gui to every user of the settings.
+#include "moc_mdlINI.cpp"

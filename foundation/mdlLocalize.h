@@ -51,6 +51,10 @@ template <typename... Values>
 
 // Applies the current language to a form: its title by "<form>.Caption" and, for each child
 // widget and action, the caption and tooltip by "<form>.<control>.Caption" / ".ToolTipText".
+// The text a control shows for its designed text and its control key ("form.control.property",
+// case-folded): the language's text for the key, else the designed text, where "%N" is message N.
+[[nodiscard]] QString ControlText(const QString &design, const QString &key);
+
 // A designed text "%N" becomes message N; another text starting with "%" stays as designed.
 // Controls that share an object name (control arrays) get the same texts. The designed texts are
 // kept on the controls, so a form can be localised again after the language changes.

@@ -125,7 +125,7 @@ bool MainForms::WindowAtScreenEdge() const
         return false;
     // Touching an edge counts: the window's default place is one pixel over the left edge.
     const SlideInput frame = SlideInput::fromFrame(m_window->frameGeometry());
-    const StartupState &startup = mdlMain::Startup();
+    const StartupState &startup = mdlMain::StartupView();
     return clsSlide::IsEnabled(frame.left, frame.top, frame.right, frame.bottom,
                                QSize(startup.ScreenWidth, startup.ScreenHeight));
 }

@@ -23,7 +23,7 @@ frmFix::frmFix(QWidget *mainWindow)
 
 void frmFix::Init()
 {
-    m_opacity = mdlMain::Startup().SlideOutOn ? 105.0 / 255.0 : 1.0;
+    m_opacity = mdlMain::StartupView().SlideOutOn ? 105.0 / 255.0 : 1.0;
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "app/mdlMain_listing.h"
 #include "foundation/SettingKeys.h"
 #include "mainwindow/frmMain_menus.h"
 #include "mainwindow/frmMain_records.h"
@@ -119,7 +120,7 @@ frmMain::~frmMain()
 
 void frmMain::Form_Load()
 {
-    const MainState &state = mdlMain::State();
+    const MainState &state = mdlMain::StateView();
     m_loaded = true;
     if (!Menus) {
         Menus = std::make_unique<frmMainMenus>(*this);
@@ -366,10 +367,10 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 CancelContext frmMain::cancelContext() const
 {
     CancelContext context;
-    context.mode = mdlMain::State().Mode;
+    context.mode = mdlMain::StateView().Mode;
     const CopyStackService *stack = mdlMain::CopyStack();
     context.copyStackRunning = stack != nullptr && !stack->isEmpty();
-    context.lockInfoShown = mdlMain::State().LockInfoShown;
+    context.lockInfoShown = mdlMain::StateView().LockInfoShown;
     context.searchListVisible = lstSearch->isVisibleTo(this);
     context.searchBoxActiveWithText = QApplication::focusWidget() == txtSearch && txtSearch->textLength() > 0;
     context.pickListVisible = Editor && Editor->PickListVisible();
@@ -409,7 +410,7 @@ void frmMain::runCancel(CancelAction action)
         const int back = sort.AppliedSortMode < 0 || sort.AppliedSortMode == mdlMain::ListMode::Reminders
                              ? sort.DefaultSortMode
                              : sort.AppliedSortMode;
-        RecordsView::instance().ShowSortedList(back, true, true, false);
+        mdlMain::ShowListSortedBy(back, false);
         mdlMain::AcknowledgeEvents();
         break;
     }

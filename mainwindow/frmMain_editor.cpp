@@ -166,9 +166,9 @@ void frmMainEditor::KeepIndent()
 void frmMainEditor::txtEdit_Change()
 {
     KeepIndent();
-    if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::State().IgnoreEditChange)
+    if (!m_txtEdit.isVisible() || EditChanging || mdlTemplates::StateView().IgnoreEditChange)
         return;
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     mdlMain::MarkEditChanged();
     if (!mdlINI::OptionOn(Setting::AutoSave, 1) && pctSave)
         pctSave->setVisible(true);
@@ -247,7 +247,7 @@ void frmMainEditor::EmptyLastLine()
 bool frmMainEditor::txtEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = OnlyCtrl(modifiers);
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         FinishEdit();
         return true;
@@ -356,7 +356,7 @@ void frmMainEditor::pctSave_Click()
 
 void frmMainEditor::FinishEdit()
 {
-    if (Database::State().EditDirty)
+    if (Database::StateView().EditDirty)
         mdlMain::SaveEditedRecord(true);
     else
         mdlMain::EndEdit();
@@ -446,7 +446,7 @@ void frmMainEditor::FillTemplateMenu(QMenu &menu, bool editorToolbar)
 
 void frmMainEditor::DeleteText()
 {
-    if (mdlMain::State().Mode != WindowMode::Edit || !m_txtEdit.isVisible() || m_txtEdit.selLength() < 1)
+    if (mdlMain::StateView().Mode != WindowMode::Edit || !m_txtEdit.isVisible() || m_txtEdit.selLength() < 1)
         return;
     api::SetTextW(m_txtEdit, QString(), true);
     if (pctParamIco)
@@ -521,7 +521,7 @@ QString frmMainEditor::TagAtCaret() const
 
 QString frmMainEditor::TagAt(int offset)
 {
-    for (const DatabaseState::TagPosition &position : Database::State().TagPositions) {
+    for (const DatabaseState::TagPosition &position : Database::StateView().TagPositions) {
         if (offset >= position.start && offset <= position.end)
             return position.entry;
     }
@@ -534,7 +534,7 @@ void frmMainEditor::txtTags_MouseMove(QPoint point)
         return;
     // A tag shows the cursor of the records view's links; the rest of the box the text cursor.
     if (!TagAt(m_txtTags->charAt(point)).isEmpty())
-        m_txtTags->viewport()->setCursor(mdlMain::Startup().cursor(MouseCursor::Arrow));
+        m_txtTags->viewport()->setCursor(mdlMain::StartupView().cursor(MouseCursor::Arrow));
     else
         m_txtTags->viewport()->setCursor(Qt::IBeamCursor);
 }

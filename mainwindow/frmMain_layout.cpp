@@ -33,28 +33,14 @@ bool isCentredMode(WindowMode mode)
     return mode == WindowMode::Change || mode == WindowMode::New || mode == WindowMode::Start;
 }
 
-} // namespace
-
-int FitTagStripHeight(double lastCharY, double fontPoints, int gap)
+// Lock panel; the password row inside pctEnter first, since the rows around it read it.
+QRect placeLockPanel(Placer &p, const Input &input)
 {
-    const int text = std::min(whole(lastCharY + 3 * fontPoints), 150);
-    return text + 2 * gap;
-}
-
-Result Compute(const Input &input)
-{
-    Result result;
-    Placer p(result);
     const Design &d = input.design;
     const double W = input.inner.width();
     const double H = input.inner.height();
     const double TB = d.tbHeight;
     const double G = d.gap;
-    const double icon = d.icon;
-
-    p.put(QStringLiteral("TB"), 0, 0, W, TB);
-
-    // Lock panel; the password row inside pctEnter first, since the rows around it read it.
     const QRect lock = p.put(QStringLiteral("pctLock"), 0, TB, W, H - TB);
     const QRect enter = p.put(QStringLiteral("pctEnter"), (lock.width() - d.pctEnter.width()) / 2.0,
                               (lock.height() - d.pctEnter.height()) / 3.0, d.pctEnter.width(), d.pctEnter.height());
@@ -73,8 +59,17 @@ Result Compute(const Input &input)
           d.imgPin.width(), d.imgPin.height());
     p.put(QStringLiteral("pctZamok"), pass.left() - d.pctZamok.width() + 3, pass.top() + pass.height() / 2.0 - 38,
           d.pctZamok.width(), d.pctZamok.height());
+    return lock;
+}
 
-    // Info bar at the bottom, placed from its own new height.
+// Info bar at the bottom, placed from its own new height.
+QRect placeInfoBar(Placer &p, const Input &input)
+{
+    const Design &d = input.design;
+    const double W = input.inner.width();
+    const double H = input.inner.height();
+    const double G = d.gap;
+    const double icon = d.icon;
     const double infoHeight = d.lblInfoHeight + G;
     const QRect info = p.put(QStringLiteral("pctInfo"), 0, H - infoHeight, W, infoHeight);
     const QRect backup = p.put(QStringLiteral("pctBackup0"), info.width() - icon - G / 3,
@@ -89,8 +84,18 @@ Result Compute(const Input &input)
         p.put(QStringLiteral("pctCS(%1)").arg(i), cs.left(), cs.top(), cs.width(), cs.height());
     // The status line runs up to the icons.
     p.put(QStringLiteral("lblInfo"), G, G / 2, cs.left() - 2 * G, d.lblInfoHeight);
+    return info;
+}
 
-    // Records panel and search row.
+// Records panel and search row.
+void placeRecordsPanel(Placer &p, const Input &input, const QRect &info)
+{
+    const Design &d = input.design;
+    const double W = input.inner.width();
+    const double H = input.inner.height();
+    const double TB = d.tbHeight;
+    const double G = d.gap;
+    const double icon = d.icon;
     const QRect main = p.put(QStringLiteral("pctMain"), 0, TB - 1, W, H - TB - info.height());
     const QRect search =
         p.put(QStringLiteral("pctSearch"), 0, 0, 1024, d.txtSearchHeight + 2 * G + 3);
@@ -120,9 +125,18 @@ Result Compute(const Input &input)
     p.put(QStringLiteral("pctScrollBottom"), 0, text.top() + text.height(), d.pctScroll.width(),
           d.pctScroll.height());
     p.put(QStringLiteral("lstSearch"), 0, searchIco.top() + searchIco.height() - 1, main.width(), input.searchListHeight);
+}
 
-    // Caption bar, before the editor panel that hangs from it. The centred modes put it on top of
-    // their panel as one block centred below the toolbar.
+// Caption bar, before the editor panel that hangs from it. The centred modes put it on top of
+// their panel as one block centred below the toolbar.
+double placeCaptionBar(Placer &p, const Input &input)
+{
+    const Design &d = input.design;
+    const double W = input.inner.width();
+    const double H = input.inner.height();
+    const double TB = d.tbHeight;
+    const double G = d.gap;
+    const double icon = d.icon;
     const double captionHeight = d.lblCaptionHeight + 2 * G;
     double captionLeft = G;
     double captionTop = TB + G;
@@ -151,9 +165,17 @@ Result Compute(const Input &input)
     const double captionTextLeft = input.alertIconVisible ? icon + G / 2 : 0;
     p.put(QStringLiteral("lblCaption"), captionTextLeft, 0, save.left() - G - captionTextLeft, d.lblCaptionHeight);
     p.line(QStringLiteral("lnCaption"), 0, d.lblCaptionHeight + G, close.left() + close.width());
+    return captionTop + captionHeight;
+}
 
-    // Editor panel under the caption bar, down to the info bar.
-    const double captionBottom = captionTop + captionHeight;
+// Editor panel under the caption bar, down to the info bar.
+void placeEditorPanel(Placer &p, const Input &input, const QRect &info, double captionBottom)
+{
+    const Design &d = input.design;
+    const double W = input.inner.width();
+    const double H = input.inner.height();
+    const double G = d.gap;
+    const double icon = d.icon;
     const QRect edit = p.put(QStringLiteral("pctEdit"), 0, captionBottom - G, W, H - (captionBottom + info.height()) + G);
     p.put(QStringLiteral("cmdCancel"), -67, 0, 60, 23);
 
@@ -167,8 +189,14 @@ Result Compute(const Input &input)
     const QRect tbe = p.put(QStringLiteral("TBE"), -6, 1, edit.width() + 6, d.tbeHeight);
     p.line(QStringLiteral("lnTBE"), 0, 0, tbe.width());
     p.put(QStringLiteral("txtEdit"), 0, tbe.height() + G, edit.width() - G, edit.height() - G - T - tbe.height() - G);
+}
 
-    // Reminder notice at the bottom of the lock panel, over the maker's address.
+// Reminder notice at the bottom of the lock panel, over the maker's address.
+void placeLockNotice(Placer &p, const Input &input, const QRect &lock)
+{
+    const Design &d = input.design;
+    const double G = d.gap;
+    const double icon = d.icon;
     const QRect lockInfo = p.put(QStringLiteral("pctLockInfo"), 0, lock.height() - d.pctLockInfoHeight, lock.width(),
                                  d.pctLockInfoHeight);
     const double noticeLeft = 1.5 * G + icon;
@@ -176,7 +204,27 @@ Result Compute(const Input &input)
     p.put(QStringLiteral("imgLockInfo"), G, G, icon, icon);
     p.put(QStringLiteral("lblWWW"), (lock.width() - d.lblWWW.width()) / 2.0, lock.height() - d.lblWWW.height() - G,
           d.lblWWW.width(), d.lblWWW.height());
+}
 
+} // namespace
+
+int FitTagStripHeight(double lastCharY, double fontPoints, int gap)
+{
+    const int text = std::min(whole(lastCharY + 3 * fontPoints), 150);
+    return text + 2 * gap;
+}
+
+Result Compute(const Input &input)
+{
+    Result result;
+    Placer p(result);
+    p.put(QStringLiteral("TB"), 0, 0, input.inner.width(), input.design.tbHeight);
+    const QRect lock = placeLockPanel(p, input);
+    const QRect info = placeInfoBar(p, input);
+    placeRecordsPanel(p, input, info);
+    const double captionBottom = placeCaptionBar(p, input);
+    placeEditorPanel(p, input, info, captionBottom);
+    placeLockNotice(p, input, lock);
     return result;
 }
 

@@ -277,7 +277,7 @@ QString LifecyclePanels::PassInfo(const QString &password, QLabel *label)
         = PasswordMeter::Read(password, services.weakPasswords ? services.weakPasswords() : QStringList());
     label->setText(reading.caption);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, reading.weak() ? QColor(255, 0, 0) : mdlMain::State().ColorLightBlue);
+    palette.setColor(QPalette::WindowText, reading.weak() ? QColor(255, 0, 0) : mdlMain::StateView().ColorLightBlue);
     label->setPalette(palette);
     return reading.caption;
 }

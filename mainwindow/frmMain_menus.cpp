@@ -7,6 +7,7 @@
 #include "app/mdlMain_lifecycle.h"
 #include "app/mdlMain_clicks.h"
 #include "app/mdlMain_export.h"
+#include "app/mdlMain_listing.h"
 #include "app/mdlMain_records.h"
 #include "app/mdlMain_startup.h"
 #include "app/mdlTemplates.h"
@@ -117,7 +118,7 @@ frmMainMenus::frmMainMenus(frmMain &form) : QObject(&form), m_form(form)
         // Each entry is offered only when it can act: a selection, text on the clipboard, a state
         // to step back or forward to.
         const bool selection = m_form.txtEdit->selLength() != 0;
-        const clsUndo &undo = Database::State().EditUndo;
+        const clsUndo &undo = Database::StateView().EditUndo;
         mnuEditCut->setEnabled(selection);
         mnuEditCopy->setEnabled(selection);
         mnuEditPaste->setEnabled(mdlMain::ClipboardHelper().IsDataAvailableForFormat(1));
@@ -259,7 +260,7 @@ void frmMainMenus::setRecentMenu(const QList<RecentMenuEntry> &entries, bool sep
 
 void frmMainMenus::TB_ButtonClick(ToolbarButton button)
 {
-    const WindowMode mode = mdlMain::State().Mode;
+    const WindowMode mode = mdlMain::StateView().Mode;
     switch (button) {
     case ToolbarButton::Lock:
         mdlMain::LockDatabase(true, true);
@@ -295,7 +296,7 @@ void frmMainMenus::mnuExportSel_Click()
         mdlMain::ExportToNotepad(view.SelectedText);
         return;
     }
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     mdlMain::ExportToNotepad(db.list.GetRecordText(RecordIndex::fromNumber(db.CurrentRecord)));
 }
 
@@ -306,18 +307,13 @@ void frmMainMenus::mnuExportAll_Click()
 
 void frmMainMenus::mnuPurge_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(Msg::PurgeDeleted), QString(), true) == 0)
-        return;
-    const DatabaseState &db = Database::State();
-    if (mdlMain::SaveDatabase(std::nullopt, QString(), std::nullopt, true, false).isEmpty())
-        return;
-    mdlMain::OpenDatabase(db.DatabasePath, db.MasterPassword, false);
+    mdlMain::PurgeDeletedRecords();
 }
 
 void frmMainMenus::mnuFileInfo_Click()
 {
     mdlMain::ShowMainWindow(true);
-    RecordsView::instance().ShowRecords(mdlMain::ViewList::fileInfo());
+    mdlMain::ShowFileInfo();
 }
 
 void frmMainMenus::mnuQuickPin_Click()
@@ -344,7 +340,7 @@ void frmMainMenus::mnuPopCopy_Click()
 {
     mdlMain::PreventClicks();
     const RecordsView &view = RecordsView::instance();
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     if (!view.SelectedText.isEmpty()) {
         // A value under a field name may be a hidden one; a hidden value is taken off the
         // clipboard again when the database locks.
@@ -405,7 +401,7 @@ void frmMainMenus::mnuPopEditRec_Click()
 
 void frmMainMenus::mnuPopDel_Click()
 {
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     if (db.list.IsRecordDeleted(RecordIndex::fromNumber(db.CurrentRecord)))
         mdlMain::RestoreDeletedRecords();
     else
@@ -414,7 +410,7 @@ void frmMainMenus::mnuPopDel_Click()
 
 void frmMainMenus::mnuPopMoveTop_Click()
 {
-    mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(Database::State().CurrentRecord));
+    mdlMain::MoveSelectedToTop(RecordIndex::fromNumber(Database::StateView().CurrentRecord));
 }
 
 void frmMainMenus::mnuEditCopy_Click()

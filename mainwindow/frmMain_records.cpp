@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_records.h"
+#include "app/mdlMain_listing.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
@@ -61,7 +62,7 @@ HoverHint HoverHintFor(LinkKind kind, CopyStackClick click, bool ctrl)
     return {Msg::CopyValueHint, true, MouseCursor::Hand};
 }
 
-frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view)
+frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, const RecordsView &view)
     : QObject(&form), m_form(form), m_actions(&actions), m_view(view)
 {
     clock = [] { return api::TimerStamp(); };
@@ -76,11 +77,11 @@ frmMainRecords::frmMainRecords(frmMain &form, RecordsViewActions &actions, Recor
     m_form.pctSelector->installEventFilter(this);
     m_form.pctCopyIco->installEventFilter(this);
     // The selector strip and the copy icon move with the records when the view scrolls.
-    connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view.PositionCopyIcon(); });
+    connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { mdlMain::PlaceCopyIcon(); });
     // ...and when the records' height or the view's has changed.
     m_placeAfterLayout.setSingleShot(true);
     m_placeAfterLayout.setInterval(PlaceAfterLayoutMs);
-    connect(&m_placeAfterLayout, &QTimer::timeout, this, [this] { m_view.PositionCopyIcon(); });
+    connect(&m_placeAfterLayout, &QTimer::timeout, this, [] { mdlMain::PlaceCopyIcon(); });
     connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, &m_placeAfterLayout,
             qOverload<>(&QTimer::start));
     connect(text, &QTextEdit::selectionChanged, this, &frmMainRecords::text_SelChange);
@@ -116,7 +117,7 @@ bool frmMainRecords::text_KeyDown(int key, Qt::KeyboardModifiers modifiers)
         m_actions->ConfirmDeleteRecords();
         return true;
     case Qt::Key_F5:
-        m_view.ShowSortedList(m_view.sort.SortMode, true, true, false);
+        mdlMain::ShowListSortedBy(m_view.sort.SortMode, false);
         return true;
     default:
         break;
@@ -155,11 +156,11 @@ bool frmMainRecords::InsertKeyCode(int key)
 bool frmMainRecords::text_KeyPress(const QString &typed, int key, Qt::KeyboardModifiers modifiers)
 {
     const bool backspace = key == Qt::Key_Backspace;
-    if (mdlMain::State().LockInfoShown || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+    if (mdlMain::StateView().LockInfoShown || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (!backspace && (typed.isEmpty() || typed.front().unicode() <= 32))
         return false;
-    if (Database::State().list.Records.isEmpty()) {
+    if (Database::StateView().list.Records.isEmpty()) {
         if (backspace)
             return false;
         m_actions->BeginEdit(typed);
@@ -265,7 +266,7 @@ void frmMainRecords::text_MouseMove(Qt::MouseButtons buttons, const QPoint &pos,
 
 void frmMainRecords::text_SelChange()
 {
-    m_view.OnSelectionChanged();
+    mdlMain::FollowViewSelection();
 }
 
 void frmMainRecords::text_GotFocus()
@@ -275,7 +276,7 @@ void frmMainRecords::text_GotFocus()
 
 void frmMainRecords::Wheel()
 {
-    if (mdlMain::State().Mode != WindowMode::Main)
+    if (mdlMain::StateView().Mode != WindowMode::Main)
         return;
     QWidget *focus = m_form.focusWidget();
     if (focus == m_form.txtSearch)

@@ -67,7 +67,7 @@ class frmMainRecords : public QObject, public RecordsViewHost {
     Q_OBJECT
 
 public:
-    frmMainRecords(frmMain &form, RecordsViewActions &actions, RecordsView &view = RecordsView::instance());
+    frmMainRecords(frmMain &form, RecordsViewActions &actions, const RecordsView &view = RecordsView::instance());
     // The handlers act through these from now on.
     void setActions(RecordsViewActions &actions);
 
@@ -116,7 +116,7 @@ protected:
 private:
     frmMain &m_form;
     RecordsViewActions *m_actions;
-    RecordsView &m_view;
+    const RecordsView &m_view;
     // Places the copy icon once the records' height has stopped changing: the layout of a long
     // text goes on in steps, each of which changes the scroll range.
     QTimer m_placeAfterLayout;

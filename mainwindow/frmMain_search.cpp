@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain_search.h"
+#include "app/mdlMain_listing.h"
 #include "foundation/SettingKeys.h"
 
 #include "app/RecordsView.h"
@@ -166,7 +167,7 @@ void SearchBox::txtSearch_GotFocus()
 void SearchBox::tmrSearch_Timer()
 {
     tmrSearch.stop();
-    RecordsView::instance().SortList();
+    mdlMain::SortShownList();
 }
 
 void SearchBox::tmrSearchList_Timer()
@@ -237,7 +238,7 @@ void SearchBox::pctClearSearch_Click()
 
 void SearchBox::pctSort_Click(int index)
 {
-    RecordsView::instance().ShowSortedList(index, true, true, true);
+    mdlMain::ShowListSortedBy(index, true);
     // A tab that lists records empties the search box without a calculation: the search image
     // comes back.
     if (RecordsView::instance().sort.SortMode != mdlMain::ListMode::Calculator)
@@ -264,20 +265,20 @@ void SearchBox::setHost(SearchBoxHost *host)
 
 bool SearchBox::ShowCalculation()
 {
-    const bool calculation = mdlMain::ShowCalculation(RecordsView::instance(), m_controls.txtSearch->text());
+    const bool calculation = mdlMain::ShowSearchCalculation(m_controls.txtSearch->text());
     setCalculatorShown(calculation);
     return calculation;
 }
 
 void SearchBox::ShowCalcHistory(const QString &expr, const QString &result)
 {
-    mdlMain::ShowCalcHistory(RecordsView::instance(), expr, result);
+    mdlMain::ShowChosenCalculation(expr, result);
     setCalculatorShown(true);
 }
 
 void SearchBox::FillSearchList()
 {
-    m_listStale = Database::State().indexes.ListsPending() && !m_controls.lstSearch->isVisible();
+    m_listStale = Database::StateView().indexes.ListsPending() && !m_controls.lstSearch->isVisible();
     if (!m_listStale)
         fillSearchListNow();
 }
@@ -287,8 +288,8 @@ void SearchBox::fillSearchListNow()
     m_listStale = false;
     const RecordIndexes &indexes = Database::IndexLists();
     // The saved searches stand out from the tags and sites.
-    m_listModel->setLists(TextList(mdlMain::Searches().SearchHistory.items()), TextList(indexes.TagNames2.items()),
-                          indexes.SiteNames.items(), mdlMain::State().ColorTeal);
+    m_listModel->setLists(TextList(mdlMain::SearchesView().SearchHistory.items()), TextList(indexes.TagNames2.items()),
+                          indexes.SiteNames.items(), mdlMain::StateView().ColorTeal);
     QTableView *list = m_controls.lstSearch;
     list->resize(list->width(),
                  mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), m_listModel->rowCount()));

@@ -3,6 +3,7 @@
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_choices.h"
+#include "app/mdlMain_listing.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/api_desktop.h"
 #include "foundation/api_input.h"
@@ -27,7 +28,7 @@ double steadySeconds()
 
 QSize screenSize()
 {
-    const StartupState &startup = mdlMain::Startup();
+    const StartupState &startup = mdlMain::StartupView();
     if (startup.ScreenWidth > 0 && startup.ScreenHeight > 0)
         return QSize(startup.ScreenWidth, startup.ScreenHeight);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -53,7 +54,7 @@ void frmMain::tmrSlide_Timer()
     if (m_inSlideTick)
         return;
     m_inSlideTick = true;
-    clsSlide &slide = mdlMain::State().WindowSlide;
+    const clsSlide &slide = mdlMain::StateView().WindowSlide;
     const DesktopInput &input = *api::desktop().input;
     // The server's word on the position: a window manager may refuse a move without Qt learning it.
     const bool created = testAttribute(Qt::WA_WState_Created);
@@ -75,8 +76,8 @@ void frmMain::tmrSlide_Timer()
         m_pointerWatch->watchWindow(quint64(winId()));
         sampled.keyboardHeld = m_pointerWatch->focusIn(ownWindows());
     }
-    sampled.slideOutOn = mdlMain::Startup().SlideOutOn;
-    const SlideActions actions = slide.Tmr(sampled, steadySeconds());
+    sampled.slideOutOn = mdlMain::StartupView().SlideOutOn;
+    const SlideActions actions = mdlMain::SlideTick(sampled, steadySeconds());
     if (actions.moveTo)
         move(*actions.moveTo);
     if (actions.transparency)
@@ -87,7 +88,7 @@ void frmMain::tmrSlide_Timer()
         fadeOutAndHide();
     mdlMain::FollowSlide(actions);
     if (isVisible())
-        RecordsView::instance().PositionCopyIcon();
+        mdlMain::PlaceCopyIcon();
     if (slide.enabled && isVisible())
         placePin(actions.moveTo ? QRect(*actions.moveTo, frameRect.size()) : frameRect);
     else

@@ -30,7 +30,7 @@ void frmMain::startTimers()
 
 void frmMain::updateLayoutWatch()
 {
-    const WindowMode mode = mdlMain::State().Mode;
+    const WindowMode mode = mdlMain::StateView().Mode;
     const bool needed = m_timersStarted && isVisible()
                         && (mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change);
     const bool shown = m_pointerWatch->layoutWatched();
@@ -51,7 +51,7 @@ void frmMain::tmrCheckApp_Timer()
 
 void frmMain::ShowKeyboardLayout()
 {
-    const WindowMode mode = mdlMain::State().Mode;
+    const WindowMode mode = mdlMain::StateView().Mode;
     if (!isVisible() || !(mode == WindowMode::New || mode == WindowMode::Lock || mode == WindowMode::Change)
         || api::KeyboardLayouts().size() <= 1)
         return;

@@ -12,7 +12,7 @@ void frmMain::ShowAbout()
 {
     if (About == nullptr)
         About = new frmAbout(this);
-    About->Form_Load(mdlMain::Startup().LastVersion);
+    About->Form_Load(mdlMain::StartupView().LastVersion);
     api::ShowModalForm(About);
 }
 

@@ -43,7 +43,7 @@ frmMainLayout::Input frmMain::layoutInput() const
 {
     frmMainLayout::Input input;
     input.inner = size();
-    input.mode = mdlMain::State().Mode;
+    input.mode = mdlMain::StateView().Mode;
     input.alertIconVisible = !pctAlertIco->isHidden();
     input.tagStripHeight = pctTags->height();
     input.searchListHeight = lstSearch->height();
@@ -223,7 +223,7 @@ void frmMain::startPreventClickTimer(int milliseconds)
 void frmMain::setMouseCursor(MouseCursor kind)
 {
     // The program's own cursors, loaded by start-up.
-    text->viewport()->setCursor(mdlMain::Startup().cursor(kind));
+    text->viewport()->setCursor(mdlMain::StartupView().cursor(kind));
 }
 
 void frmMain::showTrayIcon(const QString &tip)
@@ -285,13 +285,13 @@ void frmMain::retryMissingFile(const QString &path)
 
 void frmMain::tmrTryFile_Timer()
 {
-    if (mdlMain::State().Mode != WindowMode::Lock)
+    if (mdlMain::StateView().Mode != WindowMode::Lock)
         return;
     // A file still missing starts the retry again; one that is back comes up on its lock panel
     // with the search cleared.
     const bool back = api::PathExists(m_missingPath);
     mdlMain::OpenDatabase(m_missingPath, QString(), true);
-    if (back && !Database::State().DatabasePath.isEmpty())
+    if (back && !Database::StateView().DatabasePath.isEmpty())
         mdlMain::ShowMainWindow(true);
 }
 

@@ -120,28 +120,30 @@ void clsSlide::openFully(const SlideInput &in, bool atRest, SlideActions &action
     }
 }
 
-SlideActions clsSlide::Tmr(const SlideInput &in, double now)
+bool clsSlide::InCaptionBand(const SlideInput &in)
 {
-    SlideActions actions;
-    const int W = in.screen.width();
-    const int H = in.screen.height();
+    return in.top < in.cursor.y() && in.cursor.y() < in.top + CaptionPixels && in.left < in.cursor.x()
+           && in.cursor.x() < in.right;
+}
 
+clsSlide::Sample clsSlide::noteInput(const SlideInput &in, double now)
+{
+    Sample sample;
     // 1. The program that was in front before this one.
     if (in.foreground != PrevApp && !in.appForeground && in.foreground != 0)
         PrevApp = in.foreground;
 
     // 2. The primary button; a press ends a forced opening.
     ButtonDown = in.primaryDown;
-    bool changed = false;
     if (ButtonDown != PrevButtonDown) {
-        changed = true;
+        sample.buttonChanged = true;
         PrevButtonDown = ButtonDown;
         if (ButtonDown)
             ForcedOpen = false;
     }
     // 3. The pointer's last movement.
-    const bool pointerMoved = in.cursor != LastCursor;
-    if (pointerMoved) {
+    sample.pointerMoved = in.cursor != LastCursor;
+    if (sample.pointerMoved) {
         LastCursor = in.cursor;
         LastMoveTime = now;
     }
@@ -153,44 +155,39 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         m_lastCorner = in.shownNormally ? std::optional<QPoint>(corner) : std::nullopt;
         m_cornerSince = now;
     }
-    const bool atRest = m_lastCorner && std::abs(now - m_cornerSince) > RestSeconds;
+    sample.atRest = m_lastCorner && std::abs(now - m_cornerSince) > RestSeconds;
     m_shown = in.shownNormally;
     // Shown again, the window is not slid until the window manager has put it in place.
     if (!in.shownNormally)
         m_settling = true;
-    else if (atRest)
+    else if (sample.atRest)
         m_settling = false;
+    return sample;
+}
 
+void clsSlide::endRefusedSlide(SlideActions &actions)
+{
     // A refused slide never parks: what waited for the parking happens now, and a window that
     // was to be put away is hidden, since it cannot be faded out at the edge.
-    if (Refused) {
-        IgnorMouse = false;
-        actions.restart = CloseAfterHide;
-        if (FadePending || m_hidePending) {
-            actions.hide = true;
-            FadePending = false;
-            m_hidePending = false;
-        }
+    IgnorMouse = false;
+    actions.restart = CloseAfterHide;
+    if (FadePending || m_hidePending) {
+        actions.hide = true;
+        FadePending = false;
+        m_hidePending = false;
     }
-    // 4.
-    if (!in.shownNormally || Refused) {
-        enabled = false;
-        PrevEnabled = enabled;
-        // A window on its way to the task bar is not brought back fully open.
-        if (in.shownNormally && !in.minimising)
-            openFully(in, atRest, actions);
-        else
-            m_openingAsked.reset();
-        return actions;
-    }
+}
+
+void clsSlide::noteEdge(const SlideInput &in, SlideActions &actions)
+{
+    const int W = in.screen.width();
+    const int H = in.screen.height();
     // 5.
     enabled = IsEnabled(in.left, in.top, in.right, in.bottom, in.screen);
     Parked = in.left == W - StripPixels || in.right == StripPixels || in.bottom == StripPixels
              || in.top == H - StripPixels;
     Opened = in.right == W + 1 || in.left == -1 || in.top == 0 || in.top == -1 || in.bottom == H + 1;
-    bool inCaption = in.top < in.cursor.y() && in.cursor.y() < in.top + CaptionPixels && in.left < in.cursor.x()
-                     && in.cursor.x() < in.right;
-    // 6.
+    // 6. Parked: what waited for the parking happens.
     if (Parked) {
         IgnorMouse = false;
         m_hidePending = false;
@@ -202,20 +199,17 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
             Faded = true;
         }
     }
-    // 7.
-    bool buttonDown = ButtonDown;
-    if (IgnorMouse) {
-        changed = false;
-        buttonDown = false;
-        MouseOver = false;
-        inCaption = false;
-    }
+}
+
+void clsSlide::noteUse(const SlideInput &in, bool buttonChanged, bool buttonDown, bool inCaption,
+                       SlideActions &actions)
+{
     // 8. Use of the program, and drags. The program counts as in front while it holds the
     // keyboard, even where the toolkit has no active window.
     const bool inFront = in.appForeground || in.keyboardHeld;
     if (MouseOver && inFront && !AppActive && (buttonDown || (inCaption && m_bodyVisited)))
         AppActive = true;
-    if (inCaption && changed)
+    if (inCaption && buttonChanged)
         Dragging = true;
     if (!inFront && in.slideOutOn)
         AppActive = false;
@@ -225,15 +219,15 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         Dragging = false;
         actions.simulateButtonUp = true;
     }
+}
+
+void clsSlide::notePointer(const SlideInput &in, bool pointerMoved, bool inCaption)
+{
     // 9. The trigger area: only the outermost pixel at the left, right and bottom edges.
-    if (!enabled) {
-        PrevEnabled = enabled;
-        return actions;
-    }
     if (!IgnorMouse) {
-        const int a = in.right > W ? 4 : 0;
+        const int a = in.right > in.screen.width() ? 4 : 0;
         const int b = in.left < 0 ? 5 : 0;
-        const int c = in.bottom > H ? 4 : 0;
+        const int c = in.bottom > in.screen.height() ? 4 : 0;
         MouseOver = in.left + a < in.cursor.x() && in.cursor.x() < in.right - b && in.top + c < in.cursor.y()
                     && in.cursor.y() < in.bottom;
     }
@@ -241,6 +235,10 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         m_bodyVisited = false;
     else if (pointerMoved && !inCaption && !Parked)
         m_bodyVisited = true;
+}
+
+int clsSlide::direction(bool buttonDown, double now, SlideActions &actions)
+{
     // 10. Direction: -1 in, 1 out, 0 stay.
     int dir = 1;
     if ((!MouseOver || buttonDown || Dragging) && !AppActive && !ForcedOpen)
@@ -251,6 +249,13 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         Faded = false;
         actions.transparency = 0;
     }
+    return dir;
+}
+
+void clsSlide::moveTowards(const SlideInput &in, int dir, SlideActions &actions)
+{
+    const int W = in.screen.width();
+    const int H = in.screen.height();
     // 11. Side and step.
     bool horizontal = true;
     double in3 = 0;
@@ -264,10 +269,8 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
         in3 = in.left <= W - StripPixels ? -((in.left - W) + 5) / 3.0 : -inFromOutside(in.left - (W - StripPixels));
         out3 = (W - in.right) / 3.0;
     } else if (in.top > 0) {
-        if (in.bottom <= H) {
-            PrevEnabled = enabled;
-            return actions;
-        }
+        if (in.bottom <= H)
+            return;
         horizontal = false;
         in3 = in.top <= H - StripPixels ? -((in.top - H) + 5) / 3.0 : -inFromOutside(in.top - (H - StripPixels));
         out3 = -(in.bottom - H) / 3.0;
@@ -287,6 +290,42 @@ SlideActions clsSlide::Tmr(const SlideInput &in, double now)
     }
     if (!actions.moveTo)
         m_refusals = 0;
+}
+
+SlideActions clsSlide::Tmr(const SlideInput &in, double now)
+{
+    SlideActions actions;
+    const Sample sample = noteInput(in, now);
+    if (Refused)
+        endRefusedSlide(actions);
+    // 4. Not shown normally, or refused: the slide is off.
+    if (!in.shownNormally || Refused) {
+        enabled = false;
+        PrevEnabled = enabled;
+        // A window on its way to the task bar is not brought back fully open.
+        if (in.shownNormally && !in.minimising)
+            openFully(in, sample.atRest, actions);
+        else
+            m_openingAsked.reset();
+        return actions;
+    }
+    noteEdge(in, actions);
+    // 7. While the mouse is ignored, neither its button nor its place counts.
+    bool buttonChanged = sample.buttonChanged;
+    bool buttonDown = ButtonDown;
+    bool inCaption = InCaptionBand(in);
+    if (IgnorMouse) {
+        buttonChanged = false;
+        buttonDown = false;
+        MouseOver = false;
+        inCaption = false;
+    }
+    noteUse(in, buttonChanged, buttonDown, inCaption, actions);
+    if (enabled) {
+        notePointer(in, sample.pointerMoved, inCaption);
+        const int dir = direction(buttonDown, now, actions);
+        moveTowards(in, dir, actions);
+    }
     // 13.
     PrevEnabled = enabled;
     return actions;

@@ -102,6 +102,27 @@ public:
     static constexpr int RefusalsToGiveUp = 3;
 
 private:
+    // What a tick learnt of its input: the primary button went down or up, the pointer moved,
+    // the window has stood still long enough.
+    struct Sample {
+        bool buttonChanged = false;
+        bool pointerMoved = false;
+        bool atRest = false;
+    };
+
+    // The pointer lies in the band at the window's top where a press starts a drag.
+    [[nodiscard]] static bool InCaptionBand(const SlideInput &input);
+    // The steps of a tick, in order: the program in front, the button, the pointer and the
+    // window's rest; a refused slide's pending parking; the edge the window touches and a
+    // parking completed; use of the program and drags; the pointer on the trigger area; the
+    // direction to go; the step towards the edge or away from it.
+    [[nodiscard]] Sample noteInput(const SlideInput &input, double now);
+    void endRefusedSlide(SlideActions &actions);
+    void noteEdge(const SlideInput &input, SlideActions &actions);
+    void noteUse(const SlideInput &input, bool buttonChanged, bool buttonDown, bool inCaption, SlideActions &actions);
+    void notePointer(const SlideInput &input, bool pointerMoved, bool inCaption);
+    [[nodiscard]] int direction(bool buttonDown, double now, SlideActions &actions);
+    void moveTowards(const SlideInput &input, int dir, SlideActions &actions);
     void noteRefusals(const SlideInput &input);
     void openFully(const SlideInput &input, bool atRest, SlideActions &actions);
 

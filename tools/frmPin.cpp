@@ -79,7 +79,7 @@ void frmPin::cmdEnter_Click()
 void frmPin::tmrPin_Timer()
 {
     tmrPin.stop();
-    const DatabaseState &db = Database::State();
+    const DatabaseState &db = Database::StateView();
     // The kept password counts only for the database it was kept for.
     const bool right = db.QuickPin != 0 && !db.QuickPinPassword.isEmpty() && db.QuickPinPath == db.DatabasePath
                        && txtPass->text() == db.QuickPinPassword;

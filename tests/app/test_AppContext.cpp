@@ -1,4 +1,6 @@
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
+#include "database/internal/DatabaseStateAccess.h"
 
 #include <gtest/gtest.h>
 

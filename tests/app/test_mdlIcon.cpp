@@ -130,6 +130,27 @@ TEST_F(TrayFixture, AClickedMutableBalloonStaysAwayForTheSameTextOnly)
     EXPECT_EQ(tray.balloons.size(), 3);
 }
 
+// The mute flag is a yes/no setting read by the settings' one rule: a "True" written by hand or
+// by another version mutes as a 1 does.
+TEST_F(TrayFixture, AMutableBalloonIsMutedByEveryStoredYes)
+{
+    const QString update = QStringLiteral("New version\r\n2.0 is out");
+    const struct {
+        QString stored;
+        bool muted;
+    } cases[] = {
+        {QStringLiteral("1"), true},     {QStringLiteral("True"), true}, {QStringLiteral(" true "), true},
+        {QStringLiteral("-1"), true},    {QStringLiteral("0"), false},   {QStringLiteral("False"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        tray.balloons.clear();
+        mdlINI::Settings().set(mdlIcon::MuteKey(update), c.stored);
+        mdlIcon::ShowTrayBalloon(update, false, false, QStringLiteral("download"), true);
+        EXPECT_EQ(tray.balloons.isEmpty(), c.muted) << c.stored.toStdString();
+    }
+}
+
 TEST_F(TrayFixture, BalloonClickOpensOnlyAWebLinkOnTheMakersSite)
 {
     const QString site = QString::fromUtf8(BuildSettings::SiteUrl);

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/frmCmd.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_lifecycle.h"
 #include "database/DatabaseState.h"
@@ -251,7 +252,7 @@ TEST_F(LifecycleTest, AnotherDatabaseDropsTheQuickPinAndTheDeletedList)
     db.QuickPin = 1234;
     db.QuickPinPassword = QStringLiteral("secret");
     db.QuickPinPath = QStringLiteral("/data/a.dat");
-    RecordsView::instance().sort.ShowingDeleted = true;
+    mdlMain::RecordsViewState().sort.ShowingDeleted = true;
     mdlMain::OpenOtherDatabase(dir.filePath(QStringLiteral("b.dat")));
     EXPECT_EQ(db.QuickPin, 0);
     EXPECT_TRUE(db.QuickPinPassword.isEmpty());

@@ -120,4 +120,37 @@ TEST_F(MoveSelectedToTopTest, VacantSlotOpensSilentlyAndIsKept)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.dat")});
 }
 
+// "Remove deleted records" asks; answered yes, the file is written without the deleted records and
+// opened again with the same password, unlocked; answered no, nothing changes.
+TEST_F(MoveSelectedToTopTest, PurgeDeletedRecordsSavesWithoutThemAndOpensAgain)
+{
+    const QString password = QStringLiteral("secret phrase");
+    const QString path = dir.filePath(QStringLiteral("notes.dat"));
+    const auto record = [](const char *body) {
+        return QString::fromLatin1(body) + QLatin1Char('\t') + VbDate::DateToStamp(45306.25);
+    };
+    const QStringList written{record("a"), QChar(u'\0') + record("gone"), record("c")};
+    state.list.Records = written;
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, path, password).path, path);
+    state.ResetDatabaseState();
+    mdlMain::OpenDatabase(path, password, false);
+    ASSERT_EQ(state.list.Records, written);
+
+    desktop.boxes->answers = {MessageBoxAnswer::No};
+    mdlMain::PurgeDeletedRecords();
+    EXPECT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(state.list.Records, written);
+
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    mdlMain::PurgeDeletedRecords();
+    EXPECT_EQ(desktop.boxes->shown.size(), 2);
+    const QStringList kept{record("a"), record("c")};
+    EXPECT_EQ(state.list.Records, kept);
+    EXPECT_EQ(state.MasterPassword, password) << "opened again, not locked";
+    EXPECT_EQ(state.DatabasePath, path);
+    state.ResetDatabaseState();
+    ASSERT_EQ(TestSupport::OpenDatabaseFile(path, password).result, Database::OpenResult::Opened);
+    EXPECT_EQ(state.list.Records, kept);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
 #include "app/WindowSide.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain_export.h"
@@ -459,7 +460,7 @@ TEST_F(StartupTest, RunMainAgainWaitsForTheCurrentEventAndWritesTheSettingsFirst
 TEST_F(StartupTest, ARerunForgetsTheListOrder)
 {
     ASSERT_TRUE(mdlMain::Main());
-    mdlMain::SortState &sort = RecordsView::instance().sort;
+    mdlMain::SortState &sort = mdlMain::RecordsViewState().sort;
     sort.SortMode = mdlMain::ListMode::Deleted;
     sort.DefaultSortMode = mdlMain::ListMode::Deleted;
     ASSERT_TRUE(mdlMain::Main());

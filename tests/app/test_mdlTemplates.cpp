@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/WindowSide.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"

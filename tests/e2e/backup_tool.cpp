@@ -80,9 +80,8 @@ bool setField(DatabaseFile::Header &header, const QString &name, const QString &
     return false;
 }
 
-int create(const QString &path, const QString &password, const QStringList &fields)
+int create(DatabaseState &state, const QString &path, const QString &password, const QStringList &fields)
 {
-    DatabaseState &state = Database::State();
     for (const QString &entry : fields) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         if (equals <= 0 || !setField(state.header, entry.left(equals), entry.mid(equals + 1)))
@@ -142,7 +141,7 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("create") && arguments.size() >= 3)
-        return create(arguments.at(1), arguments.at(2), arguments.mid(3));
+        return create(context->database, arguments.at(1), arguments.at(2), arguments.mid(3));
     if (command == QLatin1String("show") && arguments.size() == 3)
         return show(arguments.at(1), arguments.at(2));
     if (command == QLatin1String("query") && arguments.size() == 2) {

@@ -7,6 +7,7 @@
 //   https://127.0.0.1:PORT) and the backup timer ticks every KORVANLET_E2E_BACKUP_TICK_MS
 //   milliseconds instead of every minute, so that a test sees the daily backup in seconds; the
 //   day's rule is unchanged.
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_backup.h"
 #include "common/LoopbackHttpServer.h"

@@ -218,7 +218,8 @@ TEST(VbConv, ReadBoolAcceptsSettingsSpellings)
         bool value;
     } cases[] = {{u"True", false, true}, {u"true", false, true},  {u"FALSE", true, false}, {u"1", false, true},
                  {u"-1", false, true},   {u"0", true, false},     {u" 0 ", true, false},   {u"yes", true, true},
-                 {u"yes", false, false}, {u"", true, true},       {u"2.5", false, true}};
+                 {u"yes", false, false}, {u"", true, true},       {u"2.5", false, true},   {u" True ", false, true},
+                 {u"\tfalse ", true, false}};
     for (const auto &c : cases)
         EXPECT_EQ(VbConv::ReadBool(c.text, c.fallback), c.value) << QString::fromUtf16(c.text).toStdString();
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Checks that includes between the program's folders point only down the layers:
-platform < foundation < database < tools < app < mainwindow. The starter uses the command
-channel, the signal set-up and the path helpers only. No include names a path with "..", which
-would reach past the include roots the build gives each layer. The database layer and the starter
-include no Qt Widgets or Qt Gui header, written with its module folder ("QtWidgets/QWidget") or,
-given the folders of those headers, by its bare name ("QWidget"); only the platform layer includes
-X11, XCB or Botan headers. First checks itself on planted includes, then prints each include that
-breaks a rule and exits 1 when there is one.
+"""Checks what the compiler cannot see of the include rules. The build gives each layer an include
+root of its own folder and the folders below (platform < foundation < database < tools < app <
+mainwindow), without the internal/ headers of another layer, and the database layer no Qt Gui or
+Qt Widgets folder, so an include that points up, reaches a writable state or a window module
+there does not compile (layering.CompilerHoldsTheLayers). What is left: no include names a path
+with "..", which would reach past those roots from the including file's folder, nor a macro,
+which could hide one; the starter, whose root holds the platform and foundation folders whole,
+includes only the command channel, the signal set-up and the path helpers and no Qt Widgets or
+Qt Gui header, written with its module folder ("QtWidgets/QWidget") or, given the folders of those
+headers, by its bare name ("QWidget"); only the platform layer includes X11 or XCB headers, which
+every compile line reaches. First checks itself on planted includes, then prints each include
+that breaks a rule and exits 1 when there is one.
 
 Usage: check_includes.py [source root] [Qt Widgets or Qt Gui include folder]..."""
 import pathlib
@@ -18,21 +22,18 @@ LAYERS = ["platform", "foundation", "database", "tools", "app", "mainwindow"]
 STARTER_MAY_INCLUDE = {"platform/CommandChannel.h", "platform/TerminationSignal.h",
                        "foundation/api_paths.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+MACRO_INCLUDE = re.compile(r'^\s*#\s*include\s+([A-Za-z_]\w*)')
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
-# Folders below the window-facing layers whose sources use neither widgets nor Qt Gui: the model
-# and the companion program.
-WITHOUT_WINDOWS = {"database", "starter"}
+# The companion program uses neither widgets nor Qt Gui, though its compile line reaches them.
+WITHOUT_WINDOWS = {"starter"}
 WINDOW_MODULES = ("QtWidgets/", "QtGui/")
 PLATFORM_ONLY = ("X11/", "xcb/", "botan/")
 
 
 def allowed(folder: str, target: str) -> bool:
-    top = target.split("/", 1)[0]
-    if top not in LAYERS:
-        return True  # the folder's own headers and generated ones such as BuildSettings.h
-    if folder == "starter":
-        return target in STARTER_MAY_INCLUDE
-    return LAYERS.index(top) <= LAYERS.index(folder)
+    if folder != "starter" or target.split("/", 1)[0] not in LAYERS:
+        return True  # the layers' roots hold what they may include; generated headers
+    return target in STARTER_MAY_INCLUDE
 
 
 def relative(target: str) -> bool:
@@ -49,6 +50,9 @@ def system_fault(folder: str, header: str, window_headers: set) -> str:
 
 def fault(folder: str, line: str, window_headers: set) -> str | None:
     """None for a line that is no include, "" for an include that keeps the rules, else what it breaks."""
+    macro = MACRO_INCLUDE.match(line)
+    if macro:
+        return f"{macro.group(1)}, an include through a macro"
     match = INCLUDE.match(line) or SYSTEM_INCLUDE.match(line)
     if not match:
         return None
@@ -56,7 +60,7 @@ def fault(folder: str, line: str, window_headers: set) -> str | None:
     if relative(target):
         return f"{target}, a path through .."
     if match.re is INCLUDE:
-        return "" if allowed(folder, target) else f"{target}, which points up"
+        return "" if allowed(folder, target) else f"{target}, which the starter may not use"
     reason = system_fault(folder, target, window_headers)
     return f"{target}, {reason}" if reason else ""
 
@@ -67,24 +71,25 @@ PLANTED_HEADERS = {"QWidget", "QColor"}
 SAMPLES = [
     ("database", '#include "../app/WindowMode.h"', True),
     ("database", '#include "./../app/mdlMain.h"', True),
-    ("mainwindow", '#include "../app/mdlMain.h"', True),
+    ("mainwindow", '#include "../app/internal/StateAccess.h"', True),
     ("app", '#include <../foundation/RichText.h>', True),
-    ("database", '#include "app/WindowMode.h"', True),
+    ("mainwindow", '#include WRITABLE', True),
     ("starter", '#include "foundation/mdlINI.h"', True),
-    ("database", '#include <QtWidgets/QWidget>', True),
-    ("database", '#include <QtGui/QColor>', True),
-    ("database", '#include <QWidget>', True),
+    ("starter", '#include <QtWidgets/QWidget>', True),
+    ("starter", '#include <QtGui/QColor>', True),
     ("starter", '#include <QColor>', True),
     ("foundation", '#include <X11/Xlib.h>', True),
+    ("mainwindow", '#include <xcb/xcb.h>', True),
     ("database", '#include "database/Database.h"', False),
     ("database", '#include "foundation/api_text.h"', False),
-    ("database", '#include <QString>', False),
-    ("database", '#include <QtCore/QByteArray>', False),
+    ("starter", '#include <QString>', False),
+    ("starter", '#include <QtCore/QByteArray>', False),
     ("starter", '#include "platform/CommandChannel.h"', False),
     ("tools", '#include <QWidget>', False),
     ("foundation", '#include <QtGui/QColor>', False),
     ("platform", '#include <X11/Xlib.h>', False),
     ("app", '#include "mdlMain_impl.h"', False),
+    ("app", '#include "app/internal/StateAccess.h"', False),
 ]
 
 
@@ -111,7 +116,7 @@ def main() -> int:
     wrong = []
     checked = 0
     for folder in LAYERS + ["starter"]:
-        for path in sorted((root / folder).glob("*.[ch]*")):
+        for path in sorted([*(root / folder).glob("*.[ch]*"), *(root / folder).glob("internal/*.h")]):
             for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
                 reason = fault(folder, line, window_headers)
                 if reason is None:

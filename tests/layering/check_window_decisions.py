@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that the main window (mainwindow/) leaves the program's decisions to application control:
-it writes no setting, runs no update check of its own (no download, no version file, no rule of
-its own on "CheckUpdates"), does not switch the pin's "SlideOut", neither locks nor restarts from
-the window slide's tick, picks no skin, and reads no yes/no setting by a rule of its own. The window
-calls the procedures of app/ that decide these and shows what they return. First checks itself on
-planted samples, then prints each place found and exits 1 when there is one."""
+"""Checks what the compiler cannot see: that the main window (mainwindow/) leaves the program's
+decisions to application control. It reaches the settings only through mdlINI::SettingOn (no
+setting written, no value read by a rule of its own, no store bound, however spelled), runs no
+update check of its own (no download, no version file, no rule of its own on "CheckUpdates"), does
+not switch the pin's "SlideOut", neither locks nor restarts from the window slide's tick, and picks
+no skin. The window calls the procedures of app/ that decide these and shows what they return.
+(Writes to the application's states do not compile there: layering.CompilerHoldsTheLayers.) First
+checks itself on planted samples, then prints each place found and exits 1 when there is one."""
 import pathlib
 import re
 import sys
@@ -22,29 +24,41 @@ class Rule:
 
 
 RULES = [
-    Rule("writes a setting",
-         re.compile(r"\bSetOption\s*\(|\bSettings\(\)\s*\.\s*(?:set|remove|clear)\s*\(|\bAddSetting\s*\("
-                    r"|\bStore\(\)\s*\.\s*(?:save|load)\w*\s*\(")),
+    # Named at all, the store could be written or read by the window's own rule; only the save of
+    # what application control changed may be started from the window.
+    Rule("reaches the settings other than through SettingOn",
+         re.compile(r"(?:(?<![:\w.>])|(?<=mdlINI::))(?:Settings|GetOption|SetOption|AddSetting|SettingsStore)\b"
+                    r"|(?<![.>\w])(?:mdlINI::)?Store\b(?!\s*\(\s*\)\s*\.\s*startDeferredWrite\s*\()"
+                    r"|\busing\s+(?:namespace\s+)?mdlINI\b")),
     Rule("decides the update check",
          re.compile(r"\bclsDownload\b|\bLastVersion\s*(?:\.\s*Read\s*\(|=(?!=))|\bSetting::CheckUpdates\b")),
     Rule("decides the pin", re.compile(r"\bSlideOutOn\s*=(?!=)|\bSetting::SlideOut\b")),
     Rule("decides the slide's restart", re.compile(r"\bCloseAfterHide\b|\brestartLocked\b")),
     Rule("locks from the slide's tick", re.compile(r"\bLockDatabase\s*\("), "frmMain_slide"),
     Rule("decides the skin", re.compile(r"\bNextSkinFile\s*\(|\bSetting::Skin(?:File)?\b")),
-    Rule("reads a setting by a rule of its own",
-         re.compile(r"\b(?:Settings\(\)\s*\.\s*value|GetOption)\s*\([^;]*?\)\s*\.\s*to(?:Int|Bool|Double)\s*\(")),
 ]
 
 # Per rule: planted lines that break it, one a line from line 2 on, and lines that do not.
 SAMPLES = {
-    "writes a setting": ("""
+    "reaches the settings other than through SettingOn": ("""
 mdlINI::SetOption(Setting::ShowTags, Index);
 mdlINI::Settings().set(QStringLiteral("SlideOut"), 1);
 mdlINI::AddSetting(Setting::Skin, 1);
 mdlINI::Store().save();
+auto &settings = mdlINI::Settings();
+const QVariant stored = mdlINI::GetOption(Setting::AutoSave, 1);
+if (mdlINI::Settings().value(Setting::AutoSave).toString() == QLatin1String("True")) return;
+if (mdlINI::Settings().value(Setting::DoubleClickEdits).toInt() != 0) return false;
+const double level = mdlINI::Settings()
+SettingsStore &store = mdlINI::Store();
+using namespace mdlINI;
+const auto store = &mdlINI::Store;
 """, """
 const bool on = mdlINI::SettingOn(Setting::AutoSave); // mdlINI::SetOption(Setting::AutoSave, 1);
 mdlINI::Store().startDeferredWrite();
+clipboard->Store(); copy.Store();
+void MainForms::ShowSettings() { mdlMain::ApplySettings(); entry(MenuEntry::Settings, QStringLiteral("Settings")); }
+if (!mdlMain::DoubleClickEdits()) return false;
 """),
     "decides the update check": ("""
 auto *client = new clsDownload(this);
@@ -81,14 +95,6 @@ api::OpenRegularFile(file, mdlINI::Settings().value(Setting::SkinFile).toString(
 mdlMain::NextSkin();
 const QString picturePath = mdlMain::SkinPicture();
 """),
-    "reads a setting by a rule of its own": ("""
-if (mdlINI::Settings().value(Setting::DoubleClickEdits).toInt() != 0) return false;
-const bool on = mdlINI::GetOption(Setting::AutoSave, 1).toBool();
-const double level = mdlINI::Settings().value(key).toDouble();
-""", """
-if (!mdlMain::DoubleClickEdits()) return false;
-const QString text = mdlINI::Settings().value(Setting::DefaultTags).toString();
-"""),
 }
 
 # A file that follows every rule: the window calls application control and shows what it returns.
@@ -102,8 +108,10 @@ void frmFix::Form_Click()
 
 
 def code_lines(text: str) -> list:
-    """The lines of a source text without their comments (// to the line's end, /* ... */)."""
+    """The lines of a source text without their comments (// to the line's end, /* ... */) and
+    with their string literals emptied."""
     text = re.sub(r"/\*.*?\*/", lambda match: "\n" * match.group(0).count("\n"), text, flags=re.S)
+    text = re.sub(r'"(?:[^"\\\n]|\\.)*"', '""', text)
     return [line.split("//", 1)[0] for line in text.splitlines()]
 
 

@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlIcon.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"

@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "mainwindow/FittedLabel.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainForms.h"
@@ -676,6 +677,30 @@ TEST_F(WindowFixture, PinSitsOnAnEdgePanelAndSwitchesSlideOut)
     EXPECT_DOUBLE_EQ(window->Fix->opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(QApplication::focusWidget(), window->Fix);
+}
+
+// The slide samples the primary button: held, it keeps the slide's timer going (a drag may bring
+// the window to an edge); the other buttons do not count.
+TEST_F(WindowFixture, TheSlideSamplesThePrimaryButton)
+{
+    TestSupport::FakeDesktop desktop;
+    StartupState &startup = ctx->startup;
+    startup.ScreenWidth = 1000;
+    startup.ScreenHeight = 700;
+    window->move(100, 10);
+    window->tmrSlide_Timer();
+    // Standing still for longer than the rest the slide times: only a button keeps it ticking.
+    QTest::qWait(int(clsSlide::RestSeconds * 1000) + 100);
+    const struct {
+        QSet<int> keys;
+        bool ticking;
+    } cases[] = {{{}, false}, {{1}, true}, {{2}, false}, {{4}, false}, {{1, 2}, true}};
+    for (const auto &c : cases) {
+        desktop.input->keysDown = c.keys;
+        window->tmrSlide.start();
+        window->tmrSlide_Timer();
+        EXPECT_EQ(window->tmrSlide.isActive(), c.ticking) << QList<int>(c.keys.begin(), c.keys.end()).value(0);
+    }
 }
 
 // Put away at an edge where the window manager keeps it on screen, the window hides as usual.

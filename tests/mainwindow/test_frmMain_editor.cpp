@@ -2,6 +2,7 @@
 
 #include "app/WindowSide.h"
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_edit.h"

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/RecordsView.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
 #include "app/mdlMain_export.h"
 #include "app/mdlMain_searches.h"
@@ -17,6 +18,7 @@
 #include "common/RichTextCells.h"
 #include "mainwindow/frmMain_records.h"
 #include "mainwindow/frmMain_search.h"
+#include "database/Database.h"
 #include "tools/frmPin.h"
 
 #include "common/TestSupport.h"
@@ -28,6 +30,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
@@ -288,9 +292,26 @@ TEST_F(MenusWindow, QuickPinEntryOpensThePinDialogOnlyWhereAllowed)
     EXPECT_EQ(reached, 3);
 }
 
+// The menu entry runs application control's purge: asked and answered yes, the file is written
+// without the deleted record and the window shows it opened again.
+TEST_F(MenusWindow, PurgeEntryRemovesTheDeletedRecordsAndOpensTheFileAgain)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    db.DatabasePath = dir.filePath(QStringLiteral("notes.db"));
+    desktop.boxes->answers = {MessageBoxAnswer::Yes};
+    ASSERT_EQ(Database::WriteDatabase().path, db.DatabasePath);
+    menus->mnuPurge->trigger();
+    ASSERT_EQ(desktop.boxes->shown.size(), 1);
+    EXPECT_EQ(db.list.Records, (QStringList{record("Site: www.example.com\r\nPassword: apple pie"), record("Third one")}));
+    EXPECT_EQ(db.MasterPassword, QStringLiteral("secret"));
+    EXPECT_EQ(state.Mode, WindowMode::Main);
+    EXPECT_TRUE(QFileInfo::exists(db.DatabasePath));
+}
+
 TEST_F(MenusWindow, DeleteEntryRestoresADeletedRecord)
 {
-    RecordsView::instance().SelRecords = {1};
+    mdlMain::RecordsViewState().SelRecords = {1};
     db.CurrentRecord = 2;
     menus->mnuPopDel->trigger();
     EXPECT_FALSE(db.list.IsRecordDeleted(RecordIndex(1)));

@@ -146,6 +146,17 @@ TEST_F(RecordsWindow, DoubleClickPutsTheClipboardBackAndOpensTheEditor)
     EXPECT_TRUE(actions->calls.isEmpty());
 }
 
+// Where the view lists no record there is nothing to edit: the double click is the control's.
+TEST_F(RecordsWindow, DoubleClickWhereThereIsNoRecordOpensNothing)
+{
+    view.ShowRecords(mdlMain::ViewList::search(QStringLiteral("no record holds this")));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.model().ShownRecordNumbers.isEmpty());
+    now += 0.3;
+    EXPECT_FALSE(records->text_DblClick());
+    EXPECT_TRUE(actions->calls.isEmpty());
+}
+
 TEST_F(RecordsWindow, TypingSearchesOrStartsTheFirstRecord)
 {
     window->text->setFocus();

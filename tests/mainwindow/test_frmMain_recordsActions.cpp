@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain_database.h"
 #include "app/RecordsView.h"
 #include "app/mdlMain.h"
@@ -141,7 +142,7 @@ TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
         line += QStringLiteral(" entry%1").arg(line.size() % 977);
     const QString stored = line + u'\t' + VbDate::DateToStamp(45000.5);
     db.list.Records = {stored};
-    RecordsView::instance().ShowRecords(mdlMain::ViewList::search(QString()));
+    mdlMain::RecordsViewState().ShowRecords(mdlMain::ViewList::search(QString()));
     ASSERT_GT(window->text->document()->blockCount(), 10);
 
     window->text->setFocus();
@@ -182,7 +183,7 @@ TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
     EXPECT_EQ(state.Mode, WindowMode::Main);
     EXPECT_EQ(db.list.Records, QStringList{stored});
 
-    RecordsView::instance().ShowRecords(mdlMain::ViewList::search(QString()));
+    mdlMain::RecordsViewState().ShowRecords(mdlMain::ViewList::search(QString()));
     window->text->setFocus();
     window->text->setSelStart(5);
     QApplication::processEvents();
@@ -528,7 +529,7 @@ TEST_F(WindowActions, ToolbarCopyAndCtrlCAgreeAfterAShortenedAddress)
     const QString address = QStringLiteral("www.example.com/") + QString(54, u'a');
     db.list.Records.append(QStringLiteral("[Action:01 go] ") + address + QStringLiteral(" tail words")
                            + u'\t' + VbDate::DateToStamp(45000.5));
-    RecordsView::instance().ShowSortedList(0, false, true, true);
+    mdlMain::RecordsViewState().ShowSortedList(0, false, true, true);
     const QString shown = window->text->text();
     ASSERT_TRUE(shown.contains(QStringLiteral("...")));
     const int tail = static_cast<int>(shown.indexOf(QStringLiteral("tail words")));
@@ -997,7 +998,7 @@ TEST_F(WindowActions, TemplateHotKeyInTheEditorIsSwallowed)
 // values, the selected text and the copy icon's text go.
 TEST_F(WindowActions, LockAndCloseForgetTheShownTexts)
 {
-    RecordsView &shown = RecordsView::instance();
+    RecordsView &shown = mdlMain::RecordsViewState();
     for (const bool lock : {true, false}) {
         SCOPED_TRACE(lock ? "lock" : "close");
         if (db.MasterPassword.isEmpty())
@@ -1146,7 +1147,7 @@ TEST_F(WindowActions, AddressWithoutAProgramAsksOnceWithOkAndCancel)
     const QString address = QStringLiteral("https://example.org/login");
     db.list.Records.append(QStringLiteral("Site ") + address + QStringLiteral(" here") + u'\t' +
                            VbDate::DateToStamp(45000.5));
-    RecordsView::instance().ShowSortedList(0, false, true, true);
+    mdlMain::RecordsViewState().ShowSortedList(0, false, true, true);
     desktop.shell->openSucceeds = false;
     desktop.shell->chosenProgram = QStringLiteral("/usr/bin/browser");
     const int at = static_cast<int>(window->text->text().indexOf(QStringLiteral("example.org")));

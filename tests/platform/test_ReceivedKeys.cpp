@@ -32,9 +32,13 @@ TEST(ReceivedKeys, FollowsTheKeyEventsTheApplicationHandles)
     EXPECT_TRUE(keys.isDown(50));
     EXPECT_FALSE(keys.isDown(39));
 
-    send(widget, QEvent::KeyRelease, 38, true);
-    send(widget, QEvent::KeyPress, 38, true);
-    EXPECT_TRUE(keys.isDown(38));
+    // Each repeat is a release and a press: the key is down between the two as well.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        send(widget, QEvent::KeyRelease, 38, true);
+        EXPECT_TRUE(keys.isDown(38)) << repeat;
+        send(widget, QEvent::KeyPress, 38, true);
+        EXPECT_TRUE(keys.isDown(38)) << repeat;
+    }
     send(widget, QEvent::KeyRelease, 38);
     EXPECT_FALSE(keys.isDown(38));
 

@@ -3,6 +3,8 @@
 
 #include "common/TestSupport.h"
 
+#include "BuildSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -206,6 +208,23 @@ TEST_F(StarterProgramTest, StartsTheSiblingWhenTheMissingPathAppears)
     EXPECT_EQ(starterProcess->state(), QProcess::Running);
     send(QStringLiteral("Close"));
     EXPECT_TRUE(starterProcess->waitForFinished(10000));
+}
+
+// Asked for its version, wherever the switch stands, the starter prints its name and version and
+// ends at once, serving no channel.
+TEST_F(StarterProgramTest, VersionSwitchPrintsTheVersionAndEnds)
+{
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--version")},
+                                         QStringList{QStringLiteral("/hdn"), QStringLiteral("--version")}}) {
+        QProcess process;
+        process.start(starter(), arguments);
+        ASSERT_TRUE(process.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardOutput(),
+                  QByteArray(CommandChannel::StarterProgram) + ' ' + BuildSettings::ProgramVersion + '\n');
+        EXPECT_FALSE(serving());
+    }
 }
 
 TEST_F(StarterProgramTest, RefusesAnyOtherCommandLine)
