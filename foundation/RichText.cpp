@@ -18,6 +18,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -515,6 +516,7 @@ void RichText::keyPressEvent(QKeyEvent *event)
     if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument
                    || event == QKeySequence::SelectEndOfDocument))
         completeTo();
+    dropEmptySelection();
     // A soft break is no character: deleting beside it deletes the character beyond it, as
     // if the line were whole.
     const bool back = (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0)
@@ -533,7 +535,49 @@ void RichText::keyPressEvent(QKeyEvent *event)
             setTextCursor(cursor);
         }
     }
+    const bool characterMove = event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar
+                               || event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    const bool selectWord = event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
+    const bool wordMove = selectWord || event == QKeySequence::MoveToNextWord || event == QKeySequence::MoveToPreviousWord;
+    if (characterMove || wordMove)
+        moveOverSoftBreaks(event, wordMove, selectWord);
+    else
+        QTextEdit::keyPressEvent(event);
+    dropEmptySelection();
+}
+
+void RichText::dropEmptySelection()
+{
+    // Shift with Home, End, Up or Down can select a soft break alone, which holds no text: as on
+    // the whole line, nothing is selected, and Backspace or a letter typed then acts at the caret.
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && offsetFromPosition(cursor.anchor()) == offsetFromPosition(cursor.position())) {
+        cursor.setPosition(cursor.position());
+        setTextCursor(cursor);
+    }
+}
+
+void RichText::moveOverSoftBreaks(QKeyEvent *event, bool words, bool select)
+{
+    const QTextDocument &doc = *document();
+    int from = textCursor().position();
     QTextEdit::keyPressEvent(event);
+    int to = textCursor().position();
+    // A soft break is no character: a key that passed nothing else goes on beyond it.
+    if (std::abs(to - from) == 1 && RichTextDocument::isSoftBreak(doc, std::min(from, to))) {
+        from = to;
+        QTextEdit::keyPressEvent(event);
+        to = textCursor().position();
+    }
+    if (!words)
+        return;
+    const int end = RichTextDocument::wordMoveEnd(doc, from, to);
+    if (end == to)
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(end, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void RichText::paintEvent(QPaintEvent *event)

@@ -139,6 +139,11 @@ Q_SIGNALS:
 
 private:
     void attachDocument();
+    // Moves the caret by a character or word key (selecting with select) as on the whole line:
+    // the soft breaks it passes count for nothing.
+    void moveOverSoftBreaks(QKeyEvent *event, bool words, bool select);
+    // Collapses a selection that holds soft breaks alone onto the caret.
+    void dropEmptySelection();
     void onContentsChange(int from, int removed, int added);
     [[nodiscard]] QString rawText(int from, int to) const;
     // Makes a change that the layout then takes as a new document: it lays out what an edit

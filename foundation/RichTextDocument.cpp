@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
@@ -380,6 +381,38 @@ bool isSoftBreak(const QTextDocument &doc, int position)
 {
     const SoftBreaks *breaks = softBreaksOf(doc);
     return breaks != nullptr && breaks->at(position);
+}
+
+int wordMoveEnd(const QTextDocument &doc, int from, int to)
+{
+    // The layout's word move is a scan: forward over a run of separators or of other
+    // non-blanks, then over blanks; backward the other way round. Which stage a scan that
+    // stopped at a soft break was in shows in the last character it passed, so a layout of that
+    // character and the paragraph beyond the break scans on from it as the whole line's would.
+    // A scan that stopped at a soft break without passing a character of its paragraph (which
+    // is empty) has only crossed a line end.
+    int end = to;
+    if (to > from) {
+        while (isSoftBreak(doc, end) && end > doc.findBlock(end).position()) {
+            const QTextBlock next = doc.findBlock(end + 1);
+            QTextLayout rest(doc.characterAt(end - 1) + next.text());
+            const int passed = rest.nextCursorPosition(0, QTextLayout::SkipWords) - 1;
+            if (passed <= 0)
+                break;
+            end = next.position() + passed;
+        }
+    } else if (to < from) {
+        while (end > 0 && isSoftBreak(doc, end - 1) && doc.characterAt(end) != QChar(kParagraphSeparator)) {
+            const QTextBlock previous = doc.findBlock(end - 1);
+            const QString text = previous.text();
+            QTextLayout rest(text + doc.characterAt(end));
+            const int reached = rest.previousCursorPosition(int(text.size()) + 1, QTextLayout::SkipWords);
+            if (reached >= text.size())
+                break;
+            end = previous.position() + reached;
+        }
+    }
+    return end;
 }
 
 bool movingSoftBreak(const QTextDocument &doc)
