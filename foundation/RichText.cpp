@@ -517,19 +517,26 @@ void RichText::keyPressEvent(QKeyEvent *event)
                    || event == QKeySequence::SelectEndOfDocument))
         completeTo();
     dropEmptySelection();
-    // A soft break is no character: deleting beside it deletes the character beyond it, as
-    // if the line were whole.
+    // Soft breaks are no characters (an emptied paragraph may stand between two): deleting beside
+    // them deletes the character beyond them, and a typed character joins the text before the
+    // caret and takes its format, as if the line were whole.
     const bool back = (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0)
                       || event == QKeySequence::DeleteStartOfWord;
     const bool forward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    const QString typed = event->text();
+    const bool types = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t');
     QTextCursor cursor = textCursor();
-    if ((back || forward) && !cursor.hasSelection()) {
+    if ((back || forward || types) && !cursor.hasSelection()) {
+        const QTextDocument &doc = *document();
         const int position = cursor.position();
         int beyond = position;
-        if (back && position > 0 && RichTextDocument::isSoftBreak(*document(), position - 1))
-            beyond = position - 1;
-        else if (forward && RichTextDocument::isSoftBreak(*document(), position))
-            beyond = position + 1;
+        if (forward) {
+            while (RichTextDocument::isSoftBreak(doc, beyond))
+                ++beyond;
+        } else {
+            while (beyond > 0 && RichTextDocument::isSoftBreak(doc, beyond - 1))
+                --beyond;
+        }
         if (beyond != position) {
             cursor.setPosition(beyond);
             setTextCursor(cursor);
@@ -564,7 +571,7 @@ void RichText::moveOverSoftBreaks(QKeyEvent *event, bool words, bool select)
     QTextEdit::keyPressEvent(event);
     int to = textCursor().position();
     // A soft break is no character: a key that passed nothing else goes on beyond it.
-    if (std::abs(to - from) == 1 && RichTextDocument::isSoftBreak(doc, std::min(from, to))) {
+    while (std::abs(to - from) == 1 && RichTextDocument::isSoftBreak(doc, std::min(from, to))) {
         from = to;
         QTextEdit::keyPressEvent(event);
         to = textCursor().position();

@@ -390,26 +390,43 @@ int wordMoveEnd(const QTextDocument &doc, int from, int to)
     // stopped at a soft break was in shows in the last character it passed, so a layout of that
     // character and the paragraph beyond the break scans on from it as the whole line's would.
     // A scan that stopped at a soft break without passing a character of its paragraph (which
-    // is empty) has only crossed a line end.
+    // is empty) has only crossed a line end. An emptied paragraph between two soft breaks is
+    // passed whole.
     int end = to;
     if (to > from) {
-        while (isSoftBreak(doc, end) && end > doc.findBlock(end).position()) {
+        const QTextBlock block = doc.findBlock(end);
+        QChar last = end > block.position() ? doc.characterAt(end - 1) : QChar();
+        while (!last.isNull() && isSoftBreak(doc, end)) {
             const QTextBlock next = doc.findBlock(end + 1);
-            QTextLayout rest(doc.characterAt(end - 1) + next.text());
+            const QString text = next.text();
+            QTextLayout rest(last + text);
             const int passed = rest.nextCursorPosition(0, QTextLayout::SkipWords) - 1;
-            if (passed <= 0)
+            if (passed < text.size()) {
+                if (passed > 0)
+                    end = next.position() + passed;
                 break;
+            }
             end = next.position() + passed;
+            if (!text.isEmpty())
+                last = text.back();
         }
     } else if (to < from) {
-        while (end > 0 && isSoftBreak(doc, end - 1) && doc.characterAt(end) != QChar(kParagraphSeparator)) {
+        QChar last = doc.characterAt(end);
+        if (last == QChar(kParagraphSeparator))
+            last = QChar();
+        while (!last.isNull() && end > 0 && isSoftBreak(doc, end - 1)) {
             const QTextBlock previous = doc.findBlock(end - 1);
             const QString text = previous.text();
-            QTextLayout rest(text + doc.characterAt(end));
+            QTextLayout rest(text + last);
             const int reached = rest.previousCursorPosition(int(text.size()) + 1, QTextLayout::SkipWords);
-            if (reached >= text.size())
+            if (reached > 0) {
+                if (reached < text.size())
+                    end = previous.position() + reached;
                 break;
-            end = previous.position() + reached;
+            }
+            end = previous.position();
+            if (!text.isEmpty())
+                last = text.front();
         }
     }
     return end;

@@ -519,6 +519,90 @@ TEST(CaretKeysAcrossACut, SelectingASoftBreakAloneSelectsNothing)
     }
 }
 
+// A letter typed at a soft break joins the text before the caret and takes its format, as on the
+// whole line, whichever side of the break the caret stands on: here the underlined run before the
+// cut goes on, and the text after it stays plain.
+TEST(CaretKeysAcrossACut, TypingAtTheCutContinuesTheTextBefore)
+{
+    for (const bool beforeBreak : {false, true}) {
+        SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        SideBySide both;
+        both.setText(letters(9008));
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        both.select(3990, 4000, false);
+        both.rich.setSelUnderline(true);
+        both.plain.mergeCurrentCharFormat(underlined);
+        both.select(4000, 4000, beforeBreak);
+        both.keys([](QWidget &w) { QTest::keyClicks(&w, QStringLiteral("Z")); });
+        ASSERT_EQ(both.difference(), std::string());
+        // A cursor after a character that starts no paragraph has that character's format.
+        const auto richUnderlined = [&both](int offset) {
+            QTextCursor cursor(both.rich.document());
+            cursor.setPosition(both.rich.positionFromOffset(offset) + 1);
+            return cursor.charFormat().fontUnderline();
+        };
+        const auto plainUnderlined = [&both](int offset) {
+            QTextCursor cursor(both.plain.document());
+            cursor.setPosition(offset + 1);
+            return cursor.charFormat().fontUnderline();
+        };
+        for (const int offset : {3999, 4000, 4001})
+            EXPECT_EQ(richUnderlined(offset), plainUnderlined(offset)) << offset;
+        EXPECT_TRUE(richUnderlined(4000)) << "the typed letter";
+        EXPECT_FALSE(richUnderlined(4001));
+    }
+}
+
+// Deleting all the text between two soft breaks leaves an empty paragraph between them: keys
+// pass both as one place of the line, whichever side of either the caret stands on.
+TEST(CaretKeysAcrossACut, PassAnEmptiedParagraphBetweenTwoSoftBreaks)
+{
+    struct Keys {
+        const char *name;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+    };
+    const Keys table[] = {
+        {"Right", 3998, Qt::Key_Right, Qt::NoModifier, 4},
+        {"Left", 4002, Qt::Key_Left, Qt::NoModifier, 4},
+        {"Shift+Right", 3998, Qt::Key_Right, Qt::ShiftModifier, 4},
+        {"Ctrl+Right", 3990, Qt::Key_Right, Qt::ControlModifier, 1},
+        {"Ctrl+Left", 5000, Qt::Key_Left, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Left", 4000, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {"Backspace", 4000, Qt::Key_Backspace, Qt::NoModifier, 1},
+        {"Delete", 4000, Qt::Key_Delete, Qt::NoModifier, 1},
+        {"a letter", 4000, Qt::Key_Z, Qt::NoModifier, 1},
+    };
+    for (const Keys &keys : table) {
+        // At 4,000 the caret stands before both soft breaks, between them or after both.
+        for (const int side : keys.caret == 4000 ? std::vector<int>{0, 1, 2} : std::vector<int>{0}) {
+            SCOPED_TRACE(std::string(keys.name) + ", caret " + std::to_string(side) + " soft breaks on");
+            SideBySide both;
+            both.setText(letters(9008));
+            // From after the first soft break to before the second.
+            QTextCursor between(both.rich.document());
+            between.setPosition(both.rich.positionFromOffset(4000));
+            between.setPosition(both.rich.positionFromOffset(8000) - 1, QTextCursor::KeepAnchor);
+            both.rich.setTextCursor(between);
+            both.mirrorSelection();
+            both.keys([](QWidget &w) { press(w, Qt::Key_Delete); });
+            ASSERT_EQ(both.difference(), std::string());
+            ASSERT_EQ(softBreakOffsets(both.rich), (std::vector<int>{4000, 4000}));
+            QTextCursor caret(both.rich.document());
+            const int position = both.rich.positionFromOffset(keys.caret);
+            caret.setPosition(keys.caret == 4000 ? position - 2 + side : position);
+            both.rich.setTextCursor(caret);
+            both.mirrorSelection();
+            for (int i = 0; i < keys.presses; ++i)
+                both.keys([&keys](QWidget &w) { QTest::keyClick(&w, keys.key, keys.modifiers); });
+            EXPECT_EQ(both.difference(), std::string());
+        }
+    }
+}
+
 // --- Random edits ----------------------------------------------------------------------------
 
 // A whole number from the environment, or the fallback.
