@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -525,23 +526,10 @@ void RichText::keyPressEvent(QKeyEvent *event)
     const bool forward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
     const QString typed = event->text();
     const bool types = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t');
-    QTextCursor cursor = textCursor();
-    if ((back || forward || types) && !cursor.hasSelection()) {
-        const QTextDocument &doc = *document();
-        const int position = cursor.position();
-        int beyond = position;
-        if (forward) {
-            while (RichTextDocument::isSoftBreak(doc, beyond))
-                ++beyond;
-        } else {
-            while (beyond > 0 && RichTextDocument::isSoftBreak(doc, beyond - 1))
-                --beyond;
-        }
-        if (beyond != position) {
-            cursor.setPosition(beyond);
-            setTextCursor(cursor);
-        }
-    }
+    if (back || types)
+        stepOverSoftBreaks(false);
+    else if (forward)
+        stepOverSoftBreaks(true);
     const bool characterMove = event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar
                                || event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
     const bool selectWord = event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
@@ -551,6 +539,37 @@ void RichText::keyPressEvent(QKeyEvent *event)
     else
         QTextEdit::keyPressEvent(event);
     dropEmptySelection();
+}
+
+void RichText::stepOverSoftBreaks(bool forward)
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    const QTextDocument &doc = *document();
+    const int position = cursor.position();
+    int beyond = position;
+    if (forward) {
+        while (RichTextDocument::isSoftBreak(doc, beyond))
+            ++beyond;
+    } else {
+        while (beyond > 0 && RichTextDocument::isSoftBreak(doc, beyond - 1))
+            --beyond;
+    }
+    if (beyond != position) {
+        cursor.setPosition(beyond);
+        setTextCursor(cursor);
+    }
+}
+
+void RichText::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text an input method commits (a dead key's accent, a composed character) joins the text
+    // before the caret like a typed character; not while a composition is shown at the caret.
+    const QTextLayout *layout = textCursor().block().layout();
+    if (!event->commitString().isEmpty() && layout != nullptr && layout->preeditAreaText().isEmpty())
+        stepOverSoftBreaks(false);
+    QTextEdit::inputMethodEvent(event);
 }
 
 void RichText::dropEmptySelection()

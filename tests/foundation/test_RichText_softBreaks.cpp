@@ -3,6 +3,8 @@
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -524,8 +526,10 @@ TEST(CaretKeysAcrossACut, SelectingASoftBreakAloneSelectsNothing)
 // cut goes on, and the text after it stays plain.
 TEST(CaretKeysAcrossACut, TypingAtTheCutContinuesTheTextBefore)
 {
-    for (const bool beforeBreak : {false, true}) {
+    for (const auto &[beforeBreak, inputMethod] : {std::pair{false, false}, std::pair{true, false},
+                                                   std::pair{false, true}, std::pair{true, true}}) {
         SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        SCOPED_TRACE(inputMethod ? "committed by an input method" : "typed");
         SideBySide both;
         both.setText(letters(9008));
         QTextCharFormat underlined;
@@ -534,7 +538,15 @@ TEST(CaretKeysAcrossACut, TypingAtTheCutContinuesTheTextBefore)
         both.rich.setSelUnderline(true);
         both.plain.mergeCurrentCharFormat(underlined);
         both.select(4000, 4000, beforeBreak);
-        both.keys([](QWidget &w) { QTest::keyClicks(&w, QStringLiteral("Z")); });
+        both.keys([inputMethod](QWidget &w) {
+            if (inputMethod) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("Z"));
+                QApplication::sendEvent(&w, &commit);
+            } else {
+                QTest::keyClicks(&w, QStringLiteral("Z"));
+            }
+        });
         ASSERT_EQ(both.difference(), std::string());
         // A cursor after a character that starts no paragraph has that character's format.
         const auto richUnderlined = [&both](int offset) {
