@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -515,25 +517,93 @@ void RichText::keyPressEvent(QKeyEvent *event)
     if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument
                    || event == QKeySequence::SelectEndOfDocument))
         completeTo();
-    // A soft break is no character: deleting beside it deletes the character beyond it, as
-    // if the line were whole.
+    dropEmptySelection();
+    // Soft breaks are no characters (an emptied paragraph may stand between two): deleting beside
+    // them deletes the character beyond them, and a typed character joins the text before the
+    // caret and takes its format, as if the line were whole.
     const bool back = (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0)
                       || event == QKeySequence::DeleteStartOfWord;
     const bool forward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    const QString typed = event->text();
+    const bool types = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t');
+    if (back || types)
+        stepOverSoftBreaks(false);
+    else if (forward)
+        stepOverSoftBreaks(true);
+    const bool characterMove = event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar
+                               || event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    const bool selectWord = event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
+    const bool wordMove = selectWord || event == QKeySequence::MoveToNextWord || event == QKeySequence::MoveToPreviousWord;
+    if (characterMove || wordMove)
+        moveOverSoftBreaks(event, wordMove, selectWord);
+    else
+        QTextEdit::keyPressEvent(event);
+    dropEmptySelection();
+}
+
+void RichText::stepOverSoftBreaks(bool forward)
+{
     QTextCursor cursor = textCursor();
-    if ((back || forward) && !cursor.hasSelection()) {
-        const int position = cursor.position();
-        int beyond = position;
-        if (back && position > 0 && RichTextDocument::isSoftBreak(*document(), position - 1))
-            beyond = position - 1;
-        else if (forward && RichTextDocument::isSoftBreak(*document(), position))
-            beyond = position + 1;
-        if (beyond != position) {
-            cursor.setPosition(beyond);
-            setTextCursor(cursor);
-        }
+    if (cursor.hasSelection())
+        return;
+    const QTextDocument &doc = *document();
+    const int position = cursor.position();
+    int beyond = position;
+    if (forward) {
+        while (RichTextDocument::isSoftBreak(doc, beyond))
+            ++beyond;
+    } else {
+        while (beyond > 0 && RichTextDocument::isSoftBreak(doc, beyond - 1))
+            --beyond;
     }
+    if (beyond != position) {
+        cursor.setPosition(beyond);
+        setTextCursor(cursor);
+    }
+}
+
+void RichText::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text an input method commits (a dead key's accent, a composed character) joins the text
+    // before the caret like a typed character; not while a composition is shown at the caret.
+    const QTextLayout *layout = textCursor().block().layout();
+    if (!event->commitString().isEmpty() && layout != nullptr && layout->preeditAreaText().isEmpty())
+        stepOverSoftBreaks(false);
+    QTextEdit::inputMethodEvent(event);
+}
+
+void RichText::dropEmptySelection()
+{
+    // Shift with Home, End, Up or Down can select a soft break alone, which holds no text: as on
+    // the whole line, nothing is selected, and Backspace or a letter typed then acts at the caret.
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && offsetFromPosition(cursor.anchor()) == offsetFromPosition(cursor.position())) {
+        cursor.setPosition(cursor.position());
+        setTextCursor(cursor);
+    }
+}
+
+void RichText::moveOverSoftBreaks(QKeyEvent *event, bool words, bool select)
+{
+    const QTextDocument &doc = *document();
+    int from = textCursor().position();
     QTextEdit::keyPressEvent(event);
+    int to = textCursor().position();
+    // A soft break is no character: a key that passed nothing else goes on beyond it.
+    while (std::abs(to - from) == 1 && RichTextDocument::isSoftBreak(doc, std::min(from, to))) {
+        from = to;
+        QTextEdit::keyPressEvent(event);
+        to = textCursor().position();
+    }
+    if (!words)
+        return;
+    const int end = RichTextDocument::wordMoveEnd(doc, from, to);
+    if (end == to)
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(end, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void RichText::paintEvent(QPaintEvent *event)

@@ -130,6 +130,7 @@ protected:
     [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -139,6 +140,15 @@ Q_SIGNALS:
 
 private:
     void attachDocument();
+    // Moves the caret by a character or word key (selecting with select) as on the whole line:
+    // the soft breaks it passes count for nothing.
+    void moveOverSoftBreaks(QKeyEvent *event, bool words, bool select);
+    // Puts a caret (with nothing selected) beside soft breaks on their far side in the given
+    // direction: the same place of the line, where a character deleted or typed is the one
+    // beside it on the whole line.
+    void stepOverSoftBreaks(bool forward);
+    // Collapses a selection that holds soft breaks alone onto the caret.
+    void dropEmptySelection();
     void onContentsChange(int from, int removed, int added);
     [[nodiscard]] QString rawText(int from, int to) const;
     // Makes a change that the layout then takes as a new document: it lays out what an edit

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
@@ -380,6 +381,55 @@ bool isSoftBreak(const QTextDocument &doc, int position)
 {
     const SoftBreaks *breaks = softBreaksOf(doc);
     return breaks != nullptr && breaks->at(position);
+}
+
+int wordMoveEnd(const QTextDocument &doc, int from, int to)
+{
+    // The layout's word move is a scan: forward over a run of separators or of other
+    // non-blanks, then over blanks; backward the other way round. Which stage a scan that
+    // stopped at a soft break was in shows in the last character it passed, so a layout of that
+    // character and the paragraph beyond the break scans on from it as the whole line's would.
+    // A scan that stopped at a soft break without passing a character of its paragraph (which
+    // is empty) has only crossed a line end. An emptied paragraph between two soft breaks is
+    // passed whole.
+    int end = to;
+    if (to > from) {
+        const QTextBlock block = doc.findBlock(end);
+        QChar last = end > block.position() ? doc.characterAt(end - 1) : QChar();
+        while (!last.isNull() && isSoftBreak(doc, end)) {
+            const QTextBlock next = doc.findBlock(end + 1);
+            const QString text = next.text();
+            QTextLayout rest(last + text);
+            const int passed = rest.nextCursorPosition(0, QTextLayout::SkipWords) - 1;
+            if (passed < text.size()) {
+                if (passed > 0)
+                    end = next.position() + passed;
+                break;
+            }
+            end = next.position() + passed;
+            if (!text.isEmpty())
+                last = text.back();
+        }
+    } else if (to < from) {
+        QChar last = doc.characterAt(end);
+        if (last == QChar(kParagraphSeparator))
+            last = QChar();
+        while (!last.isNull() && end > 0 && isSoftBreak(doc, end - 1)) {
+            const QTextBlock previous = doc.findBlock(end - 1);
+            const QString text = previous.text();
+            QTextLayout rest(text + last);
+            const int reached = rest.previousCursorPosition(int(text.size()) + 1, QTextLayout::SkipWords);
+            if (reached > 0) {
+                if (reached < text.size())
+                    end = previous.position() + reached;
+                break;
+            }
+            end = previous.position();
+            if (!text.isEmpty())
+                last = text.front();
+        }
+    }
+    return end;
 }
 
 bool movingSoftBreak(const QTextDocument &doc)

@@ -76,6 +76,11 @@ void trackSoftBreaks(QTextDocument &doc);
 // The paragraph break at a document position is a soft break.
 [[nodiscard]] bool isSoftBreak(const QTextDocument &doc, int position);
 
+// Where a word move (Ctrl+Left or Ctrl+Right) that the layout made within a paragraph, from one
+// document position to another, ends on the whole line: one that stopped at a soft break goes on
+// beyond it as the layout's own word move would, had the line not been cut.
+[[nodiscard]] int wordMoveEnd(const QTextDocument &doc, int from, int to);
+
 // A soft break is being moved to keep it between grapheme clusters, after an edit joined the
 // characters on its two sides: the change moves no text.
 [[nodiscard]] bool movingSoftBreak(const QTextDocument &doc);

@@ -1,7 +1,8 @@
 # A new record of one line of 9,008 letters, which the editor cuts into paragraphs at 4,000 and
-# 8,000 characters: the caret is taken to character 3,990 with the arrow keys, Shift+Right selects
-# across the first cut, and Return breaks the line there. The auto-save writes the record, and the
-# database on disk holds the line break in place of the selection.
+# 8,000 characters: the caret is taken to character 3,990 with the arrow keys, Shift+Right twenty
+# times selects twenty characters across the first cut, and Return breaks the line there. The
+# auto-save writes the record, and the database on disk holds the line break in place of the
+# selection.
 source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
@@ -28,7 +29,7 @@ xdotool key Return
 e2e_wait_changed "$database" "$created" 10 || e2e_fail "the record was not saved by itself"
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 15 || e2e_fail "Korvanlet did not end on SIGTERM"
-# The selection ends 19 or 20 characters on, as the arrow keys count the cut.
-e2e_check_record "$database" "$password" "${line:0:3990}\\n" "the saved record lost the line break typed over the selection"
-e2e_check_record "$database" "$password" "${line:4010}" "the saved record lost the text after the selection"
+# Twenty presses of Shift+Right select twenty characters, the cut at 4,000 counting for none.
+e2e_check_record "$database" "$password" "${line:0:3990}\\n${line:4010}" \
+    "the saved record does not hold the line break in place of the twenty selected characters"
 echo "ok"

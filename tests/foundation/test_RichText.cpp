@@ -268,10 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("axd\r\nefgh"), 1},
         SoftBreakEdit{"SelectionAcrossHardAndSoftBreaksDeleted", 4, 10,
                       [](RichText &v) { key(v, Qt::Key_Backspace); }, QStringLiteral("abch"), 1},
+        // A soft break alone selected is no text selected: the key acts at the caret, as on a
+        // whole line with nothing selected, and the soft break stays.
         SoftBreakEdit{"SoftBreakAloneSelectedAndReplaced", 2, 3, [](RichText &v) { type(v, QStringLiteral("x")); },
-                      QStringLiteral("abxcd\r\nefgh"), 1},
+                      QStringLiteral("abxcd\r\nefgh"), 2},
         SoftBreakEdit{"SoftBreakAloneSelectedAndDeleted", 8, 9, [](RichText &v) { key(v, Qt::Key_Delete); },
-                      QStringLiteral("abcd\r\nefgh"), 1},
+                      QStringLiteral("abcd\r\nefh"), 2},
+        SoftBreakEdit{"SoftBreakAloneSelectedBackwardsAndBackspace", 3, 2, [](RichText &v) { key(v, Qt::Key_Backspace); },
+                      QStringLiteral("acd\r\nefgh"), 2},
         SoftBreakEdit{"EnterAfterASoftBreak", 3, 3, [](RichText &v) { key(v, Qt::Key_Return); },
                       QStringLiteral("ab\r\ncd\r\nefgh"), 2},
         SoftBreakEdit{"EnterBeforeASoftBreak", 8, 8, [](RichText &v) { key(v, Qt::Key_Return); },

@@ -3,6 +3,8 @@
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -185,6 +187,18 @@ public:
         own.setPosition(at(anchor));
         own.setPosition(at(caret), QTextCursor::KeepAnchor);
         rich.setTextCursor(own);
+    }
+
+    // The plain control takes the selection the control has, in offsets: where keys that move by
+    // the lines shown put it, which differ between the two.
+    void mirrorSelection()
+    {
+        const QTextCursor own = rich.textCursor();
+        const QString text = plainText(plain);
+        QTextCursor cursor(plain.document());
+        cursor.setPosition(plainPosition(text, rich.offsetFromPosition(own.anchor())));
+        cursor.setPosition(plainPosition(text, rich.offsetFromPosition(own.position())), QTextCursor::KeepAnchor);
+        plain.setTextCursor(cursor);
     }
 
     void keys(const std::function<void(QWidget &)> &press)
@@ -400,6 +414,207 @@ INSTANTIATE_TEST_SUITE_P(
                  Qt::Key_Delete}),
     [](const testing::TestParamInfo<JoinCase> &info) { return info.param.name; });
 
+// --- Caret keys across a soft break ---------------------------------------------------------
+
+// Lines cut just before a ZWJ sequence (at 3,998) and just before the letter ahead of a flag (at
+// 3,997).
+const QString kWorkerLine = letters(3998) + kWorker + letters(5000);
+const QString kFlagLine = letters(3998) + kFlag + letters(100);
+// A line whose cut at 4,000 falls inside a run of separators, and one whose cut falls inside a
+// run of blanks: the stages of a word move that reach a cut.
+const QString kSeparatorsAtTheCut = letters(3995) + QString(10, u'!') + QStringLiteral("   ") + letters(5000);
+const QString kBlanksAtTheCut = letters(3996) + QString(10, u' ') + letters(5000);
+
+struct CaretCase {
+    const char *name;
+    QString line;
+    // Where the caret stands, and the key pressed there (with its modifiers) so many times.
+    int caret;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int presses;
+    // The selection after the presses, in offsets (the plain control must agree).
+    int selStart;
+    int selLength;
+};
+
+void PrintTo(const CaretCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CaretKeysAcrossACut : public ::testing::TestWithParam<CaretCase> {};
+
+// Left and Right, with Shift and Ctrl, take as many presses across a soft break as on the whole
+// line and end where they end there; a letter typed then stands where the plain control has it.
+TEST_P(CaretKeysAcrossACut, MoveAsOnTheWholeLine)
+{
+    const CaretCase &c = GetParam();
+    for (const bool beforeBreak : {false, true}) {
+        SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        SideBySide both;
+        both.setText(c.line);
+        ASSERT_FALSE(softBreakOffsets(both.rich).empty());
+        both.select(c.caret, c.caret, beforeBreak);
+        for (int i = 0; i < c.presses; ++i)
+            both.keys([&c](QWidget &w) { QTest::keyClick(&w, c.key, c.modifiers); });
+        EXPECT_EQ(both.difference(), std::string());
+        EXPECT_EQ(both.rich.selStart(), c.selStart);
+        EXPECT_EQ(both.rich.selLength(), c.selLength);
+        both.keys([](QWidget &w) { QTest::keyClicks(&w, QStringLiteral("Z")); });
+        EXPECT_EQ(both.difference(), std::string());
+    }
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaretKeysAcrossACut,
+    ::testing::Values(
+        CaretCase{"RightAcrossTheCut", letters(9008), 3995, Qt::Key_Right, kNone, 10, 4005, 0},
+        CaretCase{"RightFromTheCut", letters(9008), 4000, Qt::Key_Right, kNone, 1, 4001, 0},
+        CaretCase{"LeftAcrossTheCut", letters(9008), 4005, Qt::Key_Left, kNone, 10, 3995, 0},
+        CaretCase{"LeftFromTheCut", letters(9008), 4000, Qt::Key_Left, kNone, 1, 3999, 0},
+        // The issue's own steps: Shift+Right twenty times from 3,990.
+        CaretCase{"ShiftRightTwentyTimesAcrossTheCut", letters(9008), 3990, Qt::Key_Right, kShift, 20, 3990, 20},
+        CaretCase{"ShiftLeftTwentyTimesAcrossTheCut", letters(9008), 4010, Qt::Key_Left, kShift, 20, 3990, 20},
+        CaretCase{"ShiftRightAcrossBothCuts", letters(9008), 3999, Qt::Key_Right, kShift, 4002, 3999, 4002},
+        CaretCase{"RightOverAZwjSequenceAtTheCut", kWorkerLine, 3997, Qt::Key_Right, kNone, 2, 4003, 0},
+        CaretCase{"LeftOverAZwjSequenceAtTheCut", kWorkerLine, 4004, Qt::Key_Left, kNone, 2, 3998, 0},
+        CaretCase{"ShiftRightOverAFlagAtTheCut", kFlagLine, 3996, Qt::Key_Right, kShift, 3, 3996, 6},
+        CaretCase{"ShiftLeftOverAFlagAtTheCut", kFlagLine, 4003, Qt::Key_Left, kShift, 3, 3997, 6},
+        // Word moves: through a run of letters cut twice, through separators and blanks cut once.
+        CaretCase{"WordRightThroughCutLetters", letters(9008), 3990, Qt::Key_Right, kCtrl, 1, 9008, 0},
+        CaretCase{"WordLeftThroughCutLetters", letters(9008), 8500, Qt::Key_Left, kCtrl, 1, 0, 0},
+        CaretCase{"WordRightFromTheCut", letters(9008), 4000, Qt::Key_Right, kCtrl, 1, 9008, 0},
+        CaretCase{"WordRightOverCutSeparators", kSeparatorsAtTheCut, 3990, Qt::Key_Right, kCtrl, 2, 4008, 0},
+        CaretCase{"WordLeftOverCutSeparators", kSeparatorsAtTheCut, 4012, Qt::Key_Left, kCtrl, 2, 3995, 0},
+        CaretCase{"WordRightOverCutBlanks", kBlanksAtTheCut, 3990, Qt::Key_Right, kCtrl, 1, 4006, 0},
+        CaretCase{"WordLeftOverCutBlanks", kBlanksAtTheCut, 4006, Qt::Key_Left, kCtrl, 1, 0, 0},
+        CaretCase{"WordLeftFromTheCut", kBlanksAtTheCut, 4000, Qt::Key_Left, kCtrl, 1, 0, 0},
+        CaretCase{"SelectWordsRightAcrossTheCut", kSeparatorsAtTheCut, 3990, Qt::Key_Right, kCtrlShift, 2, 3990, 18},
+        CaretCase{"SelectWordsLeftAcrossTheCut", kBlanksAtTheCut, 4010, Qt::Key_Left, kCtrlShift, 2, 0, 4010}),
+    [](const testing::TestParamInfo<CaretCase> &info) { return info.param.name; });
+
+// Shift+Left from the start of a line cut off by a soft break, then Shift+End, selects the soft
+// break alone: no text. The next key acts at the caret, as on the whole line with nothing
+// selected.
+TEST(CaretKeysAcrossACut, SelectingASoftBreakAloneSelectsNothing)
+{
+    for (const auto &[name, key] : {std::pair{"Backspace", Qt::Key_Backspace}, std::pair{"Delete", Qt::Key_Delete},
+                                    std::pair{"a letter", Qt::Key_Z}, std::pair{"Return", Qt::Key_Return}}) {
+        SCOPED_TRACE(name);
+        SideBySide both;
+        both.setText(letters(9008));
+        both.select(4000, 4000, false);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&both.rich, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(&both.rich, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(both.rich.selLength(), 0);
+        both.mirrorSelection();
+        both.keys([key](QWidget &w) { press(w, key); });
+        EXPECT_EQ(both.difference(), std::string());
+        EXPECT_EQ(both.rich.textLength(), key == Qt::Key_Return ? 9010 : (key == Qt::Key_Z ? 9009 : 9007));
+    }
+}
+
+// A letter typed at a soft break joins the text before the caret and takes its format, as on the
+// whole line, whichever side of the break the caret stands on: here the underlined run before the
+// cut goes on, and the text after it stays plain.
+TEST(CaretKeysAcrossACut, TypingAtTheCutContinuesTheTextBefore)
+{
+    for (const auto &[beforeBreak, inputMethod] : {std::pair{false, false}, std::pair{true, false},
+                                                   std::pair{false, true}, std::pair{true, true}}) {
+        SCOPED_TRACE(beforeBreak ? "caret before a soft break" : "caret after a soft break");
+        SCOPED_TRACE(inputMethod ? "committed by an input method" : "typed");
+        SideBySide both;
+        both.setText(letters(9008));
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        both.select(3990, 4000, false);
+        both.rich.setSelUnderline(true);
+        both.plain.mergeCurrentCharFormat(underlined);
+        both.select(4000, 4000, beforeBreak);
+        both.keys([inputMethod](QWidget &w) {
+            if (inputMethod) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("Z"));
+                QApplication::sendEvent(&w, &commit);
+            } else {
+                QTest::keyClicks(&w, QStringLiteral("Z"));
+            }
+        });
+        ASSERT_EQ(both.difference(), std::string());
+        // A cursor after a character that starts no paragraph has that character's format.
+        const auto richUnderlined = [&both](int offset) {
+            QTextCursor cursor(both.rich.document());
+            cursor.setPosition(both.rich.positionFromOffset(offset) + 1);
+            return cursor.charFormat().fontUnderline();
+        };
+        const auto plainUnderlined = [&both](int offset) {
+            QTextCursor cursor(both.plain.document());
+            cursor.setPosition(offset + 1);
+            return cursor.charFormat().fontUnderline();
+        };
+        for (const int offset : {3999, 4000, 4001})
+            EXPECT_EQ(richUnderlined(offset), plainUnderlined(offset)) << offset;
+        EXPECT_TRUE(richUnderlined(4000)) << "the typed letter";
+        EXPECT_FALSE(richUnderlined(4001));
+    }
+}
+
+// Deleting all the text between two soft breaks leaves an empty paragraph between them: keys
+// pass both as one place of the line, whichever side of either the caret stands on.
+TEST(CaretKeysAcrossACut, PassAnEmptiedParagraphBetweenTwoSoftBreaks)
+{
+    struct Keys {
+        const char *name;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+    };
+    const Keys table[] = {
+        {"Right", 3998, Qt::Key_Right, Qt::NoModifier, 4},
+        {"Left", 4002, Qt::Key_Left, Qt::NoModifier, 4},
+        {"Shift+Right", 3998, Qt::Key_Right, Qt::ShiftModifier, 4},
+        {"Ctrl+Right", 3990, Qt::Key_Right, Qt::ControlModifier, 1},
+        {"Ctrl+Left", 5000, Qt::Key_Left, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Left", 4000, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {"Backspace", 4000, Qt::Key_Backspace, Qt::NoModifier, 1},
+        {"Delete", 4000, Qt::Key_Delete, Qt::NoModifier, 1},
+        {"a letter", 4000, Qt::Key_Z, Qt::NoModifier, 1},
+    };
+    for (const Keys &keys : table) {
+        // At 4,000 the caret stands before both soft breaks, between them or after both.
+        for (const int side : keys.caret == 4000 ? std::vector<int>{0, 1, 2} : std::vector<int>{0}) {
+            SCOPED_TRACE(std::string(keys.name) + ", caret " + std::to_string(side) + " soft breaks on");
+            SideBySide both;
+            both.setText(letters(9008));
+            // From after the first soft break to before the second.
+            QTextCursor between(both.rich.document());
+            between.setPosition(both.rich.positionFromOffset(4000));
+            between.setPosition(both.rich.positionFromOffset(8000) - 1, QTextCursor::KeepAnchor);
+            both.rich.setTextCursor(between);
+            both.mirrorSelection();
+            both.keys([](QWidget &w) { press(w, Qt::Key_Delete); });
+            ASSERT_EQ(both.difference(), std::string());
+            ASSERT_EQ(softBreakOffsets(both.rich), (std::vector<int>{4000, 4000}));
+            QTextCursor caret(both.rich.document());
+            const int position = both.rich.positionFromOffset(keys.caret);
+            caret.setPosition(keys.caret == 4000 ? position - 2 + side : position);
+            both.rich.setTextCursor(caret);
+            both.mirrorSelection();
+            for (int i = 0; i < keys.presses; ++i)
+                both.keys([&keys](QWidget &w) { QTest::keyClick(&w, keys.key, keys.modifiers); });
+            EXPECT_EQ(both.difference(), std::string());
+        }
+    }
+}
+
 // --- Random edits ----------------------------------------------------------------------------
 
 // A whole number from the environment, or the fallback.
@@ -411,9 +626,10 @@ int fromEnvironment(const char *name, int fallback)
 }
 
 // Random edits (typing, Backspace, Delete, Return, the editor's Enter, pastes with CR LF, long
-// lines and grapheme clusters), with selections placed at, beside and across soft breaks, on
-// long lines: after every edit the control holds what a plain control holding the lines whole
-// holds. KORVANLET_SOFTBREAK_EDITS and KORVANLET_SOFTBREAK_SEED set a longer run by hand.
+// lines and grapheme clusters) and caret keys (Left and Right with Shift and Ctrl; Home, End, Up
+// and Down, whose place the plain control takes), with selections placed at, beside and across
+// soft breaks or left where the keys put them, on long lines: after every edit and every move the
+// control holds what a plain control holding the lines whole holds. KORVANLET_SOFTBREAK_EDITS and KORVANLET_SOFTBREAK_SEED set a longer run by hand.
 TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
 {
     const int edits = fromEnvironment("KORVANLET_SOFTBREAK_EDITS", 2000);
@@ -424,8 +640,10 @@ TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
     const QString start = letters(9008) + QStringLiteral("\r\n") + letters(3998, 3) + kWorker + letters(4100, 5)
                           + QStringLiteral("\r\nshort\r\n") + letters(3998, 7) + kFlag + letters(1999, 11) + u' '
                           + letters(2500, 13) + kEAcute + letters(50) + QStringLiteral("\r\n") + letters(3999, 17) + kEmoji
-                          + letters(200);
-    const QStringList pastes{QStringLiteral("\r\n"),
+                          + letters(200) + QStringLiteral("\r\n") + kSeparatorsAtTheCut + QStringLiteral("\r\n") + kBlanksAtTheCut;
+    const QStringList pastes{QStringLiteral("one, two;  three... four"),
+                             QStringLiteral(" \t!? "),
+                             QStringLiteral("\r\n"),
                              QStringLiteral("x\r\ny"),
                              QStringLiteral("\r\n\r\n"),
                              kWorker,
@@ -460,13 +678,19 @@ TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
                 return boundary(breaks[size_t(below(int(breaks.size())))] + below(7) - 3);
             return boundary(below(length + 1));
         };
-        const int anchor = somewhere();
-        const int caret = below(3) == 0 ? anchor : (below(2) == 0 ? somewhere() : boundary(anchor + below(40) - 20));
-        const bool beforeBreak = below(2) == 0;
-        both.select(anchor, caret, beforeBreak);
-
-        QString step = QStringLiteral("%1: %2..%3%4 ").arg(edit).arg(anchor).arg(caret).arg(beforeBreak ? QStringLiteral(" before") : QString());
-        switch (below(7)) {
+        QString step = QStringLiteral("%1: ").arg(edit);
+        // Often the edit starts where the keys of the edit before left the caret and the
+        // selection, on whichever side of a soft break they put them.
+        if (edit == 0 || below(3) > 0) {
+            const int anchor = somewhere();
+            const int caret = below(3) == 0 ? anchor : (below(2) == 0 ? somewhere() : boundary(anchor + below(40) - 20));
+            const bool beforeBreak = below(2) == 0;
+            both.select(anchor, caret, beforeBreak);
+            step += QStringLiteral("%1..%2%3 ").arg(anchor).arg(caret).arg(beforeBreak ? QStringLiteral(" before") : QString());
+        } else {
+            step += QStringLiteral("kept ");
+        }
+        switch (below(10)) {
         case 0: {
             const QString typed = letters(1 + below(3), below(26)) + (below(4) == 0 ? QStringLiteral(" ") : QString());
             both.keys([&typed](QWidget &w) { QTest::keyClicks(&w, typed); });
@@ -489,6 +713,37 @@ TEST(SoftBreakDifferential, EveryEditMatchesAPlainControl)
             both.paste(QStringLiteral("\r\n"));
             step += QStringLiteral("the editor's Enter");
             break;
+        case 5:
+        case 6: {
+            // Left or Right, with Shift, Ctrl or both, a few times.
+            const Qt::Key key = below(2) == 0 ? Qt::Key_Left : Qt::Key_Right;
+            const Qt::KeyboardModifiers modifiers = (below(2) == 0 ? Qt::ShiftModifier : Qt::NoModifier)
+                                                    | (below(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            const int presses = 1 + below(4);
+            for (int i = 0; i < presses; ++i)
+                both.keys([key, modifiers](QWidget &w) { QTest::keyClick(&w, key, modifiers); });
+            step += QStringLiteral("%1%2%3 x%4")
+                        .arg(modifiers & Qt::ControlModifier ? QStringLiteral("Ctrl+") : QString(),
+                             modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+") : QString(),
+                             key == Qt::Key_Left ? QStringLiteral("Left") : QStringLiteral("Right"))
+                        .arg(presses);
+            break;
+        }
+        case 7: {
+            // Home, End, Up and Down move by the lines shown, which a soft break ends: the plain
+            // control takes the caret and the selection they leave, for the edits that follow.
+            const Qt::Key keys[] = {Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_Down};
+            const Qt::Key key = keys[below(4)];
+            const Qt::KeyboardModifiers modifiers = below(2) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::keyClick(&both.rich, key, modifiers);
+            both.mirrorSelection();
+            step += QStringLiteral("%1key %2 to %3+%4")
+                        .arg(modifiers ? QStringLiteral("Shift+") : QString())
+                        .arg(int(key))
+                        .arg(both.rich.selStart())
+                        .arg(both.rich.selLength());
+            break;
+        }
         default: {
             const qsizetype which = below(int(pastes.size()));
             both.paste(pastes[which]);

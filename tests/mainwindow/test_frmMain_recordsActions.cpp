@@ -319,7 +319,8 @@ TEST_F(WindowActions, EnterOverASelectionAcrossASoftBreakSavesTheLineBreak)
     const int from = editor.selStart();
     const int to = from + editor.selLength();
     ASSERT_EQ(from, 3990);
-    ASSERT_GT(to, 4000);
+    // Twenty presses select twenty characters: the soft break counts for none.
+    ASSERT_EQ(to, 4010);
     QTest::keyClick(&editor, Qt::Key_Return);
     const QString expected = line.left(from) + QStringLiteral("\r\n") + line.mid(to);
     ASSERT_TRUE(editor.text().startsWith(expected));
@@ -340,6 +341,38 @@ TEST_F(WindowActions, EnterOverASelectionAcrossASoftBreakSavesTheLineBreak)
     for (qsizetype i = 0; i < reread.list.Records.size(); ++i)
         found = found || reread.list.GetRecordText(RecordIndex(int(i))).startsWith(expected);
     EXPECT_TRUE(found);
+}
+
+// Ctrl+Right and Ctrl+Shift+Left in the editor move by words across a soft break as on the whole
+// line: a run of separators and blanks cut at 4,000 is passed in one press, selected in one, and
+// a letter typed over it takes its place in the saved record.
+TEST_F(WindowActions, WordKeysCrossASoftBreakAsOnTheWholeLine)
+{
+    const QString head(3995, u'a');
+    const QString tail(5000, u'b');
+    const QString line = head + QString(10, u'!') + QStringLiteral("   ") + tail;
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    RichText &editor = *window->txtEdit;
+    editor.setFocus();
+    QApplication::clipboard()->setText(line);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(editor.text().startsWith(line));
+    ASSERT_TRUE(RichTextDocument::isSoftBreak(*editor.document(), 4000));
+
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editor.selStart(), 3995);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editor.selStart(), 4008);
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selStart(), 3995);
+    EXPECT_EQ(editor.selLength(), 13);
+    QTest::keyClicks(&editor, QStringLiteral("X"));
+    QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(db.list.Records.isEmpty());
+    EXPECT_TRUE(db.list.Records.last().startsWith(head + u'X' + tail));
 }
 
 // A ZWJ sequence where a line of 3,998 letters reaches the longest paragraph: Delete before it
