@@ -14,6 +14,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
+#include "foundation/api_richtext.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -997,6 +998,88 @@ TEST_F(WindowActions, EditorLinesKeepTheirMarginAfterATemplateAndUndo)
     window->Editor->tmrUndoRec_Timer();
     QTest::keyClick(window->txtEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(allIndented());
+}
+
+// How the editor shows its lines: pitch from line to line, paragraph line height and margin, and
+// the height of the glyphs.
+struct Look {
+    int pitch = 0;
+    qreal lineHeight = 0;
+    qreal margin = 0;
+    int glyphHeight = 0;
+    friend bool operator==(const Look &, const Look &) = default;
+    friend void PrintTo(const Look &look, std::ostream *out)
+    {
+        *out << "pitch " << look.pitch << ", line height " << look.lineHeight << ", margin " << look.margin
+             << ", glyphs " << look.glyphHeight;
+    }
+};
+
+// Every road that puts text into the editor gives it the look of a record typed from scratch:
+// the same line pitch, line height, margin and glyphs on every line.
+TEST_F(WindowActions, EveryRoadIntoTheEditorGivesItsTextOneLook)
+{
+    // The look of the first two lines, failing when the lines look different.
+    const auto look = [this] {
+        RichText &editor = *window->txtEdit;
+        QApplication::processEvents();
+        const QString text = editor.text();
+        const int second = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
+        Look seen;
+        seen.pitch = editor.charPos(second).y() - editor.charPos(0).y();
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+            const Look line{0, block.blockFormat().lineHeight(), block.blockFormat().leftMargin(),
+                            QFontMetrics(block.charFormat().font()).height()};
+            if (block == editor.document()->begin()) {
+                seen.lineHeight = line.lineHeight;
+                seen.margin = line.margin;
+                seen.glyphHeight = line.glyphHeight;
+            }
+            EXPECT_EQ(line.lineHeight, seen.lineHeight) << block.text().toStdString();
+            EXPECT_EQ(line.margin, seen.margin) << block.text().toStdString();
+        }
+        return seen;
+    };
+    const auto endEdit = [this] {
+        mdlMain::CloseEditView(RecordIndex::fromNumber(0));
+        ASSERT_EQ(state.Mode, WindowMode::Main);
+    };
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("URL: a"));
+    QTest::keyClick(window->txtEdit, Qt::Key_Return);
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Login: b"));
+    const Look typed = look();
+    ASSERT_GT(typed.pitch, 0);
+    endEdit();
+
+    caretInto(QStringLiteral("First record"));
+    mdlMain::BeginEdit(QString());
+    window->txtEdit->setSelStart(window->txtEdit->textLength());
+    api::SetTextW(*window->txtEdit, QStringLiteral("\r\nmore"), true);
+    EXPECT_EQ(look(), typed) << "a record opened";
+    endEdit();
+
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\nNote: \r\n"));
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    EXPECT_EQ(look(), typed) << "a template";
+
+    window->txtEdit->setSelStart(window->txtEdit->textLength());
+    QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
+    QTest::keyClick(window->txtEdit, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(window->txtEdit->text().contains(QStringLiteral("lines")));
+    EXPECT_EQ(look(), typed) << "a paste";
+    endEdit();
+
+    mdlMain::EditAtPosition(QString(), 0);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("12\r30\r="));
+    ASSERT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("12\r\n30\r\n=\r\n")));
+    EXPECT_EQ(look(), typed) << "the calculator";
 }
 
 // The boxes of the editor's characters, in viewport pixels (line breaks have none).
