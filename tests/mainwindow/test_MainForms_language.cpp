@@ -2,12 +2,15 @@
 
 #include "app/AppContext.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/Msg.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_menus.h"
+#include "platform/DialogOwner.h"
+#include "tools/frmBackup.h"
 #include "tools/frmSetting.h"
 
 #include "common/FakeDesktop.h"
@@ -15,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -183,6 +188,35 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     }
     EXPECT_GE(compared, 50);
     EXPECT_GE(relabelled, 20) << "the language file changes few texts of the window";
+}
+
+// Every dialog is at least as wide as its title, in either language, also over the narrowest
+// main window: the backup dialog, whose contents alone would make it narrower than its Russian
+// title, and the settings dialog.
+TEST_F(FormsLanguage, DialogsAreAsWideAsTheirTitles)
+{
+    ctx->database.MasterPassword = QStringLiteral("open");
+    forms.window()->resize(275, 560);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        mdlLocalize::LoadLanguage(language);
+        mdlMain::ShowBackupDialog();
+        QPointer<frmBackup> backup = mdlMain::Backup().dialog;
+        ASSERT_FALSE(backup.isNull());
+        ASSERT_FALSE(backup->windowTitle().isEmpty());
+        QApplication::processEvents();
+        EXPECT_GE(backup->width(), TitleBarWidth(backup->windowTitle())) << backup->windowTitle().toStdString();
+        EXPECT_GE(backup->height(), backup->minimumSizeHint().height());
+        backup->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    mdlLocalize::LoadLanguage(0);
+    frmSetting *settings = chooseSecondLanguage();
+    ASSERT_NE(settings, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(settings->width(), TitleBarWidth(settings->windowTitle()));
+    EXPECT_GE(settings->width(), settings->layout()->totalMinimumSize().width());
+    settings->cmdCancel->click();
 }
 
 } // namespace
