@@ -344,7 +344,6 @@ std::array<QCheckBox *, 7> frmSetting::lockBoxes() const
 void frmSetting::Form_Load()
 {
     mdlLocalize::LocalizeForm(this);
-    m_host.setHotKeyPoll(false);
     m_proxyPasswordEdited = false;
 
     // Filling and setting the controls runs none of their handlers: loading changes nothing.
@@ -394,6 +393,10 @@ void frmSetting::Form_Load()
         HotDbl = 0;
     txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
     ShowHotKeyTaken();
+    // Telling whether another program holds the combination lets go of the program's own grab:
+    // the hot key works again while the dialog is open, unless the hot-key box is capturing.
+    if (!tmrGetKey.isActive())
+        m_host.setHotKeyPoll(true);
 
     chkEventsSound->setChecked(flag("eventssound"));
     txtEventsSound->setText(text("eventssoundfile"));
@@ -607,10 +610,21 @@ void frmSetting::cmbSesurityLevel_Click()
         cmbLockAfterTime->setCurrentIndex(HighLevelLockAfter);
 }
 
+void frmSetting::setCapturing(bool on)
+{
+    if (on == tmrGetKey.isActive())
+        return;
+    if (on)
+        tmrGetKey.start();
+    else
+        tmrGetKey.stop();
+    m_host.setHotKeyPoll(!on);
+}
+
 void frmSetting::tmrGetKey_Timer()
 {
     if (focusWidget() != txtHotKey || !isActiveWindow()) {
-        tmrGetKey.stop();
+        setCapturing(false);
         return;
     }
     const bool captured = m_host.captureHotKey(HotKey, HotShift, HotDbl, CaptureWindow);
@@ -646,7 +660,7 @@ void frmSetting::done(int result)
 bool frmSetting::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtHotKey && event->type() == QEvent::FocusIn)
-        tmrGetKey.start();
+        setCapturing(true);
     if (watched == pctSkin && event->type() == QEvent::MouseButtonRelease)
         pctSkin_Click();
     // The mask stands for the stored password: the box is empty while it has the focus, and the

@@ -18,7 +18,8 @@ class SettingsDialogHost {
 public:
     virtual ~SettingsDialogHost() = default;
 
-    // The main window's global hot-key poll; off while the dialog is open.
+    // The main window's global hot-key poll; off while the dialog's hot-key box captures a
+    // combination, so that the one pressed there does not show or hide the window.
     virtual void setHotKeyPoll(bool on) = 0;
     // One tick of the hot-key capture; writes the three values only when a combination is taken.
     [[nodiscard]] virtual bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) = 0;
@@ -59,6 +60,8 @@ public:
     void Form_Load();
     void cmdOK_Click();
     void cmdDef_Click();
+    // tmrGetKey's tick: one step of the capture while the hot-key box has the keyboard; ends the
+    // capture once it has not.
     void tmrGetKey_Timer();
 
     // The hot key being edited, written on OK.
@@ -94,7 +97,7 @@ public:
     QTimer tmrGetKey;
 
 public slots:
-    // Every way of closing ends here: the hot-key poll runs again.
+    // Every way of closing ends here: the hot-key poll runs, also after a capture.
     void done(int result) override;
 
 protected:
@@ -111,6 +114,8 @@ private:
     void chkProxy_Click();
     void chkUseHotkeys_Click();
     void ShowHotKeyTaken();
+    // Starts or ends the hot-key capture: the main window's hot key is off while it runs.
+    void setCapturing(bool on);
     void chkEventsSound_Click();
     void chkLockRestart_Click();
     void chkLockNoActivity_Click();

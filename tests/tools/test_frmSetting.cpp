@@ -324,9 +324,14 @@ TEST_F(frmSettingTest, EveryWayOfClosingTurnsTheHotKeyPollBackOn)
     for (size_t i = 0; i < closers.size(); ++i) {
         host.poll.clear();
         open();
-        EXPECT_EQ(host.poll, QList<bool>{false}) << i;
+        // The hot key stays on while the dialog is open; here the hot-key box captures.
+        ASSERT_EQ(host.poll, QList<bool>{true}) << i;
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->txtHotKey->setFocus();
+        ASSERT_EQ(host.poll, (QList<bool>{true, false})) << i;
         closers[i](*form);
-        EXPECT_EQ(host.poll, (QList<bool>{false, true})) << i;
+        EXPECT_EQ(host.poll, (QList<bool>{true, false, true})) << i;
         EXPECT_FALSE(form->isVisible()) << i;
         delete form.data();
     }
@@ -551,14 +556,26 @@ TEST_F(frmSettingTest, ListsFitTheirItemsAndTheDialogTakesTheSizeOfItsLanguage)
     EXPECT_EQ(form->size(), english);
 }
 
+// The hot-key box captures only while it has the keyboard, and only then is the window's hot key
+// off: the dialog open leaves it on, so that a locked window can always be brought back.
 TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
 {
     open();
+    EXPECT_EQ(host.poll, QList<bool>{true});
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     form->txtLogin->setFocus();
     form->tmrGetKey_Timer();
     EXPECT_FALSE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.captureCalls, 0);
+
+    form->txtHotKey->setFocus();
+    EXPECT_TRUE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.poll, (QList<bool>{true, false}));
+    form->txtFontsize->setFocus();
+    form->tmrGetKey_Timer();
+    EXPECT_FALSE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.poll, (QList<bool>{true, false, true}));
     EXPECT_EQ(host.captureCalls, 0);
 
     form->txtHotKey->setFocus();
