@@ -8,16 +8,26 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QWidget>
 
+#include <utility>
+
 namespace mdlLocalize {
-namespace {
+
+namespace detail {
 
 struct LanguageTables {
     QStringList stringTable;              // index n - 1: message n; index 0 keeps the raw header
     QStringList languageList;             // language names, index k for language k
     QHash<QString, QString> captionTable; // case-folded control key -> text (first line wins)
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::LanguageTables;
 
 LanguageTables &tables()
 {
@@ -113,6 +123,8 @@ void localizeToolTip(QWidget *widget, const QString &form)
     widget->setToolTip(localizedText(design, captionKey(form, widget->objectName(), QLatin1String("ToolTipText"))));
 }
 
+LanguageTables readLanguageFile(const QString &path, int language);
+
 } // namespace
 
 void LoadLanguage(int language)
@@ -121,6 +133,28 @@ void LoadLanguage(int language)
 }
 
 void LoadLanguageFile(const QString &path, int language)
+{
+    tables() = readLanguageFile(path, language);
+}
+
+LanguageTexts::LanguageTexts(int language)
+    : m_tables(std::make_unique<LanguageTables>(
+          readLanguageFile(api::ProgramFolder() + QStringLiteral("/localize.txt"), language)))
+{
+}
+
+LanguageTexts::~LanguageTexts() = default;
+
+void LanguageTexts::use(const std::function<void()> &work)
+{
+    std::swap(tables(), *m_tables);
+    const auto back = qScopeGuard([this] { std::swap(tables(), *m_tables); });
+    work();
+}
+
+namespace {
+
+LanguageTables readLanguageFile(const QString &path, int language)
 {
     LanguageTables loaded;
     const QString text = path.isEmpty() ? QString() : api::ReadUnicodeFile(path);
@@ -149,8 +183,10 @@ void LoadLanguageFile(const QString &path, int language)
         if (!key.isEmpty() && !loaded.captionTable.contains(key.toCaseFolded()))
             loaded.captionTable.insert(key.toCaseFolded(), message);
     }
-    tables() = std::move(loaded);
+    return loaded;
 }
+
+} // namespace
 
 const QStringList &LanguageList()
 {

@@ -313,8 +313,10 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
         connect(box, &QCheckBox::toggled, this, &frmSetting::CheckLevel);
     connect(txtPassword, &QLineEdit::textEdited, this, [this] { m_proxyPasswordEdited = true; });
 
-    m_openLanguage = number("Lang");
+    m_programLanguage = number("Lang");
+    m_language = m_programLanguage;
     Form_Load();
+    takeHotKeyBack();
 }
 
 int frmSetting::LevelOf(const std::array<bool, 7> &boxes)
@@ -360,7 +362,7 @@ void frmSetting::Form_Load()
         if (!languages.at(i).isEmpty())
             cmbLang->addItem(languages.at(i), i);
     }
-    cmbLang->setCurrentIndex(cmbLang->findData(number("Lang")));
+    cmbLang->setCurrentIndex(cmbLang->findData(m_language));
 
     fillList(txtFontsize, {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                            QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
@@ -393,10 +395,6 @@ void frmSetting::Form_Load()
         HotDbl = 0;
     txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
     ShowHotKeyTaken();
-    // Telling whether another program holds the combination lets go of the program's own grab:
-    // the hot key works again while the dialog is open, unless the hot-key box is capturing.
-    if (!tmrGetKey.isActive())
-        m_host.setHotKeyPoll(true);
 
     chkEventsSound->setChecked(flag("eventssound"));
     txtEventsSound->setText(text("eventssoundfile"));
@@ -479,17 +477,19 @@ void frmSetting::ApplySettings()
     storeBox("HideWhenLock", chkHideWhenLock);
     if (chkDisallowRecent->isChecked())
         store("Recent", QString());
-    m_applied = true;
     close();
     m_host.applySettings(false);
 }
 
 void frmSetting::cmdDef_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true, false, false, this) == 0)
+    QString question;
+    inDialogLanguage([&question] { question = mdlLocalize::Translate(Msg::ResetSettingsQuestion); });
+    if (api::AskQuestion(question, QString(), true, false, false, this) == 0)
         return;
-    m_applied = true;
     close();
+    // The language chosen in the dialog is kept over the reset.
+    store("Lang", m_language);
     SettingsDictionary &settings = mdlINI::Settings();
     QList<std::pair<QString, QVariant>> kept;
     for (const char *key : KeptOverReset) {
@@ -503,14 +503,24 @@ void frmSetting::cmdDef_Click()
     m_host.applySettings(true);
 }
 
+void frmSetting::inDialogLanguage(const std::function<void()> &work)
+{
+    if (m_texts)
+        m_texts->use(work);
+    else
+        work();
+}
+
 void frmSetting::cmbLang_Click()
 {
     if (cmbLang->currentIndex() < 0)
         return;
-    const int language = cmbLang->currentData().toInt();
-    store("Lang", language);
-    mdlLocalize::LoadLanguage(language);
-    Form_Load();
+    m_language = cmbLang->currentData().toInt();
+    m_texts.reset();
+    if (m_language != m_programLanguage)
+        m_texts = std::make_unique<mdlLocalize::LanguageTexts>(m_language);
+    inDialogLanguage([this] { Form_Load(); });
+    takeHotKeyBack();
     // The new texts are laid out as a dialog opened in that language would be, about the same
     // centre: the dialog stays where the user has it.
     const QPoint centre = frameGeometry().center();
@@ -525,9 +535,10 @@ void frmSetting::cmbLang_Click()
 void frmSetting::pctSkin_Click()
 {
     QStringList files;
-    const QString path = api::SelectFile(api::GetFolderPart(text("skinfile")), QString(), QString(),
-                                         mdlLocalize::Translate(Msg::SkinFileTitle), false, files, false, QString(),
-                                         this);
+    QString title;
+    inDialogLanguage([&title] { title = mdlLocalize::Translate(Msg::SkinFileTitle); });
+    const QString path = api::SelectFile(api::GetFolderPart(text("skinfile")), QString(), QString(), title, false,
+                                         files, false, QString(), this);
     if (path.isEmpty())
         return;
     store("skinfile", path);
@@ -538,9 +549,10 @@ void frmSetting::pctSkin_Click()
 void frmSetting::cmdEventsSound_Click()
 {
     QStringList files;
+    QString title;
+    inDialogLanguage([&title] { title = mdlLocalize::Translate(Msg::SoundFileTitle); });
     const QString path = api::SelectFile(api::GetFolderPart(text("eventssoundfile")), QString(),
-                                         QStringLiteral("*.wav"), mdlLocalize::Translate(Msg::SoundFileTitle), false,
-                                         files);
+                                         QStringLiteral("*.wav"), title, false, files);
     if (!path.isEmpty())
         txtEventsSound->setText(path);
 }
@@ -610,6 +622,14 @@ void frmSetting::cmbSesurityLevel_Click()
         cmbLockAfterTime->setCurrentIndex(HighLevelLockAfter);
 }
 
+void frmSetting::takeHotKeyBack()
+{
+    // Telling whether another program holds the combination lets go of the program's own grab:
+    // the hot key works again while the dialog is open, unless the hot-key box is capturing.
+    if (!tmrGetKey.isActive())
+        m_host.setHotKeyPoll(true);
+}
+
 void frmSetting::setCapturing(bool on)
 {
     if (on == tmrGetKey.isActive())
@@ -628,12 +648,14 @@ void frmSetting::tmrGetKey_Timer()
         return;
     }
     const bool captured = m_host.captureHotKey(HotKey, HotShift, HotDbl, CaptureWindow);
-    if (HotKey != 0) {
-        txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
-        txtHotKey->end(false);
-    }
-    if (captured)
-        ShowHotKeyTaken();
+    inDialogLanguage([this, captured] {
+        if (HotKey != 0) {
+            txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
+            txtHotKey->end(false);
+        }
+        if (captured)
+            ShowHotKeyTaken();
+    });
 }
 
 void frmSetting::ShowHotKeyTaken()
@@ -647,11 +669,6 @@ void frmSetting::done(int result)
     tmrGetKey.stop();
     if (!m_unloaded) {
         m_unloaded = true;
-        // Cancelled: the program goes on in the language it had, texts and stored value alike.
-        if (!m_applied && number("Lang") != m_openLanguage) {
-            store("Lang", m_openLanguage);
-            mdlLocalize::LoadLanguage(m_openLanguage);
-        }
         m_host.setHotKeyPoll(true);
     }
     QDialog::done(result);

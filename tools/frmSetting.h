@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "foundation/mdlLocalize.h"
+
 #include <array>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +41,7 @@ public:
 
 // The settings dialog: every user setting in one window. Nothing is written to the settings
 // until OK, except the skin picture, which applies at once. A language chosen relabels the dialog
-// at once; closing it any other way than by OK or the defaults puts the language it opened in back.
+// at once and nothing else: the program takes it up with OK or the defaults.
 class frmSetting : public QDialog {
     Q_OBJECT
 
@@ -116,6 +120,8 @@ private:
     void ShowHotKeyTaken();
     // Starts or ends the hot-key capture: the main window's hot key is off while it runs.
     void setCapturing(bool on);
+    // After the controls were filled: the main window holds its hot key again, unless capturing.
+    void takeHotKeyBack();
     void chkEventsSound_Click();
     void chkLockRestart_Click();
     void chkLockNoActivity_Click();
@@ -123,9 +129,15 @@ private:
 
     SettingsDialogHost &m_host;
     bool m_unloaded = false;
-    // The language the dialog opened in, and whether OK or the defaults took the one chosen since.
-    int m_openLanguage = 0;
-    bool m_applied = false;
+    // Runs work in the dialog's language: what the dialog shows and asks is in the language
+    // chosen in it, the program's own texts stay in the program's.
+    void inDialogLanguage(const std::function<void()> &work);
+
+    // The program's language, the one chosen in the dialog, and that one's texts when the two
+    // differ.
+    int m_programLanguage = 0;
+    int m_language = 0;
+    std::unique_ptr<mdlLocalize::LanguageTexts> m_texts;
     // The user typed into the proxy password box; until then the stored password stays.
     bool m_proxyPasswordEdited = false;
 };

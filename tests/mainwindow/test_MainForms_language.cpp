@@ -136,8 +136,9 @@ protected:
     MainForms forms;
 };
 
-// Cancel leaves the whole program in the language it had: the window, the messages it shows from
-// now on and the stored choice. OK brings the whole window up in the language chosen, menus
+// A language chosen in the dialog relabels the dialog and nothing else: what the window shows
+// meanwhile (here the lock panel and a status), and after Cancel, is in the language the program
+// had, and so is the stored choice. OK brings the whole window up in the language chosen, menus
 // included, as a window loaded in that language shows it.
 TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
 {
@@ -145,12 +146,22 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     const QString englishMessage = mdlLocalize::Translate(Msg::PasswordChanged);
     mdlLocalize::LoadLanguage(1);
     const QString russianMessage = mdlLocalize::Translate(Msg::PasswordChanged);
+    const QString russianLevels = mdlLocalize::Translate(Msg::StrengthLevels);
     mdlLocalize::LoadLanguage(0);
     ASSERT_NE(englishMessage, russianMessage);
 
     QPointer<frmSetting> dialog = chooseSecondLanguage();
     ASSERT_FALSE(dialog.isNull());
-    ASSERT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    EXPECT_EQ(dialog->cmbSesurityLevel->itemText(0), russianLevels.split(u' ', Qt::SkipEmptyParts).value(0));
+    EXPECT_NE(dialog->cmdCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), englishMessage);
+    // The window at work beside the dialog: its menus and captions, and a status it shows.
+    const QStringList besideTheDialog = Differences(english, VisibleTexts(*forms.window()));
+    EXPECT_TRUE(besideTheDialog.isEmpty()) << besideTheDialog.join(u'\n').toStdString();
+    mdlMain::ShowStatus(mdlLocalize::Translate(Msg::PasswordChanged));
+    EXPECT_EQ(forms.window()->lblInfo->text(), englishMessage);
+    mdlMain::ShowStatus(QString());
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Lang")), QStringLiteral("0"));
     dialog->cmdCancel->click();
     // Back in the event loop, as before the user's next click: the closed dialog is gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -163,7 +174,7 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     // The next dialog opens in the language kept.
     dialog = chooseSecondLanguage();
     ASSERT_FALSE(dialog.isNull());
-    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), englishMessage);
     const QPointer<frmMain> before = forms.window();
     dialog->cmdOK->click();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return before.isNull() && forms.window() != nullptr; }));
