@@ -42,7 +42,9 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QFile>
 #include <QLabel>
@@ -895,6 +897,50 @@ TEST_F(WindowActions, SearchDropDownRowsAreTheSearchesTagsAndSitesSideBySide)
     QTest::keyClick(window->lstSearch, Qt::Key_Return);
     EXPECT_EQ(window->txtSearch->text(), QStringLiteral("Zeta"));
     EXPECT_FALSE(window->lstSearch->isVisible());
+}
+
+// The search drop-down shows whole rows and every column whole inside it, at the first-start
+// width and in a wide window, with few rows and with more than fit, also while the pointer
+// widens the column under it.
+TEST_F(WindowActions, SearchDropDownShowsWholeRowsAndEveryColumnAtAnyWidth)
+{
+    QTableView *list = window->lstSearch;
+    int checks = 0;
+    for (const int sites : {3, 40}) {
+        for (int i = 0; i < sites; ++i)
+            db.indexes.SiteNames.add(QStringLiteral("k%1").arg(i), QStringLiteral("site-number-%1.example.org").arg(i));
+        for (const int width : {275, 900}) {
+            SCOPED_TRACE(QStringLiteral("%1 sites, %2 px").arg(sites).arg(width).toStdString());
+            window->resize(width, 560);
+            QApplication::processEvents();
+            window->searchBox()->FillSearchList();
+            if (!list->isVisible())
+                window->searchBox()->ToggleSearchDropDown();
+            ASSERT_TRUE(list->isVisible());
+            QApplication::processEvents();
+            const int room = list->viewport()->width();
+            const int row = list->verticalHeader()->defaultSectionSize();
+            const auto columnsInside = [&] {
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_GT(list->columnWidth(c), 0) << "column " << c;
+                    EXPECT_LE(list->columnViewportPosition(c) + list->columnWidth(c), room) << "column " << c;
+                }
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+                ++checks;
+            };
+            columnsInside();
+            // Whole rows: no part of a row below the last one shown.
+            EXPECT_LT(list->viewport()->height() % row, 4) << list->viewport()->height() << " for rows of " << row;
+            EXPECT_GE(list->viewport()->height(), row * std::min<int>(list->model()->rowCount(), 2));
+            for (const int x : {2, room / 2, room - 2}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(x, 2), list->viewport()->mapToGlobal(QPointF(x, 2)),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &move);
+                columnsInside();
+            }
+        }
+    }
+    EXPECT_EQ(checks, 16);
 }
 
 // The history list keeps the height its rows give it through resizes and mode changes.
