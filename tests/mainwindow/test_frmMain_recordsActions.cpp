@@ -57,6 +57,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QScreen>
 #include <QToolBar>
 #include <QTest>
 
@@ -520,6 +522,71 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
         QTest::keyClick(window->txtEdit, Qt::Key_Escape);
         EXPECT_EQ(state.Mode, WindowMode::Main);
     }
+}
+
+// The pick list under "URL: " shows one line per value, as wide as the longest, and ends below
+// a whole line; a value wider than the screen is shortened with "…" in the list and goes into the
+// record whole.
+TEST_F(WindowActions, PickListShowsOneWholeLinePerValue)
+{
+    const QString longValue = QStringLiteral("https://very.long.example.com/") + QString(400, u'x');
+    const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+    db.ResetDatabaseState();
+    db.list.Records = {QStringLiteral("Cloud\r\nURL: https://cloud.example.com") + stamp,
+                       QStringLiteral("Mail\r\nURL: https://mail.example.com/login") + stamp,
+                       QStringLiteral("Far\r\nURL: ") + longValue + stamp};
+    for (int i = 0; i < 12; ++i)
+        db.list.Records.append(QStringLiteral("Site %1\r\nURL: https://site%1.example.org").arg(i) + stamp);
+    const QString file = dir.filePath(QStringLiteral("urls.dat"));
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, file, Password).path, file);
+    state.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(file, Password, false);
+    ASSERT_EQ(db.DatabasePath, file);
+    static_cast<void>(Database::IndexLists());
+    frmDicList &list = window->Editor->PickList();
+    list.keepOpen = [] { return true; };
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("URL: "));
+    ASSERT_TRUE(list.isVisible());
+    RichText &rich = *list.Rich;
+    const QStringList lines = rich.text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 15);
+    const QTextDocument *document = rich.document();
+    ASSERT_EQ(document->blockCount(), 15);
+    int widest = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        widest = std::max(widest, rich.fontMetrics().horizontalAdvance(block.text()));
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("https://mail.example.com/login")));
+    // The long value is shortened to the screen, and every line shows whole across the list.
+    const QString shortened = lines.filter(QStringLiteral("very.long")).value(0);
+    EXPECT_TRUE(shortened.endsWith(QChar(0x2026))) << shortened.toStdString();
+    const QRect screen = list.screen()->availableGeometry();
+    EXPECT_LE(list.frameGeometry().right(), screen.right());
+    EXPECT_GE(rich.viewport()->width(), widest);
+    // The list ends below a whole line: the first line that does not fit lies wholly below it.
+    int wholeRows = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const int offset = rich.offsetFromPosition(block.position());
+        const bool topInside = rich.charPos(offset).y() < rich.viewport()->height();
+        if (topInside) {
+            EXPECT_LE(rich.charBottom(offset), rich.viewport()->height()) << "line " << wholeRows;
+            ++wholeRows;
+        }
+    }
+    EXPECT_GE(wholeRows, 3);
+
+    // The shortened line inserts the whole value.
+    const int line = int(lines.indexOf(shortened));
+    list.TakeFocus();
+    rich.setSelStart(rich.offsetFromPosition(document->findBlockByNumber(line).position()));
+    QTest::keyClick(&rich, Qt::Key_Return);
+    // (The editor keeps an empty last line.)
+    EXPECT_EQ(window->txtEdit->text().trimmed().toStdString(), (QStringLiteral("URL: ") + longValue).toStdString());
 }
 
 // A tag the auto-save commits half typed ("Ba" of "Banking") is offered nowhere once the record
