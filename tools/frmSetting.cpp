@@ -127,6 +127,17 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
+    createControls();
+    layOutControls();
+    connectHandlers();
+    m_programLanguage = number("Lang");
+    m_language = m_programLanguage;
+    Form_Load();
+    takeHotKeyBack();
+}
+
+void frmSetting::createControls()
+{
     Label3 = named(new QLabel(QStringLiteral("Select language:"), this), "Label3");
     cmbLang = named(new QComboBox(this), "cmbLang");
     Label4 = named(new QLabel(QStringLiteral("Font size:"), this), "Label4");
@@ -206,8 +217,31 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     cmdDef = named(new QPushButton(QStringLiteral("Default Settings"), this), "cmdDef");
     cmdHelp = named(new QPushButton(QStringLiteral("Help"), this), "cmdHelp");
     cmdHelp->setFlat(true);
+}
 
+void frmSetting::layOutControls()
+{
     // Left column: language, look and editor; right column: hot key, network, sound, security.
+    QVBoxLayout *left = leftColumn();
+    QVBoxLayout *right = rightColumn();
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addSpacing(15);
+    columns->addLayout(right, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addWidget(cmdDef);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+}
+
+QVBoxLayout *frmSetting::leftColumn()
+{
     auto *general = new QGridLayout;
     general->addWidget(Label3, 0, 0);
     general->addWidget(cmbLang, 0, 1);
@@ -232,7 +266,11 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     left->addWidget(lblDefTags);
     left->addWidget(txtTags);
     left->addStretch(1);
+    return left;
+}
 
+QVBoxLayout *frmSetting::rightColumn()
+{
     auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(chkUseHotkeys);
     hotKeyRow->addWidget(txtHotKey, 1);
@@ -277,21 +315,11 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     right->addLayout(soundRow);
     right->addWidget(security);
     right->addStretch(1);
+    return right;
+}
 
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addSpacing(15);
-    columns->addLayout(right, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp);
-    buttons->addWidget(cmdDef);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(buttons);
-
+void frmSetting::connectHandlers()
+{
     tmrGetKey.setInterval(10);
     connect(&tmrGetKey, &QTimer::timeout, this, &frmSetting::tmrGetKey_Timer);
     txtHotKey->installEventFilter(this);
@@ -312,11 +340,6 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
                            chkHideWhenLock})
         connect(box, &QCheckBox::toggled, this, &frmSetting::CheckLevel);
     connect(txtPassword, &QLineEdit::textEdited, this, [this] { m_proxyPasswordEdited = true; });
-
-    m_programLanguage = number("Lang");
-    m_language = m_programLanguage;
-    Form_Load();
-    takeHotKeyBack();
 }
 
 int frmSetting::LevelOf(const std::array<bool, 7> &boxes)

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class RichText;
 
 // What the settings dialog asks of the program around it: the main window's hot-key poll, the
@@ -108,6 +109,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts: every control with its designed text, the two columns and the
+    // buttons row, the handlers.
+    void createControls();
+    void layOutControls();
+    [[nodiscard]] QVBoxLayout *leftColumn();
+    [[nodiscard]] QVBoxLayout *rightColumn();
+    void connectHandlers();
     [[nodiscard]] std::array<QCheckBox *, 7> lockBoxes() const;
     void ApplySettings();
     void CheckLevel();
