@@ -49,11 +49,17 @@ private:
         const int contents = m_window.layout() != nullptr ? m_window.layout()->totalMinimumSize().width()
                                                           : m_window.minimumSizeHint().width();
         const int wanted = std::max(TitleBarWidth(m_window.windowTitle()), contents);
-        if (m_window.minimumWidth() != wanted)
+        // A minimum the window got elsewhere (a message box fixes its own size) is only raised.
+        const int current = m_window.minimumWidth();
+        if (current < wanted || (current == m_set && current != wanted)) {
             m_window.setMinimumWidth(wanted);
+            m_set = wanted;
+        }
     }
 
     QWidget &m_window;
+    // The minimum width set here last.
+    int m_set = -1;
 };
 
 } // namespace
