@@ -123,7 +123,7 @@ void RichText::setText(const QString &text)
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockFormat(m_paragraphFormat);
         cursor.setBlockCharFormat(QTextCharFormat());
         RichTextDocument::insertLines(cursor, text, QTextCharFormat());
         cursor.endEditBlock();
@@ -266,6 +266,7 @@ void RichText::setIndent(int pixels)
 {
     QTextBlockFormat format;
     format.setLeftMargin(pixels);
+    m_paragraphFormat.merge(format);
     mergeIntoEveryParagraph(format);
 }
 
@@ -273,6 +274,7 @@ void RichText::setLineHeightPercent(int percent)
 {
     QTextBlockFormat format;
     format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    m_paragraphFormat.merge(format);
     mergeIntoEveryParagraph(format);
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTimer>
 
 #include <climits>
@@ -75,9 +76,10 @@ public:
     void setSelFontSize(qreal points);
     // Left indent in pixels of every paragraph the selection touches.
     void setSelIndent(int pixels);
-    // Left indent in pixels of every paragraph.
+    // Left indent in pixels of every paragraph, kept for the text setText puts in later.
     void setIndent(int pixels);
-    // Line height of every paragraph, in percent of the single line height.
+    // Line height of every paragraph, in percent of the single line height, kept for the text
+    // setText puts in later.
     void setLineHeightPercent(int percent);
 
     // --- Offsets, lines and points ---------------------------------------------------------
@@ -179,6 +181,8 @@ private:
     bool m_rangeHeld = false;
     QElapsedTimer m_rangeHeldSince;
     bool m_filling = false;
+    // What setIndent and setLineHeightPercent gave every paragraph: setText starts from it.
+    QTextBlockFormat m_paragraphFormat;
     // Replaced documents and what else waits for the next paint to be freed.
     std::vector<std::shared_ptr<void>> m_retired;
     QTimer m_freeTimer;

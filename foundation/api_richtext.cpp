@@ -80,21 +80,27 @@ void PositionAtChar(RichText &list, int maxWidth, int maxHeight)
     const int margin = qRound(2 * list.font().pointSizeF());
     // Character positions are line tops; the last line must show whole below the document
     // margin, and the control's frame comes on top of its viewport.
+    const int frame = 2 * list.frameWidth();
+    const int bottomMargin = int(list.document()->documentMargin());
     int farX = 0;
     int farY = 0;
     int farBottom = 0;
+    // The bottom of the last line that fits whole within the maximum height.
+    int fittingBottom = 0;
     for (int offset = 1; offset <= list.textLength(); ++offset) {
         const QPoint p = list.charPos(offset);
+        const int bottom = list.charBottom(offset);
         farX = std::max(farX, p.x());
         farY = std::max(farY, p.y());
-        farBottom = std::max(farBottom, list.charBottom(offset));
+        farBottom = std::max(farBottom, bottom);
+        if (bottom + frame <= maxHeight)
+            fittingBottom = std::max(fittingBottom, bottom);
     }
-    const int frame = 2 * list.frameWidth();
-    const int bottomMargin = int(list.document()->documentMargin());
     int width = std::min(farX + margin + frame, maxWidth);
     int height = std::max(farY + margin, farBottom + bottomMargin) + frame;
     if (height > maxHeight) {
-        height = maxHeight;
+        // Cut right below the last whole line: no part of the next one shows.
+        height = fittingBottom > 0 ? fittingBottom + frame : maxHeight;
         width += list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
     }
     list.resize(width, height);

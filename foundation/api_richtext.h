@@ -33,8 +33,8 @@ void SetParagraphFormat(RichText &ctl);
 [[nodiscard]] int GetCharAtCursor(const RichText &ctl);
 
 // Sizes a list to its text within the given maximum (pixels): the farthest character plus a
-// margin of twice the font size (at least the whole last line), and room for a vertical scroll
-// bar when the height is cut.
+// margin of twice the font size (at least the whole last line); a height cut to the maximum ends
+// below the last whole line that fits, with room for a vertical scroll bar beside.
 void PositionAtChar(RichText &list, int maxWidth, int maxHeight);
 
 } // namespace api

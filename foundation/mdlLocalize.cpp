@@ -3,15 +3,25 @@
 #include "foundation/api_paths.h"
 
 #include <QHash>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace mdlLocalize {
-namespace {
+
+namespace detail {
 
 struct LanguageTables {
     QStringList stringTable;              // index n - 1: message n; index 0 keeps the raw header
     QStringList languageList;             // language names, index k for language k
     QHash<QString, QString> captionTable; // case-folded control key -> text (first line wins)
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::LanguageTables;
 
 LanguageTables &tables()
 {
@@ -29,6 +39,8 @@ int messageReference(const QString &text)
     return ok && number > 0 ? number : 0;
 }
 
+LanguageTables readLanguageFile(const QString &path, int language);
+
 } // namespace
 
 void LoadLanguage(int language)
@@ -37,6 +49,28 @@ void LoadLanguage(int language)
 }
 
 void LoadLanguageFile(const QString &path, int language)
+{
+    tables() = readLanguageFile(path, language);
+}
+
+LanguageTexts::LanguageTexts(int language)
+    : m_tables(std::make_unique<LanguageTables>(
+          readLanguageFile(api::ProgramFolder() + QStringLiteral("/localize.txt"), language)))
+{
+}
+
+LanguageTexts::~LanguageTexts() = default;
+
+void LanguageTexts::use(const std::function<void()> &work)
+{
+    std::swap(tables(), *m_tables);
+    const auto back = qScopeGuard([this] { std::swap(tables(), *m_tables); });
+    work();
+}
+
+namespace {
+
+LanguageTables readLanguageFile(const QString &path, int language)
 {
     LanguageTables loaded;
     const QString text = path.isEmpty() ? QString() : api::ReadUnicodeFile(path);
@@ -65,8 +99,10 @@ void LoadLanguageFile(const QString &path, int language)
         if (!key.isEmpty() && !loaded.captionTable.contains(key.toCaseFolded()))
             loaded.captionTable.insert(key.toCaseFolded(), message);
     }
-    tables() = std::move(loaded);
+    return loaded;
 }
+
+} // namespace
 
 QString ControlText(const QString &design, const QString &key)
 {

@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include <concepts>
+#include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -48,6 +50,29 @@ template <typename... Values>
     static_assert(sizeof...(Values) <= 8, "a message has at most eight placeholders");
     return TranslateValues(static_cast<int>(message), QStringList{detail::valueText(values)...});
 }
+
+namespace detail {
+struct LanguageTables;
+}
+
+// The texts of one language, loaded beside the program's current one: a dialog shows a language
+// chosen in it while the rest of the program keeps its own until the choice is applied.
+class LanguageTexts {
+public:
+    // Loads language index language from localize.txt in the program folder.
+    explicit LanguageTexts(int language);
+    ~LanguageTexts();
+    LanguageTexts(const LanguageTexts &) = delete;
+    LanguageTexts &operator=(const LanguageTexts &) = delete;
+
+    // Runs work with these texts as the current language (Translate, LocalizeForm); the
+    // program's own are current again when it returns. work must not wait for the user: what
+    // another window does meanwhile would read these texts.
+    void use(const std::function<void()> &work);
+
+private:
+    std::unique_ptr<detail::LanguageTables> m_tables;
+};
 
 // Applies the current language to a form: its title by "<form>.Caption" and, for each child
 // widget and action, the caption and tooltip by "<form>.<control>.Caption" / ".ToolTipText".

@@ -70,7 +70,10 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_tray(std::make_unique<Tra
     pctCaption->raise();
 
     tmrInfo.setSingleShot(true);
-    connect(&tmrInfo, &QTimer::timeout, this, [this] { lblInfo->clear(); });
+    connect(&tmrInfo, &QTimer::timeout, this, [this] {
+        lblInfo->clear();
+        fitNoticeLines();
+    });
     tmrPreventClick.setSingleShot(true);
     tmrTryFile.setSingleShot(true);
     tmrTryFile.setInterval(1000);

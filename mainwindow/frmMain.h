@@ -138,6 +138,9 @@ public:
 
     // InfoBarView
     void setInfoText(const QString &text) override;
+    // Places the window again when the status line or the caption needs another number of lines
+    // for its text (a notice too long for one line is wrapped onto more).
+    void fitNoticeLines();
     void startInfoTimer(int milliseconds) override;
     void stopInfoTimer() override;
     void setBackupIcon(BackupIconKind shown, const QString &tip) override;

@@ -295,6 +295,7 @@ void LifecyclePanels::mnuQuickPin_Click()
 void LifecyclePanels::setCaption(const QString &text)
 {
     m_form.lblCaption->setText(text);
+    m_form.fitNoticeLines();
 }
 
 void LifecyclePanels::startNewDatabase(const QString &displayPath)

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyle>
 #include <QTableView>
 
 #include <QBrush>
@@ -103,6 +104,8 @@ SearchBox::SearchBox(const Controls &controls, QObject *parent) : QObject(parent
     list->setModel(m_listModel);
     list->horizontalHeader()->hide();
     list->verticalHeader()->hide();
+    // The columns share the list's width: no scroll bar across its last row.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setMouseTracking(true);
     m_listViewport = list->viewport();
@@ -219,9 +222,12 @@ bool SearchBox::lstSearch_KeyPress(const QString &typed, int key, Qt::KeyboardMo
 void SearchBox::lstSearch_MouseMove(int x)
 {
     QTableView *list = m_controls.lstSearch;
-    const auto columns = SearchListColumns(x, list->width(), list->columnWidth(0), list->columnWidth(1));
+    const int room = listRoom();
+    auto columns = SearchListColumns(x, room, list->columnWidth(0), list->columnWidth(1));
     if (!columns)
         return;
+    // The last column ends at the list's edge, whatever the rounding of the others.
+    columns->widths[2] = room - columns->widths[0] - columns->widths[1];
     const QColor active = QApplication::palette().color(QPalette::WindowText);
     const QColor grey = mdlMain::ColorGreyLight(QApplication::palette());
     for (int c = 0; c < 3; ++c) {
@@ -293,6 +299,7 @@ void SearchBox::fillSearchListNow()
     QTableView *list = m_controls.lstSearch;
     list->resize(list->width(),
                  mdlMain::SearchListHeight(list->verticalHeader()->defaultSectionSize(), m_listModel->rowCount()));
+    shareListWidth();
 }
 
 void SearchBox::LoadSearches()
@@ -306,9 +313,7 @@ void SearchBox::ToggleSearchDropDown()
     QTableView *list = m_controls.lstSearch;
     if (m_listStale && !list->isVisible())
         fillSearchListNow();
-    const int third = static_cast<int>(list->width() / 3.1);
-    list->setColumnWidth(0, third);
-    list->setColumnWidth(1, third);
+    shareListWidth();
     list->setVisible(!list->isVisible());
     if (list->isVisible()) {
         list->raise();
@@ -316,6 +321,29 @@ void SearchBox::ToggleSearchDropDown()
     } else {
         m_controls.txtSearch->setFocus();
     }
+}
+
+int SearchBox::listRoom() const
+{
+    // The viewport's own width follows only once the list is laid out: the room is taken from
+    // the list's size, less its frame and the scroll bar its rows need.
+    const QTableView *list = m_controls.lstSearch;
+    const int frame = 2 * list->frameWidth();
+    int room = list->width() - frame;
+    const qint64 rowsHeight = qint64(list->verticalHeader()->defaultSectionSize()) * m_listModel->rowCount();
+    if (rowsHeight > list->height() - frame)
+        room -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return std::max(room, 0);
+}
+
+void SearchBox::shareListWidth()
+{
+    QTableView *list = m_controls.lstSearch;
+    const int room = listRoom();
+    const int third = static_cast<int>(room / 3.1);
+    list->setColumnWidth(0, third);
+    list->setColumnWidth(1, third);
+    list->setColumnWidth(2, room - 2 * third);
 }
 
 void SearchBox::PickSearchFromList()
@@ -342,6 +370,10 @@ bool SearchBox::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     QTableView *list = m_controls.lstSearch;
+    if (watched == list && type == QEvent::Resize) {
+        shareListWidth();
+        return false;
+    }
     if (watched == list && type == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         return lstSearch_KeyDown(key->key()) || lstSearch_KeyPress(key->text(), key->key(), key->modifiers());

@@ -132,6 +132,12 @@ protected:
 
 private:
     void fillSearchListNow();
+    // The width inside the drop list that its columns share: inside its frame, beside the
+    // scroll bar its rows need.
+    [[nodiscard]] int listRoom() const;
+    // Shares that width: a third less a little for the searches and the tags, the rest for the
+    // record names.
+    void shareListWidth();
 
     Controls m_controls;
     SearchListModel *m_listModel = nullptr;

@@ -18,6 +18,8 @@
 #include "mainwindow/frmMain_search.h"
 #include "platform/TrayIcon.h"
 
+#include "mainwindow/FittedLabel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -48,7 +50,30 @@ frmMainLayout::Input frmMain::layoutInput() const
     input.tagStripHeight = pctTags->height();
     input.searchListHeight = lstSearch->height();
     input.design.gap = Gap;
+    // A notice too long for one line takes the lines it needs.
+    const auto noticeHeight = [](const QLabel *label, int oneLine) {
+        const auto *fitted = qobject_cast<const FittedLabel *>(label);
+        const int lines = fitted != nullptr ? fitted->linesNeeded(fitted->width()) : 1;
+        return lines > 1 ? std::max(oneLine, lines * label->fontMetrics().lineSpacing()) : oneLine;
+    };
+    input.design.lblInfoHeight = noticeHeight(lblInfo, input.design.lblInfoHeight);
+    input.design.lblCaptionHeight = noticeHeight(lblCaption, input.design.lblCaptionHeight);
     return input;
+}
+
+void frmMain::fitNoticeLines()
+{
+    const auto placed = [](const QLabel *label) {
+        const auto *fitted = qobject_cast<const FittedLabel *>(label);
+        if (fitted == nullptr)
+            return true;
+        const int lines = fitted->linesNeeded(fitted->width());
+        const int lineSpacing = fitted->fontMetrics().lineSpacing();
+        return lines == 1 ? fitted->height() < 2 * lineSpacing
+                          : fitted->height() >= lines * lineSpacing && fitted->height() < (lines + 1) * lineSpacing;
+    };
+    if (!placed(lblInfo) || !placed(lblCaption))
+        applyLayout(frmMainLayout::Compute(layoutInput()));
 }
 
 void frmMain::applyLayout(const frmMainLayout::Result &layout)
@@ -65,6 +90,8 @@ void frmMain::Form_Resize()
     if (api::RestoringPlacement())
         return;
     applyLayout(frmMainLayout::Compute(layoutInput()));
+    // The new widths may want another number of lines for the notices.
+    fitNoticeLines();
     if (m_loaded && isVisible())
         api::SaveFormPosition(this);
 }
@@ -144,8 +171,10 @@ void frmMain::applyMode(const ModeView &view)
     pctPin->setVisible(view.pctPin);
     imgPin->setVisible(view.pctPin);
     pctInfo->setVisible(view.pctInfo);
-    if (view.caption)
+    if (view.caption) {
         lblCaption->setText(*view.caption);
+        fitNoticeLines();
+    }
     if (view.captionColor) {
         QPalette palette = lblCaption->palette();
         palette.setColor(QPalette::WindowText, *view.captionColor);
@@ -185,6 +214,7 @@ void frmMain::setFileStartVisible(bool show)
 void frmMain::setLockInfo(bool show, const QString &message, const QColor &colour)
 {
     lblCaption->setText(message);
+    fitNoticeLines();
     QPalette palette = lblCaption->palette();
     palette.setColor(QPalette::WindowText, colour);
     lblCaption->setPalette(palette);
@@ -197,6 +227,7 @@ void frmMain::setLockInfo(bool show, const QString &message, const QColor &colou
 void frmMain::setInfoText(const QString &message)
 {
     lblInfo->setText(message);
+    fitNoticeLines();
 }
 
 void frmMain::startInfoTimer(int milliseconds)

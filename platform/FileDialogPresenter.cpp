@@ -30,6 +30,20 @@ void ForgetFileDialogHistory()
     static_cast<void>(QFile::setPermissions(shared.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
+void ShapeFileDialog(QFileDialog &dialog, QWidget *owner)
+{
+    MakeDialogOf(dialog, owner);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 QStringList QtFileDialogPresenter::choose(const FileDialogRequest &request)
 {
     // Qt would start a dialog without a folder wherever any of its dialogs was last.
@@ -46,10 +60,7 @@ QStringList QtFileDialogPresenter::choose(const FileDialogRequest &request)
 QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request, const QString &folder)
 {
     QFileDialog dialog(request.owner, request.title, folder);
-    MakeDialogOf(dialog, request.owner);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ShapeFileDialog(dialog, request.owner);
     dialog.setNameFilters(request.nameFilters);
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -62,14 +73,6 @@ QStringList QtFileDialogPresenter::chooseWithQt(const FileDialogRequest &request
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    // In Qt's own dialog the size, type and date columns show their whole texts; the names take
-    // the rest of the width.
-    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        QHeaderView *header = details->header();
-        header->setSectionResizeMode(0, QHeaderView::Stretch);
-        for (int column = 1; column < header->count(); ++column)
-            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

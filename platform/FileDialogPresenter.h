@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 // The open and save file dialogs.
@@ -39,6 +40,12 @@ private:
 
     QString m_lastFolder;
 };
+
+// Makes dialog one of owner's window and shapes it as every file dialog of the program is: Qt's
+// own dialog without a real display (offscreen tests), so that it behaves the same everywhere,
+// and in Qt's own dialog detail columns that show the whole size, type and date, the names
+// taking the rest of the width. Called before the dialog is shown.
+void ShapeFileDialog(QFileDialog &dialog, QWidget *owner);
 
 // Qt's file dialogs keep their last folder and history in the toolkit's user settings, by default
 // a shared file that everyone may read: this puts the toolkit's user settings into folder (the

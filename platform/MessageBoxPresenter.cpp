@@ -55,9 +55,6 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
-// Beside its title the window manager draws an icon and three buttons on the frame.
-constexpr int TitleBarRoom = 120;
-
 // A box is at least as wide as its title needs on the frame, so that the window manager does not
 // cut the title: a row of that width under the box's own rows.
 void makeRoomForTitle(QMessageBox &box)
@@ -65,9 +62,7 @@ void makeRoomForTitle(QMessageBox &box)
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (grid == nullptr)
         return;
-    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    titleFont.setBold(true);
-    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarRoom;
+    const int width = TitleBarWidth(box.windowTitle());
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

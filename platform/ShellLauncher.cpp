@@ -1,13 +1,11 @@
 #include "platform/ShellLauncher.h"
 
-#include "platform/DialogOwner.h"
 #include "platform/FileDialogPresenter.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -45,10 +43,7 @@ QString QtShellLauncher::chooseProgram(const QString &, const QString &title, QW
 QString QtShellLauncher::chooseWithQt(const QString &title, QWidget *owner)
 {
     QFileDialog dialog(owner, title, QStringLiteral("/usr/bin"));
-    MakeDialogOf(dialog, owner);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ShapeFileDialog(dialog, owner);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // The file model's executable filter hides every file: the choice is checked below instead.
     dialog.setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);

@@ -7,8 +7,14 @@
 #include "foundation/api_text.h"
 #include "foundation/api_windows.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace DicList {
 
@@ -54,6 +60,9 @@ frmDicList::frmDicList(QWidget *parent)
     Rich->setReadOnly(true);
     Rich->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     Rich->setCursorWidth(0);
+    // One line per entry: an entry wider than the screen is shortened with "…" instead.
+    Rich->setLineWrapMode(QTextEdit::NoWrap);
+    Rich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Rich->move(1, 1);
     Rich->installEventFilter(this);
     Rich->viewport()->installEventFilter(this);
@@ -64,6 +73,16 @@ frmDicList::frmDicList(QWidget *parent)
 }
 
 frmDicList::~frmDicList() = default;
+
+int frmDicList::listChrome() const
+{
+    // What PositionAtChar adds to the text's width: the margin of twice the font size, the
+    // document's margins, the entries' indent, the frame and a scroll bar.
+    const int margin = qRound(2 * Rich->font().pointSizeF());
+    const int documentMargins = 2 * int(Rich->document()->documentMargin());
+    const int scrollBar = Rich->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Rich);
+    return margin + documentMargins + EntryIndent + 2 * Rich->frameWidth() + scrollBar;
+}
 
 void frmDicList::DropDown(RichText *Src, int X, int Y, const QStringList &List, const QString &Filter, int Tip_)
 {
@@ -80,15 +99,25 @@ void frmDicList::DropDown(RichText *Src, int X, int Y, const QStringList &List, 
         CloseMe();
         return;
     }
-    api::SetTextW(*Rich, shown.join(QStringLiteral("\r\n")), false);
+    m_items = shown;
+    // As wide as the longest entry, within the screen right of the caret.
+    const QScreen *screen = QGuiApplication::screenAt(QPoint(X, Y));
+    if (screen == nullptr)
+        screen = Src != nullptr ? Src->screen() : this->screen();
+    const int room = std::max(MinListWidth, screen != nullptr ? screen->availableGeometry().right() - X : MinListWidth);
+    const int textRoom = room - 2 * Rich->x() - listChrome();
+    QStringList lines;
+    for (const QString &item : shown)
+        lines.append(Rich->fontMetrics().elidedText(item, Qt::ElideRight, textRoom));
+    api::SetTextW(*Rich, lines.join(QStringLiteral("\r\n")), false);
     Rich->setSelection(0, Rich->textLength());
-    Rich->setSelIndent(3);
+    Rich->setSelIndent(EntryIndent);
     Rich->setSelStart(0);
     move(X, Y + 15);
     show();
     raise();
     // Character positions need the laid-out list.
-    api::PositionAtChar(*Rich, 200, 120);
+    api::PositionAtChar(*Rich, room - 2 * Rich->x(), MaxListHeight);
     resize(Rich->width() + 2 * Rich->x(), Rich->height() + 2 * Rich->y());
     tmrClose.start();
 }
@@ -212,7 +241,8 @@ void frmDicList::InsertChosen(bool comma, bool byMouse)
     RichText *src = rchSrc;
     if (!src)
         return;
-    const QString item = Rich->selText();
+    // The entry of the chosen line, whole also where the line shows it shortened.
+    const QString item = m_items.value(Rich->lineFromChar(Rich->selStart()));
     if (item.isEmpty())
         return;
     const QString srcText = src->text();

@@ -44,8 +44,9 @@ public:
     explicit frmDicList(QWidget *parent = nullptr);
     ~frmDicList() override;
 
-    // Fills, sizes and shows the list at (X, Y + 15) screen pixels for the editor Src; closes it
-    // when nothing is left to offer.
+    // Fills, sizes and shows the list at (X, Y + 15) screen pixels for the editor Src, one line
+    // per entry, as wide as the longest within the screen (longer ones shortened with "…") and
+    // ending below a whole line; closes it when nothing is left to offer.
     void DropDown(RichText *Src, int X, int Y, const QStringList &List, const QString &Filter, int Tip);
     void CloseMe();
     // Selects the whole line of ctl that holds its caret.
@@ -78,6 +79,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The list's greatest height; its least width, however little room the screen leaves.
+    static constexpr int MaxListHeight = 120;
+    static constexpr int MinListWidth = 120;
+    // Left indent of the entries, in pixels.
+    static constexpr int EntryIndent = 3;
+
+    // Width the list takes beside the text of its widest line.
+    [[nodiscard]] int listChrome() const;
     bool Rich_KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     void InsertChosen(bool comma, bool byMouse);
     void ForwardKey(const QString &text, bool backspace);
@@ -86,4 +95,6 @@ private:
 
     // The editor handed the keyboard over (TakeFocus); until then activation goes back to it.
     bool m_handedOver = false;
+    // The entries shown, one a line, whole.
+    QStringList m_items;
 };

@@ -127,6 +127,17 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
+    createControls();
+    layOutControls();
+    connectHandlers();
+    m_programLanguage = number("Lang");
+    m_language = m_programLanguage;
+    Form_Load();
+    takeHotKeyBack();
+}
+
+void frmSetting::createControls()
+{
     Label3 = named(new QLabel(QStringLiteral("Select language:"), this), "Label3");
     cmbLang = named(new QComboBox(this), "cmbLang");
     Label4 = named(new QLabel(QStringLiteral("Font size:"), this), "Label4");
@@ -206,8 +217,31 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     cmdDef = named(new QPushButton(QStringLiteral("Default Settings"), this), "cmdDef");
     cmdHelp = named(new QPushButton(QStringLiteral("Help"), this), "cmdHelp");
     cmdHelp->setFlat(true);
+}
 
+void frmSetting::layOutControls()
+{
     // Left column: language, look and editor; right column: hot key, network, sound, security.
+    QVBoxLayout *left = leftColumn();
+    QVBoxLayout *right = rightColumn();
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addSpacing(15);
+    columns->addLayout(right, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addWidget(cmdDef);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+}
+
+QVBoxLayout *frmSetting::leftColumn()
+{
     auto *general = new QGridLayout;
     general->addWidget(Label3, 0, 0);
     general->addWidget(cmbLang, 0, 1);
@@ -232,7 +266,11 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     left->addWidget(lblDefTags);
     left->addWidget(txtTags);
     left->addStretch(1);
+    return left;
+}
 
+QVBoxLayout *frmSetting::rightColumn()
+{
     auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(chkUseHotkeys);
     hotKeyRow->addWidget(txtHotKey, 1);
@@ -277,21 +315,11 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
     right->addLayout(soundRow);
     right->addWidget(security);
     right->addStretch(1);
+    return right;
+}
 
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addSpacing(15);
-    columns->addLayout(right, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp);
-    buttons->addWidget(cmdDef);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(buttons);
-
+void frmSetting::connectHandlers()
+{
     tmrGetKey.setInterval(10);
     connect(&tmrGetKey, &QTimer::timeout, this, &frmSetting::tmrGetKey_Timer);
     txtHotKey->installEventFilter(this);
@@ -312,9 +340,6 @@ frmSetting::frmSetting(SettingsDialogHost &host, QWidget *parent) : QDialog(pare
                            chkHideWhenLock})
         connect(box, &QCheckBox::toggled, this, &frmSetting::CheckLevel);
     connect(txtPassword, &QLineEdit::textEdited, this, [this] { m_proxyPasswordEdited = true; });
-
-    m_openLanguage = number("Lang");
-    Form_Load();
 }
 
 int frmSetting::LevelOf(const std::array<bool, 7> &boxes)
@@ -344,7 +369,6 @@ std::array<QCheckBox *, 7> frmSetting::lockBoxes() const
 void frmSetting::Form_Load()
 {
     mdlLocalize::LocalizeForm(this);
-    m_host.setHotKeyPoll(false);
     m_proxyPasswordEdited = false;
 
     // Filling and setting the controls runs none of their handlers: loading changes nothing.
@@ -361,7 +385,7 @@ void frmSetting::Form_Load()
         if (!languages.at(i).isEmpty())
             cmbLang->addItem(languages.at(i), i);
     }
-    cmbLang->setCurrentIndex(cmbLang->findData(number("Lang")));
+    cmbLang->setCurrentIndex(cmbLang->findData(m_language));
 
     fillList(txtFontsize, {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                            QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
@@ -476,17 +500,19 @@ void frmSetting::ApplySettings()
     storeBox("HideWhenLock", chkHideWhenLock);
     if (chkDisallowRecent->isChecked())
         store("Recent", QString());
-    m_applied = true;
     close();
     m_host.applySettings(false);
 }
 
 void frmSetting::cmdDef_Click()
 {
-    if (api::AskQuestion(mdlLocalize::Translate(Msg::ResetSettingsQuestion), QString(), true, false, false, this) == 0)
+    QString question;
+    inDialogLanguage([&question] { question = mdlLocalize::Translate(Msg::ResetSettingsQuestion); });
+    if (api::AskQuestion(question, QString(), true, false, false, this) == 0)
         return;
-    m_applied = true;
     close();
+    // The language chosen in the dialog is kept over the reset.
+    store("Lang", m_language);
     SettingsDictionary &settings = mdlINI::Settings();
     QList<std::pair<QString, QVariant>> kept;
     for (const char *key : KeptOverReset) {
@@ -500,14 +526,24 @@ void frmSetting::cmdDef_Click()
     m_host.applySettings(true);
 }
 
+void frmSetting::inDialogLanguage(const std::function<void()> &work)
+{
+    if (m_texts)
+        m_texts->use(work);
+    else
+        work();
+}
+
 void frmSetting::cmbLang_Click()
 {
     if (cmbLang->currentIndex() < 0)
         return;
-    const int language = cmbLang->currentData().toInt();
-    store("Lang", language);
-    mdlLocalize::LoadLanguage(language);
-    Form_Load();
+    m_language = cmbLang->currentData().toInt();
+    m_texts.reset();
+    if (m_language != m_programLanguage)
+        m_texts = std::make_unique<mdlLocalize::LanguageTexts>(m_language);
+    inDialogLanguage([this] { Form_Load(); });
+    takeHotKeyBack();
     // The new texts are laid out as a dialog opened in that language would be, about the same
     // centre: the dialog stays where the user has it.
     const QPoint centre = frameGeometry().center();
@@ -522,9 +558,10 @@ void frmSetting::cmbLang_Click()
 void frmSetting::pctSkin_Click()
 {
     QStringList files;
-    const QString path = api::SelectFile(api::GetFolderPart(text("skinfile")), QString(), QString(),
-                                         mdlLocalize::Translate(Msg::SkinFileTitle), false, files, false, QString(),
-                                         this);
+    QString title;
+    inDialogLanguage([&title] { title = mdlLocalize::Translate(Msg::SkinFileTitle); });
+    const QString path = api::SelectFile(api::GetFolderPart(text("skinfile")), QString(), QString(), title, false,
+                                         files, false, QString(), this);
     if (path.isEmpty())
         return;
     store("skinfile", path);
@@ -535,9 +572,10 @@ void frmSetting::pctSkin_Click()
 void frmSetting::cmdEventsSound_Click()
 {
     QStringList files;
+    QString title;
+    inDialogLanguage([&title] { title = mdlLocalize::Translate(Msg::SoundFileTitle); });
     const QString path = api::SelectFile(api::GetFolderPart(text("eventssoundfile")), QString(),
-                                         QStringLiteral("*.wav"), mdlLocalize::Translate(Msg::SoundFileTitle), false,
-                                         files);
+                                         QStringLiteral("*.wav"), title, false, files);
     if (!path.isEmpty())
         txtEventsSound->setText(path);
 }
@@ -607,19 +645,40 @@ void frmSetting::cmbSesurityLevel_Click()
         cmbLockAfterTime->setCurrentIndex(HighLevelLockAfter);
 }
 
+void frmSetting::takeHotKeyBack()
+{
+    // Telling whether another program holds the combination lets go of the program's own grab:
+    // the hot key works again while the dialog is open, unless the hot-key box is capturing.
+    if (!tmrGetKey.isActive())
+        m_host.setHotKeyPoll(true);
+}
+
+void frmSetting::setCapturing(bool on)
+{
+    if (on == tmrGetKey.isActive())
+        return;
+    if (on)
+        tmrGetKey.start();
+    else
+        tmrGetKey.stop();
+    m_host.setHotKeyPoll(!on);
+}
+
 void frmSetting::tmrGetKey_Timer()
 {
     if (focusWidget() != txtHotKey || !isActiveWindow()) {
-        tmrGetKey.stop();
+        setCapturing(false);
         return;
     }
     const bool captured = m_host.captureHotKey(HotKey, HotShift, HotDbl, CaptureWindow);
-    if (HotKey != 0) {
-        txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
-        txtHotKey->end(false);
-    }
-    if (captured)
-        ShowHotKeyTaken();
+    inDialogLanguage([this, captured] {
+        if (HotKey != 0) {
+            txtHotKey->setText(m_host.hotKeyText(HotKey, HotShift, HotDbl, true));
+            txtHotKey->end(false);
+        }
+        if (captured)
+            ShowHotKeyTaken();
+    });
 }
 
 void frmSetting::ShowHotKeyTaken()
@@ -633,11 +692,6 @@ void frmSetting::done(int result)
     tmrGetKey.stop();
     if (!m_unloaded) {
         m_unloaded = true;
-        // Cancelled: the program goes on in the language it had, texts and stored value alike.
-        if (!m_applied && number("Lang") != m_openLanguage) {
-            store("Lang", m_openLanguage);
-            mdlLocalize::LoadLanguage(m_openLanguage);
-        }
         m_host.setHotKeyPoll(true);
     }
     QDialog::done(result);
@@ -646,7 +700,7 @@ void frmSetting::done(int result)
 bool frmSetting::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtHotKey && event->type() == QEvent::FocusIn)
-        tmrGetKey.start();
+        setCapturing(true);
     if (watched == pctSkin && event->type() == QEvent::MouseButtonRelease)
         pctSkin_Click();
     // The mask stands for the stored password: the box is empty while it has the focus, and the

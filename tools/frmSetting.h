@@ -3,13 +3,18 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "foundation/mdlLocalize.h"
+
 #include <array>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class RichText;
 
 // What the settings dialog asks of the program around it: the main window's hot-key poll, the
@@ -18,7 +23,8 @@ class SettingsDialogHost {
 public:
     virtual ~SettingsDialogHost() = default;
 
-    // The main window's global hot-key poll; off while the dialog is open.
+    // The main window's global hot-key poll; off while the dialog's hot-key box captures a
+    // combination, so that the one pressed there does not show or hide the window.
     virtual void setHotKeyPoll(bool on) = 0;
     // One tick of the hot-key capture; writes the three values only when a combination is taken.
     [[nodiscard]] virtual bool captureHotKey(int &hotKey, int &hotShift, double &hotDbl, double window) = 0;
@@ -36,7 +42,7 @@ public:
 
 // The settings dialog: every user setting in one window. Nothing is written to the settings
 // until OK, except the skin picture, which applies at once. A language chosen relabels the dialog
-// at once; closing it any other way than by OK or the defaults puts the language it opened in back.
+// at once and nothing else: the program takes it up with OK or the defaults.
 class frmSetting : public QDialog {
     Q_OBJECT
 
@@ -59,6 +65,8 @@ public:
     void Form_Load();
     void cmdOK_Click();
     void cmdDef_Click();
+    // tmrGetKey's tick: one step of the capture while the hot-key box has the keyboard; ends the
+    // capture once it has not.
     void tmrGetKey_Timer();
 
     // The hot key being edited, written on OK.
@@ -94,13 +102,20 @@ public:
     QTimer tmrGetKey;
 
 public slots:
-    // Every way of closing ends here: the hot-key poll runs again.
+    // Every way of closing ends here: the hot-key poll runs, also after a capture.
     void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts: every control with its designed text, the two columns and the
+    // buttons row, the handlers.
+    void createControls();
+    void layOutControls();
+    [[nodiscard]] QVBoxLayout *leftColumn();
+    [[nodiscard]] QVBoxLayout *rightColumn();
+    void connectHandlers();
     [[nodiscard]] std::array<QCheckBox *, 7> lockBoxes() const;
     void ApplySettings();
     void CheckLevel();
@@ -111,6 +126,10 @@ private:
     void chkProxy_Click();
     void chkUseHotkeys_Click();
     void ShowHotKeyTaken();
+    // Starts or ends the hot-key capture: the main window's hot key is off while it runs.
+    void setCapturing(bool on);
+    // After the controls were filled: the main window holds its hot key again, unless capturing.
+    void takeHotKeyBack();
     void chkEventsSound_Click();
     void chkLockRestart_Click();
     void chkLockNoActivity_Click();
@@ -118,9 +137,15 @@ private:
 
     SettingsDialogHost &m_host;
     bool m_unloaded = false;
-    // The language the dialog opened in, and whether OK or the defaults took the one chosen since.
-    int m_openLanguage = 0;
-    bool m_applied = false;
+    // Runs work in the dialog's language: what the dialog shows and asks is in the language
+    // chosen in it, the program's own texts stay in the program's.
+    void inDialogLanguage(const std::function<void()> &work);
+
+    // The program's language, the one chosen in the dialog, and that one's texts when the two
+    // differ.
+    int m_programLanguage = 0;
+    int m_language = 0;
+    std::unique_ptr<mdlLocalize::LanguageTexts> m_texts;
     // The user typed into the proxy password box; until then the stored password stays.
     bool m_proxyPasswordEdited = false;
 };

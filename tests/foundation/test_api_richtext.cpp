@@ -126,11 +126,26 @@ TEST(ApiRichText, PositionAtCharFitsTheListToItsText)
     EXPECT_LT(list.height(), 400);
 
     QString many;
-    for (int i = 0; i < 60; ++i)
+    QList<int> starts;
+    for (int i = 0; i < 60; ++i) {
+        starts.append(int(many.size()));
         many += QStringLiteral("line %1\r\n").arg(i);
+    }
     api::SetTextW(list, many, false);
     api::PositionAtChar(list, 300, 100);
-    EXPECT_EQ(list.height(), 100);
+    // Cut below the last whole line that fits: no part of the next one shows.
+    const int pitch = list.charPos(starts[1]).y() - list.charPos(starts[0]).y();
+    EXPECT_LE(list.height(), 100);
+    EXPECT_GT(list.height() + pitch, 100);
+    int whole = 0;
+    for (int line = 0; line < 60; ++line) {
+        const int offset = starts[line];
+        if (list.charPos(offset).y() >= list.viewport()->height())
+            break;
+        EXPECT_LE(list.charBottom(offset), list.viewport()->height()) << "line " << line;
+        ++whole;
+    }
+    EXPECT_GE(whole, 3);
     EXPECT_LT(list.width(), 300);
     EXPECT_GT(list.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(list.charPos(0).y(), list.charPos(5).y()) << "the scroll bar takes no room from the text";

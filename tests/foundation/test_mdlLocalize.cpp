@@ -176,3 +176,29 @@ TEST_F(LocalizeTest, LocalizeFormAppliesTextsAndCanBeRepeatedAfterALanguageChang
 }
 
 } // namespace
+
+namespace {
+
+// Another language's texts are current only inside their use; the program's language is current
+// again afterwards, and the same texts serve the next use.
+TEST(LanguageTexts, AreCurrentOnlyWhileInUse)
+{
+    mdlLocalize::LoadLanguage(0);
+    const QString english = mdlLocalize::Translate(Msg::PasswordChanged);
+    mdlLocalize::LoadLanguage(1);
+    const QString russian = mdlLocalize::Translate(Msg::PasswordChanged);
+    mdlLocalize::LoadLanguage(0);
+    ASSERT_NE(english, russian);
+
+    mdlLocalize::LanguageTexts texts(1);
+    QString inside;
+    texts.use([&inside] { inside = mdlLocalize::Translate(Msg::PasswordChanged); });
+    EXPECT_EQ(inside, russian);
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), english);
+    // Used again, the same texts.
+    texts.use([&inside] { inside = mdlLocalize::Translate(Msg::PasswordChanged); });
+    EXPECT_EQ(inside, russian);
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), english);
+}
+
+} // namespace

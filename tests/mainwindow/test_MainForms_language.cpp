@@ -1,13 +1,17 @@
 #include "mainwindow/MainForms.h"
 
 #include "app/AppContext.h"
+#include "app/internal/StateAccess.h"
 #include "app/mdlMain.h"
+#include "app/mdlMain_backup.h"
 #include "app/mdlMain_startup.h"
 #include "foundation/Msg.h"
 #include "foundation/mdlINI.h"
 #include "foundation/mdlLocalize.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMain_menus.h"
+#include "platform/DialogOwner.h"
+#include "tools/frmBackup.h"
 #include "tools/frmSetting.h"
 
 #include "common/FakeDesktop.h"
@@ -15,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -131,8 +137,9 @@ protected:
     MainForms forms;
 };
 
-// Cancel leaves the whole program in the language it had: the window, the messages it shows from
-// now on and the stored choice. OK brings the whole window up in the language chosen, menus
+// A language chosen in the dialog relabels the dialog and nothing else: what the window shows
+// meanwhile (here the lock panel and a status), and after Cancel, is in the language the program
+// had, and so is the stored choice. OK brings the whole window up in the language chosen, menus
 // included, as a window loaded in that language shows it.
 TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
 {
@@ -140,12 +147,22 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     const QString englishMessage = mdlLocalize::Translate(Msg::PasswordChanged);
     mdlLocalize::LoadLanguage(1);
     const QString russianMessage = mdlLocalize::Translate(Msg::PasswordChanged);
+    const QString russianLevels = mdlLocalize::Translate(Msg::StrengthLevels);
     mdlLocalize::LoadLanguage(0);
     ASSERT_NE(englishMessage, russianMessage);
 
     QPointer<frmSetting> dialog = chooseSecondLanguage();
     ASSERT_FALSE(dialog.isNull());
-    ASSERT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    EXPECT_EQ(dialog->cmbSesurityLevel->itemText(0), russianLevels.split(u' ', Qt::SkipEmptyParts).value(0));
+    EXPECT_NE(dialog->cmdCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), englishMessage);
+    // The window at work beside the dialog: its menus and captions, and a status it shows.
+    const QStringList besideTheDialog = Differences(english, VisibleTexts(*forms.window()));
+    EXPECT_TRUE(besideTheDialog.isEmpty()) << besideTheDialog.join(u'\n').toStdString();
+    mdlMain::ShowStatus(mdlLocalize::Translate(Msg::PasswordChanged));
+    EXPECT_EQ(forms.window()->lblInfo->text(), englishMessage);
+    mdlMain::ShowStatus(QString());
+    EXPECT_EQ(mdlINI::Settings().text(QStringLiteral("Lang")), QStringLiteral("0"));
     dialog->cmdCancel->click();
     // Back in the event loop, as before the user's next click: the closed dialog is gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -158,7 +175,7 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     // The next dialog opens in the language kept.
     dialog = chooseSecondLanguage();
     ASSERT_FALSE(dialog.isNull());
-    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), russianMessage);
+    EXPECT_EQ(mdlLocalize::Translate(Msg::PasswordChanged), englishMessage);
     const QPointer<frmMain> before = forms.window();
     dialog->cmdOK->click();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return before.isNull() && forms.window() != nullptr; }));
@@ -183,6 +200,35 @@ TEST_F(FormsLanguage, CancelKeepsTheLanguageAndOkAppliesItToTheWholeWindow)
     }
     EXPECT_GE(compared, 50);
     EXPECT_GE(relabelled, 20) << "the language file changes few texts of the window";
+}
+
+// Every dialog is at least as wide as its title, in either language, also over the narrowest
+// main window: the backup dialog, whose contents alone would make it narrower than its Russian
+// title, and the settings dialog.
+TEST_F(FormsLanguage, DialogsAreAsWideAsTheirTitles)
+{
+    ctx->database.MasterPassword = QStringLiteral("open");
+    forms.window()->resize(275, 560);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        mdlLocalize::LoadLanguage(language);
+        mdlMain::ShowBackupDialog();
+        QPointer<frmBackup> backup = mdlMain::Backup().dialog;
+        ASSERT_FALSE(backup.isNull());
+        ASSERT_FALSE(backup->windowTitle().isEmpty());
+        QApplication::processEvents();
+        EXPECT_GE(backup->width(), TitleBarWidth(backup->windowTitle())) << backup->windowTitle().toStdString();
+        EXPECT_GE(backup->height(), backup->minimumSizeHint().height());
+        backup->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    mdlLocalize::LoadLanguage(0);
+    frmSetting *settings = chooseSecondLanguage();
+    ASSERT_NE(settings, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(settings->width(), TitleBarWidth(settings->windowTitle()));
+    EXPECT_GE(settings->width(), settings->layout()->totalMinimumSize().width());
+    settings->cmdCancel->click();
 }
 
 } // namespace

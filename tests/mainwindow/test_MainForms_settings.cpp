@@ -10,11 +10,14 @@
 #include "tools/frmSetting.h"
 
 #include "common/FakeDesktop.h"
+#include "app/mdlMain_lifecycle.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QUrl>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,8 +25,8 @@
 
 namespace {
 
-// The program's forms with the real main window: its menu opens the one settings dialog, which
-// holds the window's hot-key poll while it is open.
+// The program's forms with the real main window: its menu opens the one settings dialog, beside
+// which the window's hot key stays on.
 class FormsSettings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,7 +49,7 @@ protected:
     MainForms forms;
 };
 
-TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
+TEST_F(FormsSettings, TheMenuOpensOneDialogBesideWhichTheHotKeyStaysOn)
 {
     frmMain *window = forms.window();
     ASSERT_NE(window, nullptr);
@@ -57,7 +60,7 @@ TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
     frmSetting *dialog = forms.settingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(window->tmrHotKey.isActive());
+    EXPECT_TRUE(window->tmrHotKey.isActive());
     ASSERT_TRUE(dialog->chkAutorun->isChecked());
     dialog->chkAutorun->setChecked(false);
 
@@ -75,8 +78,9 @@ TEST_F(FormsSettings, TheMenuOpensOneDialogThatHoldsTheHotKeyPoll)
     EXPECT_EQ(store.settings().text(QStringLiteral("autorun")), QStringLiteral("1"));
 }
 
-// The open dialog gives the window's grabbed hot key back, so that the combination can be captured
-// again, and says when another program holds it; closed, the window grabs it again.
+// The hot-key box of the dialog gives the window's grabbed hot key back while it captures, so
+// that the combination can be captured again; the open dialog says when another program holds
+// it. Otherwise, and once the dialog is closed, the window holds its hot key.
 TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgramHolds)
 {
     for (const auto &[key, value] : {std::pair{"usehotkeys", 1}, {"HotKey", 81}, {"HotShift", 91}, {"HotDbl", 0}})
@@ -91,8 +95,12 @@ TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgra
     window->Menus->mnuSettings->trigger();
     QPointer<frmSetting> dialog = forms.settingsDialog();
     ASSERT_FALSE(dialog.isNull());
-    EXPECT_EQ(input.held, (std::pair{0, 0}));
+    EXPECT_EQ(input.held, (std::pair{81, 91}));
     EXPECT_FALSE(dialog->lblHotKeyTaken->isVisibleTo(dialog));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->txtHotKey->setFocus();
+    EXPECT_EQ(input.held, (std::pair{0, 0}));
     QTest::qWait(50);
     EXPECT_EQ(input.held, (std::pair{0, 0}));
     dialog->cmdCancel->click();
@@ -107,6 +115,33 @@ TEST_F(FormsSettings, TheDialogGivesTheGrabBackAndNamesACombinationAnotherProgra
     EXPECT_TRUE(dialog->lblHotKeyTaken->isVisibleTo(dialog));
     EXPECT_EQ(dialog->lblHotKeyTaken->text(), mdlLocalize::Translate(Msg::HotKeyTaken));
     dialog->cmdCancel->click();
+}
+
+// A lock with the settings dialog open, and no tray to click, leaves the hot key to bring the
+// window back: the window holds it.
+TEST_F(FormsSettings, TheHotKeyBringsALockedWindowBackWithTheDialogOpen)
+{
+    for (const auto &[key, value] : {std::pair{"usehotkeys", 1}, {"HotKey", 81}, {"HotShift", 91}, {"HotDbl", 0},
+                                     {"HideWhenLock", 1}})
+        store.settings().set(QString::fromLatin1(key), value);
+    FakeDesktopInput &input = *desktop.input;
+    input.grabAnswer = HotKeyGrabber::Grab::Held;
+    frmMain *window = forms.window();
+    forms.setHotKeyPoll(true);
+    window->show();
+    window->Menus->mnuSettings->trigger();
+    const QPointer<frmSetting> dialog = forms.settingsDialog();
+    ASSERT_FALSE(dialog.isNull());
+
+    db.MasterPassword = QStringLiteral("open");
+    state.Mode = WindowMode::Main;
+    mdlMain::LockDatabase(true, false, true);
+    EXPECT_FALSE(window->isVisible() && !window->isMinimized()) << "the lock puts the window away";
+    // The window holds its hot key, whose press shows the window (the hot-key tests follow it).
+    EXPECT_EQ(input.held, (std::pair{81, 91}));
+    EXPECT_TRUE(input.hotKeyHandler);
+    if (!dialog.isNull())
+        dialog->cmdCancel->click();
 }
 
 TEST_F(FormsSettings, UnloadingTheFormsClosesAnOpenDialog)

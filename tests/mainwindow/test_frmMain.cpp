@@ -412,8 +412,10 @@ TEST_F(WindowFixture, LongTextsCanBeReadInTheNarrowestWindow)
         QLabel *label;
         QString text;
     };
-    const Row rows[] = {{window->lblInfo, mdlLocalize::Translate(Msg::Truncated, 1000)},
-                        {window->lblCaption, mdlLocalize::Translate(Msg::DueRemindersNotice) + QStringLiteral(" and a little more")}};
+    // Texts longer than the lines a notice may take.
+    const Row rows[] = {{window->lblInfo, mdlLocalize::Translate(Msg::Truncated, 1000).repeated(6)},
+                        {window->lblCaption, mdlLocalize::Translate(Msg::DueRemindersNotice) +
+                                                 QStringLiteral(" and a little more").repeated(12)}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label->objectName().toStdString());
         auto *label = qobject_cast<FittedLabel *>(row.label);
@@ -422,13 +424,60 @@ TEST_F(WindowFixture, LongTextsCanBeReadInTheNarrowestWindow)
         ASSERT_TRUE(label->isElided());
         const QString shown = label->shownText();
         ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
-        EXPECT_TRUE(row.text.startsWith(shown.chopped(1) + u' ')) << shown.toStdString();
+        for (const QString &line : shown.split(u'\n'))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
+        EXPECT_TRUE(row.text.startsWith(QString(shown).replace(u'\n', u' ').chopped(1) + u' ')) << shown.toStdString();
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(label, &help);
         EXPECT_EQ(QToolTip::text(), row.text);
         QToolTip::hideText();
     }
+}
+
+// The notices a user must read are read whole where they are told, at the first-start width and
+// in a wide window, in either language: one too long for a line wraps onto two, and the window
+// takes its room from the records rather than cutting it.
+TEST_F(WindowFixture, NoticesAreReadWholeAtAnyWidth)
+{
+    int checked = 0;
+    int wrapped = 0;
+    for (const int language : {0, 1}) {
+        mdlLocalize::LoadLanguage(language);
+        for (const int width : {275, 900}) {
+            window->resize(width, 560);
+            QApplication::processEvents();
+            const auto readWhole = [&](QLabel *label, const QString &text) {
+                SCOPED_TRACE(QStringLiteral("%1 px: %2").arg(width).arg(text).toStdString());
+                auto *fitted = qobject_cast<FittedLabel *>(label);
+                ASSERT_NE(fitted, nullptr);
+                QApplication::processEvents();
+                EXPECT_EQ(fitted->text(), text);
+                EXPECT_FALSE(fitted->isElided()) << fitted->shownText().toStdString();
+                const QStringList lines = fitted->shownText().split(u'\n');
+                if (lines.size() > 1) {
+                    EXPECT_LE(lines.size() * fitted->fontMetrics().lineSpacing(), fitted->contentsRect().height());
+                    ++wrapped;
+                }
+                for (const QString &line : lines)
+                    EXPECT_LE(fitted->fontMetrics().horizontalAdvance(line), fitted->contentsRect().width());
+                // Inside the bar that holds it.
+                EXPECT_TRUE(fitted->parentWidget()->rect().contains(fitted->geometry()));
+                ++checked;
+            };
+            mdlMain::SetMode(WindowMode::Main);
+            for (const Msg notice : {Msg::BackupFailed, Msg::CopyStackCtrlClickAddsValue, Msg::PasswordChanged,
+                                     Msg::PasswordAndQuickPinChanged}) {
+                mdlMain::ShowStatus(mdlLocalize::Translate(notice));
+                readWhole(window->lblInfo, mdlLocalize::Translate(notice));
+            }
+            mdlMain::ShowStatus(QString());
+            mdlMain::SetLockInfo(true);
+            readWhole(window->lblCaption, mdlLocalize::Translate(Msg::DueRemindersNotice));
+            mdlMain::SetLockInfo(false);
+        }
+    }
+    EXPECT_EQ(checked, 20);
+    EXPECT_GE(wrapped, 3) << "the narrow window wraps the longer notices";
 }
 
 TEST_F(WindowFixture, CommandStateReachesTheToolbar)

@@ -15,6 +15,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/RichText.h"
 #include "foundation/RichTextDocument.h"
+#include "foundation/api_richtext.h"
 #include "foundation/clsClipBoard.h"
 #include "foundation/VbDate.h"
 #include "foundation/mdlINI.h"
@@ -42,7 +43,9 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QFile>
 #include <QLabel>
@@ -55,6 +58,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QScreen>
 #include <QToolBar>
 #include <QTest>
 
@@ -623,6 +628,71 @@ TEST_F(WindowActions, EscWithThePickListOpenClosesOnlyTheList)
     }
 }
 
+// The pick list under "URL: " shows one line per value, as wide as the longest, and ends below
+// a whole line; a value wider than the screen is shortened with "…" in the list and goes into the
+// record whole.
+TEST_F(WindowActions, PickListShowsOneWholeLinePerValue)
+{
+    const QString longValue = QStringLiteral("https://very.long.example.com/") + QString(400, u'x');
+    const QString stamp = u'\t' + VbDate::DateToStamp(45000.5);
+    db.ResetDatabaseState();
+    db.list.Records = {QStringLiteral("Cloud\r\nURL: https://cloud.example.com") + stamp,
+                       QStringLiteral("Mail\r\nURL: https://mail.example.com/login") + stamp,
+                       QStringLiteral("Far\r\nURL: ") + longValue + stamp};
+    for (int i = 0; i < 12; ++i)
+        db.list.Records.append(QStringLiteral("Site %1\r\nURL: https://site%1.example.org").arg(i) + stamp);
+    const QString file = dir.filePath(QStringLiteral("urls.dat"));
+    ASSERT_EQ(Database::WriteDatabase(std::nullopt, file, Password).path, file);
+    state.Mode = WindowMode::Lock;
+    mdlMain::OpenDatabase(file, Password, false);
+    ASSERT_EQ(db.DatabasePath, file);
+    static_cast<void>(Database::IndexLists());
+    frmDicList &list = window->Editor->PickList();
+    list.keepOpen = [] { return true; };
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("URL: "));
+    ASSERT_TRUE(list.isVisible());
+    RichText &rich = *list.Rich;
+    const QStringList lines = rich.text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 15);
+    const QTextDocument *document = rich.document();
+    ASSERT_EQ(document->blockCount(), 15);
+    int widest = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        widest = std::max(widest, rich.fontMetrics().horizontalAdvance(block.text()));
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("https://mail.example.com/login")));
+    // The long value is shortened to the screen, and every line shows whole across the list.
+    const QString shortened = lines.filter(QStringLiteral("very.long")).value(0);
+    EXPECT_TRUE(shortened.endsWith(QChar(0x2026))) << shortened.toStdString();
+    const QRect screen = list.screen()->availableGeometry();
+    EXPECT_LE(list.frameGeometry().right(), screen.right());
+    EXPECT_GE(rich.viewport()->width(), widest);
+    // The list ends below a whole line: the first line that does not fit lies wholly below it.
+    int wholeRows = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const int offset = rich.offsetFromPosition(block.position());
+        const bool topInside = rich.charPos(offset).y() < rich.viewport()->height();
+        if (topInside) {
+            EXPECT_LE(rich.charBottom(offset), rich.viewport()->height()) << "line " << wholeRows;
+            ++wholeRows;
+        }
+    }
+    EXPECT_GE(wholeRows, 3);
+
+    // The shortened line inserts the whole value.
+    const int line = int(lines.indexOf(shortened));
+    list.TakeFocus();
+    rich.setSelStart(rich.offsetFromPosition(document->findBlockByNumber(line).position()));
+    QTest::keyClick(&rich, Qt::Key_Return);
+    // (The editor keeps an empty last line.)
+    EXPECT_EQ(window->txtEdit->text().trimmed().toStdString(), (QStringLiteral("URL: ") + longValue).toStdString());
+}
+
 // A tag the auto-save commits half typed ("Ba" of "Banking") is offered nowhere once the record
 // holds the whole word: not in the tag strip of the next edit, not in the search drop-down, not
 // in the pick list of the tags line.
@@ -1000,6 +1070,50 @@ TEST_F(WindowActions, SearchDropDownRowsAreTheSearchesTagsAndSitesSideBySide)
     EXPECT_FALSE(window->lstSearch->isVisible());
 }
 
+// The search drop-down shows whole rows and every column whole inside it, at the first-start
+// width and in a wide window, with few rows and with more than fit, also while the pointer
+// widens the column under it.
+TEST_F(WindowActions, SearchDropDownShowsWholeRowsAndEveryColumnAtAnyWidth)
+{
+    QTableView *list = window->lstSearch;
+    int checks = 0;
+    for (const int sites : {3, 40}) {
+        for (int i = 0; i < sites; ++i)
+            db.indexes.SiteNames.add(QStringLiteral("k%1").arg(i), QStringLiteral("site-number-%1.example.org").arg(i));
+        for (const int width : {275, 900}) {
+            SCOPED_TRACE(QStringLiteral("%1 sites, %2 px").arg(sites).arg(width).toStdString());
+            window->resize(width, 560);
+            QApplication::processEvents();
+            window->searchBox()->FillSearchList();
+            if (!list->isVisible())
+                window->searchBox()->ToggleSearchDropDown();
+            ASSERT_TRUE(list->isVisible());
+            QApplication::processEvents();
+            const int room = list->viewport()->width();
+            const int row = list->verticalHeader()->defaultSectionSize();
+            const auto columnsInside = [&] {
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_GT(list->columnWidth(c), 0) << "column " << c;
+                    EXPECT_LE(list->columnViewportPosition(c) + list->columnWidth(c), room) << "column " << c;
+                }
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+                ++checks;
+            };
+            columnsInside();
+            // Whole rows: no part of a row below the last one shown.
+            EXPECT_LT(list->viewport()->height() % row, 4) << list->viewport()->height() << " for rows of " << row;
+            EXPECT_GE(list->viewport()->height(), row * std::min<int>(list->model()->rowCount(), 2));
+            for (const int x : {2, room / 2, room - 2}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(x, 2), list->viewport()->mapToGlobal(QPointF(x, 2)),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &move);
+                columnsInside();
+            }
+        }
+    }
+    EXPECT_EQ(checks, 16);
+}
+
 // The history list keeps the height its rows give it through resizes and mode changes.
 TEST_F(WindowActions, HistoryListKeepsTheHeightOfItsRows)
 {
@@ -1101,6 +1215,88 @@ TEST_F(WindowActions, EditorLinesKeepTheirMarginAfterATemplateAndUndo)
     window->Editor->tmrUndoRec_Timer();
     QTest::keyClick(window->txtEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(allIndented());
+}
+
+// How the editor shows its lines: pitch from line to line, paragraph line height and margin, and
+// the height of the glyphs.
+struct Look {
+    int pitch = 0;
+    qreal lineHeight = 0;
+    qreal margin = 0;
+    int glyphHeight = 0;
+    friend bool operator==(const Look &, const Look &) = default;
+    friend void PrintTo(const Look &look, std::ostream *out)
+    {
+        *out << "pitch " << look.pitch << ", line height " << look.lineHeight << ", margin " << look.margin
+             << ", glyphs " << look.glyphHeight;
+    }
+};
+
+// Every road that puts text into the editor gives it the look of a record typed from scratch:
+// the same line pitch, line height, margin and glyphs on every line.
+TEST_F(WindowActions, EveryRoadIntoTheEditorGivesItsTextOneLook)
+{
+    // The look of the first two lines, failing when the lines look different.
+    const auto look = [this] {
+        RichText &editor = *window->txtEdit;
+        QApplication::processEvents();
+        const QString text = editor.text();
+        const int second = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
+        Look seen;
+        seen.pitch = editor.charPos(second).y() - editor.charPos(0).y();
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+            const Look line{0, block.blockFormat().lineHeight(), block.blockFormat().leftMargin(),
+                            QFontMetrics(block.charFormat().font()).height()};
+            if (block == editor.document()->begin()) {
+                seen.lineHeight = line.lineHeight;
+                seen.margin = line.margin;
+                seen.glyphHeight = line.glyphHeight;
+            }
+            EXPECT_EQ(line.lineHeight, seen.lineHeight) << block.text().toStdString();
+            EXPECT_EQ(line.margin, seen.margin) << block.text().toStdString();
+        }
+        return seen;
+    };
+    const auto endEdit = [this] {
+        mdlMain::CloseEditView(RecordIndex::fromNumber(0));
+        ASSERT_EQ(state.Mode, WindowMode::Main);
+    };
+
+    mdlMain::EditAtPosition(QString(), 0);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("URL: a"));
+    QTest::keyClick(window->txtEdit, Qt::Key_Return);
+    QTest::keyClicks(window->txtEdit, QStringLiteral("Login: b"));
+    const Look typed = look();
+    ASSERT_GT(typed.pitch, 0);
+    endEdit();
+
+    caretInto(QStringLiteral("First record"));
+    mdlMain::BeginEdit(QString());
+    window->txtEdit->setSelStart(window->txtEdit->textLength());
+    api::SetTextW(*window->txtEdit, QStringLiteral("\r\nmore"), true);
+    EXPECT_EQ(look(), typed) << "a record opened";
+    endEdit();
+
+    templates.Templates = mdlTemplates::ParseTemplates(QStringLiteral("[Site|a]URL: \r\nLogin: \r\nNote: \r\n"));
+    window->text->setFocus();
+    QTest::keyClick(window->text, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    EXPECT_EQ(look(), typed) << "a template";
+
+    window->txtEdit->setSelStart(window->txtEdit->textLength());
+    QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
+    QTest::keyClick(window->txtEdit, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(window->txtEdit->text().contains(QStringLiteral("lines")));
+    EXPECT_EQ(look(), typed) << "a paste";
+    endEdit();
+
+    mdlMain::EditAtPosition(QString(), 0);
+    window->txtEdit->setFocus();
+    QTest::keyClicks(window->txtEdit, QStringLiteral("12\r30\r="));
+    ASSERT_TRUE(window->txtEdit->text().startsWith(QStringLiteral("12\r\n30\r\n=\r\n")));
+    EXPECT_EQ(look(), typed) << "the calculator";
 }
 
 // The boxes of the editor's characters, in viewport pixels (line breaks have none).

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
 
 namespace {
@@ -342,7 +344,10 @@ TEST_F(SearchBoxTest, DropListPicksACellAndTypesIntoTheBox)
     EXPECT_EQ(lstSearch->height(), lstSearch->verticalHeader()->defaultSectionSize() * 2 + 4);
 
     search->ToggleSearchDropDown();
-    EXPECT_EQ(lstSearch->columnWidth(0), static_cast<int>(310 / 3.1));
+    // The columns share the width inside the list's frame.
+    const int room = lstSearch->width() - 2 * lstSearch->frameWidth();
+    EXPECT_EQ(lstSearch->columnWidth(0), static_cast<int>(room / 3.1));
+    EXPECT_EQ(lstSearch->columnWidth(0) + lstSearch->columnWidth(1) + lstSearch->columnWidth(2), room);
     lstSearch->setCurrentIndex(lstSearch->model()->index(1, 1));
     QTest::keyClick(lstSearch, Qt::Key_Return);
     EXPECT_EQ(txtSearch->text(), QStringLiteral("shop"));
@@ -387,7 +392,9 @@ TEST_F(SearchBoxTest, DropListColumnsFollowThePointer)
     lstSearch->resize(1000, lstSearch->height());
     search->ToggleSearchDropDown();
     search->lstSearch_MouseMove(lstSearch->columnWidth(0) + 5);
-    EXPECT_EQ(lstSearch->columnWidth(1), 700);
+    const int room = 1000 - 2 * lstSearch->frameWidth();
+    EXPECT_EQ(lstSearch->columnWidth(1), std::lround(room * 0.7));
+    EXPECT_EQ(lstSearch->columnWidth(0) + lstSearch->columnWidth(1) + lstSearch->columnWidth(2), room);
     EXPECT_EQ(cellColor(0, 0), mdlMain::ColorGreyLight(QApplication::palette()));
     EXPECT_EQ(cellColor(0, 1), QApplication::palette().color(QPalette::WindowText));
 }

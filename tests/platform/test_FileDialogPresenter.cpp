@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -125,4 +130,51 @@ TEST(FileDialogPresenter, ChosenFolderStaysOutOfTheSharedSettings)
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_FALSE(stored.readAll().contains(notes.path().toUtf8()));
     EXPECT_EQ(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+// Every file dialog of the program, the open and save dialog and the program chooser alike, is
+// made one way: its detail view fits the size, type and date columns to their whole texts as
+// rows come in, and gives the names the rest of the width. (Qt's dialogs hand their columns on
+// to the next one through the toolkit's settings: the chooser comes first here.)
+TEST(FileDialogPresenter, EveryFileDialogFitsItsDetailColumns)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const PrivateUserSettings scope(config.path());
+    QtFileDialogPresenter presenter;
+    QtShellLauncher launcher;
+    struct Road {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Road roads[] = {
+        {"program chooser",
+         [&launcher] {
+             static_cast<void>(launcher.chooseProgram(QStringLiteral("/tmp/notes.txt"), QStringLiteral("Open with"), nullptr));
+         }},
+        {"open",
+         [&presenter] {
+             FileDialogRequest request;
+             request.folder = QStringLiteral("/usr/bin");
+             static_cast<void>(presenter.choose(request));
+         }},
+    };
+    const QList<QHeaderView::ResizeMode> fitted = {QHeaderView::Stretch, QHeaderView::ResizeToContents,
+                                                   QHeaderView::ResizeToContents, QHeaderView::ResizeToContents};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        QList<QHeaderView::ResizeMode> modes;
+        QTimer::singleShot(0, [&modes] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                for (int column = 0; column < details->header()->count(); ++column)
+                    modes.append(details->header()->sectionResizeMode(column));
+            }
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        road.open();
+        EXPECT_EQ(modes, fitted);
+    }
 }

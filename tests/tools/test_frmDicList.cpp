@@ -132,7 +132,11 @@ TEST_F(DicListWindowTest, TallListIsCutAndClosesWhenTheProgramLosesTheForeground
     for (int i = 0; i < 12; ++i)
         many.append(QStringLiteral("item %1").arg(i));
     list.DropDown(&editor, 0, 0, many, QString(), 1);
-    EXPECT_EQ(list.Rich->height(), 120);
+    // At most 120 pixels high, cut below a whole line; as wide as its entries.
+    const int pitch = list.Rich->charPos(8).y() - list.Rich->charPos(0).y();
+    ASSERT_GT(pitch, 0);
+    EXPECT_LE(list.Rich->height(), 120);
+    EXPECT_GT(list.Rich->height() + pitch, 120);
     EXPECT_LE(list.Rich->width(), 200 + 30);
     bool foreground = true;
     list.keepOpen = [&] { return foreground; };

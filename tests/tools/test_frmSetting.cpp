@@ -324,9 +324,14 @@ TEST_F(frmSettingTest, EveryWayOfClosingTurnsTheHotKeyPollBackOn)
     for (size_t i = 0; i < closers.size(); ++i) {
         host.poll.clear();
         open();
-        EXPECT_EQ(host.poll, QList<bool>{false}) << i;
+        // The hot key stays on while the dialog is open; here the hot-key box captures.
+        ASSERT_EQ(host.poll, QList<bool>{true}) << i;
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->txtHotKey->setFocus();
+        ASSERT_EQ(host.poll, (QList<bool>{true, false})) << i;
         closers[i](*form);
-        EXPECT_EQ(host.poll, (QList<bool>{false, true})) << i;
+        EXPECT_EQ(host.poll, (QList<bool>{true, false, true})) << i;
         EXPECT_FALSE(form->isVisible()) << i;
         delete form.data();
     }
@@ -449,27 +454,37 @@ TEST_F(frmSettingTest, RestartWhenLockTicksAndGreysTheQuickPinBox)
     EXPECT_EQ(form->cmbSesurityLevel->currentIndex(), frmSetting::LevelCustom);
 }
 
-TEST_F(frmSettingTest, ChangingTheLanguageAppliesItAtOnceAndDropsUnappliedEdits)
+// A language chosen relabels the dialog at once, and only the dialog: the program's texts and the
+// stored choice wait for OK.
+TEST_F(frmSettingTest, ChangingTheLanguageRelabelsTheDialogAtOnceAndDropsUnappliedEdits)
 {
+    QString russianLevels;
+    mdlLocalize::LanguageTexts(1).use([&russianLevels] { russianLevels = mdlLocalize::Translate(Msg::StrengthLevels); });
+    const QString englishLevels = mdlLocalize::Translate(Msg::StrengthLevels);
+    ASSERT_NE(russianLevels, englishLevels);
     open();
     ASSERT_GE(form->cmbLang->count(), 2);
     const QString englishTitle = form->windowTitle();
     form->chkAutorun->setChecked(false);
     form->cmbLang->setCurrentIndex(1);
-    EXPECT_EQ(setting("Lang"), QStringLiteral("1"));
+    EXPECT_EQ(setting("Lang"), QStringLiteral("0"));
+    EXPECT_EQ(mdlLocalize::Translate(Msg::StrengthLevels), englishLevels);
     EXPECT_NE(form->windowTitle(), englishTitle);
-    EXPECT_EQ(form->cmbSesurityLevel->itemText(0), mdlLocalize::Translate(Msg::StrengthLevels).split(u' ').first());
+    EXPECT_EQ(form->cmbSesurityLevel->itemText(0), russianLevels.split(u' ').first());
     EXPECT_EQ(form->txtFontsize->count(), 13);
     EXPECT_EQ(form->cmbLockAfterTime->count(), 11);
     EXPECT_TRUE(form->chkAutorun->isChecked());
     EXPECT_EQ(form->cmbLang->currentIndex(), 1);
 }
 
-// Closing the dialog without OK puts the language it opened in back, stored and loaded; OK and
-// the defaults keep the one chosen.
+// Closing the dialog without OK leaves the language stored as it was; OK and the defaults store
+// the one chosen, for the program to take up. The dialog itself never changes the program's
+// language, and asks its question about the defaults in its own.
 TEST_F(frmSettingTest, OnlyOkAndTheDefaultsKeepALanguageChosenInTheDialog)
 {
     const QString english = mdlLocalize::Translate(Msg::ResetSettingsQuestion);
+    QString russian;
+    mdlLocalize::LanguageTexts(1).use([&russian] { russian = mdlLocalize::Translate(Msg::ResetSettingsQuestion); });
     struct Case {
         const char *how;
         std::function<void(frmSetting &)> close;
@@ -488,10 +503,14 @@ TEST_F(frmSettingTest, OnlyOkAndTheDefaultsKeepALanguageChosenInTheDialog)
         set("Lang", QStringLiteral("0"));
         open();
         form->cmbLang->setCurrentIndex(1);
-        ASSERT_NE(mdlLocalize::Translate(Msg::ResetSettingsQuestion), english);
+        desktop.boxes->shown.clear();
         c.close(*form);
         EXPECT_EQ(setting("Lang"), QString::fromLatin1(c.lang));
-        EXPECT_EQ(mdlLocalize::Translate(Msg::ResetSettingsQuestion) == english, setting("Lang") == "0");
+        EXPECT_EQ(mdlLocalize::Translate(Msg::ResetSettingsQuestion), english);
+        QStringList asked;
+        for (const FakeMessageBoxPresenter::Shown &box : desktop.boxes->shown)
+            asked.append(box.text);
+        EXPECT_EQ(asked, QLatin1String(c.how) == QLatin1String("defaults") ? QStringList{russian} : QStringList());
         delete form.data();
     }
 }
@@ -515,6 +534,9 @@ TEST_F(frmSettingTest, ALanguageChosenInTheOpenDialogLaysItOutAsAFreshDialogInTh
     const QSize clickHint = form->cmbDblClick->sizeHint();
     delete form.data();
 
+    // A dialog opened in that language.
+    set("Lang", QStringLiteral("1"));
+    mdlLocalize::LoadLanguage(1);
     open();
     QCoreApplication::processEvents();
     ASSERT_EQ(form->cmbLang->currentIndex(), 1);
@@ -551,14 +573,26 @@ TEST_F(frmSettingTest, ListsFitTheirItemsAndTheDialogTakesTheSizeOfItsLanguage)
     EXPECT_EQ(form->size(), english);
 }
 
+// The hot-key box captures only while it has the keyboard, and only then is the window's hot key
+// off: the dialog open leaves it on, so that a locked window can always be brought back.
 TEST_F(frmSettingTest, TheHotKeyBoxCapturesOnlyWhileItHasTheFocus)
 {
     open();
+    EXPECT_EQ(host.poll, QList<bool>{true});
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     form->txtLogin->setFocus();
     form->tmrGetKey_Timer();
     EXPECT_FALSE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.captureCalls, 0);
+
+    form->txtHotKey->setFocus();
+    EXPECT_TRUE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.poll, (QList<bool>{true, false}));
+    form->txtFontsize->setFocus();
+    form->tmrGetKey_Timer();
+    EXPECT_FALSE(form->tmrGetKey.isActive());
+    EXPECT_EQ(host.poll, (QList<bool>{true, false, true}));
     EXPECT_EQ(host.captureCalls, 0);
 
     form->txtHotKey->setFocus();
