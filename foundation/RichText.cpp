@@ -63,7 +63,12 @@ void RichText::attachDocument()
     RichTextSeparator::install(*doc);
     RichTextDocument::trackSoftBreaks(*doc);
     m_raw = doc->toRawText();
+    m_textKnown = false;
     connect(doc, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
+    // Every change of the document, a nested one and one of formats included (a stand-in's mark
+    // is a format), makes the text read again, except the formatting of this class, which
+    // merges formats and so keeps every mark.
+    connect(doc, &QTextDocument::contentsChanged, this, [this] { m_textKnown = m_textKnown && m_formatting; });
 }
 
 QString RichText::rawText(int from, int to) const
@@ -76,6 +81,7 @@ QString RichText::rawText(int from, int to) const
 
 void RichText::onContentsChange(int from, int removed, int added)
 {
+    m_textKnown = m_textKnown && m_formatting;
     // The document reports a format change as equal numbers of characters removed and added,
     // and its ranges may cover the final paragraph end, which is not part of the text.
     const int newLength = document()->characterCount() - 1;
@@ -101,12 +107,17 @@ void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCh
 {
     const QScopedValueRollback writing(m_writing, true);
     RichTextDocument::insertLines(cursor, text, format);
+    m_textKnown = false;
 }
 
 QString RichText::text() const
 {
     completeTo();
-    return RichTextDocument::text(*document());
+    if (!m_textKnown) {
+        m_text = RichTextDocument::text(*document());
+        m_textKnown = true;
+    }
+    return m_text;
 }
 
 void RichText::setText(const QString &text)
@@ -130,6 +141,7 @@ void RichText::setText(const QString &text)
         cursor.setPosition(0);
         setTextCursor(cursor);
     });
+    m_textKnown = false;
     if (hadText || !text.isEmpty())
         Q_EMIT charactersChanged();
 }
@@ -163,12 +175,16 @@ void RichText::appendText(const QString &text)
         cursor.endEditBlock();
     };
     // The layout lays out all the text up to a change, so a change beyond where it has got
-    // (a long text just put in) starts it afresh instead.
-    const QTextLayout *last = document()->lastBlock().layout();
+    // (a long text just put in) starts it afresh instead. An edit of the last paragraph has
+    // cleared that paragraph's lines alone: the one before it tells where the layout stands.
+    const QTextBlock lastBlock = document()->lastBlock();
+    const QTextBlock before = lastBlock.previous().isValid() ? lastBlock.previous() : lastBlock;
+    const QTextLayout *last = before.layout();
     if (last != nullptr && last->lineCount() == 0)
         layOutAsNew(append);
     else
         append();
+    m_textKnown = false;
     // A caret at the end, which the text pushed along, goes back where it stood.
     if (anchor == end || position == end) {
         QTextCursor back(document());
@@ -229,6 +245,7 @@ void RichText::setSelBold(bool on)
 {
     QTextCharFormat format;
     format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -236,6 +253,7 @@ void RichText::setSelUnderline(bool on)
 {
     QTextCharFormat format;
     format.setFontUnderline(on);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -243,6 +261,7 @@ void RichText::setSelColor(const QColor &color)
 {
     QTextCharFormat format;
     format.setForeground(color);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -250,6 +269,7 @@ void RichText::setSelFontSize(qreal points)
 {
     QTextCharFormat format;
     format.setFontPointSize(points);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -257,6 +277,7 @@ void RichText::setSelIndent(int pixels)
 {
     QTextBlockFormat format;
     format.setLeftMargin(pixels);
+    const QScopedValueRollback formatting(m_formatting, true);
     textCursor().mergeBlockFormat(format);
 }
 
@@ -276,6 +297,7 @@ void RichText::setLineHeightPercent(int percent)
 
 void RichText::mergeIntoEveryParagraph(const QTextBlockFormat &format)
 {
+    const QScopedValueRollback formatting(m_formatting, true);
     QTextCursor cursor(document());
     // Within an edit block a cursor moves without laying out the text it passes.
     const auto change = [&cursor, &format] {
@@ -371,6 +393,7 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<
     const QString oldRaw = m_raw;
     const QPointer<QTextDocument> old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
+    disconnect(old, &QTextDocument::contentsChanged, this, nullptr);
     // Before the control lays the document out, so that separators get their size.
     RichTextSeparator::install(*doc);
     doc->setParent(this);
@@ -424,6 +447,7 @@ void RichText::writeTail(int upTo)
         end.movePosition(QTextCursor::End);
         whole = m_tail->writeTo(end, upTo);
     }
+    m_textKnown = false;
     // A tail may make the document wrap anywhere (a run too long to wrap at words): the control
     // takes the document's wrap mode, as it does when a document is swapped in.
     const QTextOption::WrapMode wrap = document()->defaultTextOption().wrapMode();
