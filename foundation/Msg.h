@@ -159,4 +159,6 @@ enum class Msg : int {
     PasswordAndQuickPinChanged = 343,
     NoProgramForLink = 344,
     OpenWithTitle = 345,
+    RecordTooLongToEdit = 346,
+    RecordShownCut = 347,
 };
