@@ -627,8 +627,11 @@ void BM_HugeRecordRoad(benchmark::State &run, int lineLength)
             QApplication::processEvents();
         });
         refused = s.state.Mode != WindowMode::Edit;
-        if (refused)
+        if (refused) {
+            // The database with the record is saved as it stands.
+            step("save", [] { static_cast<void>(mdlMain::SaveDatabase()); });
             continue;
+        }
         if (s.window->txtEdit->textLength() < body.size())
             run.SkipWithError("the editor did not hold the whole record");
         step("ctrl_end", [&key] {
@@ -667,6 +670,44 @@ void BM_HugeRecordRoad(benchmark::State &run, int lineLength)
     run.counters["settled_s"] = settled;
     run.counters["editor_refused"] = refused ? 1 : 0;
 }
+// Ctrl+End in the editor at once after Enter opened the huge record in it, while the editor's
+// layout still runs in the background: from the key to the caret at the record's end; then the
+// longest pause until the program is idle.
+void BM_EndOfHugeRecordInEditor(benchmark::State &run, int lineLength)
+{
+    g_sessions.clear();
+    Session s(hugeRecord(run.range(0), lineLength));
+    Session::Idle idle;
+    for (auto _ : run) {
+        run.PauseTiming();
+        if (s.state.Mode == WindowMode::Edit)
+            mdlMain::EndEdit();
+        s.ShowList();
+        static_cast<void>(s.Settle());
+        s.window->text->setFocus();
+        s.window->text->setSelStart(5);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(s.window->text, &enter);
+        QApplication::processEvents();
+        if (s.state.Mode != WindowMode::Edit)
+            run.SkipWithError("the record was not opened in the editor");
+        run.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(s.window->txtEdit, &end);
+        QApplication::processEvents();
+        run.PauseTiming();
+        if (s.window->txtEdit->selStart() != s.window->txtEdit->textLength())
+            run.SkipWithError("the caret did not reach the record's end");
+        idle = s.Settle();
+        run.ResumeTiming();
+    }
+    if (s.state.Mode == WindowMode::Edit)
+        mdlMain::EndEdit();
+    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+}
+BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, one_line, 0)->Apply(hugeSizes);
+BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, lines_of_80, 80)->Apply(hugeSizes);
+
 void roadSizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(1'000'000)->Arg(10'000'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
