@@ -710,7 +710,8 @@ BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, lines_of_80, 80)->Apply(hugeSizes)
 
 void roadSizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(1'000'000)->Arg(10'000'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    // Just under 20 M characters: about the longest record the editor opens.
+    b->Arg(1'000'000)->Arg(10'000'000)->Arg(19'900'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 BENCHMARK_CAPTURE(BM_HugeRecordRoad, one_line, 0)->Apply(roadSizes);
 BENCHMARK_CAPTURE(BM_HugeRecordRoad, lines_of_80, 80)->Apply(roadSizes);

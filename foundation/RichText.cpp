@@ -81,7 +81,11 @@ QString RichText::rawText(int from, int to) const
 
 void RichText::onContentsChange(int from, int removed, int added)
 {
-    m_textKnown = m_textKnown && m_formatting;
+    // The formatting methods change no character: comparing the raw text of every paragraph
+    // they touched (all of a huge record) would only find that again.
+    if (m_formatting)
+        return;
+    m_textKnown = false;
     // The document reports a format change as equal numbers of characters removed and added,
     // and its ranges may cover the final paragraph end, which is not part of the text.
     const int newLength = document()->characterCount() - 1;
