@@ -6,8 +6,9 @@
 // search listed are printed again at the end.
 // `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records;
 // `--write-database PATH COUNT` writes a database of COUNT generated records with the password
-// "bench password 42", for measuring the real program over it; `--unlock-floor PATH` prints the
-// floor of unlocking that file (the median of five runs) as `floor_ms=MS`.
+// "bench password 42", for measuring the real program over it, and `--write-huge-database PATH
+// CHARACTERS LINE_LENGTH` one of a huge record (LINE_LENGTH 0: one line); `--unlock-floor PATH`
+// prints the floor of unlocking that file (the median of five runs) as `floor_ms=MS`.
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
@@ -837,6 +838,16 @@ int writeDatabase(const QString &path, int count)
     return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
 }
 
+// Writes a database of one huge record (hugeRecord) to `path`, as the huge-record benchmarks open it.
+int writeHugeDatabase(const QString &path, qsizetype characters, int lineLength)
+{
+    if (characters <= 0)
+        return 1;
+    const Session s(hugeRecord(characters, lineLength));
+    QFile::remove(path);
+    return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
+}
+
 // Prints the floor of an unlock of the file at `path`: the key derivation and the decryption of
 // as many bytes.
 int printUnlockFloor(const QString &path)
@@ -865,6 +876,9 @@ int main(int argc, char **argv)
         return reportMemory(QCoreApplication::applicationFilePath());
     if (argc >= 4 && qstrcmp(argv[1], "--write-database") == 0)
         return writeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 5 && qstrcmp(argv[1], "--write-huge-database") == 0)
+        return writeHugeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(),
+                                 QByteArray(argv[4]).toInt());
     if (argc >= 3 && qstrcmp(argv[1], "--unlock-floor") == 0)
         return printUnlockFloor(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
