@@ -179,11 +179,8 @@ void RichText::appendText(const QString &text)
         cursor.endEditBlock();
     };
     // The layout lays out all the text up to a change, so a change beyond where it has got
-    // (a long text just put in) starts it afresh instead. An edit of the last paragraph has
-    // cleared that paragraph's lines alone: the one before it tells where the layout stands.
-    const QTextBlock lastBlock = document()->lastBlock();
-    const QTextBlock before = lastBlock.previous().isValid() ? lastBlock.previous() : lastBlock;
-    const QTextLayout *last = before.layout();
+    // (a long text just put in) starts it afresh instead.
+    const QTextLayout *last = document()->lastBlock().layout();
     if (last != nullptr && last->lineCount() == 0)
         layOutAsNew(append);
     else
