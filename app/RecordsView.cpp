@@ -146,6 +146,9 @@ void RecordsView::render(const ViewRequest &request)
     context.records = &db.list;
     context.showingDeleted = sort.ShowingDeleted;
     context.endings = DomainEndingsFrom(mdlLocalize::Translate(Msg::DomainEndings));
+    context.cutNotice = [](qsizetype notShown) {
+        return mdlLocalize::Translate(Msg::RecordShownCut, QString::number(notShown));
+    };
     if (request.list.kind == ViewList::Kind::FileInfo)
         context.fileInfoText = g_host != nullptr ? g_host->FileInfoText() : QString();
     context.now = VbDate::Now();

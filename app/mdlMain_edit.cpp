@@ -165,6 +165,11 @@ void BeginEdit(const QString &Text)
         if (RecordsView::instance().laidOut().FileInfoShown)
             return;
         text = state.list.GetRecordText(RecordIndex::fromNumber(state.CurrentRecord));
+        if (text.size() > LongestEditedRecord) {
+            ShowStatusWhenSeen(mdlLocalize::Translate(Msg::RecordTooLongToEdit, QString::number(text.size()),
+                                                      QString::number(LongestEditedRecord)));
+            return;
+        }
         SetMode(WindowMode::Edit, mdlLocalize::Translate(Msg::EditRecordCaption));
         if (editor != nullptr)
             editor->setText(text);

@@ -11,6 +11,11 @@ namespace mdlMain {
 
 // Opens the record CurrentRecord in the editor, or a new record with Text when CurrentRecord
 // is 0. While an edit is open it ends that edit instead (EndEdit).
+// Longest record the editor opens (characters). Putting a longer one in, laying it out and reading
+// it back at each key would leave the window without an answer for seconds; such a record is
+// refused with its reason and stays as it is.
+inline constexpr qsizetype LongestEditedRecord = 20'000'000;
+
 void BeginEdit(const QString &Text);
 
 // Starts a new record with Text and the caret at Pos, ending an open edit first.

@@ -54,6 +54,10 @@ constexpr qsizetype LongestWrappedRun = 2000;
 // The control writes more as the view's height needs.
 constexpr int StartLength = 1000;
 
+// Inside a record, a part of the view's document ends at the first paragraph this far (program
+// characters) past what was asked for, so that a huge record is written and laid out in parts.
+constexpr int PartInRecord = 4000;
+
 bool holdsOverlongRun(QStringView text)
 {
     const auto breaks = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; };
@@ -188,8 +192,13 @@ bool ViewDocumentWriter::writeTo(QTextCursor &cursor, int upTo)
         const int length = static_cast<int>(text.size());
         bool stopped = false;
         while (m_pos < length) {
-            // Parts end after a record's separator, where a whole rendering has the same state.
-            if (m_pos > upTo && m_separator > 0 && m_pos == separators[m_separator - 1] + separatorLength) {
+            // Parts end after a record's separator, where a whole rendering has the same state,
+            // or, well past upTo inside a long record, where a paragraph starts: the rest of a
+            // huge record is written in parts as the view needs them too.
+            const bool afterSeparator = m_separator > 0 && m_pos == separators[m_separator - 1] + separatorLength;
+            const bool paragraphStart = (m_pos >= 2 && text[m_pos - 2] == u'\r' && text[m_pos - 1] == u'\n')
+                                        || (m_softBreak < m_softBreaks.size() && m_softBreaks[m_softBreak] == m_pos);
+            if (m_pos > upTo && (afterSeparator || (paragraphStart && m_pos - upTo > PartInRecord))) {
                 stopped = true;
                 break;
             }
@@ -217,6 +226,13 @@ bool ViewDocumentWriter::writeTo(QTextCursor &cursor, int upTo)
                 next = std::min(next, m_softBreaks[m_softBreak]);
             if (m_run < runs.size())
                 next = std::min(next, inRun ? runs[m_run].start + runs[m_run].length : runs[m_run].start);
+            // A piece reaching far past upTo ends after the first line break there, where the
+            // part may end.
+            if (upTo < INT_MAX - PartInRecord && next - upTo > PartInRecord + 2) {
+                const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"), std::max(m_pos, upTo + PartInRecord));
+                if (lineEnd >= 0 && lineEnd + 2 < next)
+                    next = static_cast<int>(lineEnd + 2);
+            }
             // A CR LF is one paragraph break: never split it between two pieces.
             if (next < length && next > m_pos && text[next - 1] == u'\r' && text[next] == u'\n')
                 ++next;

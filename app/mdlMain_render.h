@@ -49,8 +49,9 @@ void PrepareHitFace(const RichText &control);
 // offset where it has more (ExtendView), or nullptr once that model is no longer shown.
 using ViewModelSource = std::function<const ViewModel *(int upTo)>;
 
-// Writes a view model's document in parts, each ending after a record's separator, with the
-// same pieces as RenderViewDocument writes in one pass. It asks its source to lay out the
+// Writes a view model's document in parts, each ending after a record's separator or, inside a
+// long record, at a paragraph a little past what was asked for, with the same pieces as
+// RenderViewDocument writes in one pass. It asks its source to lay out the
 // records it comes to.
 class ViewDocumentWriter final : public RichTextTail {
 public:

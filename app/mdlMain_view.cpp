@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace mdlMain {
@@ -42,6 +43,7 @@ struct ViewPending {
     QList<CaseBlindMatcher> matchers;
     int keepRecord = 0;
     int caretPos = 0;
+    std::function<QString(qsizetype notShown)> cutNotice;
 };
 
 namespace {
@@ -100,7 +102,25 @@ struct LaidOutText {
     QString plain;
     QList<TextEdit> edits;
     LinkTable links;
+    // Characters of a record shown cut that are not shown.
+    qsizetype notShown = 0;
 };
+
+// How much of a record's body the view shows: all of it up to LongestShownRecord, else up to the
+// last line break shortly before that length, or else that length (a surrogate pair kept whole).
+qsizetype shownBodyLength(QStringView body)
+{
+    if (body.size() <= LongestShownRecord)
+        return body.size();
+    constexpr qsizetype LineBreakWithin = 4000;
+    qsizetype cut = LongestShownRecord;
+    const qsizetype lineEnd = body.first(cut).lastIndexOf(u"\r\n");
+    if (lineEnd >= 0 && lineEnd >= cut - LineBreakWithin)
+        return lineEnd;
+    if (body[cut - 1].isHighSurrogate() && body[cut].isLowSurrogate())
+        --cut;
+    return cut;
+}
 
 // Two optional record lists are equal (compared element by element: empty lists may hold no data).
 bool sameSubset(const std::optional<QList<int>> &a, const std::optional<QList<int>> &b)
@@ -196,8 +216,10 @@ void layOut(ViewModel &model, qsizetype count)
         for (qsizetype i = from; i < to; ++i) {
             const ViewPending::Listed &item = pending.listed[std::size_t(i)];
             LaidOutText &out = laid[std::size_t(i - first)];
-            const QString text = item.record.mid(item.bodyFrom, item.bodyLength);
+            const qsizetype length = shownBodyLength(QStringView(item.record).sliced(item.bodyFrom, item.bodyLength));
+            const QString text = item.record.mid(item.bodyFrom, length);
             out.shown = DetectLinks(text, 0, out.plain, fileInfo, pending.endings, out.links, &out.edits);
+            out.notShown = item.bodyLength - length;
         }
     });
     const int chunkStart = static_cast<int>(model.displayText.size());
@@ -207,11 +229,21 @@ void layOut(ViewModel &model, qsizetype count)
         linkCount += item.links.LinkCount();
     model.links.reserve(linkCount);
     QList<int> deletedShown;
+    QList<SearchMatch> notices;
     int offset = chunkStart;
     for (qsizetype i = first; i < last; ++i) {
         const ViewPending::Listed &listed = pending.listed[std::size_t(i)];
         LaidOutText &item = laid[std::size_t(i - first)];
         const int number = listed.number;
+        if (item.notShown > 0) {
+            // A record shown cut ends in a line that says so, in both texts alike.
+            const QString notice = QStringLiteral("\r\n")
+                                   + (pending.cutNotice ? pending.cutNotice(item.notShown)
+                                                        : QStringLiteral("[%1]").arg(item.notShown));
+            notices.append({offset + static_cast<int>(item.shown.size()) + 2, static_cast<int>(notice.size()) - 2});
+            item.shown += notice;
+            item.plain += notice;
+        }
         model.links.appendShifted(std::move(item.links), offset);
         if (!item.edits.isEmpty() && !fileInfo)
             model.edits.insert(number, item.edits);
@@ -238,6 +270,8 @@ void layOut(ViewModel &model, qsizetype count)
     paintLinks(model.links, firstLink, pending, painter);
     for (const int number : deletedShown)
         painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number], pending.colorGrey);
+    for (const SearchMatch &notice : std::as_const(notices))
+        painter.paint(notice.start, notice.length, pending.colorGrey);
     // A match touching a masked value colours the whole mask, so that the colouring never tells
     // which characters of a hidden value matched.
     if (!model.FileInfoShown)
@@ -302,159 +336,265 @@ void layOut(ViewModel &model, qsizetype count)
 
 } // namespace
 
+namespace {
+
+// The record numbers a rendering walks, in the order it lists them: without a list, every record
+// in number order. Constant: the search reads it on several threads, and a writable access to a
+// list that shares its data with the request would copy it on whichever thread came first.
+struct Walk {
+    bool everyRecord = false;
+    bool ascending = false;
+    QList<int> numbers;
+    qsizetype size = 0;
+
+    [[nodiscard]] int numberAt(qsizetype step) const
+    {
+        const qsizetype at = ascending ? step : size - 1 - step;
+        return everyRecord ? int(at) : numbers[at];
+    }
+};
+
+Walk walkOf(const ViewRequest &request, qsizetype recordCount, bool fileInfo)
+{
+    Walk walk;
+    walk.everyRecord = !fileInfo && !request.subset && request.list.kind != ViewList::Kind::Array;
+    walk.ascending = request.ascending;
+    walk.numbers = fileInfo                                      ? QList<int>{0}
+                   : request.subset                              ? *request.subset
+                   : request.list.kind == ViewList::Kind::Array ? request.list.records
+                                                                 : QList<int>{};
+    walk.size = walk.everyRecord ? recordCount : walk.numbers.size();
+    return walk;
+}
+
+// Where the filter starts when the last search's memo serves this one: the steps that matched
+// then, and the step its scan reached.
+struct MemoStart {
+    bool extends = false;
+    QList<qsizetype> candidates;
+    qsizetype scanFrom = 0;
+};
+
+// Takes what the memo holds for this search and sets it up to record this one.
+MemoStart startMemo(FilterMemo *memo, const ViewRequest &request, const RecordList &records, const QStringList &words)
+{
+    MemoStart start;
+    if (!memo)
+        return start;
+    if (extendsMemo(*memo, request, records, words)) {
+        start.extends = true;
+        start.candidates = std::move(memo->matched);
+        start.scanFrom = memo->scanned;
+    }
+    memo->records = records.Records;
+    memo->words = words;
+    memo->ascending = request.ascending;
+    memo->subset = request.subset;
+    memo->matched.clear();
+    memo->scanned = 0;
+    memo->valid = false;
+    return start;
+}
+
+// Chooses a rendering's records: walks them, tests each record string for every word, and lists
+// those whose body holds them until the list is full.
+class RecordChooser {
+public:
+    RecordChooser(const ViewRequest &request, const ViewContext &context, const Walk &walk,
+                  const QList<CaseBlindMatcher> &matchers, FilterMemo *memo, std::vector<ViewPending::Listed> &listed)
+        : m_request(request),
+          m_context(context),
+          m_records(context.records),
+          m_recordCount(context.records ? context.records->Records.size() : 0),
+          m_fileInfo(request.list.kind == ViewList::Kind::FileInfo),
+          m_walk(walk),
+          m_matchers(matchers),
+          m_memo(memo),
+          m_listed(listed)
+    {
+    }
+
+    // Runs the filter; returns the step of the walk it reached.
+    qsizetype choose(const MemoStart &memoStart)
+    {
+        if (memoStart.extends) {
+            for (const qsizetype matched : memoStart.candidates) {
+                m_step = matched + 1;
+                m_open = consider(matched, holdsAt(matched));
+                if (!m_open)
+                    break;
+            }
+            if (m_open)
+                m_step = memoStart.scanFrom;
+        }
+        if (m_fileInfo || !m_records || m_matchers.isEmpty()) {
+            // No word to test for: every record string passes.
+            for (; m_open && m_step < m_walk.size; ++m_step)
+                m_open = consider(m_step, true);
+            return m_step;
+        }
+        testInWalkOrder();
+        if (m_open && m_step < m_walk.size)
+            testRestInRecordOrder();
+        return m_step;
+    }
+    // The list filled up before the walk ended.
+    [[nodiscard]] bool truncated() const { return !m_open; }
+
+private:
+    // Whether the record at a step holds every word; safe on any thread.
+    [[nodiscard]] bool holdsAt(qsizetype step) const
+    {
+        const int number = m_walk.numberAt(step);
+        return number >= 0 && number < m_recordCount && matchesAll(m_records->Records[number], m_matchers);
+    }
+
+    void fetch(qsizetype step) const
+    {
+        const int number = m_walk.numberAt(step);
+        if (number >= 0 && number < m_recordCount)
+            prefetchText(m_records->Records[number]);
+    }
+
+    // Lists the record at a step of the walk when it passes (`holds`: its record string holds
+    // every word); false once the list is full.
+    bool consider(qsizetype step, bool holds)
+    {
+        const int number = m_walk.numberAt(step);
+        ViewPending::Listed item{number, false, {}, 0, 0};
+        if (m_fileInfo) {
+            if (m_context.fileInfoText.isEmpty())
+                return true;
+            item.record = m_context.fileInfoText;
+            item.bodyLength = item.record.size();
+        } else {
+            if (!m_records || number < 0 || number >= m_recordCount)
+                return true;
+            // The filter reads the records in place. The whole record string holds its body, so
+            // a word missing from it is missing from the body.
+            const bool kept = number == m_request.keepRecord - 1;
+            const bool holdsWords = (kept && !m_memo) || holds;
+            if (m_memo && holdsWords)
+                m_memo->matched.append(step);
+            if (!kept && !holdsWords)
+                return true;
+            const QStringView body = m_records->RecordBody(RecordIndex(number), item.deleted);
+            if (item.deleted != m_context.showingDeleted || body.isEmpty())
+                return true;
+            if (!kept && !matchesAll(body, m_matchers))
+                return true;
+            // Only the laid out records are copied out of their record strings.
+            item.record = m_records->Records[number];
+            item.bodyFrom = body.data() - item.record.constData();
+            item.bodyLength = body.size();
+        }
+        m_listed.push_back(std::move(item));
+        return m_listed.size() < std::size_t(MaxShownRecords);
+    }
+
+    // The walk is tested in stretches that grow from a few pages of the list, so a search that
+    // fills the list early tests few records beyond it; a walk in another order than the
+    // records' own only for its first steps.
+    void testInWalkOrder()
+    {
+        std::vector<char> passed;
+        for (qsizetype stretch = 1024; m_open && m_step < m_walk.size && (m_walk.everyRecord || m_step < InWalkOrder);
+             stretch = std::min<qsizetype>(stretch * 2, 32768)) {
+            const qsizetype from = m_step;
+            const qsizetype to = std::min(m_walk.size, from + stretch);
+            testSteps(
+                from, to, passed, [this](qsizetype step) { return holdsAt(step); },
+                [this](qsizetype step) { fetch(step); });
+            for (; m_open && m_step < to; ++m_step)
+                m_open = consider(m_step, passed[std::size_t(m_step - from)] != 0);
+        }
+    }
+
+    // A sorted walk jumps over the heap, where the records lie in number order: the rest of it is
+    // tested in number order, which reads memory front to back, and then listed in walk order
+    // from the results.
+    void testRestInRecordOrder()
+    {
+        std::vector<char> wanted(std::size_t(m_recordCount), 0);
+        for (qsizetype rest = m_step; rest < m_walk.size; ++rest) {
+            const int number = m_walk.numberAt(rest);
+            if (number >= 0 && number < m_recordCount)
+                wanted[std::size_t(number)] = 1;
+        }
+        std::vector<char> passed;
+        testSteps(
+            0, m_recordCount, passed,
+            [&](qsizetype number) {
+                return wanted[std::size_t(number)] != 0 && matchesAll(m_records->Records[number], m_matchers);
+            },
+            [this](qsizetype number) { prefetchText(m_records->Records[number]); });
+        for (; m_open && m_step < m_walk.size; ++m_step) {
+            const int number = m_walk.numberAt(m_step);
+            m_open = consider(m_step, number >= 0 && number < m_recordCount && passed[std::size_t(number)] != 0);
+        }
+    }
+
+    const ViewRequest &m_request;
+    const ViewContext &m_context;
+    const RecordList *m_records;
+    const qsizetype m_recordCount;
+    const bool m_fileInfo;
+    const Walk &m_walk;
+    const QList<CaseBlindMatcher> &m_matchers;
+    FilterMemo *m_memo;
+    std::vector<ViewPending::Listed> &m_listed;
+    qsizetype m_step = 0;
+    bool m_open = true;
+};
+
+// What laying out the chosen records reads: the context's settings and the prepared matchers.
+std::shared_ptr<ViewPending> pendingOf(const ViewContext &context, const ViewRequest &request, bool fileInfo,
+                                       QList<CaseBlindMatcher> matchers, std::vector<ViewPending::Listed> listed)
+{
+    auto pending = std::make_shared<ViewPending>();
+    pending->listed = std::move(listed);
+    pending->fileInfo = fileInfo;
+    pending->endings = context.endings;
+    pending->now = context.now;
+    pending->eventCutoff = context.eventCutoff;
+    pending->colorGrey = context.colorGrey;
+    pending->cutNotice = context.cutNotice;
+    pending->matchers = std::move(matchers);
+    pending->keepRecord = request.keepRecord;
+    pending->caretPos = request.caretPos;
+    return pending;
+}
+
+} // namespace
+
 ViewModel BuildViewStart(const ViewRequest &request, const ViewContext &context, int upTo)
 {
     ViewModel model;
-    auto pending = std::make_shared<ViewPending>();
     const RecordList *records = context.records;
     const qsizetype recordCount = records ? records->Records.size() : 0;
     model.RecStart.fill(-1, std::max<qsizetype>(recordCount, 1));
     model.RecEnd.fill(-1, std::max<qsizetype>(recordCount, 1));
     model.links.ClearLinks();
-
     const bool fileInfo = request.list.kind == ViewList::Kind::FileInfo;
-    // The record numbers walked; without a list, every record in number order. Constant: the
-    // search reads it on several threads, and a writable access to a list that shares its data
-    // with the request would copy it on whichever thread came first.
-    const bool everyRecord = !fileInfo && !request.subset && request.list.kind != ViewList::Kind::Array;
-    const QList<int> walk = fileInfo                                      ? QList<int>{0}
-                            : request.subset                              ? *request.subset
-                            : request.list.kind == ViewList::Kind::Array ? request.list.records
-                                                                          : QList<int>{};
     if (request.list.kind == ViewList::Kind::Text)
         model.searchWords = SearchWords(request.list.text);
-
     // One prepared case-blind matcher per word serves the filter and the colouring.
     QList<CaseBlindMatcher> matchers;
     for (const QString &word : std::as_const(model.searchWords))
         matchers.append(CaseBlindMatcher(word));
 
     FilterMemo *memo = request.list.kind == ViewList::Kind::Text && records ? context.memo : nullptr;
-    const bool extends = memo && extendsMemo(*memo, request, *records, model.searchWords);
-    QList<qsizetype> candidates;
-    qsizetype scanFrom = 0;
-    if (extends) {
-        candidates = std::move(memo->matched);
-        scanFrom = memo->scanned;
-    }
+    const MemoStart memoStart = memo ? startMemo(memo, request, *records, model.searchWords) : MemoStart();
+    const Walk walk = walkOf(request, recordCount, fileInfo);
+    std::vector<ViewPending::Listed> listed;
+    RecordChooser chooser(request, context, walk, matchers, memo, listed);
+    const qsizetype scanned = chooser.choose(memoStart);
+    model.truncated = chooser.truncated();
     if (memo) {
-        memo->records = records->Records;
-        memo->words = model.searchWords;
-        memo->ascending = request.ascending;
-        memo->subset = request.subset;
-        memo->matched.clear();
-        memo->scanned = 0;
-        memo->valid = false;
-    }
-
-    std::vector<ViewPending::Listed> &listed = pending->listed;
-    const qsizetype n = everyRecord ? recordCount : walk.size();
-    const auto numberAt = [&](qsizetype step) {
-        const qsizetype at = request.ascending ? step : n - 1 - step;
-        return everyRecord ? int(at) : walk[at];
-    };
-    // Whether the record at a step holds every word; safe on any thread.
-    const auto holdsAt = [&](qsizetype step) {
-        const int number = numberAt(step);
-        return number >= 0 && number < recordCount && matchesAll(records->Records[number], matchers);
-    };
-    // Lists the record at a step of the walk when it passes (`holds`: its record string holds
-    // every word); false once the list is full.
-    const auto consider = [&](qsizetype step, bool holds) {
-        const int number = numberAt(step);
-        ViewPending::Listed item{number, false, {}, 0, 0};
-        if (fileInfo) {
-            if (context.fileInfoText.isEmpty())
-                return true;
-            item.record = context.fileInfoText;
-            item.bodyLength = item.record.size();
-        } else {
-            if (!records || number < 0 || number >= recordCount)
-                return true;
-            // The filter reads the records in place. The whole
-            // record string holds its body, so a word missing from it is missing from the body.
-            const bool kept = number == request.keepRecord - 1;
-            const bool holdsWords = (kept && !memo) || holds;
-            if (memo && holdsWords)
-                memo->matched.append(step);
-            if (!kept && !holdsWords)
-                return true;
-            const QStringView body = records->RecordBody(RecordIndex(number), item.deleted);
-            if (item.deleted != context.showingDeleted || body.isEmpty())
-                return true;
-            if (!kept && !matchesAll(body, matchers))
-                return true;
-            // Only the laid out records are copied out of their record strings.
-            item.record = records->Records[number];
-            item.bodyFrom = body.data() - item.record.constData();
-            item.bodyLength = body.size();
-        }
-        listed.push_back(std::move(item));
-        if (listed.size() == std::size_t(MaxShownRecords)) {
-            model.truncated = true;
-            return false;
-        }
-        return true;
-    };
-    qsizetype step = 0;
-    bool open = true;
-    if (extends) {
-        for (const qsizetype matched : std::as_const(candidates)) {
-            step = matched + 1;
-            open = consider(matched, holdsAt(matched));
-            if (!open)
-                break;
-        }
-        if (open)
-            step = scanFrom;
-    }
-    if (fileInfo || !records || matchers.isEmpty()) {
-        // No word to test for: every record string passes.
-        for (; open && step < n; ++step)
-            open = consider(step, true);
-    } else {
-        const auto fetch = [&](qsizetype ahead) {
-            const int number = numberAt(ahead);
-            if (number >= 0 && number < recordCount)
-                prefetchText(records->Records[number]);
-        };
-        // The walk is tested in stretches that grow from a few pages of the list, so a search
-        // that fills the list early tests few records beyond it.
-        std::vector<char> passed;
-        for (qsizetype stretch = 1024; open && step < n && (everyRecord || step < InWalkOrder);
-             stretch = std::min<qsizetype>(stretch * 2, 32768)) {
-            const qsizetype from = step;
-            const qsizetype to = std::min(n, from + stretch);
-            testSteps(from, to, passed, holdsAt, fetch);
-            for (; open && step < to; ++step)
-                open = consider(step, passed[std::size_t(step - from)] != 0);
-        }
-        if (open && step < n) {
-            // A sorted walk jumps over the heap, where the records lie in number order: the rest
-            // of it is tested in number order, which reads memory front to back, and then
-            // listed in walk order from the results.
-            std::vector<char> wanted(std::size_t(recordCount), 0);
-            for (qsizetype rest = step; rest < n; ++rest) {
-                const int number = numberAt(rest);
-                if (number >= 0 && number < recordCount)
-                    wanted[std::size_t(number)] = 1;
-            }
-            testSteps(
-                0, recordCount, passed,
-                [&](qsizetype number) {
-                    return wanted[std::size_t(number)] != 0 && matchesAll(records->Records[number], matchers);
-                },
-                [&](qsizetype number) { prefetchText(records->Records[number]); });
-            for (; open && step < n; ++step) {
-                const int number = numberAt(step);
-                open = consider(step, number >= 0 && number < recordCount && passed[std::size_t(number)] != 0);
-            }
-        }
-    }
-    if (memo) {
-        memo->scanned = step;
+        memo->scanned = scanned;
         memo->valid = true;
     }
+
     for (const ViewPending::Listed &item : listed)
         model.ShownRecordNumbers.append(item.number);
     model.FileInfoShown = fileInfo && !listed.empty();
@@ -466,19 +606,11 @@ ViewModel BuildViewStart(const ViewRequest &request, const ViewContext &context,
     if (request.caretPos > 0)
         model.caretTarget = request.caretPos;
 
-    pending->fileInfo = fileInfo;
-    pending->endings = context.endings;
-    pending->now = context.now;
-    pending->eventCutoff = context.eventCutoff;
-    pending->colorGrey = context.colorGrey;
-    pending->matchers = std::move(matchers);
-    pending->keepRecord = request.keepRecord;
-    pending->caretPos = request.caretPos;
     const auto kept = std::find_if(listed.cbegin(), listed.cend(), [&request](const ViewPending::Listed &item) {
         return item.number == request.keepRecord - 1;
     });
     const qsizetype keptAt = fileInfo || kept == listed.cend() ? -1 : kept - listed.cbegin();
-    model.pending = std::move(pending);
+    model.pending = pendingOf(context, request, fileInfo, std::move(matchers), std::move(listed));
     // The caret's record is laid out first, so that the caret's offset is known.
     if (keptAt >= 0)
         layOut(model, keptAt + 1 - model.laidOut);

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,8 @@ struct ViewContext {
     QColor colorGrey = QColor(102, 102, 102);
     // The filter's memory between searches; none: every search tests every record.
     FilterMemo *memo = nullptr;
+    // The line that ends a record shown cut, given how many characters are not shown.
+    std::function<QString(qsizetype notShown)> cutNotice;
 };
 
 inline const QColor ColorDarkBlue{0, 0, 204};
@@ -100,6 +103,10 @@ inline const QColor ColorLightBlue{100, 180, 255};
 // At most this many records per rendering, and coloured occurrences per search word.
 inline constexpr int MaxShownRecords = 1000;
 inline constexpr int MaxMatchesPerWord = 100;
+// A longer record is shown cut, about this long, with a notice after it: the view lays out and
+// writes what it shows, and a key that reaches its end (Ctrl+End) would otherwise take seconds.
+// The record itself is never changed; the editor shows it whole.
+inline constexpr qsizetype LongestShownRecord = 2'000'000;
 
 // Written after each record in the display text; the view shows a separator line there.
 inline const QString SeparatorMark = QString(5, u'~');

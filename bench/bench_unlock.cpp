@@ -6,8 +6,9 @@
 // search listed are printed again at the end.
 // `--report-memory` prints the resident size after opening 1,000, 10,000 and 50,000 records;
 // `--write-database PATH COUNT` writes a database of COUNT generated records with the password
-// "bench password 42", for measuring the real program over it; `--unlock-floor PATH` prints the
-// floor of unlocking that file (the median of five runs) as `floor_ms=MS`.
+// "bench password 42", for measuring the real program over it, and `--write-huge-database PATH
+// CHARACTERS LINE_LENGTH` one of a huge record (LINE_LENGTH 0: one line); `--unlock-floor PATH`
+// prints the floor of unlocking that file (the median of five runs) as `floor_ms=MS`.
 #include "BenchRecords.h"
 
 #include "BuildSettings.h"
@@ -22,6 +23,7 @@
 #include "common/MainWindowSide.h"
 #include "common/OpenDatabaseFile.h"
 #include "database/Database.h"
+#include "database/Database_edit.h"
 #include "database/DatabaseState.h"
 #include "foundation/RichText.h"
 #include "foundation/VbDate.h"
@@ -53,6 +55,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -217,11 +220,11 @@ public:
     // Runs the event loop as the idle program does until the work an open or a search leaves
     // for later is done: the lists built in slices, the rest of the list written into the view
     // and laid out.
-    Idle Settle()
+    Idle Settle(std::chrono::seconds longest = std::chrono::seconds(300))
     {
         Idle idle;
         const double start = cpuSeconds();
-        const auto deadline = Clock::now() + std::chrono::seconds(300);
+        const auto deadline = Clock::now() + longest;
         int steady = 0;
         while (steady < 3 && Clock::now() < deadline) {
             QEventLoop loop;
@@ -533,6 +536,187 @@ void BM_EditHugeRecord(benchmark::State &run)
 }
 BENCHMARK(BM_EditHugeRecord)->Apply(hugeSizes);
 
+// Counts, in a timer that ticks every few milliseconds, the longest time the event loop gave it no
+// turn: how long the window answered nothing at most, the step that starts it included.
+class TurnWatch {
+public:
+    TurnWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    // Starts watching from now, with nothing counted.
+    void restart()
+    {
+        m_longest = 0;
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    // The longest gap so far, up to now, in ms.
+    double longestMs()
+    {
+        tick();
+        return m_longest * 1000;
+    }
+
+private:
+    void tick()
+    {
+        const auto now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    QTimer m_timer;
+    Clock::time_point m_last = Clock::now();
+    double m_longest = 0;
+};
+
+// The road of a user over one record of `range(0)` characters, on one line or in lines of 80, on
+// the real window: the unlock, a search for it, the editor opened with Enter on it, Ctrl+End, a
+// letter typed there and Ctrl+S. For each step `<step>_ms` is the longest time the window answered
+// nothing from the step's start until the work it left for later was done; `longest_turn_ms` is
+// the most of them, and `settled_s` the longest a step's work took before the program was idle.
+// A record the editor refuses gives `editor_refused` and no edit steps; what the save wrote is
+// read back and compared.
+void BM_HugeRecordRoad(benchmark::State &run, int lineLength)
+{
+    constexpr auto SettleLongest = std::chrono::seconds(120);
+    g_sessions.clear();
+    const RecordList records = hugeRecord(run.range(0), lineLength);
+    const QString body = records.GetRecordText(RecordIndex(0));
+    Session s(records);
+    TurnWatch watch;
+    std::map<std::string, double> longest;
+    double settled = 0;
+    bool refused = false;
+    // Runs a step, then the event loop until the step's work is done, watching the turns.
+    const auto step = [&](const char *name, const std::function<void()> &action) {
+        watch.restart();
+        const auto start = Clock::now();
+        action();
+        static_cast<void>(s.Settle(SettleLongest));
+        settled = std::max(settled, secondsSince(start));
+        longest[name] = std::max(longest[name], watch.longestMs());
+    };
+    const auto key = [&s](int code, Qt::KeyboardModifiers modifiers, const QString &text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(s.window->txtEdit, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(s.window->txtEdit, &release);
+    };
+    for (auto _ : run) {
+        if (s.state.Mode == WindowMode::Edit)
+            mdlMain::EndEdit();
+        s.ShowList();
+        s.Lock();
+        step("unlock", [&s] { s.Open(); });
+        if (!s.opened(1))
+            run.SkipWithError("the record was not shown");
+        step("search", [&s] {
+            s.window->txtSearch->setText(QStringLiteral("huge"));
+            s.window->searchBox()->tmrSearch_Timer();
+            QApplication::processEvents();
+        });
+        if (s.view.NoteCount() != 1)
+            run.SkipWithError("the search did not list the record");
+        s.window->text->setFocus();
+        s.window->text->setSelStart(5);
+        QApplication::processEvents();
+        step("editor", [&s] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(s.window->text, &enter);
+            QApplication::processEvents();
+        });
+        refused = s.state.Mode != WindowMode::Edit;
+        if (refused) {
+            // The database with the record is saved as it stands.
+            step("save", [] { static_cast<void>(mdlMain::SaveDatabase()); });
+            continue;
+        }
+        if (s.window->txtEdit->textLength() < body.size())
+            run.SkipWithError("the editor did not hold the whole record");
+        step("ctrl_end", [&key] {
+            key(Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+        });
+        if (s.window->txtEdit->selStart() != s.window->txtEdit->textLength())
+            run.SkipWithError("the caret did not reach the record's end");
+        step("key", [&key] {
+            key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::processEvents();
+        });
+        const QString typed = s.window->txtEdit->text();
+        // What a save keeps of a text (blanks at paragraph ends go).
+        const QString kept = Database::NormalizeRecordBody(typed);
+        step("save", [&key] {
+            key(Qt::Key_S, Qt::ControlModifier);
+            QApplication::processEvents();
+        });
+        if (!typed.startsWith(body) || !typed.sliced(body.size()).contains(u'x')
+            || s.db.list.GetRecordText(RecordIndex(0)) != kept)
+            run.SkipWithError("the record was not saved as typed");
+        // What the file holds, read back as the next unlock reads it.
+        mdlMain::EndEdit();
+        s.Lock();
+        s.Open();
+        if (s.db.list.Records.size() != 1 || s.db.list.GetRecordText(RecordIndex(0)) != kept)
+            run.SkipWithError("the saved file does not hold the record as typed");
+    }
+    double most = 0;
+    for (const auto &[name, ms] : longest) {
+        run.counters[name + "_ms"] = ms;
+        most = std::max(most, ms);
+    }
+    run.counters["longest_turn_ms"] = most;
+    run.counters["settled_s"] = settled;
+    run.counters["editor_refused"] = refused ? 1 : 0;
+}
+// Ctrl+End in the editor at once after Enter opened the huge record in it, while the editor's
+// layout still runs in the background: from the key to the caret at the record's end; then the
+// longest pause until the program is idle.
+void BM_EndOfHugeRecordInEditor(benchmark::State &run, int lineLength)
+{
+    g_sessions.clear();
+    Session s(hugeRecord(run.range(0), lineLength));
+    Session::Idle idle;
+    for (auto _ : run) {
+        run.PauseTiming();
+        if (s.state.Mode == WindowMode::Edit)
+            mdlMain::EndEdit();
+        s.ShowList();
+        static_cast<void>(s.Settle());
+        s.window->text->setFocus();
+        s.window->text->setSelStart(5);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(s.window->text, &enter);
+        QApplication::processEvents();
+        if (s.state.Mode != WindowMode::Edit)
+            run.SkipWithError("the record was not opened in the editor");
+        run.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(s.window->txtEdit, &end);
+        QApplication::processEvents();
+        run.PauseTiming();
+        if (s.window->txtEdit->selStart() != s.window->txtEdit->textLength())
+            run.SkipWithError("the caret did not reach the record's end");
+        idle = s.Settle();
+        run.ResumeTiming();
+    }
+    if (s.state.Mode == WindowMode::Edit)
+        mdlMain::EndEdit();
+    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+}
+BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, one_line, 0)->Apply(hugeSizes);
+BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, lines_of_80, 80)->Apply(hugeSizes);
+
+void roadSizes(benchmark::internal::Benchmark *b)
+{
+    // Just under 20 M characters: about the longest record the editor opens.
+    b->Arg(1'000'000)->Arg(10'000'000)->Arg(19'900'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(BM_HugeRecordRoad, one_line, 0)->Apply(roadSizes);
+BENCHMARK_CAPTURE(BM_HugeRecordRoad, lines_of_80, 80)->Apply(roadSizes);
+
 void counts(benchmark::internal::Benchmark *b)
 {
     b->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -654,6 +838,16 @@ int writeDatabase(const QString &path, int count)
     return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
 }
 
+// Writes a database of one huge record (hugeRecord) to `path`, as the huge-record benchmarks open it.
+int writeHugeDatabase(const QString &path, qsizetype characters, int lineLength)
+{
+    if (characters <= 0)
+        return 1;
+    const Session s(hugeRecord(characters, lineLength));
+    QFile::remove(path);
+    return s.saved && QFile::copy(s.path(), path) ? 0 : 1;
+}
+
 // Prints the floor of an unlock of the file at `path`: the key derivation and the decryption of
 // as many bytes.
 int printUnlockFloor(const QString &path)
@@ -682,6 +876,9 @@ int main(int argc, char **argv)
         return reportMemory(QCoreApplication::applicationFilePath());
     if (argc >= 4 && qstrcmp(argv[1], "--write-database") == 0)
         return writeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 5 && qstrcmp(argv[1], "--write-huge-database") == 0)
+        return writeHugeDatabase(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(),
+                                 QByteArray(argv[4]).toInt());
     if (argc >= 3 && qstrcmp(argv[1], "--unlock-floor") == 0)
         return printUnlockFloor(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);

@@ -167,4 +167,6 @@ enum class Msg : int {
     LastSaveDidNotFinishShort = 352,
     NoRecoveryFolderTookCopy = 353,
     ShortWrite = 354,
+    RecordTooLongToEdit = 355,
+    RecordShownCut = 356,
 };

@@ -65,7 +65,12 @@ void RichText::attachDocument()
     RichTextSeparator::install(*doc);
     RichTextDocument::trackSoftBreaks(*doc);
     m_raw = doc->toRawText();
+    m_textKnown = false;
     connect(doc, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
+    // Every change of the document, a nested one and one of formats included (a stand-in's mark
+    // is a format), makes the text read again, except the formatting of this class, which
+    // merges formats and so keeps every mark.
+    connect(doc, &QTextDocument::contentsChanged, this, [this] { m_textKnown = m_textKnown && m_formatting; });
 }
 
 QString RichText::rawText(int from, int to) const
@@ -78,6 +83,11 @@ QString RichText::rawText(int from, int to) const
 
 void RichText::onContentsChange(int from, int removed, int added)
 {
+    // The formatting methods change no character: comparing the raw text of every paragraph
+    // they touched (all of a huge record) would only find that again.
+    if (m_formatting)
+        return;
+    m_textKnown = false;
     // The document reports a format change as equal numbers of characters removed and added,
     // and its ranges may cover the final paragraph end, which is not part of the text.
     const int newLength = document()->characterCount() - 1;
@@ -103,12 +113,17 @@ void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCh
 {
     const QScopedValueRollback writing(m_writing, true);
     RichTextDocument::insertLines(cursor, text, format);
+    m_textKnown = false;
 }
 
 QString RichText::text() const
 {
     completeTo();
-    return RichTextDocument::text(*document());
+    if (!m_textKnown) {
+        m_text = RichTextDocument::text(*document());
+        m_textKnown = true;
+    }
+    return m_text;
 }
 
 void RichText::setText(const QString &text)
@@ -132,6 +147,7 @@ void RichText::setText(const QString &text)
         cursor.setPosition(0);
         setTextCursor(cursor);
     });
+    m_textKnown = false;
     if (hadText || !text.isEmpty())
         Q_EMIT charactersChanged();
 }
@@ -171,6 +187,7 @@ void RichText::appendText(const QString &text)
         layOutAsNew(append);
     else
         append();
+    m_textKnown = false;
     // A caret at the end, which the text pushed along, goes back where it stood.
     if (anchor == end || position == end) {
         QTextCursor back(document());
@@ -231,6 +248,7 @@ void RichText::setSelBold(bool on)
 {
     QTextCharFormat format;
     format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -238,6 +256,7 @@ void RichText::setSelUnderline(bool on)
 {
     QTextCharFormat format;
     format.setFontUnderline(on);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -245,6 +264,7 @@ void RichText::setSelColor(const QColor &color)
 {
     QTextCharFormat format;
     format.setForeground(color);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -252,6 +272,7 @@ void RichText::setSelFontSize(qreal points)
 {
     QTextCharFormat format;
     format.setFontPointSize(points);
+    const QScopedValueRollback formatting(m_formatting, true);
     mergeCurrentCharFormat(format);
 }
 
@@ -259,6 +280,7 @@ void RichText::setSelIndent(int pixels)
 {
     QTextBlockFormat format;
     format.setLeftMargin(pixels);
+    const QScopedValueRollback formatting(m_formatting, true);
     textCursor().mergeBlockFormat(format);
 }
 
@@ -280,6 +302,7 @@ void RichText::setLineHeightPercent(int percent)
 
 void RichText::mergeIntoEveryParagraph(const QTextBlockFormat &format)
 {
+    const QScopedValueRollback formatting(m_formatting, true);
     QTextCursor cursor(document());
     // Within an edit block a cursor moves without laying out the text it passes.
     const auto change = [&cursor, &format] {
@@ -375,6 +398,7 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<
     const QString oldRaw = m_raw;
     const QPointer<QTextDocument> old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &RichText::onContentsChange);
+    disconnect(old, &QTextDocument::contentsChanged, this, nullptr);
     // Before the control lays the document out, so that separators get their size.
     RichTextSeparator::install(*doc);
     doc->setParent(this);
@@ -428,6 +452,7 @@ void RichText::writeTail(int upTo)
         end.movePosition(QTextCursor::End);
         whole = m_tail->writeTo(end, upTo);
     }
+    m_textKnown = false;
     // A tail may make the document wrap anywhere (a run too long to wrap at words): the control
     // takes the document's wrap mode, as it does when a document is swapped in.
     const QTextOption::WrapMode wrap = document()->defaultTextOption().wrapMode();

@@ -170,6 +170,12 @@ private:
     // The document's raw text as last seen, to tell a character change from a format change
     // (QTextDocument reports both through contentsChange).
     QString m_raw;
+    // The text as text() last read it, kept until the document changes: the editor reads the
+    // whole text several times for one key, which in a huge record costs milliseconds each.
+    mutable QString m_text;
+    mutable bool m_textKnown = false;
+    // Set while the formatting methods merge formats, which changes no character of the text.
+    bool m_formatting = false;
     // Set while setText/setSelText write, which fire charactersChanged once themselves, and
     // while the tail is written, which adds no characters to the program's text.
     bool m_writing = false;

@@ -48,6 +48,21 @@ bool OnlyCtrl(Qt::KeyboardModifiers modifiers)
            Qt::ControlModifier;
 }
 
+// The text has a line after its first that is exactly "=" or "==": a sum's marker. Looked for
+// before the text is cut into lines, which in a huge record takes long.
+bool holdsMarkerLine(const QString &text)
+{
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(u"\r\n="); at >= 0; at = view.indexOf(u"\r\n=", at + 2)) {
+        qsizetype end = at + 3;
+        if (end < view.size() && view[end] == u'=')
+            ++end;
+        if (end == view.size() || view.sliced(end).startsWith(u"\r\n"))
+            return true;
+    }
+    return false;
+}
+
 QStringList ParamNameList()
 {
     QStringList names;
@@ -194,6 +209,8 @@ void frmMainEditor::txtEdit_Change()
 void frmMainEditor::ColumnCalculator()
 {
     const QString text = api::GetRichTextW(m_txtEdit, false);
+    if (!holdsMarkerLine(text))
+        return;
     const QStringList lines = text.split(CrLf);
     qsizetype marker = -1;
     for (qsizetype i = 1; i < lines.size() && marker < 0; ++i) {
@@ -240,7 +257,9 @@ void frmMainEditor::EmptyLastLine()
         return;
     SettingSelection = true;
     m_txtEdit.appendText(CrLf);
-    m_txtEdit.setIndent(Gap);
+    // The new line takes the format of the one before it; indenting every paragraph again would
+    // make the layout start afresh and lay out a huge record whole before the next key.
+    KeepIndent();
     SettingSelection = false;
 }
 

@@ -202,6 +202,49 @@ TEST_F(LazyRecordsViewTest, ShowsWhatTheWholeRenderingShows)
     EXPECT_EQ(partial, 9);
 }
 
+// A record far longer than a screen, in lines or on one line, is written a part at a time: the
+// first part holds its start alone, and what is shown, in part and once whole, has the looks
+// and offsets of the whole rendering.
+TEST_F(LazyRecordsViewTest, AHugeRecordIsWrittenInPartsWithTheWholeRenderingsLooks)
+{
+    QString lines = QStringLiteral("Huge www.example.com\r\nPassword*: secret");
+    while (lines.size() < 300000)
+        lines += QStringLiteral("\r\nword%1 user word").arg(lines.size() % 977);
+    QString oneLine = QStringLiteral("Huge on one line");
+    while (oneLine.size() < 300000)
+        oneLine += QStringLiteral(" word%1 user").arg(oneLine.size() % 977);
+    struct Case {
+        const char *name;
+        QString body;
+        QString search;
+    };
+    const Case cases[] = {
+        {"in lines", lines, QString()},
+        {"in lines, searched", lines, QStringLiteral("user")},
+        {"on one line, searched", oneLine, QStringLiteral("user")},
+    };
+    host.control.resize(400, 300);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.list.Records = {record(QStringLiteral("Short user note")), record(c.body)};
+        view.ShowRecords(ViewList::search(c.search), true);
+        const std::unique_ptr<QTextDocument> whole =
+            RenderViewDocument(host.control, view.model(), StyleFor(host.control, host.TextMargin()));
+        const QString wholeText = RichTextDocument::text(*whole);
+        const QTextDocument &shown = *host.control.document();
+        const int positions = shown.characterCount() - 1;
+        const int offsets = RichTextDocument::offsetLength(shown);
+        EXPECT_FALSE(host.control.isComplete());
+        EXPECT_LT(offsets, 20000);
+        EXPECT_EQ(RichTextDocument::text(shown), wholeText.left(offsets));
+        EXPECT_EQ(looks(shown), firstLooks(looks(*whole), positions));
+
+        EXPECT_TRUE(QTest::qWaitFor([this] { return host.control.isComplete(); }, 60000));
+        EXPECT_EQ(host.control.text(), wholeText);
+        EXPECT_EQ(looks(*host.control.document()), looks(*whole));
+    }
+}
+
 // A selection or caret set by the program beyond the written part (a search match stepped to, a
 // record selected) writes the text down to it first, so its offsets are the whole text's.
 TEST_F(LazyRecordsViewTest, SelectionBeyondTheWrittenPartUsesTheWholeTextsOffsets)

@@ -581,3 +581,48 @@ TEST(View, RunsStartAfterTheSeparatorAnOccurrenceReachesInto)
     EXPECT_EQ(m.runs.value(1).start, 11);
     EXPECT_EQ(m.runs.value(1).length, 1);
 }
+
+// A record longer than the view shows is shown up to its last line break shortly before that
+// length, or else at that length with a surrogate pair kept whole, then a grey line that says how
+// much follows; the record after it keeps its own offsets and text.
+TEST(View, ARecordLongerThanTheViewShowsIsShownCutWithANotice)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QString lines = QStringLiteral("In lines");
+    while (lines.size() < LongestShownRecord + 10000)
+        lines += QStringLiteral("\r\nsome words of a line");
+    // The pair straddles the longest shown length.
+    const QString oneLine = QString(LongestShownRecord - 1, u'a') + emoji + QStringLiteral("bbb");
+    struct Case {
+        const char *name;
+        QString body;
+        qsizetype shown;
+    };
+    const Case cases[] = {
+        {"in lines", lines, QStringView(lines).first(LongestShownRecord).lastIndexOf(u"\r\n")},
+        {"one line, a pair at the cut", oneLine, LongestShownRecord - 1},
+        {"just short enough", QString(LongestShownRecord, u'c'), LongestShownRecord},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordList list;
+        list.Records = {record(QStringLiteral("After")), record(c.body)};
+        ViewContext context;
+        context.records = &list;
+        context.cutNotice = [](qsizetype notShown) { return QStringLiteral("[%1 more]").arg(notShown); };
+        const ViewModel m = BuildView(ViewRequest{ViewList::search(QString()), 0, 0, false, std::nullopt}, context);
+        ASSERT_EQ(m.ShownRecordNumbers, (QList<int>{1, 0}));
+        const bool cut = c.shown < c.body.size();
+        const QString notice = cut ? QStringLiteral("\r\n[%1 more]").arg(c.body.size() - c.shown) : QString();
+        const QString shown = c.body.first(c.shown) + notice;
+        EXPECT_TRUE(m.displayText == shown + SeparatorMark + QStringLiteral("After") + SeparatorMark);
+        EXPECT_TRUE(m.ViewText == shown + ViewTextSeparator + QStringLiteral("After"));
+        EXPECT_EQ(m.RecEnd[1], shown.size());
+        EXPECT_EQ(m.RecStart[0], shown.size() + SeparatorMark.size());
+        if (cut) {
+            const int noticeStart = static_cast<int>(c.shown + 2);
+            EXPECT_TRUE(m.runs.contains(FormatRun{noticeStart, static_cast<int>(notice.size() - 2),
+                                                  context.colorGrey, false, false}));
+        }
+    }
+}

@@ -421,9 +421,9 @@ TEST_F(RecordsWindow, SelectorStripMovesWithTheScrolledView)
     EXPECT_TRUE(window->pctSelector->isHidden() || window->pctSelector->y() != top);
 }
 
-// A record far longer than the view (a pasted log) is laid out in the background while the window
-// answers: showing it and placing the selector strip beside it lay out only what the view shows,
-// and the strip is placed again as the layout goes on, still running past the view's bottom.
+// A record far longer than the view (a pasted log) is written and laid out in the background
+// while the window answers: showing it and placing the selector strip beside it write only its
+// start, and the strip is placed again as the rest is written, past the view's bottom.
 TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFollows)
 {
     QStringList lines;
@@ -433,10 +433,8 @@ TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFoll
     view.ShowRecords(mdlMain::ViewList::search(QString()), true, 0, 0, true);
     window->text->setSelStart(view.model().RecStart[0] + 1);
     view.OnSelectionChanged();
-    ASSERT_TRUE(window->text->isComplete());
-    const QTextBlock last = window->text->document()->lastBlock();
-    ASSERT_NE(last.layout(), nullptr);
-    EXPECT_EQ(last.layout()->lineCount(), 0);
+    EXPECT_FALSE(window->text->isComplete());
+    EXPECT_LT(window->text->document()->blockCount(), lines.size() / 10);
     EXPECT_TRUE(window->pctSelector->isVisibleTo(window.get()));
     EXPECT_TRUE(window->pctScrollBottom->isVisibleTo(window.get()));
 
@@ -446,10 +444,10 @@ TEST_F(RecordsWindow, AHugeRecordIsLaidOutInTheBackgroundAndTheSelectorStripFoll
 }
 
 // A record of one huge line (a pasted log) is shown in paragraphs of a few thousand characters,
-// cut after a blank, which the layout lays out a few at a time between events: the view shows
-// its start at once and the rest is laid out while the window answers. The cuts are the view's
-// alone: a click deep in the line, a selection across a cut, its offsets in the record and a
-// copy of it see the line as stored.
+// cut after a blank, which are written and laid out a few at a time between events: the view
+// shows its start at once and the rest is written while the window answers. The cuts are the
+// view's alone: a click deep in the line, a selection across a cut, its offsets in the record and
+// a copy of it see the line as stored.
 TEST_F(RecordsWindow, AHugeOneLineRecordIsLaidOutInSlicesAndReadsAsStored)
 {
     QString line = QStringLiteral("Pasted log");
@@ -464,28 +462,24 @@ TEST_F(RecordsWindow, AHugeOneLineRecordIsLaidOutInSlicesAndReadsAsStored)
     ASSERT_EQ(view.model().RecStart[0], 0);
     RichText *text = window->text;
     const QTextDocument *doc = text->document();
+    const auto laidOut = [](const QTextBlock &block) { return block.layout()->lineCount() > 0; };
+    EXPECT_TRUE(laidOut(doc->begin()));
+    EXPECT_FALSE(text->isComplete());
+    // Some turn of the event loop sees the line written and laid out part-way down.
+    const int firstParts = doc->blockCount();
+    bool partWay = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!text->isComplete() && clock.elapsed() < 60000) {
+        QTest::qWait(1);
+        partWay = partWay || (!text->isComplete() && doc->blockCount() > firstParts && laidOut(doc->lastBlock()));
+    }
+    EXPECT_TRUE(text->isComplete());
+    EXPECT_TRUE(partWay);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         ASSERT_LE(block.length(), 10000) << "paragraph " << block.blockNumber();
     EXPECT_EQ(text->text().indexOf(QStringLiteral("\r\n")), line.size());
     EXPECT_EQ(text->text().left(line.size()), line);
-
-    const QTextBlock firstPart = doc->begin();
-    const QTextBlock middle = doc->findBlock(text->positionFromOffset(linkAt));
-    const QTextBlock lastPart = doc->findBlock(text->positionFromOffset(int(line.size()) - 1));
-    const auto laidOut = [](const QTextBlock &block) { return block.layout()->lineCount() > 0; };
-    ASSERT_LT(middle.blockNumber(), lastPart.blockNumber());
-    EXPECT_TRUE(laidOut(firstPart));
-    EXPECT_FALSE(laidOut(lastPart));
-    // Some turn of the event loop sees the layout part-way down the line.
-    bool partWay = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!laidOut(lastPart) && clock.elapsed() < 60000) {
-        QTest::qWait(1);
-        partWay = partWay || (laidOut(middle) && !laidOut(lastPart));
-    }
-    EXPECT_TRUE(laidOut(lastPart));
-    EXPECT_TRUE(partWay);
 
     // A click on a link deep in the line.
     text->setSelStart(linkAt + 12);
@@ -495,7 +489,7 @@ TEST_F(RecordsWindow, AHugeOneLineRecordIsLaidOutInSlicesAndReadsAsStored)
     EXPECT_EQ(actions->clicked, QStringList{QStringLiteral("http://www.example.org/deep")});
 
     // A selection across the first cut, which stands after a blank.
-    const int cut = text->offsetFromPosition(firstPart.next().position());
+    const int cut = text->offsetFromPosition(doc->begin().next().position());
     ASSERT_GT(cut, 3);
     EXPECT_EQ(line[cut - 1], u' ');
     text->setSelection(cut - 3, 6);

@@ -148,6 +148,7 @@ TEST_F(WindowActions, AHugeOneLineRecordCopiesAndEditsAsStored)
     const QString stored = line + u'\t' + VbDate::DateToStamp(45000.5);
     db.list.Records = {stored};
     mdlMain::RecordsViewState().ShowRecords(mdlMain::ViewList::search(QString()));
+    window->text->completeTo();
     ASSERT_GT(window->text->document()->blockCount(), 10);
 
     window->text->setFocus();
