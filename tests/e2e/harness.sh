@@ -305,6 +305,38 @@ e2e_new_record() {
     sleep 0.5
 }
 
+# e2e_start_on_full_disk SMALL PASSWORD [NAME=VALUE ...]: starts Korvanlet, with the given
+# environment, in a mount namespace of its own where a 2 MB file system is mounted at SMALL and HOME
+# lies on it; creates a database with PASSWORD in its Documents folder and fills the file system.
+# Sets pid, win and inside (SMALL as the program sees it, reached from outside its namespace).
+# Skips the test where no process may mount a file system.
+e2e_start_on_full_disk() {
+    local small=$1 password=$2
+    local -a namespace
+    shift 2
+    if unshare -m true 2>/dev/null; then
+        namespace=(unshare -m --propagation private)
+    elif unshare -Urm true 2>/dev/null; then
+        namespace=(unshare -Urm --propagation private)
+    else
+        echo "this system lets no process mount a small file system"
+        exit 77
+    fi
+    mkdir -p "$small"
+    env HOME="$small/home" "$@" "${namespace[@]}" sh -c \
+        'mount -t tmpfs -o size=2m,mode=0700 tmpfs "$1" && mkdir -p "$1/home/Documents" "$1/data" && exec "$2"' \
+        _ "$small" "$KORVANLET_BIN_DIR/Korvanlet" >>"$E2E_ROOT/Korvanlet.log" 2>&1 &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
+    inside="/proc/$pid/root$small"
+    sleep 1
+    e2e_create_database "$win" "$password" "$inside/home/Documents"
+    sleep 1
+    dd if=/dev/zero of="$inside/filler" bs=64k >/dev/null 2>&1 || true
+    [ "$(stat -f -c %a "$inside")" -eq 0 ] || e2e_fail "the small file system did not fill"
+}
+
 # e2e_check_record FILE PASSWORD RECORD MESSAGE: fails with MESSAGE unless the database FILE,
 # opened with PASSWORD, holds RECORD ("\n" for its line breaks).
 e2e_check_record() {

@@ -8,34 +8,14 @@ e2e_setup
 e2e_start_wm
 password='Copper Lantern 58 Meadow!'
 
-if unshare -m true 2>/dev/null; then
-    namespace=(unshare -m --propagation private)
-elif unshare -Urm true 2>/dev/null; then
-    namespace=(unshare -Urm --propagation private)
-else
-    echo "this system lets no process mount a small file system"
-    exit 77
-fi
-
 # under_exit_question CASE: starts Korvanlet with its home on a small file system of its own and
 # its settings and data folders for CASE, creates a database, fills the disk, adds a record whose
 # save fails, and opens the Exit question. Sets pid and data.
 under_exit_question() {
-    local small="$E2E_ROOT/$1" inside win shown i
+    local shown i
     data="$E2E_ROOT/$1-data"
-    mkdir -p "$small" "$data"
-    XDG_CONFIG_HOME="$E2E_ROOT/$1-config" XDG_DATA_HOME="$data" HOME="$small/home" "${namespace[@]}" sh -c \
-        'mount -t tmpfs -o size=2m,mode=0700 tmpfs "$1" && mkdir -p "$1/home/Documents" && exec "$2"' \
-        _ "$small" "$KORVANLET_BIN_DIR/Korvanlet" >>"$E2E_ROOT/Korvanlet.log" 2>&1 &
-    pid=$!
-    E2E_PIDS+=("$pid")
-    win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared ($1)"
-    inside="/proc/$pid/root$small"
-    sleep 1
-    e2e_create_database "$win" "$password" "$inside/home/Documents"
-    sleep 1
-    dd if=/dev/zero of="$inside/filler" bs=64k >/dev/null 2>&1 || true
-    [ "$(stat -f -c %a "$inside")" -eq 0 ] || e2e_fail "the small file system did not fill ($1)"
+    mkdir -p "$data"
+    e2e_start_on_full_disk "$E2E_ROOT/$1" "$password" XDG_CONFIG_HOME="$E2E_ROOT/$1-config" XDG_DATA_HOME="$data"
 
     windows() { xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null | wc -l; }
     e2e_new_record "Login: kept under the exit question"

@@ -6,34 +6,9 @@ source "$KORVANLET_E2E_DIR/harness.sh"
 e2e_setup
 e2e_start_wm
 password='Copper Lantern 58 Meadow!'
-small="$E2E_ROOT/small"
-mkdir -p "$small"
-
-# The program runs in a mount namespace of its own, where the small file system is mounted.
-if unshare -m true 2>/dev/null; then
-    namespace=(unshare -m --propagation private)
-elif unshare -Urm true 2>/dev/null; then
-    namespace=(unshare -Urm --propagation private)
-else
-    echo "this system lets no process mount a small file system"
-    exit 77
-fi
-HOME="$small/home" XDG_DATA_HOME="$small/data" "${namespace[@]}" sh -c \
-    'mount -t tmpfs -o size=2m,mode=0700 tmpfs "$1" && mkdir -p "$1/home/Documents" "$1/data" && exec "$2"' \
-    _ "$small" "$KORVANLET_BIN_DIR/Korvanlet" >>"$E2E_ROOT/Korvanlet.log" 2>&1 &
-pid=$!
-E2E_PIDS+=("$pid")
-win=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "no Korvanlet window appeared"
-# What the program sees of its own file system, from outside its namespace.
-inside="/proc/$pid/root$small"
-sleep 1
-
-e2e_create_database "$win" "$password" "$inside/home/Documents"
-sleep 1
-
-# The disk fills; the record typed now cannot be written there.
-dd if=/dev/zero of="$inside/filler" bs=64k >/dev/null 2>&1 || true
-[ "$(stat -f -c %a "$inside")" -eq 0 ] || e2e_fail "the small file system did not fill"
+# The program runs in a mount namespace of its own, where its home and data folders lie on the small
+# file system; the disk fills, and the record typed then cannot be written there.
+e2e_start_on_full_disk "$E2E_ROOT/small" "$password" XDG_DATA_HOME="$E2E_ROOT/small/data"
 e2e_new_record "Login: disk full"
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 10 || e2e_fail "Korvanlet did not end within 10 s of SIGTERM"
