@@ -337,6 +337,33 @@ e2e_start_on_full_disk() {
     [ "$(stat -f -c %a "$inside")" -eq 0 ] || e2e_fail "the small file system did not fill"
 }
 
+# e2e_held SELECTION: what another program reads from the clipboard or the primary selection.
+e2e_held() {
+    xclip -selection "$1" -o 2>/dev/null || true
+}
+
+# e2e_lock: F4 locks the database. e2e_unlock PASSWORD SETTINGS: the password typed into the
+# Korvanlet window ($E2E_WINDOW) opens it again, seen by the settings file SETTINGS being written;
+# where the lock put the window away ("HideWhenLock"), starting the program again brings it back.
+e2e_lock() {
+    xdotool key F4
+    sleep 1.5
+}
+e2e_unlock() {
+    local before
+    before=$(stat -c %y "$2")
+    if ! xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; then
+        e2e_start Korvanlet
+        E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "the locked window did not come back"
+        sleep 0.5
+    fi
+    xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    e2e_wait_changed "$2" "$before" 5 || e2e_fail "the typed password did not unlock the database"
+    sleep 0.5
+}
+
 # e2e_check_record FILE PASSWORD RECORD MESSAGE: fails with MESSAGE unless the database FILE,
 # opened with PASSWORD, holds RECORD ("\n" for its line breaks).
 e2e_check_record() {

@@ -13,10 +13,6 @@ settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 
 e2e_watch_selections "$selections"
 
-held() {
-    xclip -selection "$1" -o 2>/dev/null || true
-}
-
 # put_in_editor LINE KEYS...: starts a record holding LINE and a second line, goes back to the end
 # of LINE and presses KEYS (a selection); Ctrl+C copies it. Fails unless both selections then hold
 # the expected text, given as EXPECTED.
@@ -28,29 +24,10 @@ put_in_editor() {
     xdotool type --delay 30 "User: keeper"
     xdotool key Up End "$@"
     sleep 0.5
-    [ "$(held primary)" = "$expected" ] || e2e_fail "the selection in the editor is \"$(held primary)\", not \"$expected\""
+    [ "$(e2e_held primary)" = "$expected" ] || e2e_fail "the selection in the editor is \"$(e2e_held primary)\", not \"$expected\""
     xdotool key ctrl+c
     sleep 0.5
-    [ "$(held clipboard)" = "$expected" ] || e2e_fail "Ctrl+C in the editor did not copy \"$expected\""
-}
-
-lock() {
-    xdotool key F4
-    sleep 1.5
-}
-unlock() {
-    local before
-    before=$(stat -c %y "$settings")
-    if ! xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; then
-        e2e_start Korvanlet
-        E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "the locked window did not come back"
-        sleep 0.5
-    fi
-    xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
-    xdotool type --delay 20 "$password"
-    xdotool key Return
-    e2e_wait_changed "$settings" "$before" 5 || e2e_fail "the typed password did not unlock the database"
-    sleep 0.5
+    [ "$(e2e_held clipboard)" = "$expected" ] || e2e_fail "Ctrl+C in the editor did not copy \"$expected\""
 }
 
 # taken_back TEXT WHAT [SELECTION...]: neither selection holds TEXT, and the program emptied each
@@ -60,11 +37,11 @@ taken_back() {
     shift 2
     [ $# -gt 0 ] || set -- CLIPBOARD PRIMARY
     for i in $(seq 1 50); do
-        [ "$(held primary)" != "$text" ] && [ "$(held clipboard)" != "$text" ] && break
+        [ "$(e2e_held primary)" != "$text" ] && [ "$(e2e_held clipboard)" != "$text" ] && break
         sleep 0.1
     done
-    [ "$(held primary)" != "$text" ] || e2e_fail "\"$text\" is still the primary selection $what"
-    [ "$(held clipboard)" != "$text" ] || e2e_fail "\"$text\" is still on the clipboard $what"
+    [ "$(e2e_held primary)" != "$text" ] || e2e_fail "\"$text\" is still the primary selection $what"
+    [ "$(e2e_held clipboard)" != "$text" ] || e2e_fail "\"$text\" is still on the clipboard $what"
     for name in "$@"; do
         tail -n +"$((from + 1))" "$selections" | grep -q "^$name set 0\$" \
             || e2e_fail "the program did not empty $name itself $what"
@@ -80,35 +57,35 @@ put_in_editor 'Password*: Kx9-Qm2!zT' 'Qm2' Left Left Left shift+Left shift+Left
 xdotool key Escape
 sleep 1
 from=$(wc -l <"$selections")
-lock
+e2e_lock
 taken_back 'Qm2' "after the lock (part of a value)"
 
 # The value typed over in the same edit before the lock.
-unlock
+e2e_unlock "$password" "$settings"
 put_in_editor 'Password*: Zr5-Wq8!pL' 'Zr5-Wq8!pL' shift+Left shift+Left shift+Left shift+Left shift+Left \
     shift+Left shift+Left shift+Left shift+Left shift+Left
 xdotool type --delay 30 'another'
 xdotool key Escape
 sleep 1
 from=$(wc -l <"$selections")
-lock
+e2e_lock
 taken_back 'Zr5-Wq8!pL' "after the lock (value typed over)"
 
 # Another program takes the primary selection over: it keeps it through the lock.
-unlock
+e2e_unlock "$password" "$settings"
 put_in_editor 'Password*: Ty4-Bn6!cR' 'Bn6' Left Left Left shift+Left shift+Left shift+Left
 xdotool key Escape
 sleep 1
 printf 'theirs' | xclip -selection primary -i
 sleep 0.5
 from=$(wc -l <"$selections")
-lock
+e2e_lock
 taken_back 'Bn6' "after the lock (another program's primary selection)" CLIPBOARD
-[ "$(held primary)" = theirs ] || e2e_fail "the lock took another program's primary selection"
+[ "$(e2e_held primary)" = theirs ] || e2e_fail "the lock took another program's primary selection"
 tail -n +"$((from + 1))" "$selections" | grep -q '^PRIMARY set 0$' && e2e_fail "the lock emptied another program's primary selection"
 
 # Another database replaces the open one (Ctrl+N): the replacement takes the value back.
-unlock
+e2e_unlock "$password" "$settings"
 put_in_editor 'PIN*: 7Hd-Pk3!vB' '7Hd-Pk3!vB' shift+Left shift+Left shift+Left shift+Left shift+Left \
     shift+Left shift+Left shift+Left shift+Left shift+Left
 xdotool key Escape

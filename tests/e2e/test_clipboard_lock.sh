@@ -12,11 +12,6 @@ settings="$XDG_CONFIG_HOME/Korvanlet/Korvanlet.ini"
 
 e2e_watch_selections "$selections"
 
-# held SELECTION: what another program reads from the clipboard or the primary selection.
-held() {
-    xclip -selection "$1" -o 2>/dev/null || true
-}
-
 # select_and_copy LINE: starts a record holding LINE and a second line, selects the last word of
 # LINE in the editor and copies it with Ctrl+C; fails unless both selections then hold it.
 select_and_copy() {
@@ -26,33 +21,12 @@ select_and_copy() {
     xdotool type --delay 30 "User: keeper"
     xdotool key Up End ctrl+shift+Left
     sleep 0.5
-    [ "$(held primary)" = "$word" ] || e2e_fail "selecting \"$word\" in the editor did not make it the primary selection"
+    [ "$(e2e_held primary)" = "$word" ] || e2e_fail "selecting \"$word\" in the editor did not make it the primary selection"
     xdotool key ctrl+c
     sleep 0.5
-    [ "$(held clipboard)" = "$word" ] || e2e_fail "Ctrl+C in the editor did not copy \"$word\""
+    [ "$(e2e_held clipboard)" = "$word" ] || e2e_fail "Ctrl+C in the editor did not copy \"$word\""
     xdotool key Escape
     sleep 1
-}
-
-# lock: F4 locks the database; unlock: the password opens it again.
-lock() {
-    xdotool key F4
-    sleep 1.5
-}
-unlock() {
-    local before
-    before=$(stat -c %y "$settings")
-    # With "HideWhenLock" the lock puts the window away; starting the program again brings it back.
-    if ! xdotool search --onlyvisible --name '^Korvanlet$' >/dev/null 2>&1; then
-        e2e_start Korvanlet
-        E2E_WINDOW=$(e2e_wait_window '^Korvanlet$' 30) || e2e_fail "the locked window did not come back"
-        sleep 0.5
-    fi
-    xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || true
-    xdotool type --delay 20 "$password"
-    xdotool key Return
-    e2e_wait_changed "$settings" "$before" 5 || e2e_fail "the typed password did not unlock the database"
-    sleep 0.5
 }
 
 e2e_start_new_database "$password"
@@ -61,26 +35,26 @@ sleep 1
 # The lock takes a hidden value off both selections.
 select_and_copy "Password*: $secret"
 from=$(wc -l <"$selections")
-lock
+e2e_lock
 for i in $(seq 1 50); do
-    [ "$(held primary)" != "$secret" ] && [ "$(held clipboard)" != "$secret" ] && break
+    [ "$(e2e_held primary)" != "$secret" ] && [ "$(e2e_held clipboard)" != "$secret" ] && break
     sleep 0.1
 done
-[ "$(held primary)" != "$secret" ] || e2e_fail "the hidden value is still the primary selection after the lock"
-[ "$(held clipboard)" != "$secret" ] || e2e_fail "the hidden value is still on the clipboard after the lock"
+[ "$(e2e_held primary)" != "$secret" ] || e2e_fail "the hidden value is still the primary selection after the lock"
+[ "$(e2e_held clipboard)" != "$secret" ] || e2e_fail "the hidden value is still on the clipboard after the lock"
 changes=$(tail -n +"$((from + 1))" "$selections" | sort)
 [ "$changes" = $'CLIPBOARD set 0\nPRIMARY set 0' ] || e2e_fail "the lock did not empty both selections itself: $changes"
 
 # A plain value stays where the program put it.
-unlock
+e2e_unlock "$password" "$settings"
 select_and_copy "Note: plain words"
-lock
-[ "$(held primary)" = "words" ] || e2e_fail "the lock took a plain value off the primary selection"
-[ "$(held clipboard)" = "words" ] || e2e_fail "the lock took a plain value off the clipboard"
+e2e_lock
+[ "$(e2e_held primary)" = "words" ] || e2e_fail "the lock took a plain value off the primary selection"
+[ "$(e2e_held clipboard)" = "words" ] || e2e_fail "the lock took a plain value off the clipboard"
 
 # The end of the program takes a hidden value off both selections itself, before its own end
 # would take them along (which a clipboard manager would keep).
-unlock
+e2e_unlock "$password" "$settings"
 select_and_copy "PIN*: 9A7Wq2rXk"
 from=$(wc -l <"$selections")
 kill -TERM "$E2E_PID"
