@@ -201,16 +201,10 @@ QList<SearchMatch> MaskedValueSpans(const ViewModel &model)
 
 namespace {
 
-// Lays out the model's next `count` listed records: their texts, offsets, links and runs, and
-// the search words' occurrences in them. Laying out the last one makes the model whole.
-void layOut(ViewModel &model, qsizetype count)
+// Finds the links of the listed records [first, last), each apart from the others and side by
+// side, with offsets counted from the record's start; a record over LongestShownRecord is cut.
+std::vector<LaidOutText> detectLinksApart(const ViewPending &pending, qsizetype first, qsizetype last)
 {
-    const ViewPending &pending = *model.pending;
-    const qsizetype first = model.laidOut;
-    const qsizetype last = std::min(first + std::max<qsizetype>(count, 0), qsizetype(pending.listed.size()));
-    const bool fileInfo = pending.fileInfo;
-    // Each record's links are found apart from the others, side by side, then placed at the
-    // record's offset in the view.
     std::vector<LaidOutText> laid(std::size_t(last - first));
     InRanges(first, last, 64, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
@@ -218,32 +212,52 @@ void layOut(ViewModel &model, qsizetype count)
             LaidOutText &out = laid[std::size_t(i - first)];
             const qsizetype length = shownBodyLength(QStringView(item.record).sliced(item.bodyFrom, item.bodyLength));
             const QString text = item.record.mid(item.bodyFrom, length);
-            out.shown = DetectLinks(text, 0, out.plain, fileInfo, pending.endings, out.links, &out.edits);
+            out.shown = DetectLinks(text, 0, out.plain, pending.fileInfo, pending.endings, out.links, &out.edits);
             out.notShown = item.bodyLength - length;
         }
     });
-    const int chunkStart = static_cast<int>(model.displayText.size());
-    const qsizetype firstLink = model.links.LinkCount();
-    qsizetype linkCount = firstLink;
+    return laid;
+}
+
+// Ends a record shown cut with a line that says so, in both texts alike. Returns the notice's
+// span in the view, the record starting at `offset`.
+SearchMatch appendCutNotice(LaidOutText &item, int offset, const ViewPending &pending)
+{
+    const QString notice = QStringLiteral("\r\n")
+                           + (pending.cutNotice ? pending.cutNotice(item.notShown)
+                                                : QStringLiteral("[%1]").arg(item.notShown));
+    const SearchMatch span{offset + static_cast<int>(item.shown.size()) + 2, static_cast<int>(notice.size()) - 2};
+    item.shown += notice;
+    item.plain += notice;
+    return span;
+}
+
+// What of the records just placed is shown grey: the deleted ones and the cut notices.
+struct GreyParts {
+    QList<int> deletedRecords;
+    QList<SearchMatch> cutNotices;
+};
+
+// Appends the laid-out records, which follow the ones placed before, to the model: their texts,
+// separators, links, edits and record offsets, and the caret's offset when the kept record is
+// among them.
+GreyParts placeRecords(ViewModel &model, std::vector<LaidOutText> laid)
+{
+    const ViewPending &pending = *model.pending;
+    const qsizetype first = model.laidOut;
+    const bool fileInfo = pending.fileInfo;
+    qsizetype linkCount = model.links.LinkCount();
     for (const LaidOutText &item : laid)
         linkCount += item.links.LinkCount();
     model.links.reserve(linkCount);
-    QList<int> deletedShown;
-    QList<SearchMatch> notices;
-    int offset = chunkStart;
-    for (qsizetype i = first; i < last; ++i) {
+    GreyParts grey;
+    int offset = static_cast<int>(model.displayText.size());
+    for (qsizetype i = first; i < first + qsizetype(laid.size()); ++i) {
         const ViewPending::Listed &listed = pending.listed[std::size_t(i)];
         LaidOutText &item = laid[std::size_t(i - first)];
         const int number = listed.number;
-        if (item.notShown > 0) {
-            // A record shown cut ends in a line that says so, in both texts alike.
-            const QString notice = QStringLiteral("\r\n")
-                                   + (pending.cutNotice ? pending.cutNotice(item.notShown)
-                                                        : QStringLiteral("[%1]").arg(item.notShown));
-            notices.append({offset + static_cast<int>(item.shown.size()) + 2, static_cast<int>(notice.size()) - 2});
-            item.shown += notice;
-            item.plain += notice;
-        }
+        if (item.notShown > 0)
+            grey.cutNotices.append(appendCutNotice(item, offset, pending));
         model.links.appendShifted(std::move(item.links), offset);
         if (!item.edits.isEmpty() && !fileInfo)
             model.edits.insert(number, item.edits);
@@ -256,7 +270,7 @@ void layOut(ViewModel &model, qsizetype count)
         model.separatorOffsets.append(offset + shownLength);
         if (!fileInfo) {
             if (listed.deleted)
-                deletedShown.append(number);
+                grey.deletedRecords.append(number);
             model.RecStart[number] = offset;
             model.RecEnd[number] = offset + shownLength;
             offset = model.RecEnd[number] + static_cast<int>(SeparatorMark.size());
@@ -264,36 +278,49 @@ void layOut(ViewModel &model, qsizetype count)
                 model.caretTarget = model.RecStart[number];
         }
     }
-    laid.clear();
+    return grey;
+}
 
-    RunPainter painter;
-    paintLinks(model.links, firstLink, pending, painter);
-    for (const int number : deletedShown)
-        painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number], pending.colorGrey);
-    for (const SearchMatch &notice : std::as_const(notices))
-        painter.paint(notice.start, notice.length, pending.colorGrey);
-    // A match touching a masked value colours the whole mask, so that the colouring never tells
-    // which characters of a hidden value matched.
-    if (!model.FileInfoShown)
-        appendMasks(model.links, firstLink, model.masks);
-    const QList<SearchMatch> &masks = model.masks;
+// Paints the deleted records and the cut notices grey.
+void paintGrey(const ViewModel &model, const GreyParts &grey, RunPainter &painter)
+{
+    const QColor &colorGrey = model.pending->colorGrey;
+    for (const int number : grey.deletedRecords)
+        painter.paint(model.RecStart[number], model.RecEnd[number] - model.RecStart[number], colorGrey);
+    for (const SearchMatch &notice : grey.cutNotices)
+        painter.paint(notice.start, notice.length, colorGrey);
+}
+
+// The first of the masks that the occurrence touches, or none.
+const SearchMatch *maskTouching(const QList<SearchMatch> &masks, const SearchMatch &match)
+{
+    const auto mask = std::find_if(masks.cbegin(), masks.cend(), [&match](const SearchMatch &m) {
+        return match.start < m.start + m.length && m.start < match.start + match.length;
+    });
+    return mask == masks.cend() ? nullptr : &*mask;
+}
+
+// Finds and paints the search words' further occurrences in the text laid out so far, up to
+// MaxMatchesPerWord each, and keeps SearchMatches sorted. Each word is looked for on from where
+// its last occurrence ended. An occurrence found in the text laid out so far is where a search
+// of the whole text finds it: a later record can only add occurrences further on.
+void paintSearchMatches(ViewModel &model, RunPainter &painter)
+{
+    const QList<CaseBlindMatcher> &matchers = model.pending->matchers;
     const qsizetype matchesBefore = model.SearchMatches.size();
-    // Each word is looked for on from where its last occurrence ended. An occurrence found in the
-    // text laid out so far is where a search of the whole text finds it: a later record can only
-    // add occurrences further on.
     for (qsizetype j = 0; j < model.searchWords.size(); ++j) {
         const qsizetype wordLength = model.searchWords[j].size();
         WordProgress &progress = model.wordProgress[j];
         for (; progress.found < MaxMatchesPerWord; ++progress.found) {
-            const qsizetype at = pending.matchers[j].indexIn(model.ViewText, progress.from);
+            const qsizetype at = matchers[j].indexIn(model.ViewText, progress.from);
             if (at < 0)
                 break;
             progress.from = at + wordLength;
             SearchMatch match{static_cast<int>(at), static_cast<int>(wordLength)};
-            const auto mask = std::find_if(masks.cbegin(), masks.cend(), [&match](const SearchMatch &m) {
-                return match.start < m.start + m.length && m.start < match.start + match.length;
-            });
-            if (mask != masks.cend()) {
+            // A match touching a masked value colours the whole mask (once, however many of the
+            // word's occurrences touch it), so that the colouring never tells which characters of
+            // a hidden value matched.
+            if (const SearchMatch *mask = maskTouching(model.masks, match)) {
                 if (mask->start == progress.lastMask)
                     continue;
                 progress.lastMask = mask->start;
@@ -305,16 +332,27 @@ void layOut(ViewModel &model, qsizetype count)
     }
     if (model.SearchMatches.size() > matchesBefore)
         QuickSortText(model.SearchMatches);
-    // The runs of these records follow the ones before. A separator is never shown formatted,
-    // so a run that starts in one (an occurrence reaching back into it) starts after it.
+}
+
+// A separator is never shown formatted, so a run that starts in one (an occurrence reaching back
+// into it) starts after it.
+void startAfterSeparator(FormatRun &run, const QList<int> &separatorOffsets)
+{
     const int separatorLength = static_cast<int>(SeparatorMark.size());
+    const auto after = std::upper_bound(separatorOffsets.cbegin(), separatorOffsets.cend(), run.start);
+    if (after != separatorOffsets.cbegin() && run.start < *(after - 1) + separatorLength) {
+        const int end = run.start + run.length;
+        run.start = *(after - 1) + separatorLength;
+        run.length = end - run.start;
+    }
+}
+
+// Appends the painted runs from `chunkStart` on to the model's runs, which they follow; a run
+// that goes on where the last one ends in the same format lengthens it.
+void appendRuns(ViewModel &model, const RunPainter &painter, int chunkStart)
+{
     for (FormatRun run : painter.runs(static_cast<int>(model.displayText.size()))) {
-        const auto after = std::upper_bound(model.separatorOffsets.cbegin(), model.separatorOffsets.cend(), run.start);
-        if (after != model.separatorOffsets.cbegin() && run.start < *(after - 1) + separatorLength) {
-            const int end = run.start + run.length;
-            run.start = *(after - 1) + separatorLength;
-            run.length = end - run.start;
-        }
+        startAfterSeparator(run, model.separatorOffsets);
         if (run.length <= 0 || run.start < chunkStart)
             continue;
         if (!model.runs.isEmpty()) {
@@ -327,6 +365,29 @@ void layOut(ViewModel &model, qsizetype count)
         }
         model.runs.append(run);
     }
+}
+
+// Lays out the model's next `count` listed records: their texts, offsets, links and runs, and
+// the search words' occurrences in them. Laying out the last one makes the model whole.
+void layOut(ViewModel &model, qsizetype count)
+{
+    const ViewPending &pending = *model.pending;
+    const qsizetype first = model.laidOut;
+    const qsizetype last = std::min(first + std::max<qsizetype>(count, 0), qsizetype(pending.listed.size()));
+    const int chunkStart = static_cast<int>(model.displayText.size());
+    const qsizetype firstLink = model.links.LinkCount();
+    const GreyParts grey = placeRecords(model, detectLinksApart(pending, first, last));
+
+    RunPainter painter;
+    paintLinks(model.links, firstLink, pending, painter);
+    paintGrey(model, grey, painter);
+    // The occurrences are painted last, so that their colour wins over the links' and the grey;
+    // they are matched against the masks, the new records' among them.
+    if (!model.FileInfoShown)
+        appendMasks(model.links, firstLink, model.masks);
+    paintSearchMatches(model, painter);
+    appendRuns(model, painter, chunkStart);
+
     model.laidOut = last;
     if (model.laidOut >= qsizetype(pending.listed.size())) {
         model.links.TrimLinks();
