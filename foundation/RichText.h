@@ -129,6 +129,8 @@ public:
     // Runs `done` once, from the event loop, when the document is whole and nothing waits for a
     // paint to be freed.
     void whenSettled(std::function<void()> done);
+    // Keys wait for the layout of a long new text (reading the text carries them out at once).
+    [[nodiscard]] bool keysWaiting() const { return !m_keysWaiting.empty(); }
 
 protected:
     // Copy, cut, drag and paste carry the program's text exactly (no-break spaces, lone line
