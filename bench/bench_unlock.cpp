@@ -672,13 +672,15 @@ void BM_HugeRecordRoad(benchmark::State &run, int lineLength)
     run.counters["editor_refused"] = refused ? 1 : 0;
 }
 // Ctrl+End in the editor at once after Enter opened the huge record in it, while the editor's
-// layout still runs in the background: from the key to the caret at the record's end; then the
-// longest pause until the program is idle.
+// layout still runs in the background: from the key to the caret at the record's end (the key
+// may be carried out later, from the event loop); `longest_turn_ms` is the longest time the
+// window answered nothing from the key until the program was idle, the key's own step included.
 void BM_EndOfHugeRecordInEditor(benchmark::State &run, int lineLength)
 {
     g_sessions.clear();
     Session s(hugeRecord(run.range(0), lineLength));
-    Session::Idle idle;
+    TurnWatch watch;
+    double most = 0;
     for (auto _ : run) {
         run.PauseTiming();
         if (s.state.Mode == WindowMode::Edit)
@@ -692,19 +694,25 @@ void BM_EndOfHugeRecordInEditor(benchmark::State &run, int lineLength)
         QApplication::processEvents();
         if (s.state.Mode != WindowMode::Edit)
             run.SkipWithError("the record was not opened in the editor");
+        watch.restart();
+        const auto start = Clock::now();
         run.ResumeTiming();
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(s.window->txtEdit, &end);
         QApplication::processEvents();
+        while (s.window->txtEdit->selStart() != s.window->txtEdit->textLength()
+               && s.state.Mode == WindowMode::Edit && secondsSince(start) < 120)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         run.PauseTiming();
         if (s.window->txtEdit->selStart() != s.window->txtEdit->textLength())
             run.SkipWithError("the caret did not reach the record's end");
-        idle = s.Settle();
+        static_cast<void>(s.Settle());
+        most = std::max(most, watch.longestMs());
         run.ResumeTiming();
     }
     if (s.state.Mode == WindowMode::Edit)
         mdlMain::EndEdit();
-    run.counters["longest_turn_ms"] = idle.longestTurn * 1000;
+    run.counters["longest_turn_ms"] = most;
 }
 BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, one_line, 0)->Apply(hugeSizes);
 BENCHMARK_CAPTURE(BM_EndOfHugeRecordInEditor, lines_of_80, 80)->Apply(hugeSizes);

@@ -5,10 +5,12 @@
 #include "foundation/clsClipBoard.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -37,8 +39,84 @@ constexpr int RetiredLongest = 1000;
 constexpr int RetiredAfterPaint = 40;
 // While the tail is written idle, the scroll bar shows the range at most this often (ms).
 constexpr qint64 ScrollRangeShownEvery = 250;
+// A new text longer than this (document characters) is laid out in steps before a key that needs
+// its layout far down is carried out; a shorter one is laid out at once by such a key.
+constexpr int LaidOutAtOnce = 1'000'000;
+// While keys wait, the layout goes on in steps of about this long (ms), each laying out this
+// much text (document characters) at a time...
+constexpr qint64 LayoutStep = 8;
+constexpr int LayoutChunk = 20'000;
+// ...and a page key waits until the layout reaches this far (document characters) beyond the caret.
+constexpr int LayoutPageAhead = 50'000;
+
+// A key that the user may type while keys wait: editing and moving the caret, which the control
+// carries out in order later. Any other key (a shortcut of the window) first has the waiting keys
+// carried out at once.
+bool waitsInLine(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+        return true;
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up:
+    case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) == 0;
+    default:
+        break;
+    }
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return false;
+    const QString typed = event.text();
+    return !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t' || typed.front() == u'\r');
+}
 
 } // namespace
+
+// Catches, ahead of every other filter of the control, the keys that come while keys wait.
+class RichTextKeyHold : public QObject {
+public:
+    explicit RichTextKeyHold(RichText *text)
+        : QObject(text)
+        , m_text(text)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_text || m_text->m_keysWaiting.empty() || m_text->m_runningKeys)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Keys that wait in line reach the control (no shortcut takes them); any other key
+            // finds the keys before it done.
+            if (waitsInLine(*static_cast<QKeyEvent *>(event))) {
+                event->accept();
+                return true;
+            }
+            m_text->runWaitingKeys(true);
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // A release follows its key (what handles it may read the text).
+            if (event->type() == QEvent::KeyPress && !waitsInLine(*static_cast<QKeyEvent *>(event))) {
+                m_text->runWaitingKeys(true);
+                return false;
+            }
+            m_text->m_keysWaiting.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())), false});
+            return true;
+        case QEvent::FocusOut:
+        case QEvent::InputMethod:
+        case QEvent::Hide:
+            m_text->runWaitingKeys(true);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    RichText *m_text;
+};
 
 RichText::RichText(QWidget *parent)
     : QTextEdit(parent)
@@ -57,6 +135,9 @@ RichText::RichText(QWidget *parent)
     m_settledTimer.setSingleShot(true);
     connect(&m_settledTimer, &QTimer::timeout, this, &RichText::runWhenSettled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichText::fillView);
+    m_layoutTimer.setSingleShot(true);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &RichText::layoutStep);
+    m_keyHold = new RichTextKeyHold(this);
 }
 
 void RichText::attachDocument()
@@ -118,6 +199,7 @@ void RichText::writeText(QTextCursor &cursor, const QString &text, const QTextCh
 
 QString RichText::text() const
 {
+    finishWaitingKeys();
     completeTo();
     if (!m_textKnown) {
         m_text = RichTextDocument::text(*document());
@@ -128,6 +210,7 @@ QString RichText::text() const
 
 void RichText::setText(const QString &text)
 {
+    finishWaitingKeys();
     m_tail.reset();
     m_tailTimer.stop();
     showScrollRange();
@@ -166,6 +249,7 @@ QString RichText::selText() const
 
 void RichText::appendText(const QString &text)
 {
+    finishWaitingKeys();
     completeTo();
     const QTextCursor caret = textCursor();
     const int anchor = offsetFromPosition(caret.anchor());
@@ -201,6 +285,7 @@ void RichText::appendText(const QString &text)
 
 void RichText::setSelText(const QString &text)
 {
+    finishWaitingKeys();
     completeTo();
     QTextCursor cursor = textCursor();
     const bool changes = cursor.hasSelection() || !text.isEmpty();
@@ -233,6 +318,7 @@ void RichText::setSelLength(int length)
 
 void RichText::setSelection(int start, int length)
 {
+    finishWaitingKeys();
     completeTo(static_cast<int>(std::min<qint64>(qint64(start) + std::max(length, 0), INT_MAX)));
     // Whole, or written beyond the selection's end.
     const int total = RichTextDocument::offsetLength(*document());
@@ -324,8 +410,71 @@ void RichText::layOutAsNew(const std::function<void()> &change)
     QTextDocument *doc = document();
     const QSizeF pageSize = doc->pageSize();
     doc->setPageSize(QSizeF(0, 0));
-    const auto restore = qScopeGuard([doc, pageSize] { doc->setPageSize(pageSize); });
-    change();
+    {
+        const auto restore = qScopeGuard([doc, pageSize] { doc->setPageSize(pageSize); });
+        change();
+    }
+    // A long text's layout is followed, so that a key needing it far down waits for it.
+    m_laidOutTo = doc->characterCount() > LaidOutAtOnce ? 0 : INT_MAX;
+    if (m_laidOutTo != INT_MAX)
+        m_layoutTimer.start(0);
+}
+
+void RichText::layOutTo(int position, qint64 budget)
+{
+    QTextDocument *doc = document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    QElapsedTimer clock;
+    clock.start();
+    // The layout of a paragraph lays out everything before it that is not yet.
+    while (m_laidOutTo < position && (budget < 0 || clock.elapsed() < budget)) {
+        const int last = doc->characterCount() - 1;
+        const QTextBlock block = doc->findBlock(std::min(m_laidOutTo + LayoutChunk, last));
+        static_cast<void>(layout->blockBoundingRect(block));
+        const QTextBlock next = block.next();
+        m_laidOutTo = next.isValid() ? next.position() : INT_MAX;
+    }
+}
+
+void RichText::layoutStep()
+{
+    layOutTo(INT_MAX, LayoutStep);
+    runWaitingKeys(false);
+    if (m_laidOutTo != INT_MAX)
+        m_layoutTimer.start(0);
+}
+
+int RichText::layoutNeededBy(const QKeyEvent &event) const
+{
+    if (event.type() != QEvent::KeyPress)
+        return 0;
+    QKeyEvent *key = const_cast<QKeyEvent *>(&event);
+    if (key == QKeySequence::MoveToEndOfDocument || key == QKeySequence::SelectEndOfDocument
+        || key == QKeySequence::SelectAll)
+        return INT_MAX;
+    // Every key makes the caret visible, which lays out the text up to it.
+    const int caret = textCursor().position();
+    if (key == QKeySequence::MoveToNextPage || key == QKeySequence::SelectNextPage)
+        return caret + LayoutPageAhead;
+    return caret;
+}
+
+void RichText::runWaitingKeys(bool all)
+{
+    if (m_runningKeys || m_keysWaiting.empty())
+        return;
+    const QScopedValueRollback running(m_runningKeys, true);
+    if (all)
+        layOutTo(INT_MAX, -1);
+    while (!m_keysWaiting.empty() && layoutNeededBy(*m_keysWaiting.front().event) <= m_laidOutTo) {
+        const WaitingKey key = std::move(m_keysWaiting.front());
+        m_keysWaiting.pop_front();
+        // Through the control's filters, as the key would have come, unless they have seen it.
+        if (key.filtered)
+            handleKey(key.event.get());
+        else
+            QApplication::sendEvent(this, key.event.get());
+    }
 }
 
 int RichText::offsetFromPosition(int position) const
@@ -392,6 +541,9 @@ void RichText::swapDocument(std::unique_ptr<QTextDocument> doc, std::unique_ptr<
 {
     if (!doc)
         return;
+    finishWaitingKeys();
+    m_laidOutTo = INT_MAX;
+    m_layoutTimer.stop();
     m_tail.reset();
     m_tailTimer.stop();
     showScrollRange();
@@ -539,6 +691,27 @@ void RichText::runWhenSettled()
 }
 
 void RichText::keyPressEvent(QKeyEvent *event)
+{
+    // A key that needs the layout of a long new text beyond where it has got waits for it, while
+    // it goes on between events; the keys after it wait behind it, in order.
+    if (!m_runningKeys && (!m_keysWaiting.empty() || (m_tail == nullptr && layoutNeededBy(*event) > m_laidOutTo))) {
+        // The control's filters have seen this one.
+        m_keysWaiting.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())), true});
+        // Ahead of every other filter of the control, from now on.
+        installEventFilter(m_keyHold);
+        m_layoutTimer.start(0);
+        return;
+    }
+    handleKey(event);
+}
+
+void RichText::mousePressEvent(QMouseEvent *event)
+{
+    finishWaitingKeys();
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichText::handleKey(QKeyEvent *event)
 {
     // Keys that reach the end of the text or select all of it need all of it.
     if (m_tail && (event == QKeySequence::SelectAll || event == QKeySequence::MoveToEndOfDocument

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QString>
 #include <QTextEdit>
 #include <QTextFormat>
 #include <QTimer>
 
 #include <climits>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QMimeData;
+class QMouseEvent;
 class QTextBlockFormat;
 class QTextCursor;
 class QTextDocument;
@@ -125,6 +129,8 @@ public:
     // Runs `done` once, from the event loop, when the document is whole and nothing waits for a
     // paint to be freed.
     void whenSettled(std::function<void()> done);
+    // Keys wait for the layout of a long new text (reading the text carries them out at once).
+    [[nodiscard]] bool keysWaiting() const { return !m_keysWaiting.empty(); }
 
 protected:
     // Copy, cut, drag and paste carry the program's text exactly (no-break spaces, lone line
@@ -132,6 +138,7 @@ protected:
     [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -141,7 +148,22 @@ Q_SIGNALS:
     void charactersChanged();
 
 private:
+    friend class RichTextKeyHold;
     void attachDocument();
+    // What keyPressEvent does with a key that waits for nothing.
+    void handleKey(QKeyEvent *event);
+    // The document position up to which a key needs the layout (0 when it needs none of it).
+    [[nodiscard]] int layoutNeededBy(const QKeyEvent &event) const;
+    // Lays the text out up to a document position, for at most `budget` ms.
+    void layOutTo(int position, qint64 budget);
+    // One step of the layout while keys wait, then the keys that no longer need to wait.
+    void layoutStep();
+    // Carries out the waiting keys in order, those the layout has reached, or all of them with
+    // the layout they need done at once.
+    void runWaitingKeys(bool all);
+    // Carries out every waiting key at once: something else (a click, a shortcut, the program)
+    // acts on the text, and must find the keys typed before it done.
+    void finishWaitingKeys() const { const_cast<RichText *>(this)->runWaitingKeys(true); }
     // Moves the caret by a character or word key (selecting with select) as on the whole line:
     // the soft breaks it passes count for nothing.
     void moveOverSoftBreaks(QKeyEvent *event, bool words, bool select);
@@ -194,4 +216,17 @@ private:
     QTimer m_freeTimer;
     std::vector<std::function<void()>> m_whenSettled;
     QTimer m_settledTimer;
+    // The layout of a long new text is done as far as this document position (INT_MAX when all
+    // of it is): a key that needs it beyond waits, and the keys after it wait behind it, while
+    // the layout goes on in steps between events.
+    int m_laidOutTo = INT_MAX;
+    struct WaitingKey {
+        std::unique_ptr<QKeyEvent> event;
+        bool filtered = false;
+    };
+    std::deque<WaitingKey> m_keysWaiting;
+    bool m_runningKeys = false;
+    QTimer m_layoutTimer;
+    // Catches the keys that come while keys wait, before any other filter of the control.
+    QObject *m_keyHold = nullptr;
 };

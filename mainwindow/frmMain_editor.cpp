@@ -365,6 +365,12 @@ void frmMainEditor::tmrAutoSave_Timer()
 void frmMainEditor::tmrUndoRec_Timer()
 {
     tmrUndoRec.stop();
+    // Keys that wait for the editor's layout change the text soon (and start this timer again):
+    // the state is kept once they are done, without making them wait for nothing.
+    if (m_txtEdit.keysWaiting()) {
+        tmrUndoRec.start(UndoDelayMs);
+        return;
+    }
     mdlMain::KeepEditState(api::GetRichTextW(m_txtEdit, false), m_txtEdit.selStart());
 }
 

@@ -171,6 +171,40 @@ TEST_F(HugeRecordWindow, ShowsEditsAndSavesAManyLineRecordExactlyWhileTheWindowA
     EXPECT_LT(answers.longestGapMs(), 60000);
 }
 
+// Ctrl+End pressed at once after Enter opened a record of millions of characters in the editor,
+// while the editor still lays the record out: the key waits for the layout, which goes on between
+// events, and the letters typed after it land at the very end; Ctrl+S saves them.
+TEST_F(HugeRecordWindow, CtrlEndAtOnceInTheEditorWaitsForItsLayoutAndTheLettersLandAtTheEnd)
+{
+    const QString body = manyLines(3'000'000);
+    unlock({body});
+    RichText &shown = *window->text;
+    shown.setFocus();
+    shown.setSelStart(5);
+    QTest::keyClick(&shown, Qt::Key_Return);
+    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    RichText &editor = *window->txtEdit;
+    const int characters = editor.document()->characterCount();
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&editor, QStringLiteral("xyz"));
+    // Reading the text would carry the keys out at once: the document's size tells when they are.
+    const int turnsAtKeys = turns;
+    ASSERT_TRUE(runUntil([&] { return editor.document()->characterCount() >= characters + 3; }));
+    EXPECT_GT(turns - turnsAtKeys, 0) << "the keys were carried out without the event loop turning";
+    // The letters land where they do without the wait, the caret after them and the empty line
+    // the editor keeps at the end below them; the save drops that line.
+    const QString typed = body + QStringLiteral("\r\nxyz");
+    const QString text = editor.text();
+    EXPECT_TRUE(text == typed + QStringLiteral("\r\n")) << "ends in " << text.right(24).toStdString();
+    EXPECT_EQ(editor.selStart(), typed.size());
+    QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(db.list.GetRecordText(RecordIndex(0)), typed);
+}
+
 // A record longer than the editor takes: Enter on it leaves the list shown, says why in the
 // status line, and the record stays as it was.
 TEST_F(HugeRecordWindow, TheEditorRefusesARecordLongerThanItTakesAndSaysWhy)
