@@ -97,6 +97,18 @@ protected:
 
     QString path() const { return dir.filePath(QStringLiteral("notes.dat")); }
 
+    // Ctrl+` starts a new record in the editor, and Ctrl+V pastes LINE into it.
+    void pasteIntoNewRecord(const QString &line)
+    {
+        window->text->setFocus();
+        QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
+        ASSERT_EQ(state.Mode, WindowMode::Edit);
+        window->txtEdit->setFocus();
+        QApplication::clipboard()->setText(line);
+        QTest::keyClick(window->txtEdit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(window->txtEdit->text().startsWith(line));
+    }
+
     // Puts the caret into the shown record with that body.
     void caretInto(const QString &body)
     {
@@ -307,14 +319,8 @@ TEST_F(WindowActions, EnterOverASelectionAcrossASoftBreakSavesTheLineBreak)
     QString line(9008, Qt::Uninitialized);
     for (qsizetype i = 0; i < line.size(); ++i)
         line[i] = QChar(char16_t(u'a' + i % 26));
-    window->text->setFocus();
-    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
-    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoNewRecord(line));
     RichText &editor = *window->txtEdit;
-    editor.setFocus();
-    QApplication::clipboard()->setText(line);
-    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(editor.text().startsWith(line));
     ASSERT_TRUE(RichTextDocument::isSoftBreak(*editor.document(), 4000));
 
     QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
@@ -357,14 +363,8 @@ TEST_F(WindowActions, WordKeysCrossASoftBreakAsOnTheWholeLine)
     const QString head(3995, u'a');
     const QString tail(5000, u'b');
     const QString line = head + QString(10, u'!') + QStringLiteral("   ") + tail;
-    window->text->setFocus();
-    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
-    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoNewRecord(line));
     RichText &editor = *window->txtEdit;
-    editor.setFocus();
-    QApplication::clipboard()->setText(line);
-    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(editor.text().startsWith(line));
     ASSERT_TRUE(RichTextDocument::isSoftBreak(*editor.document(), 4000));
 
     QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
@@ -388,13 +388,8 @@ TEST_F(WindowActions, DeleteBeforeAClusterAtASoftBreakSavesItWhollyGone)
     const QString worker = QString::fromUtf8("\xF0\x9F\xA7\x91\xE2\x80\x8D\xF0\x9F\x92\xBB");
     const QString head(3998, u'a');
     const QString tail(5000, u'b');
-    window->text->setFocus();
-    QTest::keyClick(window->text, Qt::Key_QuoteLeft, Qt::ControlModifier);
-    ASSERT_EQ(state.Mode, WindowMode::Edit);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoNewRecord(head + worker + tail));
     RichText &editor = *window->txtEdit;
-    editor.setFocus();
-    QApplication::clipboard()->setText(head + worker + tail);
-    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
     editor.setSelStart(int(head.size()));
     QTest::keyClick(&editor, Qt::Key_Delete);
     ASSERT_TRUE(editor.text().startsWith(head + tail));
